@@ -25,6 +25,7 @@
 #include "db/rows/RowAccess.h"
 #include "db/schema/Schema.h"
 #include "ui/lists/ListView.h"
+#include "ui/lists/ListedRow.h"
 #include "ui/RunModal.h"
 
 #include "BenchFarm.h"
@@ -215,8 +216,8 @@ double FloorRefill(sqlite3* db, RecordId category, int* count) {
 void SelectCategory(MainDlg& main, RecordId category) {
   RecordListView* categories = main.list(MainDlg::kCategories);
   for (int row = 0; row < categories->records()->count(); ++row) {
-    const CategoryRecord* record = categories->records()->recordAt<CategoryRecord>(row);
-    if (record && record->AFID_CAT == category) SelectListRow(categories, row);
+    const ListedRow* record = categories->records()->recordAt<ListedRow>(row);
+    if (record && record->key == category) SelectListRow(categories, row);
   }
   OnMainSelectionChanged(&main, categories);
 }

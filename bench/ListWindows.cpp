@@ -1,5 +1,7 @@
-// The Financial, Medical Inventory, Contacts and Medications list windows on farms of
-// 1,000, 10,000 and 100,000 records made through the program's own row writers: from the command that opens the
+// The Financial, Medical Inventory, Contacts and Medications list windows and the short
+// reference lists (species, breeds, locations, categories, event types, units) on farms
+// of 1,000, 10,000 and 100,000 records made through the program's own row writers, and
+// an animal's multimedia list of 10, 100 and 1,000 items: from the command that opens the
 // window until its list is filled, sorted and has painted its first page, then a sort by
 // another column (clicked as the user does) until it has painted again. Each run is a
 // process of its own, so the figures include nothing an earlier run left, and its peak
@@ -10,21 +12,31 @@
 // medications and one of 20 suppliers, with purchase and expiry dates and a lot. The
 // contacts have a name, an address, a telephone number, an e-mail address, a short note
 // and a contact person; the medications a brand and a generic name, a manufacturer and
-// a dosage.
+// a dosage. The reference records have a name and a description (breeds spread over 10
+// species, event types over the classifications, units a name); each media item has a
+// date, a comment, an original file and some 1,000 characters of picture metadata.
+#include "events/EventTypeLists.h"
 #include "events/MedInventoryList.h"
 #include "events/Medications.h"
 #include "finance/FinancialLists.h"
+#include "media/MediaListDlg.h"
+#include "reference/Categories.h"
 #include "reference/ContactsManager.h"
+#include "reference/LocationsList.h"
+#include "reference/LookupLists.h"
+#include "reference/SpeciesLists.h"
 
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
 #include "db/DbTransaction.h"
 #include "db/finance/FinanceRows.h"
+#include "db/media/MediaPrimary.h"
 #include "db/rows/RowAccess.h"
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListManagerDlg.h"
 #include "ui/lists/ListView.h"
 #include "ui/RunModal.h"
+#include "ui/combos/LocationCombo.h"
 
 #include "BenchFarm.h"
 #include "ChildPeak.h"
@@ -33,6 +45,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QHeaderView>
 
 #include <benchmark/benchmark.h>
 
@@ -45,11 +58,27 @@
 
 namespace {
 
-enum ListWindow : int { kFinancialWindow = 0, kInventoryWindow = 1, kContactsWindow = 2, kMedicationsWindow = 3 };
+enum ListWindow : int {
+  kFinancialWindow = 0,
+  kInventoryWindow = 1,
+  kContactsWindow = 2,
+  kMedicationsWindow = 3,
+  kSpeciesWindow = 4,
+  kBreedsWindow = 5,
+  kLocationsWindow = 6,
+  kCategoriesWindow = 7,
+  kEventTypesWindow = 8,
+  kUnitsWindow = 9,
+  kMediaWindow = 10,
+};
 
 // The column each window's second sort clicks: the payee; the lot; the city; the
-// generic name.
-constexpr int kSortColumn[] = {6, 5, 3, 1};
+// generic name; the descriptions; an event type's classification; a unit's name (again,
+// descending); a media item's comment.
+constexpr int kSortColumn[] = {6, 5, 3, 1, 1, 1, 2, 1, 2, 0, 4};
+
+// The animal whose media items the media window lists.
+constexpr RecordId kMediaOwner = 1;
 
 QString DatedText(int i) {
   return QStringLiteral("a") + QDate(2015, 1, 1).addDays(i % 3650).toString(QStringLiteral("yyyyMMdd"));
@@ -161,6 +190,97 @@ bool WriteMedicationsFarm(DbHandle db, int medications) {
   return ok;
 }
 
+QString Described(int i) { return QStringLiteral("Kept for the north pasture, group %1").arg((i * 7919) % 100000); }
+
+bool WriteSpeciesFarm(DbHandle db, int species) {
+  bool ok = true;
+  auto specie = std::make_unique<SpecieRecord>();
+  for (int i = 0; i < species && ok; ++i) {
+    *specie = SpecieRecord{};
+    CopyToBuffer(QStringLiteral("Species %1").arg(i), specie->NAME, 51);
+    CopyToBuffer(Described(i), specie->DESCRIPTION, 256);
+    CopyToField(specie->DAM_LABEL, u"Dam");
+    CopyToField(specie->SIRE_LABEL, u"Sire");
+    specie->GESTATION = 280283290;
+    specie->HEAT = 18021024;
+    ok = StoreNewBenchRow(db, kTableSpecies, *specie, &WriteSpecie);
+  }
+  return ok;
+}
+
+bool WriteBreedsFarm(DbHandle db, int breeds) {
+  bool ok = WriteSpeciesFarm(db, 10);
+  auto breed = std::make_unique<BreedRecord>();
+  for (int i = 0; i < breeds && ok; ++i) {
+    *breed = BreedRecord{};
+    breed->AFID_SPE = 1 + i % 10;
+    CopyToBuffer(QStringLiteral("Breed %1").arg(i), breed->NAME, 51);
+    CopyToBuffer(Described(i), breed->DESCRIPTION, 256);
+    ok = StoreNewBenchRow(db, kTableBreeds, *breed, &WriteBreed);
+  }
+  return ok;
+}
+
+bool WriteReferenceFarm(DbHandle db, int window, int records) {
+  bool ok = true;
+  for (int i = 0; i < records && ok; ++i) {
+    const QString name = QStringLiteral("Item %1").arg(i);
+    switch (window) {
+      case kLocationsWindow: {
+        LocationRecord location{};
+        CopyToBuffer(name, location.NAME, 51);
+        CopyToBuffer(Described(i), location.DESCRIPTION, 258);
+        location.FLAGS = i % 3 == 0 ? kOffSiteLocation : 0;
+        ok = StoreNewBenchRow(db, kTableLocations, location, &WriteLocation);
+        break;
+      }
+      case kCategoriesWindow: {
+        CategoryRecord category{};
+        CopyToBuffer(name, category.NAME, 51);
+        CopyToBuffer(Described(i), category.DESCRIPTION, 256);
+        ok = StoreNewBenchRow(db, kTableCategories, category, &WriteCategory);
+        break;
+      }
+      case kEventTypesWindow: {
+        EventTypeRecord type{};
+        CopyToBuffer(name, type.NAME, 51);
+        type.TYPE = int16_t(1 + i % 10);
+        ok = StoreNewBenchRow(db, kTableEventTypes, type, &WriteEventType);
+        break;
+      }
+      default: {
+        ListEntryRecord unit{};
+        CopyToBuffer(QStringLiteral("Unit %1").arg(i), unit.NAME, 26);
+        unit.TYPE = kListUnits;
+        ok = StoreNewBenchRow(db, kTableLists, unit, &WriteListEntry);
+        break;
+      }
+    }
+  }
+  return ok;
+}
+
+bool WriteMediaFarm(DbHandle db, int items) {
+  bool ok = true;
+  QString metadata = QStringLiteral("<metadata>");
+  for (int tag = 0; metadata.size() < 1000; ++tag)
+    metadata += QStringLiteral("<tag name=\"Field %1\">Value %1</tag>").arg(tag);
+  metadata += QStringLiteral("</metadata>");
+  auto item = std::make_unique<MediaObjectRecord>();
+  for (int i = 0; i < items && ok; ++i) {
+    *item = MediaObjectRecord{};
+    item->AFID_XXX = kMediaOwner;
+    item->TARGET = kMediaOwnerAnimal;
+    item->FLAGS = i == 0 ? kMediaPrimaryFlag : 0;
+    CopyToBuffer(DatedText(i), item->DATE, 256);
+    CopyToBuffer(QStringLiteral("Taken at the spring weighing, %1").arg(i), item->COMMENT, 256);
+    CopyToBuffer(QStringLiteral("/home/farm/pictures/weighing%1.jpg").arg(i), item->ORIGINAL, 261);
+    CopyToBuffer(metadata, item->METADATA, 65537);
+    ok = StoreNewBenchRow(db, kTableObjects, *item, &WriteMediaObject);
+  }
+  return ok;
+}
+
 // The farm of `window`'s records at `size`, made once per program; its path, empty when
 // it could not be made.
 QString BenchFarmPath(int window, int size) {
@@ -177,10 +297,15 @@ QString BenchFarmPath(int window, int size) {
       case kFinancialWindow: ok = WriteFinanceFarm(db, size); break;
       case kInventoryWindow: ok = WriteInventoryFarm(db, size); break;
       case kContactsWindow: ok = WriteContactsFarm(db, size); break;
-      default: ok = WriteMedicationsFarm(db, size); break;
+      case kMedicationsWindow: ok = WriteMedicationsFarm(db, size); break;
+      case kSpeciesWindow: ok = WriteSpeciesFarm(db, size); break;
+      case kBreedsWindow: ok = WriteBreedsFarm(db, size); break;
+      case kMediaWindow: ok = WriteMediaFarm(db, size); break;
+      default: ok = WriteReferenceFarm(db, window, size); break;
     }
     for (int table : {kTableCurrency, kTableFinAccounts, kTableFinCategories, kTableFinancial, kTableMedications,
-                      kTableContacts, kTableMedicalInventory})
+                      kTableContacts, kTableMedicalInventory, kTableSpecies, kTableBreeds, kTableLocations,
+                      kTableCategories, kTableEventTypes, kTableLists, kTableObjects})
       NewRecordId(db, table, 1);
     ok = ok && transaction.Commit() == 1;
   }
@@ -206,6 +331,19 @@ int ListWindowChild(int window, const char* path) {
   double openSeconds = -1, sortSeconds = -1;
   const auto start = std::chrono::steady_clock::now();
   SetRunModalHook([&](QDialog& dialog) {
+    if (auto* media = qobject_cast<MultimediaListDlg*>(&dialog)) {
+      while (!media->dialogLayout()->ready) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      RecordListView* items = media->itemList();
+      items->viewport()->repaint();
+      openSeconds = SecondsSince(start);
+      rows = items->records()->count();
+      const auto sortStart = std::chrono::steady_clock::now();
+      Q_EMIT items->header()->sectionClicked(kSortColumn[window]);  // as the user clicks it
+      items->viewport()->repaint();
+      sortSeconds = SecondsSince(sortStart);
+      dialog.done(0);
+      return;
+    }
     auto* lists = qobject_cast<ListManagerDlg*>(&dialog);
     if (!lists) return;
     while (!lists->dialogLayout()->ready) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -224,7 +362,14 @@ int ListWindowChild(int window, const char* path) {
     case kFinancialWindow: ShowFinancialList(nullptr, db, 0, kFinancialTargetFarm, kTextGeneralFinancial); break;
     case kInventoryWindow: ShowMedInventoryList(nullptr, db, 0, kMedInventoryAll, 0); break;
     case kContactsWindow: ShowContactsList(nullptr, db, 0, 0, kTextContacts, 0); break;
-    default: ShowMedicationsList(nullptr, db, 0, 0); break;
+    case kMedicationsWindow: ShowMedicationsList(nullptr, db, 0, 0); break;
+    case kSpeciesWindow: ShowSpeciesList(nullptr, db, 0, 0); break;
+    case kBreedsWindow: ShowBreedsList(nullptr, db, 0, 0, 0); break;
+    case kLocationsWindow: ShowLocationsList(nullptr, db); break;
+    case kCategoriesWindow: ShowCategoriesList(nullptr, db); break;
+    case kEventTypesWindow: ShowEventTypesList(nullptr, db); break;
+    case kUnitsWindow: ShowListEntries(nullptr, db, kListUnits); break;
+    default: RunMultimediaList(nullptr, MediaOwner{db, QStringLiteral("Bench"), kMediaOwner, kMediaOwnerAnimal}); break;
   }
   SetRunModalHook({});
   std::printf("rows %d\nopen %.4f\nsort %.4f\n", rows, openSeconds, sortSeconds);
@@ -270,6 +415,13 @@ void BM_FinancialListWindow(benchmark::State& state) { RunListWindow(state, kFin
 void BM_MedInventoryListWindow(benchmark::State& state) { RunListWindow(state, kInventoryWindow); }
 void BM_ContactsListWindow(benchmark::State& state) { RunListWindow(state, kContactsWindow); }
 void BM_MedicationsListWindow(benchmark::State& state) { RunListWindow(state, kMedicationsWindow); }
+void BM_SpeciesListWindow(benchmark::State& state) { RunListWindow(state, kSpeciesWindow); }
+void BM_BreedsListWindow(benchmark::State& state) { RunListWindow(state, kBreedsWindow); }
+void BM_LocationsListWindow(benchmark::State& state) { RunListWindow(state, kLocationsWindow); }
+void BM_CategoriesListWindow(benchmark::State& state) { RunListWindow(state, kCategoriesWindow); }
+void BM_EventTypesListWindow(benchmark::State& state) { RunListWindow(state, kEventTypesWindow); }
+void BM_UnitsListWindow(benchmark::State& state) { RunListWindow(state, kUnitsWindow); }
+void BM_MediaListWindow(benchmark::State& state) { RunListWindow(state, kMediaWindow); }
 
 BENCHMARK(BM_FinancialListWindow)
     ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -279,6 +431,20 @@ BENCHMARK(BM_ContactsListWindow)
     ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MedicationsListWindow)
     ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SpeciesListWindow)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BreedsListWindow)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LocationsListWindow)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CategoriesListWindow)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EventTypesListWindow)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UnitsListWindow)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MediaListWindow)
+    ->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -133,8 +133,8 @@ void SelectAnimalsDlg::refill(bool categoriesToo, RecordId category) {
 
 void SelectAnimalsDlg::onCategoryChosen() {
   if (!layout_->ready) return;
-  const auto* category = SelectedRecord<CategoryRecord>(categories_);
-  refill(false, category ? category->AFID_CAT : 0);
+  const auto* category = SelectedRecord<ListedRow>(categories_);
+  refill(false, category ? category->key : 0);
 }
 
 void SelectAnimalsDlg::onTickToggled(int row, bool ticked) {

@@ -95,3 +95,27 @@ int RunReferenceManager(QWidget* window, DbHandle database, const ReferenceManag
   };
   return RunListDialog(window, params);
 }
+
+int SelectedItemUsage(QWidget* dialog, DbHandle database, RecordListView* list, int table) {
+  const ListedRow* item = SelectedRecord<ListedRow>(list);
+  if (!item || item->key == 0) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  RunReferenceUsage(dialog, database, item->text(0), table, item->key, 0);
+  return 1;
+}
+
+ListedRow* ReadSelectedListedRecord(QWidget* dialog, DbHandle database, RecordListView* list, const char16_t* module,
+                                    const std::function<int(RecordId key)>& read, int* row) {
+  const int selected = list ? GetSelectedListItem(list) : -1;
+  if (row) *row = selected;
+  ListedRow* listed = selected < 0 ? nullptr : list->records()->recordAt<ListedRow>(selected);
+  if (!listed || listed->key == 0) {
+    ShowSelectItem(dialog);
+    return nullptr;
+  }
+  const int found = read(listed->key);
+  if (found < 0) ReportDbError(dialog, database, module, __LINE__);
+  return found > 0 ? listed : nullptr;
+}

@@ -6,8 +6,11 @@
 #include "db/records/RecordBasics.h"
 #include "ui/lists/ListCellTexts.h"
 #include "ui/lists/ListDialogParams.h"
+#include "ui/lists/ListedRow.h"
 #include "ui/lists/ListView.h"
 #include "ui/reference/ReferenceEditing.h"
+
+#include "core/PrivateHeap.h"
 
 #include "TWACODBC.h"
 
@@ -35,17 +38,30 @@ int DeleteUnreferencedRow(QWidget* window, DbHandle database, RecordListView* li
 void RunReferenceUsage(QWidget* window, DbHandle database, const QString& subject, int table, RecordId key,
                        uint16_t kind);
 
-// The usage list of the item behind the selected row, its name the subject; with no row
-// or the special row (key 0) selected the "select an item" box and 0.
+// The usage list of the item behind the selected row (a ListedRow), the text of its
+// first column the subject; with no row or the special row (key 0) selected the "select
+// an item" box and 0.
+int SelectedItemUsage(QWidget* dialog, DbHandle database, RecordListView* list, int table);
+
+// The selected row of `list` (a ListedRow) with its record read again by its key into
+// `record`, so that an edit starts from the record as stored now: null after the "select
+// an item" box when no row or the special row (key 0) is selected, after reporting with
+// `module` when the read failed, and silently when the record was deleted meanwhile.
+// `row` (when given) becomes the selected row.
+// `read(key)` answers 1 when read, 0 when the record is gone, -1 when the read failed.
+ListedRow* ReadSelectedListedRecord(QWidget* dialog, DbHandle database, RecordListView* list, const char16_t* module,
+                                    const std::function<int(RecordId key)>& read, int* row = nullptr);
 template <class Record>
-int SelectedItemUsage(QWidget* dialog, DbHandle database, RecordListView* list, int table, RecordId Record::*key) {
-  const Record* item = SelectedRecord<Record>(list);
-  if (!item || item->*key == 0) {
-    ShowSelectItem(dialog);
-    return 0;
-  }
-  RunReferenceUsage(dialog, database, QString::fromUtf16(item->NAME), table, item->*key, 0);
-  return 1;
+ListedRow* ReadSelectedListedRecord(QWidget* dialog, DbHandle database, RecordListView* list, Record& record,
+                                    RecordId Record::*keyField,
+                                    int (*read)(DbHandle, RecordId, Record**, PrivateHeap*), const char16_t* module,
+                                    int* row = nullptr) {
+  const auto readKey = [&](RecordId key) {
+    Record* slot = &record;
+    if (!read(database, key, &slot, nullptr)) return -1;
+    return record.*keyField == key ? 1 : 0;
+  };
+  return ReadSelectedListedRecord(dialog, database, list, module, readKey, row);
 }
 
 // A manager of reference items whose commands need nothing but its list: New inserts the

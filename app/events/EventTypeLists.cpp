@@ -18,6 +18,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListManagerDlg.h"
 #include "ui/lists/ListView.h"
+#include "ui/lists/ListedRow.h"
 #include "ui/reference/ReferenceEditing.h"
 #include "ui/RunModal.h"
 
@@ -31,8 +32,6 @@ namespace {
 constexpr char16_t kEventTypeListModule[] = u"ACFMEventType";
 constexpr int kEventTypeColumnSet = 1060;
 
-const EventTypeRecord* AsEventType(const void* row) { return static_cast<const EventTypeRecord*>(row); }
-
 QString LocationName(DbHandle database, RecordId key) {
   if (key == 0 || database == 0) return {};
   auto location = std::make_unique<LocationRecord>();
@@ -40,33 +39,20 @@ QString LocationName(DbHandle database, RecordId key) {
   return QString::fromUtf16(location->NAME);
 }
 
-QString EventTypeCellText(DbHandle database, const void* row, int column) {
-  const EventTypeRecord* type = AsEventType(row);
+constexpr int kEventTypeColumns = 5;
+
+QString EventTypeCellText(const EventTypeRecord& type, int column, const QString& location) {
   switch (column) {
-    case 0: return QString::fromUtf16(type->NAME);
-    case 1: return EventClassificationGroupText(type->TYPE);
-    case 2: return EventClassificationText(type->TYPE);
-    case 3: return LocationName(database, type->AFID_LOC);
-    case 4: return (type->FLAGS & kEventShared) != 0 ? QStringLiteral("X") : QString();
+    case 0: return QString::fromUtf16(type.NAME);
+    case 1: return EventClassificationGroupText(type.TYPE);
+    case 2: return EventClassificationText(type.TYPE);
+    case 3: return location;
+    case 4: return (type.FLAGS & kEventShared) != 0 ? QStringLiteral("X") : QString();
     default: return {};
   }
 }
 
-// The database of the list dialog showing the rows; 0 (no location names) elsewhere.
-DbHandle DatabaseOf(QDialog* dialog) {
-  const auto* lists = qobject_cast<ListManagerDlg*>(dialog);
-  return lists ? lists->params().db : 0;
-}
-
-// The kept text of a cell (the sort compares what the list shows).
-QString ShownText(QDialog* dialog, const void* row, int column) {
-  const auto* lists = qobject_cast<ListManagerDlg*>(dialog);
-  if (lists && lists->list()) {
-    const int index = lists->list()->records()->rowOfRecord(row);
-    if (index >= 0) return lists->list()->records()->cellText(index, column);
-  }
-  return EventTypeCellText(DatabaseOf(dialog), row, column);
-}
+const ListedRow& AsListed(const void* row) { return *static_cast<const ListedRow*>(row); }
 
 // The callbacks every list dialog over event types has.
 void SetCommonCallbacks(ListDialogParams& params) {
@@ -98,25 +84,44 @@ void SetEditingCallbacks(ListDialogParams& params) {
 
 }  // namespace
 
+namespace {
+
+ListedRow ListedEventType(const EventTypeRecord& type, const QString& location) {
+  ListedRow row;
+  row.key = type.AFID_ETY;
+  row.setOrderValue(kEventTypeClassificationValue, type.TYPE);
+  for (int column = kEventTypeColumns - 1; column >= 0; --column)
+    if (QString text = EventTypeCellText(type, column, location); !text.isEmpty()) row.setText(column, std::move(text));
+  return row;
+}
+
+}  // namespace
+
+ListedRow ListedEventType(DbHandle database, const EventTypeRecord& type) {
+  return ListedEventType(type, LocationName(database, type.AFID_LOC));
+}
+
 int EventTypeListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                       int sortSlot, int16_t classification, bool checkBoxes) {
   if (!list) return 0;
   auto* owner = qobject_cast<QDialog*>(dialog);
   list->setUpdatesEnabled(false);
-  list->records()->clear();
-  list->records()->setTextFunction([database](const void* row, int column) { return EventTypeCellText(database, row, column); });
-  std::vector<EventTypeRecord> rows;
+  RecordListModel* model = list->records();
+  model->clear();
+  model->setTextFunction(ListedRowText);
+  model->setTextsOnDemand(true);
+  // Many types name the same location: each is read once a fill.
+  NamesByKey locations([database](RecordId key) { return LocationName(database, key); });
+  std::vector<std::unique_ptr<ListedRow>> rows;
   const int result = ForEachStoredRow<EventTypeRecord>(database, kTableEventTypes, Conditions{}, [&](EventTypeRecord& type) {
                                   if (classification != 0 && type.TYPE != classification) return;
                                   TrimText(u'B', type.NAME);
-                                  TrimText(u'B', type.PARTY2);
-                                  TrimText(u'B', type.TIMESTAMP);
-                                  rows.push_back(type);
+                                  rows.push_back(std::make_unique<ListedRow>(ListedEventType(type, locations(type.AFID_LOC))));
                                 });
   const bool any = !rows.empty();
-  list->records()->insertRecords(0, std::move(rows));
+  model->appendRecords(std::move(rows));
   if (checkBoxes)
-    for (int n = 0; n < list->records()->count(); ++n) list->records()->setChecked(n, false);
+    for (int n = 0; n < model->count(); ++n) model->setChecked(n, false);
   if (!result) {
     ReportDbError(dialog, database, kEventTypeListModule, __LINE__);
   } else {
@@ -127,7 +132,7 @@ int EventTypeListFill(QWidget* dialog, DbHandle database, RecordListView* list, 
         return compare(first, second, owner);
       };
       list->setSorting(sortSlot, comparator);
-      list->records()->sortRows(comparator);
+      model->sortRows(comparator);
       list->setEnabled(true);
     }
   }
@@ -135,26 +140,27 @@ int EventTypeListFill(QWidget* dialog, DbHandle database, RecordListView* list, 
   return result ? 1 : 0;
 }
 
-int EventTypeListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
-  PutCellText(EventTypeCellText(DatabaseOf(dialog), row, column), buffer, capacity);
+int EventTypeListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  PutCellText(AsListed(row).text(column), buffer, capacity);
   return 1;
 }
 
 int EventTypeListCompare(const void* first, const void* second, QDialog* dialog) {
   if (!first || !second) return 0;
+  // By what the list shows: the classification column too is ordered by its text.
   const int column = SortColumn(dialog);
-  return CompareCellTexts(ShownText(dialog, first, column), ShownText(dialog, second, column), dialog);
+  return CompareCellTexts(AsListed(first).text(column), AsListed(second).text(column), dialog);
 }
 
-int EventTypeListMatch(const char16_t* text, const void* row) { return RowTextContains(text, AsEventType(row)->NAME, nullptr); }
+int EventTypeListMatch(const char16_t* text, const void* row) { return ListedRowTextContains(text, row, 0); }
 
 int32_t EventTypeListSelect(QWidget* dialog, RecordListView* list) {
-  const EventTypeRecord* type = list ? SelectedRecord<EventTypeRecord>(list) : nullptr;
+  const ListedRow* type = list ? SelectedRecord<ListedRow>(list) : nullptr;
   if (!type) {
     ShowSelectItem(dialog);
     return 0;
   }
-  return type->AFID_ETY;
+  return type->key;
 }
 
 RecordId EventTypeListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew) {
@@ -163,39 +169,43 @@ RecordId EventTypeListAdd(QWidget* dialog, DbHandle database, RecordListView* li
   if (RunModal(editor) != 1) return 0;
   MarkDialogChanged(dialog);
   if (list) {
-    InsertListItem(list, 0, *record, selectNew != 0);
+    InsertListItem(list, 0, ListedEventType(database, *record), selectNew != 0);
     list->setEnabled(true);
   }
   return record->AFID_ETY;
 }
 
 int EventTypeListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const int row = list ? GetSelectedListItem(list) : -1;
-  EventTypeRecord* type = row < 0 ? nullptr : list->records()->recordAt<EventTypeRecord>(row);
-  if (!type) {
-    ShowSelectItem(dialog);
-    return 0;
-  }
+  // The editor opens the type as stored now.
+  auto type = std::make_unique<EventTypeRecord>();
+  int row = -1;
+  ListedRow* listed = ReadSelectedListedRecord(dialog, database, list, *type, &EventTypeRecord::AFID_ETY, &ReadEventType,
+                                               kEventTypeListModule, &row);
+  if (!listed) return 0;
+  TrimText(u'B', type->NAME);
+  TrimText(u'B', type->PARTY2);
+  TrimText(u'B', type->TIMESTAMP);
   EditEventTypeDlg editor(*type, database, dialog);
   if (RunModal(editor) != 1) return 0;
   MarkDialogChanged(dialog);
+  *listed = ListedEventType(database, *type);
   list->records()->refreshRow(row);
   return 1;
 }
 
 int EventTypeListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const EventTypeRecord* type = list ? SelectedRecord<EventTypeRecord>(list) : nullptr;
-  return DeleteUnreferencedRow(dialog, database, list, type ? type->AFID_ETY : 0, CountEventsByEventType,
+  const ListedRow* type = list ? SelectedRecord<ListedRow>(list) : nullptr;
+  return DeleteUnreferencedRow(dialog, database, list, type ? type->key : 0, CountEventsByEventType,
                                DeleteEventTypeRow, kEventTypeListModule);
 }
 
 int EventTypeListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const EventTypeRecord* type = list ? SelectedRecord<EventTypeRecord>(list) : nullptr;
+  const ListedRow* type = list ? SelectedRecord<ListedRow>(list) : nullptr;
   if (!type) {
     ShowSelectItem(dialog);
     return 0;
   }
-  RunReferenceUsage(dialog, database, QString::fromUtf16(type->NAME), kTableEventTypes, type->AFID_ETY, 0);
+  RunReferenceUsage(dialog, database, type->text(0), kTableEventTypes, type->key, 0);
   return 1;
 }
 

@@ -4,8 +4,9 @@
 // before a new event.
 #pragma once
 
-#include "db/records/RecordBasics.h"
+#include "db/records/EventRecords.h"
 #include "ui/lists/ListDialogParams.h"
+#include "ui/lists/ListedRow.h"
 
 #include "TWACODBC.h"
 
@@ -15,6 +16,13 @@ class QComboBox;
 class QDialog;
 class QWidget;
 class RecordListView;
+
+// A row of these lists is a ListedRow: the type's key, the texts of its columns, and
+// its classification (TYPE) as the order value of the classification column, which the
+// lists still order by its text.
+inline constexpr int kEventTypeClassificationValue = 2;
+// The row of `type` (its default location's name read from `database`).
+ListedRow ListedEventType(DbHandle database, const EventTypeRecord& type);
 
 // Empties `list` and fills it with the event types whose TYPE is `classification` (0:
 // every type), sorted on the first column of `sortSlot` with `compare`. 1, or 0 after a

@@ -70,8 +70,6 @@ std::unique_ptr<ListedRow> MedicationRow(const MedicationRecord& medication) {
   return row;
 }
 
-const ListedRow* AsListed(const void* row) { return static_cast<const ListedRow*>(row); }
-const char16_t* Chars(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
 }  // namespace
 
@@ -182,12 +180,10 @@ int MedicationsListCompare(const void* first, const void* second, QDialog* dialo
 }
 
 int MedicationsListMatch(const char16_t* text, const void* row) {
-  const ListedRow& medication = *AsListed(row);
   // The brand and generic names, the description, the manufacturer, the warnings and
   // the comment.
-  return RowTextContains(text, Chars(medication.text(0)), Chars(medication.text(1))) ||
-         RowTextContains(text, Chars(medication.text(2)), Chars(medication.text(3))) ||
-         RowTextContains(text, Chars(medication.text(4)), Chars(medication.text(6)));
+  return ListedRowTextContains(text, row, 0, 1) || ListedRowTextContains(text, row, 2, 3) ||
+         ListedRowTextContains(text, row, 4, 6);
 }
 
 RecordId MedicationsListSelect(QWidget* dialog, RecordListView* list) {

@@ -220,9 +220,9 @@ int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection
   RecordId category = 0;
   if (cascade) {
     categories->setEnabled(true);
-    const CategoryRecord* row = SelectedRecord<CategoryRecord>(categories);
+    const ListedRow* row = SelectedRecord<ListedRow>(categories);
     cascade = row != nullptr;
-    if (row) category = row->AFID_CAT;
+    if (row) category = row->key;
   }
   if (cascade && level <= kRefillAnimals) {
     result = FillAnimalList(window, db, animals, 2, MainAnimalListRequest(MenuFlags, category, selection),
@@ -253,8 +253,8 @@ int RefillSelectedAnimalParts(MainDlg* window, DbHandle db) {
 
 MainSelection GetMainSelection(MainDlg* window) {
   MainSelection selection;
-  if (const CategoryRecord* category = SelectedRecord<CategoryRecord>(window->list(MainDlg::kCategories)))
-    selection.categoryKey = category->AFID_CAT;
+  if (const ListedRow* category = SelectedRecord<ListedRow>(window->list(MainDlg::kCategories)))
+    selection.categoryKey = category->key;
   if (const AnimalListRow* animal = SelectedRecord<AnimalListRow>(window->list(MainDlg::kAnimals))) {
     selection.animalKey = animal->animal.AFID_ANI;
     selection.animalRowKind = animal->kind;

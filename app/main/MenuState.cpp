@@ -12,6 +12,7 @@
 #include "db/rows/RowAccess.h"
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListView.h"
+#include "ui/lists/ListedRow.h"
 #include "db/reference/SpeciesRules.h"
 
 #include <QAction>
@@ -173,9 +174,9 @@ MainMenuConditions ReadMainMenuConditions(MainDlg* window) {
   c.farm = CurrentDatabase != 0;
   c.comboSelected = window->farmCombo()->currentIndex() >= 0;
   c.menuFlags = MenuFlags;
-  const CategoryRecord* category = SelectedRecord<CategoryRecord>(window->list(MainDlg::kCategories));
+  const ListedRow* category = SelectedRecord<ListedRow>(window->list(MainDlg::kCategories));
   c.categorySelected = GetSelectedListItem(window->list(MainDlg::kCategories)) >= 0;
-  c.categoryHasKey = category && category->AFID_CAT != 0;
+  c.categoryHasKey = category && category->key != 0;
   c.animalRows = window->list(MainDlg::kAnimals)->records()->count() > 0;
   const AnimalListRow* animal = SelectedRecord<AnimalListRow>(window->list(MainDlg::kAnimals));
   c.animalSelected = animal && animal->animal.AFID_ANI != 0;

@@ -69,25 +69,55 @@ bool WriteMediaCopy(const QString& file, const QString& copy) {
   return CopyWholeFile(file, copy);
 }
 
-int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t ownerKind,
-                   std::vector<std::unique_ptr<MediaItem>>* items) {
-  items->clear();
+namespace {
+
+void TrimItemTexts(MediaObjectRecord& row) {
+  TrimText(u'B', row.DATE);
+  TrimText(u'B', row.COMMENT);
+  TrimText(u'B', row.ORIGINAL);
+  TrimText(u'B', row.ORIGTS);
+  TrimText(u'B', row.TIMESTAMP);
+}
+
+}  // namespace
+
+int ForEachMediaItem(QWidget* window, DbHandle database, int32_t ownerKey, int16_t ownerKind,
+                     const std::function<void(const MediaItem& item)>& visit) {
   const Conditions conditions{Int32Condition(kColumnOwner, ownerKey), IntCondition(kColumnTarget, kValueInt16, ownerKind)};
+  auto item = NewMediaItem();
+  item->ownerKey = ownerKey;
+  item->ownerKind = ownerKind;
   const int result = ForEachStoredRow<MediaObjectRecord>(
       database, kTableObjects, conditions, [&](const MediaObjectRecord& row) {
-        auto item = NewMediaItem();
         item->row = row;
-        TrimText(u'B', item->row.DATE);
-        TrimText(u'B', item->row.COMMENT);
-        TrimText(u'B', item->row.ORIGINAL);
-        TrimText(u'B', item->row.ORIGTS);
-        TrimText(u'B', item->row.TIMESTAMP);
-        item->ownerKey = ownerKey;
-        item->ownerKind = ownerKind;
-        items->push_back(std::move(item));
+        TrimItemTexts(item->row);
+        visit(*item);
       });
   if (!result) ReportDbError(window, database, kModule, __LINE__);
   return result;
+}
+
+int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t ownerKind,
+                   std::vector<std::unique_ptr<MediaItem>>* items) {
+  items->clear();
+  return ForEachMediaItem(window, database, ownerKey, ownerKind,
+                          [&](const MediaItem& item) { items->push_back(CopyMediaItem(item)); });
+}
+
+int ReadMediaItem(QWidget* window, const MediaOwner& owner, RecordId key, MediaItem& item) {
+  ClearRecord(item.row);
+  item.makePrimary = 0;
+  item.reloaded = 0;
+  MediaObjectRecord* slot = &item.row;
+  if (!ReadMediaObject(owner.database, key, &slot)) {
+    ReportDbError(window, owner.database, kModule, __LINE__);
+    return -1;
+  }
+  if (key == 0 || item.row.AFID_OBJ != key) return 0;
+  TrimItemTexts(item.row);
+  item.ownerKey = owner.ownerKey;
+  item.ownerKind = owner.ownerKind;
+  return 1;
 }
 
 int DeleteMediaItem(DbHandle database, const QString& farmName, const MediaObjectRecord& item) {

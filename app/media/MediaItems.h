@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,9 +59,15 @@ QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row)
 bool WriteMediaCopy(const QString& file, const QString& copy);
 
 // The items of an owner in database order, texts trimmed. Returns 1, or 0 after a
-// database failure (reported with the module "ACFMGraphics").
+// database failure (reported with the module "ACFMGraphics"). ForEachMediaItem hands
+// each to `visit` in turn, in one buffer: no more than one item is held at a time.
 int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t ownerKind,
                    std::vector<std::unique_ptr<MediaItem>>* items);
+int ForEachMediaItem(QWidget* window, DbHandle database, int32_t ownerKey, int16_t ownerKind,
+                     const std::function<void(const MediaItem& item)>& visit);
+// The item `key` of `owner` as stored now, texts trimmed, into `item`: 1; 0 when it is
+// gone; -1 after a database failure (reported).
+int ReadMediaItem(QWidget* window, const MediaOwner& owner, RecordId key, MediaItem& item);
 
 
 // Deletes the row of an item and then the program's copy of its file. Returns 1, or 0

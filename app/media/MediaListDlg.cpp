@@ -14,6 +14,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/icons/Icons.h"
 #include "ui/lists/ListView.h"
+#include "ui/lists/ListedRow.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/prompts/PromptSettingsUi.h"
 #include "ui/RunModal.h"
@@ -30,12 +31,16 @@
 
 namespace {
 
-using ItemRow = std::unique_ptr<MediaItem>;
-
 constexpr int kItemSlot = 1;
 constexpr int kMetadataSlot = 2;
 
 QString OriginalOf(const MediaItem& item) { return QString::fromUtf16(item.row.ORIGINAL); }
+
+const ListedRow& AsListed(const void* row) { return *static_cast<const ListedRow*>(row); }
+
+// The column of the primary item's mark.
+constexpr int kPrimaryColumn = 0;
+constexpr int kItemColumns = 5;
 
 }  // namespace
 
@@ -135,13 +140,10 @@ MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
   layout_->registerControl(kMediaComment, comment_, kAnchorGrowWidth);
   layout_->registerControl(kMediaOriginal, original_, kAnchorGrowWidth);
 
-  items_->records()->setTextFunction([this](const void* record, int column) {
-    return rowText(**static_cast<const ItemRow*>(record), column);
-  });
+  items_->records()->setTextFunction(ListedRowText);
+  items_->records()->setTextsOnDemand(true);
   PrepareListView(items_, 1200, 0);
-  items_->setSorting(kItemSlot, [this](const void* a, const void* b) {
-    return compareItems(**static_cast<const ItemRow*>(a), **static_cast<const ItemRow*>(b));
-  });
+  items_->setSorting(kItemSlot, [this](const void* a, const void* b) { return compareRows(AsListed(a), AsListed(b)); });
   ResetListSort(layout_, kItemSlot);
   metadata_->records()->setTextFunction([](const void* record, int column) {
     return MetadataEntryText(*static_cast<const MetadataEntry*>(record), column);
@@ -165,9 +167,17 @@ MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
   layout_->ready = true;
 }
 
-MediaItem* MultimediaListDlg::itemAt(int row) const {
-  ItemRow* item = items_->records()->recordAt<ItemRow>(row);
-  return item ? item->get() : nullptr;
+RecordId MultimediaListDlg::keyAt(int row) const {
+  const ListedRow* listed = items_->records()->recordAt<ListedRow>(row);
+  return listed ? listed->key : 0;
+}
+
+std::unique_ptr<MediaItem> MultimediaListDlg::itemAt(int row) {
+  const RecordId key = keyAt(row);
+  if (key == 0) return nullptr;
+  auto item = NewMediaItem();
+  if (ReadMediaItem(this, owner_, key, *item) <= 0) return nullptr;
+  return item;
 }
 
 int MultimediaListDlg::selectedRow() const { return GetSelectedListItem(items_); }
@@ -183,28 +193,42 @@ QString MultimediaListDlg::rowText(const MediaItem& item, int column) const {
   return {};
 }
 
-int MultimediaListDlg::compareItems(const MediaItem& a, const MediaItem& b) const {
+ListedRow MultimediaListDlg::listedItem(const MediaItem& item, NamesByKey* locations) const {
+  ListedRow row;
+  row.key = item.row.AFID_OBJ;
+  for (int column = kItemColumns - 1; column >= 0; --column) {
+    QString text = column == 3 && locations ? (*locations)(item.row.AFID_LOC) : rowText(item, column);
+    if (!text.isEmpty()) row.setText(column, std::move(text));
+  }
+  return row;
+}
+
+int MultimediaListDlg::compareRows(const ListedRow& a, const ListedRow& b) const {
   const ListSortState& sort = layout_->sort;
   if (sort.column < 0) {
     for (int column : {1, 2, 3}) {
-      const int order = CompareListTexts(rowText(a, column), rowText(b, column));
+      const int order = CompareListTexts(a.text(column), b.text(column));
       if (order != 0) return order;
     }
     return 0;
   }
-  return CompareListTexts(rowText(a, sort.column), rowText(b, sort.column)) * sort.direction;
+  return CompareListTexts(a.text(sort.column), b.text(sort.column)) * sort.direction;
 }
 
 void MultimediaListDlg::fillItems() {
-  std::vector<ItemRow> loaded;
-  FillMediaItems(this, owner_.database, owner_.ownerKey, owner_.ownerKind, &loaded);
-  items_->records()->clear();
-  for (ItemRow& item : loaded) InsertListItem(items_, items_->records()->count(), std::move(item));
-  layout_->sort = layout_->lists[kItemSlot - 1];
-  items_->records()->sortRows([this](const void* a, const void* b) {
-    return compareItems(**static_cast<const ItemRow*>(a), **static_cast<const ItemRow*>(b));
+  RecordListModel* model = items_->records();
+  model->clear();
+  // A row keeps the key and the texts of the item; the rest (the metadata above all) is
+  // read again when the item is shown or acted on. Each location is read once a fill.
+  NamesByKey locations([this](RecordId key) { return MediaLocationName(owner_.database, key); });
+  std::vector<std::unique_ptr<ListedRow>> rows;
+  ForEachMediaItem(this, owner_.database, owner_.ownerKey, owner_.ownerKind, [&](const MediaItem& item) {
+    rows.push_back(std::make_unique<ListedRow>(listedItem(item, &locations)));
   });
-  if (items_->records()->count() > 0) SelectListRow(items_, 0);
+  model->appendRecords(std::move(rows));
+  layout_->sort = layout_->lists[kItemSlot - 1];
+  model->sortRows([this](const void* a, const void* b) { return compareRows(AsListed(a), AsListed(b)); });
+  if (model->count() > 0) SelectListRow(items_, 0);
   showPreview();
 }
 
@@ -235,14 +259,14 @@ void MultimediaListDlg::startEmpty() {
   item->makePrimary = 1;
   if (RunEditMultimedia(this, owner_, *item) == 1) {
     layout_->changed = true;
-    SelectListRow(items_, InsertListItem(items_, items_->records()->count(), std::move(item)));
+    SelectListRow(items_, InsertListItem(items_, items_->records()->count(), listedItem(*item)));
   }
   if (items_->records()->count() == 0) done(1);
 }
 
 void MultimediaListDlg::showPreview() {
   const int row = selectedRow();
-  const MediaItem* item = itemAt(row);
+  const std::unique_ptr<MediaItem> item = itemAt(row);
   for (QToolButton* button : {editButton_, deleteButton_, primaryButton_}) {
     button->setVisible(item != nullptr);
     button->setEnabled(item != nullptr);
@@ -283,28 +307,29 @@ void MultimediaListDlg::addItem() {
   item->ownerKind = owner_.ownerKind;
   if (RunEditMultimedia(this, owner_, *item) != 1) return;
   layout_->changed = true;
-  SelectListRow(items_, InsertListItem(items_, items_->records()->count(), std::move(item)));
+  SelectListRow(items_, InsertListItem(items_, items_->records()->count(), listedItem(*item)));
 }
 
 void MultimediaListDlg::editItem() {
   const int row = selectedRow();
-  MediaItem* selected = itemAt(row);
+  // The editor opens the item as stored now.
+  const std::unique_ptr<MediaItem> selected = itemAt(row);
   if (!selected) return;
-  auto copy = CopyMediaItem(*selected);
-  if (RunEditMultimedia(this, owner_, *copy) != 1) return;
+  if (RunEditMultimedia(this, owner_, *selected) != 1) return;
   layout_->changed = true;
-  *selected = *copy;
+  *items_->records()->recordAt<ListedRow>(row) = listedItem(*selected);
   items_->records()->refreshRow(row);
   showPreview();
 }
 
 void MultimediaListDlg::deleteItem() {
   const int row = selectedRow();
-  MediaItem* selected = itemAt(row);
-  if (!selected) {
+  if (row < 0) {
     MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
+  const std::unique_ptr<MediaItem> selected = itemAt(row);
+  if (!selected) return;
   if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
@@ -326,11 +351,12 @@ void MultimediaListDlg::deleteItem() {
 
 void MultimediaListDlg::makePrimary() {
   const int row = selectedRow();
-  MediaItem* selected = itemAt(row);
-  if (!selected) {
+  if (row < 0) {
     MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
+  const std::unique_ptr<MediaItem> selected = itemAt(row);
+  if (!selected) return;
   if (selected->row.FLAGS & kMediaPrimaryFlag) {
     MessageBox(this, Text(kTextThisItemIsAlreadyThePrimary), ProductTitle(), MB_OK | MB_ICONINFORMATION);
     return;
@@ -338,18 +364,25 @@ void MultimediaListDlg::makePrimary() {
   if (MessageBox(this, Text(kTextDoYouWishToMakeThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
+  // The row marked primary; its item as stored now.
+  RecordListModel* model = items_->records();
   int formerRow = -1;
-  for (int r = 0; r < items_->records()->count(); ++r)
-    if (r != row && (itemAt(r)->row.FLAGS & kMediaPrimaryFlag)) formerRow = r;
-  MediaObjectRecord* former = formerRow >= 0 ? &itemAt(formerRow)->row : nullptr;
-  if (!CheckDbResult(this, MakePrimaryMediaItem(owner_.database, selected->row, former))) return;
+  for (int r = 0; r < model->count(); ++r)
+    if (r != row && !model->recordAt<ListedRow>(r)->text(kPrimaryColumn).isEmpty()) formerRow = r;
+  const std::unique_ptr<MediaItem> former = formerRow >= 0 ? itemAt(formerRow) : nullptr;
+  if (!CheckDbResult(this, MakePrimaryMediaItem(owner_.database, selected->row, former ? &former->row : nullptr)))
+    return;
   layout_->changed = true;
-  items_->records()->refreshRow(row);
-  if (formerRow >= 0) items_->records()->refreshRow(formerRow);
+  *model->recordAt<ListedRow>(row) = listedItem(*selected);
+  model->refreshRow(row);
+  if (former) {
+    *model->recordAt<ListedRow>(formerRow) = listedItem(*former);
+    model->refreshRow(formerRow);
+  }
 }
 
 void MultimediaListDlg::openItem() {
-  const MediaItem* item = itemAt(selectedRow());
+  const std::unique_ptr<MediaItem> item = itemAt(selectedRow());
   if (!item || OriginalOf(*item).isEmpty()) return;
   const QString copy = MediaItemCopyPath(owner_.farmName, item->row);
   if (MediaKindOf(OriginalOf(*item)) == MediaKind::Video) {

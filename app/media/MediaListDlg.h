@@ -1,8 +1,10 @@
 // The multimedia list of one record (dialog 1424): its items with a preview, and the
-// commands add, edit, delete, make primary and open.
+// commands add, edit, delete, make primary and open. A row keeps the item's key and the
+// texts of its columns; the item itself is read again to be shown or acted on.
 #pragma once
 
 #include "media/MediaItems.h"
+#include "ui/lists/ListedRow.h"
 
 #include <QDialog>
 
@@ -42,8 +44,11 @@ class MultimediaListDlg : public QDialog {
   DialogLayout* dialogLayout() const { return layout_; }
   RecordListView* itemList() const { return items_; }
   PictureBox* picture() const { return picture_; }
-  // The item of a list row, null when none.
-  MediaItem* itemAt(int row) const;
+  // The key of the item of a list row, 0 when none.
+  RecordId keyAt(int row) const;
+  // The item of a list row as stored now, null when none (or it is gone, or the read
+  // failed: reported).
+  std::unique_ptr<MediaItem> itemAt(int row);
 
   // When the owner has no item yet, the editor opens at once for a new primary item;
   // a list still empty afterwards ends the dialog. Runs once, after the dialog shows
@@ -67,7 +72,10 @@ class MultimediaListDlg : public QDialog {
   void showPreview();
   int selectedRow() const;
   QString rowText(const MediaItem& item, int column) const;
-  int compareItems(const MediaItem& a, const MediaItem& b) const;
+  // The row of `item`: its key and the texts of its columns (locations read through
+  // `locations` when given).
+  ListedRow listedItem(const MediaItem& item, NamesByKey* locations = nullptr) const;
+  int compareRows(const ListedRow& a, const ListedRow& b) const;
 
   MediaOwner owner_;
   DialogLayout* layout_;

@@ -72,8 +72,8 @@ void QueryAnimalsPanel::fillCategories() {
 RecordId QueryAnimalsPanel::selectedCategory(bool* any) const {
   const int row = GetSelectedListItem(categories_);
   *any = row >= 0;
-  const auto* category = row >= 0 ? categories_->records()->recordAt<CategoryRecord>(row) : nullptr;
-  return category ? category->AFID_CAT : 0;
+  const auto* category = row >= 0 ? categories_->records()->recordAt<ListedRow>(row) : nullptr;
+  return category ? category->key : 0;
 }
 
 std::vector<RecordId> QueryAnimalsPanel::checkedAnimals() const {

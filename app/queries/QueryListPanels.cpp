@@ -28,6 +28,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -158,8 +159,8 @@ void QueryListPanel::selectByClassification() {
   const int result = RunModal(dialog);
   if (result != SelectEventClassificationDlg::kSelected && result != SelectEventClassificationDlg::kDeselected) return;
   for (int row = 0; row < list_->records()->count(); ++row) {
-    const auto* type = list_->records()->recordAt<EventTypeRecord>(row);
-    if (type && ClassificationMatches(chosen.TYPE, type->TYPE))
+    const auto* type = list_->records()->recordAt<ListedRow>(row);
+    if (type && ClassificationMatches(chosen.TYPE, int16_t(type->orderValue(kEventTypeClassificationValue))))
       list_->records()->setChecked(row, result == SelectEventClassificationDlg::kSelected);
   }
 }
@@ -190,8 +191,22 @@ void QueryListPanel::checkAndCopy(PageBlock& pageBlock) {
   }
   QueryCriteria& c = block.criteria;
   if (kind_ == QueryListKind::EventTypes) {
+    // The query takes the chosen types whole, as stored now.
+    std::unordered_set<int32_t> keys;
+    for (int row : taken) keys.insert(rowKey(row));
     std::vector<EventTypeRecord> types;
-    for (int row : taken) types.push_back(*list_->records()->recordAt<EventTypeRecord>(row));
+    const int read = ForEachStoredRow<EventTypeRecord>(params_.Db, kTableEventTypes, Conditions{}, [&](EventTypeRecord& type) {
+      if (!keys.contains(type.AFID_ETY)) return;
+      TrimText(u'B', type.NAME);
+      TrimText(u'B', type.PARTY2);
+      TrimText(u'B', type.TIMESTAMP);
+      types.push_back(type);
+    });
+    if (!read) {
+      ReportDbError(this, params_.Db, u"ACFMEventType", __LINE__);
+      block.ok = 0;
+      return;
+    }
     c.EventTypeRecords = std::move(types);
     return;
   }

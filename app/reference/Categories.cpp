@@ -75,18 +75,18 @@ RecordId CategoryListAdd(QWidget* dialog, DbHandle database, RecordListView* lis
   if (!ReadCategory(database, added, &slot)) {
     ShowDbError(dialog, DbLastFailure(database));
   } else if (category->AFID_CAT != 0 && list) {
-    InsertListItem(list, 0, *category, selectNew != 0, checkState != 0);
+    InsertListItem(list, 0, ListedCategory(*category), selectNew != 0, checkState != 0);
   }
   return added;
 }
 
 int CategoryListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const int row = GetSelectedListItem(list);
-  CategoryRecord* category = row < 0 ? nullptr : list->records()->recordAt<CategoryRecord>(row);
-  if (!category || category->AFID_CAT == 0) {
-    ShowSelectItem(dialog);
-    return 0;
-  }
+  // The dialog opens the category as stored now.
+  auto category = std::make_unique<CategoryRecord>();
+  int row = -1;
+  ListedRow* listed = ReadSelectedListedRecord(dialog, database, list, *category, &CategoryRecord::AFID_CAT,
+                                               &ReadCategory, u"ACFMCategory", &row);
+  if (!listed) return 0;
   NameDescParams params = CategoryParams(database, kTextEdit);
   params.recordId = category->AFID_CAT;
   CopyToField(params.name, category->NAME);
@@ -95,18 +95,19 @@ int CategoryListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
   MarkDialogChanged(dialog);
   CopyToField(category->NAME, params.name);
   CopyToField(category->DESCRIPTION, params.description);
+  *listed = ListedCategory(*category);
   list->records()->refreshRow(row);
   return 1;
 }
 
 int CategoryListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const CategoryRecord* category = SelectedRecord<CategoryRecord>(list);
-  return DeleteUnreferencedRow(dialog, database, list, category ? category->AFID_CAT : 0,
-                               CountCategoryXrefsByCategory, DeleteCategoryRow, u"ACFMCategory");
+  const ListedRow* category = SelectedRecord<ListedRow>(list);
+  return DeleteUnreferencedRow(dialog, database, list, category ? category->key : 0, CountCategoryXrefsByCategory,
+                               DeleteCategoryRow, u"ACFMCategory");
 }
 
 int CategoryListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
-  return SelectedItemUsage(dialog, database, list, kTableCategories, &CategoryRecord::AFID_CAT);
+  return SelectedItemUsage(dialog, database, list, kTableCategories);
 }
 
 int CategoryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* name, const char16_t* description) {

@@ -8,6 +8,7 @@
 #include "db/rows/StoredRows.h"
 #include "db/queries/Queries.h"
 #include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
 #include "db/schema/Schema.h"
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListFill.h"
@@ -20,38 +21,41 @@
 
 #include <QDialog>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
-constexpr int kLocationCellCapacity = 512;
-
-const LocationRecord* AsLocation(const void* row) { return static_cast<const LocationRecord*>(row); }
-
-QString LocationCellText(QDialog* dialog, const void* row, int column) {
-  char16_t buffer[kLocationCellCapacity] = {};
-  LocationListGetText(dialog, row, column, buffer, kLocationCellCapacity);
-  return QString::fromUtf16(buffer);
-}
-
-bool OffSite(const void* row) { return (AsLocation(row)->FLAGS & kOffSiteLocation) != 0; }
+const ListedRow& AsListed(const void* row) { return *static_cast<const ListedRow*>(row); }
 
 }  // namespace
 
 int LocationListFill(QWidget* dialog, DbHandle database, RecordListView* list, int withSpecialRow,
                      const ListCompare& compare, int sortSlot, int checkState) {
   if (!list) return 0;
-  auto* owner = qobject_cast<QDialog*>(dialog);
   list->setUpdatesEnabled(false);
-  list->records()->clear();
-  list->records()->setTextFunction([owner](const void* row, int column) { return LocationCellText(owner, row, column); });
+  RecordListModel* model = list->records();
+  model->clear();
+  model->setTextFunction(ListedRowText);
+  model->setTextsOnDemand(true);
 
-  int listed = 0;
+  std::vector<std::unique_ptr<ListedRow>> rows;
   const int result = ForEachStoredRow<LocationRecord>(database, kTableLocations, Conditions{}, [&](const LocationRecord& location) {
-                                  InsertListItem(list, 0, location, false, checkState != 0);
-                                  ++listed;
-                                });
-  if (withSpecialRow && listed > 0) InsertListItem(list, 0, LocationRecord{}, true, false);
+    rows.push_back(std::make_unique<ListedRow>(ListedLocation(location)));
+  });
+  // The rows stand in the reverse of the order they are stored in, the special row first.
+  std::reverse(rows.begin(), rows.end());
+  const bool special = withSpecialRow && !rows.empty();
+  if (special) {
+    auto none = std::make_unique<ListedRow>();
+    none->setText(0, Text(kTextNoLocation));
+    rows.insert(rows.begin(), std::move(none));
+  }
+  model->appendRecords(std::move(rows));
+  if (checkState != 0)
+    for (int row = special ? 1 : 0; row < model->count(); ++row) model->setChecked(row, true);
+  if (special) list->setCurrentIndex(model->index(0, 0));
 
   SortFilledList(dialog, list, sortSlot, compare);
   if (!result) ReportDbError(dialog, database, u"ACFMLocation", __LINE__);
@@ -60,45 +64,27 @@ int LocationListFill(QWidget* dialog, DbHandle database, RecordListView* list, i
 }
 
 int LocationListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  const LocationRecord* location = AsLocation(row);
-  const bool special = location->AFID_LOC == 0;
-  switch (column) {
-    case 0:
-      PutCellText(special ? Text(kTextNoLocation) : QString::fromUtf16(location->NAME), buffer, capacity);
-      break;
-    case 1:
-      PutCellText(special ? QString() : OffSite(row) ? Text(kTextYes) : Text(kTextNo), buffer, capacity);
-      break;
-    case 2:
-      PutCellText(special ? QString() : QString::fromUtf16(location->DESCRIPTION), buffer, capacity);
-      break;
-    default: break;
-  }
+  if (column >= 0 && column <= 2) PutCellText(AsListed(row).text(column), buffer, capacity);
   return 1;
 }
 
 int LocationListCompare(const void* first, const void* second, QDialog* dialog) {
-  if (AsLocation(first)->AFID_LOC == 0) return -1;
-  if (AsLocation(second)->AFID_LOC == 0) return 1;
-  switch (const int column = SortColumn(dialog)) {
-    case 0:
-    case 2: return CompareCellTexts(LocationCellText(dialog, first, column), LocationCellText(dialog, second, column), dialog);
-    case 1: return CompareCellFlags(OffSite(first), OffSite(second), dialog);
-    default: return 0;
-  }
+  if (AsListed(first).key == 0) return -1;
+  if (AsListed(second).key == 0) return 1;
+  const int column = SortColumn(dialog);
+  // The off-site column orders by the flag.
+  return column >= 0 && column <= 2 ? CompareListedRows(first, second, dialog) : 0;
 }
 
-int LocationListFind(const char16_t* text, const void* row) {
-  return RowTextContains(text, AsLocation(row)->NAME, AsLocation(row)->DESCRIPTION);
-}
+int LocationListFind(const char16_t* text, const void* row) { return ListedRowTextContains(text, row, 0, 2); }
 
 int LocationListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const int row = GetSelectedListItem(list);
-  LocationRecord* location = row < 0 ? nullptr : list->records()->recordAt<LocationRecord>(row);
-  if (!location || location->AFID_LOC == 0) {
-    ShowSelectItem(dialog);
-    return 0;
-  }
+  // The dialog opens the location as stored now.
+  auto location = std::make_unique<LocationRecord>();
+  int row = -1;
+  ListedRow* listed = ReadSelectedListedRecord(dialog, database, list, *location, &LocationRecord::AFID_LOC,
+                                               &ReadLocation, u"ACFMLocation", &row);
+  if (!listed) return 0;
   NameDescParams params;
   params.db = database;
   params.titleId = kTextEdit.number;
@@ -121,18 +107,19 @@ int LocationListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
   CopyToField(location->NAME, params.name);
   CopyToField(location->DESCRIPTION, params.description);
   location->FLAGS = params.checked ? (location->FLAGS | kOffSiteLocation) : (location->FLAGS & ~kOffSiteLocation);
+  *listed = ListedLocation(*location);
   list->records()->refreshRow(row);
   return 1;
 }
 
 int LocationListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const LocationRecord* location = SelectedRecord<LocationRecord>(list);
-  return DeleteUnreferencedRow(dialog, database, list, location ? location->AFID_LOC : 0, CountReferencesToLocation,
+  const ListedRow* location = SelectedRecord<ListedRow>(list);
+  return DeleteUnreferencedRow(dialog, database, list, location ? location->key : 0, CountReferencesToLocation,
                                DeleteLocationRow, u"ACFMLocation");
 }
 
 int LocationListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
-  return SelectedItemUsage(dialog, database, list, kTableLocations, &LocationRecord::AFID_LOC);
+  return SelectedItemUsage(dialog, database, list, kTableLocations);
 }
 
 int ShowLocationsList(QWidget* window, DbHandle database) {

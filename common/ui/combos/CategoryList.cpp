@@ -8,41 +8,58 @@
 #include "ui/prompts/DbErrorBox.h"
 #include "ui/lists/ListCellTexts.h"
 #include "ui/lists/ListFill.h"
+#include "ui/lists/ListedRow.h"
 #include "ui/lists/ListView.h"
 
 #include <QDialog>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
-constexpr int kCategoryCellCapacity = 512;
-
-const CategoryRecord* AsCategory(const void* row) { return static_cast<const CategoryRecord*>(row); }
-
-QString CategoryCellText(QDialog* dialog, const void* row, int column) {
-  char16_t buffer[kCategoryCellCapacity] = {};
-  CategoryListGetText(dialog, row, column, buffer, kCategoryCellCapacity);
-  return QString::fromUtf16(buffer);
-}
+const ListedRow& AsListed(const void* row) { return *static_cast<const ListedRow*>(row); }
 
 }  // namespace
+
+ListedRow ListedCategory(const CategoryRecord& category) {
+  ListedRow row;
+  row.key = category.AFID_CAT;
+  if (category.DESCRIPTION[0] != 0) row.setText(1, QString::fromUtf16(category.DESCRIPTION));
+  row.setText(0, QString::fromUtf16(category.NAME));
+  return row;
+}
 
 int CategoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, int withSpecialRow,
                      const ListCompare& compare, int sortSlot, RecordId selectedId, int checkState) {
   if (!list) return 0;
-  auto* owner = qobject_cast<QDialog*>(dialog);
   list->setUpdatesEnabled(false);
-  list->records()->clear();
-  list->records()->setTextFunction([owner](const void* row, int column) { return CategoryCellText(owner, row, column); });
+  RecordListModel* model = list->records();
+  model->clear();
+  model->setTextFunction(ListedRowText);
+  model->setTextsOnDemand(true);
 
-  bool selected = false;
-  int listed = 0;
-  const int result = ForEachStoredRow<CategoryRecord>(database, kTableCategories, Conditions{}, [&](const CategoryRecord& category) {
-                                  const bool select = selectedId != 0 && category.AFID_CAT == selectedId;
-                                  InsertListItem(list, 0, category, select, checkState != 0);
-                                  selected = selected || select;
-                                  ++listed;
-                                });
-  if (withSpecialRow && listed > 0) InsertListItem(list, 0, CategoryRecord{}, !selected, false);
+  std::vector<std::unique_ptr<ListedRow>> rows;
+  const int result = ForEachStoredRow<CategoryRecord>(database, kTableCategories, Conditions{},
+                                                      [&](const CategoryRecord& category) {
+                                                        rows.push_back(std::make_unique<ListedRow>(ListedCategory(category)));
+                                                      });
+  // The rows stand in the reverse of the order they are stored in, the special row first.
+  std::reverse(rows.begin(), rows.end());
+  int selected = -1;
+  for (size_t n = 0; n < rows.size() && selectedId != 0 && selected < 0; ++n)
+    if (rows[n]->key == selectedId) selected = int(n);
+  const size_t listed = rows.size();
+  if (withSpecialRow && listed > 0) {
+    auto all = std::make_unique<ListedRow>();
+    all->setText(0, Text(kTextAllInList));
+    rows.insert(rows.begin(), std::move(all));
+    selected = selected < 0 ? 0 : selected + 1;
+  }
+  model->appendRecords(std::move(rows));
+  if (checkState != 0)
+    for (int row = withSpecialRow && listed > 0 ? 1 : 0; row < model->count(); ++row) model->setChecked(row, true);
+  if (selected >= 0) list->setCurrentIndex(model->index(selected, 0));
 
   SortFilledList(dialog, list, sortSlot, compare);
   if (list->currentIndex().isValid()) list->scrollTo(list->currentIndex());
@@ -52,38 +69,26 @@ int CategoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, i
 }
 
 int CategoryListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  const CategoryRecord* category = AsCategory(row);
-  const bool special = category->AFID_CAT == 0;
-  switch (column) {
-    case 0:
-      PutCellText(special ? Text(kTextAllInList) : QString::fromUtf16(category->NAME), buffer, capacity);
-      break;
-    case 1:
-      PutCellText(special ? QString() : QString::fromUtf16(category->DESCRIPTION), buffer, capacity);
-      break;
-    default: break;
-  }
+  PutCellText(column == 0 || column == 1 ? AsListed(row).text(column) : QString(), buffer, capacity);
   return 1;
 }
 
 int CategoryListCompare(const void* first, const void* second, QDialog* dialog) {
-  if (AsCategory(first)->AFID_CAT == 0) return -1;
-  if (AsCategory(second)->AFID_CAT == 0) return 1;
+  if (AsListed(first).key == 0) return -1;
+  if (AsListed(second).key == 0) return 1;
   const int column = SortColumn(dialog);
   if (column != 0 && column != 1) return 0;
-  return CompareCellTexts(CategoryCellText(dialog, first, column), CategoryCellText(dialog, second, column), dialog);
+  return CompareListedRows(first, second, dialog);
 }
 
-int CategoryListFind(const char16_t* text, const void* row) {
-  return RowTextContains(text, AsCategory(row)->NAME, AsCategory(row)->DESCRIPTION);
-}
+int CategoryListFind(const char16_t* text, const void* row) { return ListedRowTextContains(text, row, 0, 1); }
 
 std::vector<RecordId> CheckedCategoryKeys(const RecordListView* list) {
   std::vector<RecordId> keys;
   const RecordListModel* rows = list->records();
   for (int row = 0; row < rows->count(); ++row) {
-    const CategoryRecord* category = rows->recordAt<CategoryRecord>(row);
-    if (rows->isChecked(row) && category && category->AFID_CAT != 0) keys.push_back(category->AFID_CAT);
+    const ListedRow* category = rows->recordAt<ListedRow>(row);
+    if (rows->isChecked(row) && category && category->key != 0) keys.push_back(category->key);
   }
   return keys;
 }
@@ -94,8 +99,8 @@ int CheckAnimalCategories(QWidget* dialog, DbHandle database, RecordListView* li
   RecordListModel* rows = list->records();
   const int result = ForEachStoredRow<CategoryXrefRecord>(database, kTableCategoryXref, Conditions{Int32Condition(TableOrdinal(kTableCategoryXref, u"AFID_ANI"), animal)}, [&](const CategoryXrefRecord& xref) {
         for (int row = 0; row < rows->count(); ++row) {
-          const CategoryRecord* category = rows->recordAt<CategoryRecord>(row);
-          if (!category || category->AFID_CAT != xref.AFID_CAT) continue;
+          const ListedRow* category = rows->recordAt<ListedRow>(row);
+          if (!category || category->key != xref.AFID_CAT) continue;
           rows->setChecked(row, true);
           if (firstIndex && *firstIndex < 0) *firstIndex = row;
           break;

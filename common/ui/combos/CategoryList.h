@@ -1,11 +1,13 @@
 // The list of the user's categories of animals as the editors, the selection dialogs
 // and the Categories manager show it: filling it, its cells, order and find, and the
-// tick marks of an animal's categories. A row of key 0 is the "<< All >>" row: first in
-// either direction.
+// tick marks of an animal's categories. Each row is a ListedRow: the category's key, its
+// name (column 0) and its description (column 1). A row of key 0 is the "<< All >>"
+// row: first in either direction.
 #pragma once
 
-#include "db/records/RecordBasics.h"
+#include "db/records/AnimalRecords.h"
 #include "ui/lists/ListDialogParams.h"
+#include "ui/lists/ListedRow.h"
 
 #include "TWACODBC.h"
 
@@ -14,6 +16,9 @@
 class QDialog;
 class QWidget;
 class RecordListView;
+
+// The row of `category`.
+ListedRow ListedCategory(const CategoryRecord& category);
 
 // Empties `list` and fills it with every category (check mark `checkState`), the row of
 // `selectedId` selected; with `withSpecialRow` and at least one category the "<< All >>"

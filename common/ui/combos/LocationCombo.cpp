@@ -91,6 +91,17 @@ int LocationEditSave(QDialog* dialog, NameDescParams* params, const char16_t* na
   return 1;
 }
 
+ListedRow ListedLocation(const LocationRecord& location) {
+  ListedRow row;
+  row.key = location.AFID_LOC;
+  const bool offSite = (location.FLAGS & kOffSiteLocation) != 0;
+  if (location.DESCRIPTION[0] != 0) row.setText(2, QString::fromUtf16(location.DESCRIPTION));
+  row.setText(1, offSite ? Text(kTextYes) : Text(kTextNo));
+  row.setOrderValue(1, offSite ? 1 : 0);
+  row.setText(0, QString::fromUtf16(location.NAME));
+  return row;
+}
+
 RecordId LocationListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew) {
   NameDescParams params;
   params.db = database;
@@ -114,7 +125,7 @@ RecordId LocationListAdd(QWidget* dialog, DbHandle database, RecordListView* lis
     if (!ReadLocation(database, added, &slot)) {
       ShowDbError(dialog, DbLastFailure(database));
     } else if (location->AFID_LOC != 0) {
-      InsertListItem(list, 0, *location, selectNew != 0);
+      InsertListItem(list, 0, ListedLocation(*location), selectNew != 0);
     }
   }
   return added;

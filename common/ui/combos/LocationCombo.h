@@ -3,7 +3,9 @@
 // folders because the media and options dialogs choose locations too.
 #pragma once
 
-#include "db/records/RecordBasics.h"
+#include "db/records/ReferenceRecords.h"
+#include "ui/lists/ListedRow.h"
+
 #include "TWACODBC.h"
 
 #include <cstdint>
@@ -31,6 +33,10 @@ int32_t SelectedLocationKey(const QComboBox* combo);
 // Saving what is stored already writes nothing. 1 when the dialog may close.
 int LocationEditSave(QDialog* dialog, NameDescParams* params, const char16_t* name, const char16_t* description,
                      int offSite);
+
+// The row of `location` in a list of locations: its key, its name (column 0), "Yes" or
+// "No" for off-site (column 1, ordered by the flag) and its description (column 2).
+ListedRow ListedLocation(const LocationRecord& location);
 
 // "New" location through the name-and-description dialog. When `list` is given the new
 // location is also inserted at its top (selected when `selectNew`). Returns the new key,

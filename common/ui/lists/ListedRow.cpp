@@ -55,3 +55,11 @@ int ListedRowContains(const char16_t* find, const void* row, std::initializer_li
   }
   return 0;
 }
+
+int ListedRowTextContains(const char16_t* find, const void* row, int nameColumn, int descriptionColumn) {
+  if (!row) return 0;
+  const auto& listed = *static_cast<const ListedRow*>(row);
+  const auto chars = [](const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); };
+  return RowTextContains(find, chars(listed.text(nameColumn)),
+                         descriptionColumn >= 0 ? chars(listed.text(descriptionColumn)) : nullptr);
+}

@@ -46,6 +46,10 @@ int CompareListedRows(const void* first, const void* second, QDialog* dialog);
 // case letters alike.
 int ListedRowContains(const char16_t* find, const void* row, std::initializer_list<int> columns);
 
+// RowTextContains (ListCellTexts.h) over the texts of the row's `nameColumn` and
+// `descriptionColumn` (-1: none): the find of the lists of named items.
+int ListedRowTextContains(const char16_t* find, const void* row, int nameColumn, int descriptionColumn = -1);
+
 // What a fill's rows show of the records they refer to (a name, a currency's symbol),
 // each read once per fill: many rows name the same account, medication or supplier.
 // Key 0 refers to nothing (an empty value).

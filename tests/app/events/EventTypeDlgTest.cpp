@@ -137,7 +137,7 @@ TEST_F(EventTypeDlgTest, ATypeInUseAsksBeforeAFieldGoesAndCannotBeDeleted) {
   EventTypeListFill(&host, db_, &list, {}, 1, 0);
   ASSERT_EQ(list.records()->count(), 2);
   for (int row = 0; row < 2; ++row)
-    if (list.records()->recordAt<EventTypeRecord>(row)->AFID_ETY == sold) SelectListRow(&list, row);
+    if (list.records()->recordAt<ListedRow>(row)->key == sold) SelectListRow(&list, row);
   ui.planAnswer(IDOK);
   EXPECT_EQ(EventTypeListDelete(&host, db_, &list), 0);
   EXPECT_EQ(BoxTexts().last(), u"Cannot delete this item as it is referenced by this Acrefield."_s);

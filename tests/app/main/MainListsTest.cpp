@@ -10,6 +10,7 @@
 #include "animals/EditAnimalDlg.h"
 
 #include "core/texts/TextBuffer.h"
+#include "ui/lists/ListedRow.h"
 #include "db/animals/AnimalLists.h"
 #include "db/rows/ChangeTracking.h"
 #include "db/rows/KeyCounters.h"
@@ -31,10 +32,10 @@ class MainListsTest : public MainProgramTest {
   static void PutRows(MainDlg& main, RecordId category, RecordId animal, RecordId other = 11) {
     RecordListView* categories = main.list(MainDlg::kCategories);
     RecordListView* animals = main.list(MainDlg::kAnimals);
-    InsertListItem(categories, 0, CategoryRecord{});
+    InsertListItem(categories, 0, ListedRow{});
     for (RecordId key : {RecordId(5), RecordId(6)}) {
-      CategoryRecord row{};
-      row.AFID_CAT = key;
+      ListedRow row;
+      row.key = key;
       InsertListItem(categories, categories->records()->count(), row, key == category);
     }
     for (RecordId key : {other, animal}) {

@@ -43,7 +43,7 @@ class MultimediaDlgTest : public MediaFarmTest {
  protected:
   int RowOf(MultimediaListDlg& dialog, int32_t key) {
     for (int row = 0; row < dialog.itemList()->records()->count(); ++row)
-      if (dialog.itemAt(row)->row.AFID_OBJ == key) return row;
+      if (dialog.keyAt(row) == key) return row;
     return -1;
   }
 };
@@ -69,6 +69,32 @@ TEST_F(MultimediaDlgTest, MakingAnItemPrimaryClearsThePreviousOne) {
   EXPECT_EQ(StoredFlags(first), 0);
   EXPECT_EQ(dialog.itemList()->records()->cellText(RowOf(dialog, second), 0), QStringLiteral("*"));
   EXPECT_EQ(dialog.itemList()->records()->cellText(RowOf(dialog, first), 0), QString());
+}
+
+// A row keeps the item's key and its texts: the preview, the editor and the row after
+// OK show the item as stored now, changed behind the open list.
+TEST_F(MultimediaDlgTest, ThePreviewAndTheEditorShowTheItemAsStoredNow) {
+  const int32_t first = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  const int32_t second = AddPicture(QStringLiteral("bella"), Qt::red, false);
+  UiScript script;
+  MultimediaListDlg dialog(nullptr, owner_);
+  dialog.show();
+  QTest::qWait(10);
+  SelectListRow(dialog.itemList(), RowOf(dialog, first));
+  Exec(("UPDATE dbObjects SET COMMENT = 'bella in the barn' WHERE AFID_OBJ = " + std::to_string(second)).c_str());
+
+  SelectListRow(dialog.itemList(), RowOf(dialog, second));
+  EXPECT_EQ(Control<QLineEdit>(dialog, kMediaComment)->text(), QStringLiteral("bella in the barn"));
+  script.planDialog([](QDialog& editor) {
+    auto* comment = Control<QLineEdit>(editor, kMediaComment);
+    EXPECT_EQ(comment->text(), QStringLiteral("bella in the barn"));
+    comment->setText(QStringLiteral("bella at pasture"));
+    static_cast<EditMultimediaDlg&>(editor).accept();
+  });
+  dialog.editItem();
+  EXPECT_EQ(dialog.itemList()->records()->cellText(RowOf(dialog, second), 4), QStringLiteral("bella at pasture"));
+  EXPECT_EQ(QString::fromUtf16(dialog.itemAt(RowOf(dialog, second))->row.COMMENT), QStringLiteral("bella at pasture"));
+  EXPECT_EQ(Control<QLineEdit>(dialog, kMediaComment)->text(), QStringLiteral("bella at pasture"));
 }
 
 TEST_F(MultimediaDlgTest, APrimaryMustBeChosenAgainAfterItsDelete) {

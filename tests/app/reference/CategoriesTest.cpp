@@ -119,7 +119,7 @@ TEST_F(CategoriesTest, TheAllRowStaysFirstWhicheverWayTheListIsSorted) {
   EXPECT_EQ(host_.column(1), (QStringList{"", "c", "b", "a"}));
 
   EXPECT_EQ(Fill(1, cows), 1);
-  EXPECT_EQ(SelectedRecord<CategoryRecord>(host_.list())->AFID_CAT, cows);
+  EXPECT_EQ(SelectedRecord<ListedRow>(host_.list())->key, cows);
   EXPECT_EQ(Fill(0), 1);
   EXPECT_EQ(host_.list()->records()->count(), 3);
 
@@ -179,7 +179,7 @@ TEST_F(CategoriesTest, AddAndEditGoThroughTheDialogAndUpdateTheRow) {
   });
   const RecordId calves = CategoryListAdd(&host_, db_, host_.list(), 1);
   ASSERT_NE(calves, 0);
-  EXPECT_EQ(SelectedRecord<CategoryRecord>(host_.list())->AFID_CAT, calves);
+  EXPECT_EQ(SelectedRecord<ListedRow>(host_.list())->key, calves);
   EXPECT_EQ(host_.list()->records()->cellText(GetSelectedListItem(host_.list()), 0), QStringLiteral("Calves"));
   EXPECT_TRUE(host_.layout()->changed);
 

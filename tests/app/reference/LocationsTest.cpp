@@ -134,7 +134,7 @@ TEST_F(LocationsTest, AddAndEditGoThroughTheDialog) {
   const RecordId hill = LocationListAdd(&host_, db_, host_.list(), 1);
   ASSERT_NE(hill, 0);
   EXPECT_EQ(host_.column(1), QStringList{"Yes"});
-  EXPECT_EQ(SelectedRecord<LocationRecord>(host_.list())->AFID_LOC, hill);
+  EXPECT_EQ(SelectedRecord<ListedRow>(host_.list())->key, hill);
 
   ui.planDialog([](QDialog& dialog) {
     EXPECT_TRUE(Control<QCheckBox>(dialog, NameDescDlg::kCheckBox)->isChecked());
