@@ -52,8 +52,6 @@ QString EventTypeCellText(const EventTypeRecord& type, int column, const QString
   }
 }
 
-const ListedRow& AsListed(const void* row) { return *static_cast<const ListedRow*>(row); }
-
 // The callbacks every list dialog over event types has.
 void SetCommonCallbacks(ListDialogParams& params) {
   params.titleId = kTextEventTypes.number;
@@ -141,7 +139,7 @@ int EventTypeListFill(QWidget* dialog, DbHandle database, RecordListView* list, 
 }
 
 int EventTypeListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  PutCellText(AsListed(row).text(column), buffer, capacity);
+  PutCellText(AsListedRow(row).text(column), buffer, capacity);
   return 1;
 }
 
@@ -149,7 +147,7 @@ int EventTypeListCompare(const void* first, const void* second, QDialog* dialog)
   if (!first || !second) return 0;
   // By what the list shows: the classification column too is ordered by its text.
   const int column = SortColumn(dialog);
-  return CompareCellTexts(AsListed(first).text(column), AsListed(second).text(column), dialog);
+  return CompareCellTexts(AsListedRow(first).text(column), AsListedRow(second).text(column), dialog);
 }
 
 int EventTypeListMatch(const char16_t* text, const void* row) { return ListedRowTextContains(text, row, 0); }

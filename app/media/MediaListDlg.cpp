@@ -36,8 +36,6 @@ constexpr int kMetadataSlot = 2;
 
 QString OriginalOf(const MediaItem& item) { return QString::fromUtf16(item.row.ORIGINAL); }
 
-const ListedRow& AsListed(const void* row) { return *static_cast<const ListedRow*>(row); }
-
 // The column of the primary item's mark.
 constexpr int kPrimaryColumn = 0;
 constexpr int kItemColumns = 5;
@@ -143,7 +141,7 @@ MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
   items_->records()->setTextFunction(ListedRowText);
   items_->records()->setTextsOnDemand(true);
   PrepareListView(items_, 1200, 0);
-  items_->setSorting(kItemSlot, [this](const void* a, const void* b) { return compareRows(AsListed(a), AsListed(b)); });
+  items_->setSorting(kItemSlot, [this](const void* a, const void* b) { return compareRows(AsListedRow(a), AsListedRow(b)); });
   ResetListSort(layout_, kItemSlot);
   metadata_->records()->setTextFunction([](const void* record, int column) {
     return MetadataEntryText(*static_cast<const MetadataEntry*>(record), column);
@@ -227,7 +225,7 @@ void MultimediaListDlg::fillItems() {
   });
   model->appendRecords(std::move(rows));
   layout_->sort = layout_->lists[kItemSlot - 1];
-  model->sortRows([this](const void* a, const void* b) { return compareRows(AsListed(a), AsListed(b)); });
+  model->sortRows([this](const void* a, const void* b) { return compareRows(AsListedRow(a), AsListedRow(b)); });
   if (model->count() > 0) SelectListRow(items_, 0);
   showPreview();
 }

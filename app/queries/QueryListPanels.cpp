@@ -7,7 +7,6 @@
 #include "finance/FinanceLists.h"
 #include "reference/LocationsList.h"
 #include "reference/SpeciesLists.h"
-#include "reference/SpeciesListRows.h"
 
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
@@ -20,6 +19,7 @@
 #include "ui/icons/Icons.h"
 #include "ui/lists/ListView.h"
 #include "ui/lists/ListedRow.h"
+#include "ui/lists/ListedRowFill.h"
 #include "ui/RunModal.h"
 
 #include <QHBoxLayout>
@@ -58,18 +58,14 @@ const ListKindInfo& ListKindInfoOf(QueryListKind kind) {
 
 // The laying species, with the species list's texts.
 int FillLayingSpecies(QWidget* panel, DbHandle database, RecordListView* list) {
-  list->records()->clear();
-  list->records()->setTextFunction([database](const void* row, int column) {
-    return SpeciesListText(database, static_cast<SpeciesListRow*>(const_cast<void*>(row)), column);
-  });
-  auto row = std::make_unique<SpeciesListRow>();
-  const int result =
-      ForEachStoredRow<SpecieRecord>(database, kTableSpecies, Conditions{}, [&](SpecieRecord& specie) {
-        if ((specie.OPTIONS & kSpeciesEggs) == 0) return;
+  const int result = FillListedRows<SpecieRecord>(
+      list, database, kTableSpecies, Conditions{},
+      [database](SpecieRecord& specie) -> std::unique_ptr<ListedRow> {
+        if ((specie.OPTIONS & kSpeciesEggs) == 0) return nullptr;
         TrimRecordTexts(TableList, kTableSpecies, &specie, {});
-        row->specie = specie;
-        InsertListItem(list, list->records()->count(), *row, false, false);
-      });
+        return std::make_unique<ListedRow>(ListedSpecie(database, specie));
+      },
+      ListedRowText);
   if (!result) ReportDbError(panel, database, u"ACFMSpecie", __LINE__);
   return result;
 }

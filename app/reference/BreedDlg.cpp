@@ -2,7 +2,6 @@
 
 #include "reference/SpecieDlg.h"
 #include "reference/SpeciesLists.h"
-#include "reference/SpeciesListRows.h"
 
 #include "core/texts/CaseFold.h"
 #include "core/reference/ReferenceNames.h"
@@ -23,6 +22,7 @@
 #include "ui/editors/EditorFields.h"
 #include "ui/icons/Icons.h"
 #include "ui/lists/ListView.h"
+#include "ui/lists/ListedRow.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/OkCancelRow.h"
 #include "ui/prompts/Prompt.h"
@@ -358,25 +358,29 @@ RecordId BreedListAdd(QWidget* window, DbHandle database, RecordListView* list, 
   BreedDlg dialog(*record, database, window);
   if (RunModal(dialog) != IDOK || record->AFID_BRE == 0) return 0;
   MarkDialogChanged(window);
-  if (list) {
-    auto row = std::make_unique<BreedListRow>();
-    row->breed = *record;
-    InsertListItem(list, list->records()->count(), *row, select != 0);
-  }
+  if (list) InsertListItem(list, list->records()->count(), ListedBreed(database, *record), select != 0);
   return record->AFID_BRE;
 }
 
 int BreedListEdit(QWidget* window, DbHandle database, RecordListView* list) {
   const int row = GetSelectedListItem(list);
-  auto* record = list->records()->recordAt<BreedListRow>(row);
-  if (!record) {
+  ListedRow* listed = list->records()->recordAt<ListedRow>(row);
+  if (!listed) {
     ShowSelectItem(window);
     return 0;
   }
-  BreedDlg dialog(record->breed, database, window);
+  // The dialog opens the breed as stored now.
+  auto record = std::make_unique<BreedRecord>();
+  if (!ReadRecordInto(database, listed->key, *record, &ReadBreed)) {
+    ReportDbError(window, database, kSpeciesModule, __LINE__);
+    return 0;
+  }
+  if (record->AFID_BRE != listed->key) return 0;  // deleted meanwhile
+  TrimRecordTexts(TableList, kTableBreeds, record.get(), {});
+  BreedDlg dialog(*record, database, window);
   if (RunModal(dialog) == IDOK) {
     MarkDialogChanged(window);
-    ClearRecord(record->specie);  // the species may be another now: read again
+    *listed = ListedBreed(database, *record);
     list->records()->refreshRow(row);
   }
   return 1;

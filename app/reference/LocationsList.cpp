@@ -25,12 +25,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-const ListedRow& AsListed(const void* row) { return *static_cast<const ListedRow*>(row); }
-
-}  // namespace
-
 int LocationListFill(QWidget* dialog, DbHandle database, RecordListView* list, int withSpecialRow,
                      const ListCompare& compare, int sortSlot, int checkState) {
   if (!list) return 0;
@@ -64,13 +58,13 @@ int LocationListFill(QWidget* dialog, DbHandle database, RecordListView* list, i
 }
 
 int LocationListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  if (column >= 0 && column <= 2) PutCellText(AsListed(row).text(column), buffer, capacity);
+  if (column >= 0 && column <= 2) PutCellText(AsListedRow(row).text(column), buffer, capacity);
   return 1;
 }
 
 int LocationListCompare(const void* first, const void* second, QDialog* dialog) {
-  if (AsListed(first).key == 0) return -1;
-  if (AsListed(second).key == 0) return 1;
+  if (AsListedRow(first).key == 0) return -1;
+  if (AsListedRow(second).key == 0) return 1;
   const int column = SortColumn(dialog);
   // The off-site column orders by the flag.
   return column >= 0 && column <= 2 ? CompareListedRows(first, second, dialog) : 0;

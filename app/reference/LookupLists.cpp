@@ -17,6 +17,7 @@
 #include "ui/prompts/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListFill.h"
+#include "ui/lists/ListedRowFill.h"
 #include "ui/lists/ListManagerDlg.h"
 #include "ui/lists/ListView.h"
 #include "ui/prompts/MessageBox.h"
@@ -50,12 +51,13 @@ constexpr KindTexts kKinds[6] = {
 
 const KindTexts* Kind(int kind) { return kind >= 1 && kind <= 6 ? &kKinds[kind - 1] : nullptr; }
 
-const ListEntryRecord* AsListEntry(const void* row) { return static_cast<const ListEntryRecord*>(row); }
-
-QString AllEntriesCell(const void* row, int column) {
-  char16_t buffer[256] = {};
-  AllListEntriesGetText(nullptr, row, column, buffer, 256);
-  return QString::fromUtf16(buffer);
+// The entry's row: its key, its name and, in the list of every kind, its kind's name.
+std::unique_ptr<ListedRow> EntryRow(const ListEntryRecord& entry, bool withKind) {
+  auto row = std::make_unique<ListedRow>();
+  row->key = entry.AFID_LST;
+  if (withKind) row->setText(1, ListEntryTypeText(entry.TYPE));
+  row->setText(0, QString::fromUtf16(entry.NAME));
+  return row;
 }
 
 NameDescParams EntryParams(DbHandle database, int kind, TextId title, TextId label) {
@@ -79,25 +81,19 @@ void InsertReadEntry(QWidget* dialog, DbHandle database, RecordListView* list, R
     ShowDbError(dialog, DbLastFailure(database));
     return;
   }
-  if (entry->AFID_LST != 0) InsertListItem(list, list->records()->count(), *entry, selectNew != 0);
+  if (entry->AFID_LST != 0) InsertListItem(list, list->records()->count(), std::move(*EntryRow(*entry, false)), selectNew != 0);
 }
 
-// Sets up the columns' texts, reads the rows of `conditions` and sorts as a fill does.
+// Reads the rows of `conditions` (with their kinds' names when `withKind`) and sorts as
+// a fill does.
 int FillEntries(QWidget* dialog, DbHandle database, RecordListView* list, const Conditions& conditions,
-                const ListCompare& compare, int sortSlot, int checkState,
-                int (*cellText)(QDialog*, const void*, int, char16_t*, int)) {
+                const ListCompare& compare, int sortSlot, int checkState, bool withKind) {
   if (!list) return 0;
-  auto* owner = qobject_cast<QDialog*>(dialog);
   list->setUpdatesEnabled(false);
-  list->records()->clear();
-  list->records()->setTextFunction([owner, cellText](const void* row, int column) {
-    char16_t buffer[256] = {};
-    cellText(owner, row, column, buffer, 256);
-    return QString::fromUtf16(buffer);
-  });
-  const int result = ForEachStoredRow<ListEntryRecord>(database, kTableLists, conditions, [&](const ListEntryRecord& entry) {
-                                  InsertListItem(list, list->records()->count(), entry, false, checkState != 0);
-                                });
+  const int result = FillListedRows<ListEntryRecord>(
+      list, database, kTableLists, conditions,
+      [withKind](const ListEntryRecord& entry) { return EntryRow(entry, withKind); }, ListedRowText, 0,
+      checkState != 0);
   if (!result) {
     ReportDbError(dialog, database, u"ACFMList", __LINE__);
   } else if (compare) {
@@ -134,27 +130,27 @@ QString ListEntryTypeText(int kind) {
 
 int ListEntryListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                       int sortSlot, int kind) {
-  return FillEntries(dialog, database, list, OfKind(kind), compare, sortSlot, 0, ListEntryListGetText);
+  return FillEntries(dialog, database, list, OfKind(kind), compare, sortSlot, 0, false);
 }
 
 int ListEntryListGetText(QDialog*, const void* row, int, char16_t* buffer, int capacity) {
-  PutCellText(QString::fromUtf16(AsListEntry(row)->NAME), buffer, capacity);
+  PutCellText(AsListedRow(row).text(0), buffer, capacity);
   return 1;
 }
 
 int ListEntryListCompare(const void* first, const void* second, QDialog* dialog) {
-  return CompareCellTexts(QString::fromUtf16(AsListEntry(first)->NAME), QString::fromUtf16(AsListEntry(second)->NAME), dialog);
+  return CompareCellTexts(AsListedRow(first).text(0), AsListedRow(second).text(0), dialog);
 }
 
-int ListEntryListFind(const char16_t* text, const void* row) { return RowTextContains(text, AsListEntry(row)->NAME, nullptr); }
+int ListEntryListFind(const char16_t* text, const void* row) { return ListedRowTextContains(text, row, 0); }
 
 int ListEntryListSelect(QDialog* dialog, RecordListView* list) {
-  const ListEntryRecord* entry = SelectedRecord<ListEntryRecord>(list);
+  const ListedRow* entry = SelectedRecord<ListedRow>(list);
   if (!entry) {
     ShowSelectItem(dialog);
     return 0;
   }
-  return entry->AFID_LST;
+  return entry->key;
 }
 
 RecordId ListEntryListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew, int kind) {
@@ -176,12 +172,12 @@ RecordId AddListEntry(QWidget* window, DbHandle database, int kind, TextId label
 }
 
 int ListEntryListEdit(QWidget* dialog, DbHandle database, RecordListView* list, int kind) {
-  const int row = GetSelectedListItem(list);
-  ListEntryRecord* entry = row < 0 ? nullptr : list->records()->recordAt<ListEntryRecord>(row);
-  if (!entry) {
-    ShowSelectItem(dialog);
-    return 0;
-  }
+  // The dialog opens the entry as stored now.
+  auto entry = std::make_unique<ListEntryRecord>();
+  int row = -1;
+  ListedRow* listed =
+      ReadSelectedListedRecord(dialog, database, list, *entry, &ListEntryRecord::AFID_LST, &ReadListEntry, u"ACFMList", &row);
+  if (!listed) return 0;
   int labelId = 0;
   const QString label = ListEntryLabel(kind, &labelId);
   NameDescParams params =
@@ -191,29 +187,30 @@ int ListEntryListEdit(QWidget* dialog, DbHandle database, RecordListView* list, 
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
   MarkDialogChanged(dialog);
   CopyToField(entry->NAME, params.name);
+  *listed = std::move(*EntryRow(*entry, !listed->text(1).isEmpty()));
   list->records()->refreshRow(row);
   return 1;
 }
 
 int ListEntryListDelete(QWidget* dialog, DbHandle database, RecordListView* list, int kind) {
-  const ListEntryRecord* entry = SelectedRecord<ListEntryRecord>(list);
+  const ListedRow* entry = SelectedRecord<ListedRow>(list);
   const auto count = [kind](DbHandle db, RecordId key, int* inUse) {
     return CountReferencesToListEntry(db, key, kind, inUse);
   };
-  return DeleteUnreferencedRow(dialog, database, list, entry ? entry->AFID_LST : 0, count, DeleteListEntryRow,
+  return DeleteUnreferencedRow(dialog, database, list, entry ? entry->key : 0, count, DeleteListEntryRow,
                                u"ACFMList");
 }
 
 int ListEntryListUsage(QWidget* dialog, DbHandle database, RecordListView* list, int kind) {
-  const ListEntryRecord* entry = SelectedRecord<ListEntryRecord>(list);
+  const ListedRow* entry = SelectedRecord<ListedRow>(list);
   if (!entry) {
     ShowSelectItem(dialog);
     return 0;
   }
   QString subject = ListEntryTitle(kind);
-  const QString name = QString::fromUtf16(entry->NAME);
+  const QString& name = entry->text(0);
   if (!subject.isEmpty() && !name.isEmpty()) subject += QStringLiteral(", ") + name;
-  RunReferenceUsage(dialog, database, subject, kTableLists, entry->AFID_LST, static_cast<uint16_t>(kind));
+  RunReferenceUsage(dialog, database, subject, kTableLists, entry->key, static_cast<uint16_t>(kind));
   return 1;
 }
 
@@ -234,27 +231,25 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
 
 int AllListEntriesFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                        int sortSlot, int checkState) {
-  return FillEntries(dialog, database, list, Conditions{}, compare, sortSlot, checkState, AllListEntriesGetText);
+  return FillEntries(dialog, database, list, Conditions{}, compare, sortSlot, checkState, true);
 }
 
 int AllListEntriesGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  switch (column) {
-    case 0: PutCellText(QString::fromUtf16(AsListEntry(row)->NAME), buffer, capacity); break;
-    case 1: PutCellText(ListEntryTypeText(AsListEntry(row)->TYPE), buffer, capacity); break;
-    default: PutCellText(QString(), buffer, capacity); break;
-  }
+  PutCellText(column == 0 || column == 1 ? AsListedRow(row).text(column) : QString(), buffer, capacity);
   return 1;
 }
 
 int AllListEntriesCompare(const void* first, const void* second, QDialog* dialog) {
+  const ListedRow& a = AsListedRow(first);
+  const ListedRow& b = AsListedRow(second);
   const int column = SortColumn(dialog);
   if (column == -1) {
     // Before any click: grouped by kind, then by name, always ascending.
-    const int byType = CompareListTexts(AllEntriesCell(first, 1), AllEntriesCell(second, 1));
-    return byType != 0 ? byType : CompareListTexts(AllEntriesCell(first, 0), AllEntriesCell(second, 0));
+    const int byType = CompareListTexts(a.text(1), b.text(1));
+    return byType != 0 ? byType : CompareListTexts(a.text(0), b.text(0));
   }
   if (column != 0 && column != 1) return 0;
-  return CompareCellTexts(AllEntriesCell(first, column), AllEntriesCell(second, column), dialog);
+  return CompareCellTexts(a.text(column), b.text(column), dialog);
 }
 
 ListDialogParams ListEntryListParams(DbHandle database, int kind) {
@@ -270,8 +265,8 @@ ListDialogParams ListEntryListParams(DbHandle database, int kind) {
                    int32_t, int32_t, uint16_t listKind, int32_t presetId, int32_t) {
     const int result = ListEntryListFill(dialog, db, list, compare, sortSlot, listKind);
     for (int row = 0; presetId != 0 && row < list->records()->count(); ++row) {
-      const auto* entry = list->records()->recordAt<ListEntryRecord>(row);
-      if (entry && entry->AFID_LST == presetId) SelectListRow(list, row);
+      const auto* entry = list->records()->recordAt<ListedRow>(row);
+      if (entry && entry->key == presetId) SelectListRow(list, row);
     }
     return result;
   };

@@ -1,7 +1,6 @@
 #include "reference/SpecieDlg.h"
 
 #include "reference/SpeciesLists.h"
-#include "reference/SpeciesListRows.h"
 
 #include "core/texts/CaseFold.h"
 #include "core/reference/ReferenceNames.h"
@@ -22,6 +21,7 @@
 #include "ui/editors/EditorFields.h"
 #include "ui/icons/Icons.h"
 #include "ui/lists/ListView.h"
+#include "ui/lists/ListedRow.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/OkCancelRow.h"
 #include "ui/prompts/Prompt.h"
@@ -392,27 +392,29 @@ RecordId SpeciesListAdd(QWidget* window, DbHandle database, RecordListView* list
   SpecieDlg dialog(*record, database, window);
   if (RunModal(dialog) != IDOK || record->AFID_SPE == 0) return 0;
   MarkDialogChanged(window);
-  if (list) {
-    auto row = std::make_unique<SpeciesListRow>();
-    row->specie = *record;
-    InsertListItem(list, list->records()->count(), *row, select != 0);
-  }
+  if (list) InsertListItem(list, list->records()->count(), ListedSpecie(database, *record), select != 0);
   return record->AFID_SPE;
 }
 
 int SpeciesListEdit(QWidget* window, DbHandle database, RecordListView* list) {
   const int row = GetSelectedListItem(list);
-  auto* record = list->records()->recordAt<SpeciesListRow>(row);
-  if (!record) {
+  ListedRow* listed = list->records()->recordAt<ListedRow>(row);
+  if (!listed) {
     ShowSelectItem(window);
     return 0;
   }
-  SpecieDlg dialog(record->specie, database, window);
+  // The dialog opens the species as stored now.
+  auto record = std::make_unique<SpecieRecord>();
+  if (!ReadRecordInto(database, listed->key, *record, &ReadSpecie)) {
+    ReportDbError(window, database, kSpeciesModule, __LINE__);
+    return 0;
+  }
+  if (record->AFID_SPE != listed->key) return 0;  // deleted meanwhile
+  TrimRecordTexts(TableList, kTableSpecies, record.get(), {});
+  SpecieDlg dialog(*record, database, window);
   if (RunModal(dialog) == IDOK) {
     MarkDialogChanged(window);
-    // The parents may have changed: their names are read again.
-    record->damSpecieName[0] = 0;
-    record->sireSpecieName[0] = 0;
+    *listed = ListedSpecie(database, *record);
     list->records()->refreshRow(row);
   }
   return 1;

@@ -19,6 +19,7 @@
 #include "ui/editors/EditorFields.h"
 #include "ui/lists/ListManagerDlg.h"
 #include "ui/lists/ListView.h"
+#include "ui/lists/ListedRowFill.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/reference/ReferenceEditing.h"
 
@@ -50,14 +51,11 @@ QString DaysCell(uint16_t days) {
   return days == kReminderNotApplicable ? Text(kTextNA) : QString::number(days);
 }
 
-// The name of species `key` kept in `cache` (read on first need).
-QString CachedSpecieName(DbHandle database, RecordId key, char16_t (&cache)[51]) {
-  if (cache[0] == 0 && key != 0) {
-    auto specie = std::make_unique<SpecieRecord>();
-    SpecieRecord* slot = specie.get();
-    if (ReadSpecie(database, key, &slot)) CopyToField(cache, specie->NAME);
-  }
-  return QString::fromUtf16(cache);
+QString SpecieName(DbHandle database, RecordId key) {
+  if (key == 0) return {};
+  auto specie = std::make_unique<SpecieRecord>();
+  SpecieRecord* slot = specie.get();
+  return ReadSpecie(database, key, &slot) ? QString::fromUtf16(specie->NAME) : QString();
 }
 
 int WriteCell(const QString& text, char16_t* buffer, int capacity) {
@@ -66,46 +64,117 @@ int WriteCell(const QString& text, char16_t* buffer, int capacity) {
   return 1;
 }
 
-// Both lists order by the cell texts of the clicked column in the list's locale,
-// ignoring case; a row without record comes first.
-template <class Row>
-int CompareRows(const void* first, const void* second, QDialog* dialog, QString (*text)(DbHandle, Row*, int)) {
+// Both lists order by the cell texts of the clicked column (the first before any click)
+// in the list's locale, ignoring case; a row without record comes first.
+int CompareRows(const void* first, const void* second, QDialog* dialog) {
   if (!first) return -1;
   if (!second) return 1;
   DialogLayout* layout = DialogLayout::Of(dialog);
   const int column = layout && layout->sort.column >= 0 ? layout->sort.column : 0;
   const int direction = layout && layout->sort.direction < 0 ? -1 : 1;
-  const DbHandle database = ListDatabase(dialog);
-  const QString a = text(database, const_cast<Row*>(static_cast<const Row*>(first)), column).left(kCompareTextCapacity - 1);
-  const QString b = text(database, const_cast<Row*>(static_cast<const Row*>(second)), column).left(kCompareTextCapacity - 1);
+  const QString a = AsListedRow(first).text(column).left(kCompareTextCapacity - 1);
+  const QString b = AsListedRow(second).text(column).left(kCompareTextCapacity - 1);
   return CompareListTexts(a, b) * direction;
 }
 
+constexpr int kSpeciesListColumns = 24;
+constexpr int kBreedsListColumns = 14;
+
+// The texts of a species' columns; the names of its dam and sire species from `names`.
+QString SpecieColumnText(const SpecieRecord& s, int column, NamesByKey& names) {
+  if (column >= 12 && column <= 21) {
+    const int k = (column - 12) / 2;
+    return (column % 2 == 0) ? QString::fromUtf16(ReminderLabel(s, k)) : DaysCell(ReminderDays(s, k));
+  }
+  switch (column) {
+    case 0: return QString::fromUtf16(s.NAME);
+    case 1: return QString::fromUtf16(s.DESCRIPTION);
+    case 2: return QString::fromUtf16(s.DAM_LABEL);
+    case 3: return QString::fromUtf16(s.SIRE_LABEL);
+    case 4: return names(s.AFID_DAM);
+    case 5: return names(s.AFID_SIRE);
+    case 6: case 7: case 8: return QString::number(RangeValue(s.GESTATION, column - 6));
+    case 9: case 10: case 11: return QString::number(RangeValue(s.HEAT, column - 9));
+    case 22: return YesNo(s.OPTIONS & kSpeciesMilking);
+    case 23: return YesNo(s.OPTIONS & kSpeciesEggs);
+    default: return {};
+  }
+}
+
+// The texts of a breed's columns beside those of its species (`specie`, cleared when the
+// breed has none).
+QString BreedColumnText(const BreedRecord& breed, const SpecieRecord& specie, int column) {
+  // The breed's own value; "-" where it takes the species' value.
+  const auto range = [&](int32_t own, int32_t ofSpecies, int which) {
+    if (own != 0) return QString::number(RangeValue(own, which));
+    return ofSpecies != 0 ? QStringLiteral("-") : QString();
+  };
+  switch (column) {
+    case 0: return QString::fromUtf16(breed.NAME);
+    case 1: return QString::fromUtf16(breed.DESCRIPTION);
+    case 2: return breed.AFID_SPE != 0 ? QString::fromUtf16(specie.NAME) : QString();
+    case 3: case 4: case 5: return range(breed.GESTATION, specie.GESTATION, column - 3);
+    case 6: case 7: case 8: return range(breed.HEAT, specie.HEAT, column - 6);
+    case 9: case 10: case 11: case 12: case 13: {
+      const uint16_t own = ReminderDays(breed, column - 9);
+      if (own != 0) return DaysCell(own);
+      return ReminderDays(specie, column - 9) != 0 ? QStringLiteral("-") : QString();
+    }
+    default: return {};
+  }
+}
+
+using SpeciesByKey = ReadOncePerKey<std::shared_ptr<const SpecieRecord>>;
+
+ListedRow ListedBreedOf(const BreedRecord& breed, SpeciesByKey& species) {
+  static const SpecieRecord kNoSpecie{};
+  const std::shared_ptr<const SpecieRecord>& specie = species(breed.AFID_SPE);
+  ListedRow row;
+  row.key = breed.AFID_BRE;
+  for (int column = kBreedsListColumns - 1; column >= 0; --column)
+    if (QString text = BreedColumnText(breed, specie ? *specie : kNoSpecie, column); !text.isEmpty())
+      row.setText(column, std::move(text));
+  return row;
+}
+
+SpeciesByKey SpeciesReader(DbHandle database) {
+  return SpeciesByKey([database](RecordId key) -> std::shared_ptr<const SpecieRecord> {
+    auto specie = std::make_shared<SpecieRecord>();
+    SpecieRecord* slot = specie.get();
+    if (!ReadSpecie(database, key, &slot)) return nullptr;
+    return specie;
+  });
+}
+
+ListedRow ListedSpecieOf(const SpecieRecord& specie, NamesByKey& names) {
+  ListedRow row;
+  row.key = specie.AFID_SPE;
+  for (int column = kSpeciesListColumns - 1; column >= 0; --column)
+    if (QString text = SpecieColumnText(specie, column, names); !text.isEmpty()) row.setText(column, std::move(text));
+  return row;
+}
+
 // The search text found in the name or description, ignoring case.
-int FindInNameOrDescription(const char16_t* text, const char16_t* name, const char16_t* description) {
-  const auto folded = [](const char16_t* value) {
-    const std::u16string_view view(value);
+int FindInNameOrDescription(const char16_t* text, const QString& name, const QString& description) {
+  const auto folded = [](std::u16string_view view) {
     return FoldCaseForFind(view.substr(0, std::min<size_t>(view.size(), kSpeciesFindCapacity - 1)));
   };
-  const std::u16string needle = folded(text);
-  const bool found =
-      folded(name).find(needle) != std::u16string::npos || folded(description).find(needle) != std::u16string::npos;
+  const auto view = [](const QString& value) {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(value.utf16()), size_t(value.size()));
+  };
+  const std::u16string needle = folded(std::u16string_view(text));
+  const bool found = folded(view(name)).find(needle) != std::u16string::npos ||
+                     folded(view(description)).find(needle) != std::u16string::npos;
   return found ? 1 : 0;
 }
 
-RecordId RowKey(const SpeciesListRow& row) { return row.specie.AFID_SPE; }
-RecordId RowKey(const BreedListRow& row) { return row.breed.AFID_BRE; }
-const char16_t* RowName(const SpeciesListRow& row) { return row.specie.NAME; }
-const char16_t* RowName(const BreedListRow& row) { return row.breed.NAME; }
-
-template <class Row>
 int SelectedKey(QDialog* dialog, RecordListView* list) {
-  const Row* row = SelectedRecord<Row>(list);
-  if (!row || RowKey(*row) == 0) {
+  const ListedRow* row = SelectedRecord<ListedRow>(list);
+  if (!row || row->key == 0) {
     ShowSelectItem(dialog);
     return 0;
   }
-  return RowKey(*row);
+  return row->key;
 }
 
 // The fills of both lists: rows in, sort state reset, sorted by name.
@@ -114,6 +183,8 @@ int FillList(QDialog* dialog, RecordListView* list, const ListCompare& compare, 
   if (!list) return 0;
   list->setUpdatesEnabled(false);
   list->records()->clear();
+  list->records()->setTextFunction(ListedRowText);
+  list->records()->setTextsOnDemand(true);
   const int result = read();
   if (result) {
     DialogLayout* layout = DialogLayout::Of(dialog);
@@ -131,24 +202,21 @@ int FillList(QDialog* dialog, RecordListView* list, const ListCompare& compare, 
 }
 
 // Usage of the selected row: the generic list dialog over the records that name it.
-template <class Row>
 int ShowUsageOf(QDialog* dialog, int32_t database, RecordListView* list, uint16_t passOn, int tableId) {
-  const Row* row = SelectedRecord<Row>(list);
+  const ListedRow* row = SelectedRecord<ListedRow>(list);
   if (!row) {
     ShowSelectItem(dialog);
     return 0;
   }
-  RunReferenceUsage(dialog, database, QString::fromUtf16(RowName(*row)).left(255), tableId, RowKey(*row), passOn);
+  RunReferenceUsage(dialog, database, row->text(0).left(255), tableId, row->key, passOn);
   return 1;
 }
 
 // Deletes the selected row after the reference check and the user's yes.
-template <class Row>
 int DeleteSelected(QDialog* dialog, DbHandle database, RecordListView* list, int (*countReferences)(DbHandle, RecordId, int*),
                    int (*deleteRow)(DbHandle, RecordId)) {
-  const Row* row = SelectedRecord<Row>(list);
-  return DeleteUnreferencedRow(dialog, database, list, row ? RowKey(*row) : 0, countReferences, deleteRow,
-                               kSpeciesModule);
+  const ListedRow* row = SelectedRecord<ListedRow>(list);
+  return DeleteUnreferencedRow(dialog, database, list, row ? row->key : 0, countReferences, deleteRow, kSpeciesModule);
 }
 
 }  // namespace
@@ -222,74 +290,57 @@ RecordId ShowBreedsList(QWidget* parent, DbHandle database, RecordId select, Rec
 
 // ---- Species ----
 
+ListedRow ListedSpecie(DbHandle database, const SpecieRecord& specie) {
+  NamesByKey names([database](RecordId key) { return SpecieName(database, key); });
+  return ListedSpecieOf(specie, names);
+}
+
 int SpeciesListFill(QDialog* dialog, int32_t database, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                     int32_t select, int32_t optionMask, int32_t, uint16_t, int32_t, int32_t checkBoxes) {
   return FillList(dialog, list, compare, sortSlot, [&] {
-    auto row = std::make_unique<SpeciesListRow>();
-    const int result =
-        ForEachStoredRow<SpecieRecord>(database, kTableSpecies, Conditions{}, [&](SpecieRecord& specie) {
-          if (optionMask != 0 && (specie.OPTIONS & optionMask) == 0) return;
+    NamesByKey names([database](RecordId key) { return SpecieName(database, key); });
+    const int result = FillListedRows<SpecieRecord>(
+        list, database, kTableSpecies, Conditions{},
+        [&](SpecieRecord& specie) -> std::unique_ptr<ListedRow> {
+          if (optionMask != 0 && (specie.OPTIONS & optionMask) == 0) return nullptr;
           TrimRecordTexts(TableList, kTableSpecies, &specie, {});
-          row->specie = specie;
-          InsertListItem(list, list->records()->count(), *row, specie.AFID_SPE == select && select != 0,
-                         checkBoxes != 0);
-        });
+          return std::make_unique<ListedRow>(ListedSpecieOf(specie, names));
+        },
+        ListedRowText, select, checkBoxes != 0);
     if (!result) ReportDbError(dialog, database, kSpeciesModule, __LINE__);
     return result;
   });
 }
 
-QString SpeciesListText(DbHandle database, SpeciesListRow* row, int column) {
-  if (!row) return column == 0 ? Text(kTextAllInList) : QString();
-  const SpecieRecord& s = row->specie;
-  if (column >= 12 && column <= 21) {
-    const int k = (column - 12) / 2;
-    return (column % 2 == 0) ? QString::fromUtf16(ReminderLabel(s, k)) : DaysCell(ReminderDays(s, k));
-  }
-  switch (column) {
-    case 0: return QString::fromUtf16(s.NAME);
-    case 1: return QString::fromUtf16(s.DESCRIPTION);
-    case 2: return QString::fromUtf16(s.DAM_LABEL);
-    case 3: return QString::fromUtf16(s.SIRE_LABEL);
-    case 4: return CachedSpecieName(database, s.AFID_DAM, row->damSpecieName);
-    case 5: return CachedSpecieName(database, s.AFID_SIRE, row->sireSpecieName);
-    case 6: case 7: case 8: return QString::number(RangeValue(s.GESTATION, column - 6));
-    case 9: case 10: case 11: return QString::number(RangeValue(s.HEAT, column - 9));
-    case 22: return YesNo(s.OPTIONS & kSpeciesMilking);
-    case 23: return YesNo(s.OPTIONS & kSpeciesEggs);
-    default: return {};
-  }
+int SpeciesListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  if (!row) return WriteCell(column == 0 ? Text(kTextAllInList) : QString(), buffer, capacity);
+  return WriteCell(AsListedRow(row).text(column), buffer, capacity);
 }
 
-int SpeciesListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
-  auto* specie = const_cast<SpeciesListRow*>(static_cast<const SpeciesListRow*>(row));
-  return WriteCell(SpeciesListText(ListDatabase(dialog), specie, column), buffer, capacity);
-}
-
-int SpeciesListCompare(const void* first, const void* second, QDialog* dialog) {
-  return CompareRows<SpeciesListRow>(first, second, dialog, &SpeciesListText);
-}
+int SpeciesListCompare(const void* first, const void* second, QDialog* dialog) { return CompareRows(first, second, dialog); }
 
 int SpeciesListFind(const char16_t* text, const void* row) {
-  const auto* specie = static_cast<const SpeciesListRow*>(row);
-  return specie ? FindInNameOrDescription(text, specie->specie.NAME, specie->specie.DESCRIPTION) : 0;
+  return row ? FindInNameOrDescription(text, AsListedRow(row).text(0), AsListedRow(row).text(1)) : 0;
 }
 
-int SpeciesListSelect(QDialog* dialog, RecordListView* list) { return SelectedKey<SpeciesListRow>(dialog, list); }
+int SpeciesListSelect(QDialog* dialog, RecordListView* list) { return SelectedKey(dialog, list); }
 
 int SpeciesListDelete(QDialog* dialog, int32_t database, RecordListView* list) {
-  return DeleteSelected<SpeciesListRow>(dialog, database, list, &CountReferencesToSpecie, &DeleteSpecieWithBreeds);
+  return DeleteSelected(dialog, database, list, &CountReferencesToSpecie, &DeleteSpecieWithBreeds);
 }
 
 int SpeciesListUsage(QDialog* dialog, int32_t database, RecordListView* list, uint16_t passOn) {
-  return ShowUsageOf<SpeciesListRow>(dialog, database, list, passOn, kTableSpecies);
+  return ShowUsageOf(dialog, database, list, passOn, kTableSpecies);
 }
 
 int SpeciesPickerFill(QDialog* dialog, RecordListView* list, const ListCompare& compare, int sortSlot,
                       const SpeciesListRow* species, int count) {
   FillList(dialog, list, compare, sortSlot, [&] {
+    const DbHandle database = ListDatabase(dialog);
+    NamesByKey names([database](RecordId key) { return SpecieName(database, key); });
     for (int i = 0; species && i < count; ++i)
-      if (species[i].listed) InsertListItem(list, list->records()->count(), species[i], species[i].selected != 0);
+      if (species[i].listed)
+        InsertListItem(list, list->records()->count(), ListedSpecieOf(species[i].specie, names), species[i].selected != 0);
     return 1;
   });
   return 1;
@@ -297,73 +348,48 @@ int SpeciesPickerFill(QDialog* dialog, RecordListView* list, const ListCompare& 
 
 // ---- Breeds ----
 
+ListedRow ListedBreed(DbHandle database, const BreedRecord& breed) {
+  SpeciesByKey species = SpeciesReader(database);
+  return ListedBreedOf(breed, species);
+}
+
 int BreedListFill(QDialog* dialog, int32_t database, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                   int32_t select, int32_t speciesFilter) {
   return FillList(dialog, list, compare, sortSlot, [&] {
-    auto row = std::make_unique<BreedListRow>();
+    // Many breeds belong to the same species: each is read once a fill.
+    SpeciesByKey species = SpeciesReader(database);
     const int t = kTableBreeds;
     const Conditions all{};
     const Conditions ofSpecies{Int32Condition(TableOrdinal(t, u"AFID_SPE"), speciesFilter)};
-    const int result =
-        ForEachStoredRow<BreedRecord>(database, t, speciesFilter != 0 ? ofSpecies : all,
-                   [&](BreedRecord& breed) {
-                     TrimRecordTexts(TableList, t, &breed, {});
-                     row->breed = breed;
-                     InsertListItem(list, list->records()->count(), *row, breed.AFID_BRE == select && select != 0);
-                   });
+    const int result = FillListedRows<BreedRecord>(
+        list, database, t, speciesFilter != 0 ? ofSpecies : all,
+        [&](BreedRecord& breed) {
+          TrimRecordTexts(TableList, t, &breed, {});
+          return std::make_unique<ListedRow>(ListedBreedOf(breed, species));
+        },
+        ListedRowText, select);
     if (!result) ReportDbError(dialog, database, kSpeciesModule, __LINE__);
     return result;
   });
 }
 
-QString BreedListText(DbHandle database, BreedListRow* row, int column) {
-  if (!row) return column == 0 ? Text(kTextAllInList) : QString();
-  const BreedRecord& breed = row->breed;
-  if (column >= 2 && column <= 13 && row->specie.AFID_SPE == 0 && breed.AFID_SPE != 0) {
-    SpecieRecord* slot = &row->specie;
-    if (!ReadSpecie(database, breed.AFID_SPE, &slot)) ClearRecord(row->specie);
-  }
-  const SpecieRecord& specie = row->specie;
-  // The breed's own value; "-" where it takes the species' value.
-  const auto range = [&](int32_t own, int32_t ofSpecies, int which) {
-    if (own != 0) return QString::number(RangeValue(own, which));
-    return ofSpecies != 0 ? QStringLiteral("-") : QString();
-  };
-  switch (column) {
-    case 0: return QString::fromUtf16(breed.NAME);
-    case 1: return QString::fromUtf16(breed.DESCRIPTION);
-    case 2: return breed.AFID_SPE != 0 ? QString::fromUtf16(specie.NAME) : QString();
-    case 3: case 4: case 5: return range(breed.GESTATION, specie.GESTATION, column - 3);
-    case 6: case 7: case 8: return range(breed.HEAT, specie.HEAT, column - 6);
-    case 9: case 10: case 11: case 12: case 13: {
-      const uint16_t own = ReminderDays(breed, column - 9);
-      if (own != 0) return DaysCell(own);
-      return ReminderDays(specie, column - 9) != 0 ? QStringLiteral("-") : QString();
-    }
-    default: return {};
-  }
+int BreedListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  if (!row) return WriteCell(column == 0 ? Text(kTextAllInList) : QString(), buffer, capacity);
+  return WriteCell(AsListedRow(row).text(column), buffer, capacity);
 }
 
-int BreedListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
-  auto* breed = const_cast<BreedListRow*>(static_cast<const BreedListRow*>(row));
-  return WriteCell(BreedListText(ListDatabase(dialog), breed, column), buffer, capacity);
-}
-
-int BreedListCompare(const void* first, const void* second, QDialog* dialog) {
-  return CompareRows<BreedListRow>(first, second, dialog, &BreedListText);
-}
+int BreedListCompare(const void* first, const void* second, QDialog* dialog) { return CompareRows(first, second, dialog); }
 
 int BreedListFind(const char16_t* text, const void* row) {
-  const auto* breed = static_cast<const BreedListRow*>(row);
-  return breed ? FindInNameOrDescription(text, breed->breed.NAME, breed->breed.DESCRIPTION) : 0;
+  return row ? FindInNameOrDescription(text, AsListedRow(row).text(0), AsListedRow(row).text(1)) : 0;
 }
 
-int BreedListSelect(QDialog* dialog, RecordListView* list) { return SelectedKey<BreedListRow>(dialog, list); }
+int BreedListSelect(QDialog* dialog, RecordListView* list) { return SelectedKey(dialog, list); }
 
 int BreedListDelete(QDialog* dialog, int32_t database, RecordListView* list) {
-  return DeleteSelected<BreedListRow>(dialog, database, list, &CountAnimalsByBreed, &DeleteBreedRow);
+  return DeleteSelected(dialog, database, list, &CountAnimalsByBreed, &DeleteBreedRow);
 }
 
 int BreedListUsage(QDialog* dialog, int32_t database, RecordListView* list, uint16_t passOn) {
-  return ShowUsageOf<BreedListRow>(dialog, database, list, passOn, kTableBreeds);
+  return ShowUsageOf(dialog, database, list, passOn, kTableBreeds);
 }

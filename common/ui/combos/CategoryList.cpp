@@ -16,12 +16,6 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
-
-const ListedRow& AsListed(const void* row) { return *static_cast<const ListedRow*>(row); }
-
-}  // namespace
-
 ListedRow ListedCategory(const CategoryRecord& category) {
   ListedRow row;
   row.key = category.AFID_CAT;
@@ -69,13 +63,13 @@ int CategoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, i
 }
 
 int CategoryListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  PutCellText(column == 0 || column == 1 ? AsListed(row).text(column) : QString(), buffer, capacity);
+  PutCellText(column == 0 || column == 1 ? AsListedRow(row).text(column) : QString(), buffer, capacity);
   return 1;
 }
 
 int CategoryListCompare(const void* first, const void* second, QDialog* dialog) {
-  if (AsListed(first).key == 0) return -1;
-  if (AsListed(second).key == 0) return 1;
+  if (AsListedRow(first).key == 0) return -1;
+  if (AsListedRow(second).key == 0) return 1;
   const int column = SortColumn(dialog);
   if (column != 0 && column != 1) return 0;
   return CompareListedRows(first, second, dialog);

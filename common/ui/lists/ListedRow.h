@@ -34,6 +34,9 @@ struct ListedRow {
   uint32_t valued_ = 0;
 };
 
+// The ListedRow a list's row stands for.
+inline const ListedRow& AsListedRow(const void* row) { return *static_cast<const ListedRow*>(row); }
+
 // The list model's text function over ListedRow rows.
 QString ListedRowText(const void* row, int column);
 

@@ -223,7 +223,7 @@ TEST_F(MedicationPageTest, TheFormPickerOpensOnTheFormTheEventHolds) {
     auto* list = d.findChild<RecordListView*>();
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->records()->count() == 3; }, 5000)) << "the list is filled once shown";
-    if (const auto* entry = SelectedRecord<ListEntryRecord>(list)) selected = QString::fromUtf16(entry->NAME);
+    if (const auto* entry = SelectedRecord<ListedRow>(list)) selected = entry->text(0);
     d.reject();
   });
   Page<QToolButton>(editor, EventMedicationPage::kFormList)->click();

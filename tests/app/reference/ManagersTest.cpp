@@ -14,6 +14,8 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 namespace {
 
 using ManagersTest = ReferenceTest;
@@ -71,6 +73,47 @@ TEST_F(ManagersTest, EachManagerListsItsItemsAndAddsThroughItsDialog) {
   });
   EXPECT_EQ(ShowListEntries(nullptr, db_, kListUnits), 1);
   EXPECT_EQ(Stored("select NAME from dbLists where TYPE = 5 order by NAME"), (QStringList{"ml", "tablets"}));
+}
+
+// A row keeps the item's key and texts only: Edit opens the item as stored now, renamed
+// behind the open list, and the row shows what was saved.
+TEST_F(ManagersTest, EditOpensTheItemAsStoredNow) {
+  struct Case {
+    const char* table;
+    const char* key;
+    std::function<RecordId()> add;
+    std::function<int()> run;
+  } const cases[] = {
+      {"dbCategories", "AFID_CAT", [this] { return AddCategory(u"Heifers"); }, [this] { return ShowCategoriesList(nullptr, db_); }},
+      {"dbLocations", "AFID_LOC", [this] { return AddLocation(u"Heifers"); }, [this] { return ShowLocationsList(nullptr, db_); }},
+      {"dbLists", "AFID_LST", [this] { return AddEntry(kListUnits, u"Heifers"); },
+       [this] { return ShowListEntries(nullptr, db_, kListUnits); }},
+  };
+  for (const Case& c : cases) {
+    const RecordId key = c.add();
+    QString opened;
+    ui.planDialog([&](QDialog& dialog) {
+      Settle();
+      auto* list = Control<RecordListView>(dialog, ListManagerDlg::kList);
+      SelectListRow(list, Column(dialog, 0).indexOf(QStringLiteral("Heifers")));
+      Exec(QStringLiteral("UPDATE %1 SET NAME = 'Yearlings' WHERE %2 = %3").arg(c.table, c.key).arg(key).toUtf8().constData());
+      ui.planDialog([&](QDialog& editor) {
+        auto* name = Control<QLineEdit>(editor, NameDescDlg::kNameEdit);
+        opened = name->text();
+        name->setText(QStringLiteral("Bred heifers"));
+        Press(editor, NameDescDlg::kOkButton);
+      });
+      Press(dialog, ListManagerDlg::kEditButton);
+      EXPECT_TRUE(Column(dialog, 0).contains(QStringLiteral("Bred heifers"))) << c.table;
+      Press(dialog, ListManagerDlg::kCancelButton);
+      Settle();
+    });
+    EXPECT_EQ(c.run(), 1) << c.table;
+    EXPECT_EQ(opened, QStringLiteral("Yearlings")) << c.table;
+    EXPECT_EQ(Stored(QStringLiteral("select NAME from %1 where %2 = %3").arg(c.table, c.key).arg(key).toStdString().c_str()),
+              QStringList{"Bred heifers"})
+        << c.table;
+  }
 }
 
 }  // namespace

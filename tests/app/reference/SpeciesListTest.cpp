@@ -2,6 +2,7 @@
 #include "core/texts/TextUtil.h"
 #include "SpeciesFixture.h"
 
+#include "reference/BreedDlg.h"
 #include "reference/SpecieDlg.h"
 #include "reference/SpeciesLists.h"
 
@@ -12,6 +13,7 @@
 #include "ui/prompts/MessageBox.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 
 namespace {
 
@@ -96,17 +98,45 @@ TEST_F(SpeciesListTest, NumbersSortAsTextAndASecondClickReverses) {
   });
 }
 
+// A row keeps the key and texts only: Edit opens the species or breed as stored now,
+// changed behind the open list, and the row shows what was saved.
+TEST_F(SpeciesListTest, EditOpensTheSpeciesOrBreedAsStoredNow) {
+  const RecordId goat = AddSpecies(u"Goat");
+  const RecordId saanen = AddBreed(goat, u"Saanen");
+  for (const bool breeds : {false, true}) {
+    QString opened;
+    const auto drive = [&](ListManagerDlg& dialog) {
+      SelectNamed(dialog, breeds ? QStringLiteral("Saanen") : QStringLiteral("Goat"));
+      Exec(breeds ? ("UPDATE dbBreeds SET NAME = 'Saanen white' WHERE AFID_BRE = " + std::to_string(saanen)).c_str()
+                  : ("UPDATE dbSpecies SET NAME = 'Goats' WHERE AFID_SPE = " + std::to_string(goat)).c_str());
+      ui_.planDialog([&](QDialog& editor) {
+        auto* name = Control<QLineEdit>(editor, breeds ? int(BreedDlg::kName) : int(SpecieDlg::kName));
+        opened = name->text();
+        name->setText(breeds ? QStringLiteral("British Saanen") : QStringLiteral("Dairy goats"));
+        Press(editor, breeds ? int(BreedDlg::kOk) : int(SpecieDlg::kOk));
+      });
+      Press(dialog, ListManagerDlg::kEditButton);
+      EXPECT_GE(RowNamed(dialog, breeds ? QStringLiteral("British Saanen") : QStringLiteral("Dairy goats")), 0);
+    };
+    if (breeds) RunBreeds(0, drive);
+    else RunSpecies(0, drive);
+    EXPECT_EQ(opened, breeds ? QStringLiteral("Saanen white") : QStringLiteral("Goats"));
+  }
+}
+
 TEST_F(SpeciesListTest, FindLooksInNameAndDescriptionIgnoringCase) {
-  auto row = std::make_unique<SpeciesListRow>();
-  CopyToField(row->specie.NAME, u"Goat");
-  CopyToField(row->specie.DESCRIPTION, u"Nubian and Saanen");
-  EXPECT_EQ(SpeciesListFind(u"SAANEN", row.get()), 1);
-  EXPECT_EQ(SpeciesListFind(u"goat", row.get()), 1);
-  EXPECT_EQ(SpeciesListFind(u"Sheep", row.get()), 0);
-  auto breed = std::make_unique<BreedListRow>();
-  CopyToField(breed->breed.DESCRIPTION, u"Große Rasse");
-  EXPECT_EQ(BreedListFind(u"GROSSE", breed.get()), 1);  // as the language writes ß in capitals
-  EXPECT_EQ(BreedListFind(u"GROßE", breed.get()), 1);
+  auto specie = std::make_unique<SpecieRecord>();
+  CopyToField(specie->NAME, u"Goat");
+  CopyToField(specie->DESCRIPTION, u"Nubian and Saanen");
+  const ListedRow row = ListedSpecie(db_, *specie);
+  EXPECT_EQ(SpeciesListFind(u"SAANEN", &row), 1);
+  EXPECT_EQ(SpeciesListFind(u"goat", &row), 1);
+  EXPECT_EQ(SpeciesListFind(u"Sheep", &row), 0);
+  auto record = std::make_unique<BreedRecord>();
+  CopyToField(record->DESCRIPTION, u"Große Rasse");
+  const ListedRow breed = ListedBreed(db_, *record);
+  EXPECT_EQ(BreedListFind(u"GROSSE", &breed), 1);  // as the language writes ß in capitals
+  EXPECT_EQ(BreedListFind(u"GROßE", &breed), 1);
 }
 
 TEST_F(SpeciesListTest, ASpeciesNamedAsParentCannotBeDeleted) {
