@@ -84,19 +84,23 @@ void SetEditingCallbacks(ListDialogParams& params) {
 
 namespace {
 
-ListedRow ListedEventType(const EventTypeRecord& type, const QString& location) {
+// The columns past the name repeat from row to row: the rows share them through
+// `shared`.
+ListedRow ListedEventType(const EventTypeRecord& type, const QString& location, SharedTexts& shared) {
   ListedRow row;
   row.key = type.AFID_ETY;
   row.setOrderValue(kEventTypeClassificationValue, type.TYPE);
   for (int column = kEventTypeColumns - 1; column >= 0; --column)
-    if (QString text = EventTypeCellText(type, column, location); !text.isEmpty()) row.setText(column, std::move(text));
+    if (QString text = EventTypeCellText(type, column, location); !text.isEmpty())
+      row.setText(column, column > 0 ? shared(std::move(text)) : std::move(text));
   return row;
 }
 
 }  // namespace
 
 ListedRow ListedEventType(DbHandle database, const EventTypeRecord& type) {
-  return ListedEventType(type, LocationName(database, type.AFID_LOC));
+  SharedTexts shared;
+  return ListedEventType(type, LocationName(database, type.AFID_LOC), shared);
 }
 
 int EventTypeListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
@@ -110,11 +114,12 @@ int EventTypeListFill(QWidget* dialog, DbHandle database, RecordListView* list, 
   model->setTextsOnDemand(true);
   // Many types name the same location: each is read once a fill.
   NamesByKey locations([database](RecordId key) { return LocationName(database, key); });
+  SharedTexts shared;
   std::vector<std::unique_ptr<ListedRow>> rows;
   const int result = ForEachStoredRow<EventTypeRecord>(database, kTableEventTypes, Conditions{}, [&](EventTypeRecord& type) {
                                   if (classification != 0 && type.TYPE != classification) return;
                                   TrimText(u'B', type.NAME);
-                                  rows.push_back(std::make_unique<ListedRow>(ListedEventType(type, locations(type.AFID_LOC))));
+                                  rows.push_back(std::make_unique<ListedRow>(ListedEventType(type, locations(type.AFID_LOC), shared)));
                                 });
   const bool any = !rows.empty();
   model->appendRecords(std::move(rows));

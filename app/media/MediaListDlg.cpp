@@ -191,11 +191,12 @@ QString MultimediaListDlg::rowText(const MediaItem& item, int column) const {
   return {};
 }
 
-ListedRow MultimediaListDlg::listedItem(const MediaItem& item, NamesByKey* locations) const {
+ListedRow MultimediaListDlg::listedItem(const MediaItem& item, NamesByKey* locations, SharedTexts* shared) const {
   ListedRow row;
   row.key = item.row.AFID_OBJ;
   for (int column = kItemColumns - 1; column >= 0; --column) {
     QString text = column == 3 && locations ? (*locations)(item.row.AFID_LOC) : rowText(item, column);
+    if (shared && column <= 1) text = (*shared)(std::move(text));
     if (!text.isEmpty()) row.setText(column, std::move(text));
   }
   return row;
@@ -219,9 +220,10 @@ void MultimediaListDlg::fillItems() {
   // A row keeps the key and the texts of the item; the rest (the metadata above all) is
   // read again when the item is shown or acted on. Each location is read once a fill.
   NamesByKey locations([this](RecordId key) { return MediaLocationName(owner_.database, key); });
+  SharedTexts shared;
   std::vector<std::unique_ptr<ListedRow>> rows;
   ForEachMediaItem(this, owner_.database, owner_.ownerKey, owner_.ownerKind, [&](const MediaItem& item) {
-    rows.push_back(std::make_unique<ListedRow>(listedItem(item, &locations)));
+    rows.push_back(std::make_unique<ListedRow>(listedItem(item, &locations, &shared)));
   });
   model->appendRecords(std::move(rows));
   layout_->sort = layout_->lists[kItemSlot - 1];

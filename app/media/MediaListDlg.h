@@ -73,8 +73,8 @@ class MultimediaListDlg : public QDialog {
   int selectedRow() const;
   QString rowText(const MediaItem& item, int column) const;
   // The row of `item`: its key and the texts of its columns (locations read through
-  // `locations` when given).
-  ListedRow listedItem(const MediaItem& item, NamesByKey* locations = nullptr) const;
+  // `locations`, the mark and the kind shared through `shared`, when given).
+  ListedRow listedItem(const MediaItem& item, NamesByKey* locations = nullptr, SharedTexts* shared = nullptr) const;
   int compareRows(const ListedRow& a, const ListedRow& b) const;
 
   MediaOwner owner_;

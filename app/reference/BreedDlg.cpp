@@ -2,6 +2,7 @@
 
 #include "reference/SpecieDlg.h"
 #include "reference/SpeciesLists.h"
+#include "details/ReferenceRows.h"
 
 #include "core/texts/CaseFold.h"
 #include "core/reference/ReferenceNames.h"
@@ -363,19 +364,12 @@ RecordId BreedListAdd(QWidget* window, DbHandle database, RecordListView* list, 
 }
 
 int BreedListEdit(QWidget* window, DbHandle database, RecordListView* list) {
-  const int row = GetSelectedListItem(list);
-  ListedRow* listed = list->records()->recordAt<ListedRow>(row);
-  if (!listed) {
-    ShowSelectItem(window);
-    return 0;
-  }
   // The dialog opens the breed as stored now.
   auto record = std::make_unique<BreedRecord>();
-  if (!ReadRecordInto(database, listed->key, *record, &ReadBreed)) {
-    ReportDbError(window, database, kSpeciesModule, __LINE__);
-    return 0;
-  }
-  if (record->AFID_BRE != listed->key) return 0;  // deleted meanwhile
+  int row = -1;
+  ListedRow* listed =
+      ReadSelectedListedRecord(window, database, list, *record, &BreedRecord::AFID_BRE, &ReadBreed, kSpeciesModule, &row);
+  if (!listed) return 0;
   TrimRecordTexts(TableList, kTableBreeds, record.get(), {});
   BreedDlg dialog(*record, database, window);
   if (RunModal(dialog) == IDOK) {

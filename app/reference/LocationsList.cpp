@@ -35,8 +35,9 @@ int LocationListFill(QWidget* dialog, DbHandle database, RecordListView* list, i
   model->setTextsOnDemand(true);
 
   std::vector<std::unique_ptr<ListedRow>> rows;
+  SharedTexts shared;
   const int result = ForEachStoredRow<LocationRecord>(database, kTableLocations, Conditions{}, [&](const LocationRecord& location) {
-    rows.push_back(std::make_unique<ListedRow>(ListedLocation(location)));
+    rows.push_back(std::make_unique<ListedRow>(ListedLocation(location, &shared)));
   });
   // The rows stand in the reverse of the order they are stored in, the special row first.
   std::reverse(rows.begin(), rows.end());

@@ -52,10 +52,11 @@ constexpr KindTexts kKinds[6] = {
 const KindTexts* Kind(int kind) { return kind >= 1 && kind <= 6 ? &kKinds[kind - 1] : nullptr; }
 
 // The entry's row: its key, its name and, in the list of every kind, its kind's name.
-std::unique_ptr<ListedRow> EntryRow(const ListEntryRecord& entry, bool withKind) {
+// The rows of a fill share their kinds' names through `shared` (when given).
+std::unique_ptr<ListedRow> EntryRow(const ListEntryRecord& entry, bool withKind, SharedTexts* shared = nullptr) {
   auto row = std::make_unique<ListedRow>();
   row->key = entry.AFID_LST;
-  if (withKind) row->setText(1, ListEntryTypeText(entry.TYPE));
+  if (withKind) row->setText(1, shared ? (*shared)(ListEntryTypeText(entry.TYPE)) : ListEntryTypeText(entry.TYPE));
   row->setText(0, QString::fromUtf16(entry.NAME));
   return row;
 }
@@ -90,9 +91,10 @@ int FillEntries(QWidget* dialog, DbHandle database, RecordListView* list, const 
                 const ListCompare& compare, int sortSlot, int checkState, bool withKind) {
   if (!list) return 0;
   list->setUpdatesEnabled(false);
+  SharedTexts shared;
   const int result = FillListedRows<ListEntryRecord>(
       list, database, kTableLists, conditions,
-      [withKind](const ListEntryRecord& entry) { return EntryRow(entry, withKind); }, ListedRowText, 0,
+      [withKind, &shared](const ListEntryRecord& entry) { return EntryRow(entry, withKind, &shared); }, ListedRowText, 0,
       checkState != 0);
   if (!result) {
     ReportDbError(dialog, database, u"ACFMList", __LINE__);

@@ -1,6 +1,7 @@
 #include "reference/SpecieDlg.h"
 
 #include "reference/SpeciesLists.h"
+#include "details/ReferenceRows.h"
 
 #include "core/texts/CaseFold.h"
 #include "core/reference/ReferenceNames.h"
@@ -397,19 +398,12 @@ RecordId SpeciesListAdd(QWidget* window, DbHandle database, RecordListView* list
 }
 
 int SpeciesListEdit(QWidget* window, DbHandle database, RecordListView* list) {
-  const int row = GetSelectedListItem(list);
-  ListedRow* listed = list->records()->recordAt<ListedRow>(row);
-  if (!listed) {
-    ShowSelectItem(window);
-    return 0;
-  }
   // The dialog opens the species as stored now.
   auto record = std::make_unique<SpecieRecord>();
-  if (!ReadRecordInto(database, listed->key, *record, &ReadSpecie)) {
-    ReportDbError(window, database, kSpeciesModule, __LINE__);
-    return 0;
-  }
-  if (record->AFID_SPE != listed->key) return 0;  // deleted meanwhile
+  int row = -1;
+  ListedRow* listed =
+      ReadSelectedListedRecord(window, database, list, *record, &SpecieRecord::AFID_SPE, &ReadSpecie, kSpeciesModule, &row);
+  if (!listed) return 0;
   TrimRecordTexts(TableList, kTableSpecies, record.get(), {});
   SpecieDlg dialog(*record, database, window);
   if (RunModal(dialog) == IDOK) {

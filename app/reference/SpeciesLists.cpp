@@ -126,14 +126,16 @@ QString BreedColumnText(const BreedRecord& breed, const SpecieRecord& specie, in
 
 using SpeciesByKey = ReadOncePerKey<std::shared_ptr<const SpecieRecord>>;
 
-ListedRow ListedBreedOf(const BreedRecord& breed, SpeciesByKey& species) {
+// The columns past the name and the description repeat from row to row: the rows share
+// them through `shared`.
+ListedRow ListedBreedOf(const BreedRecord& breed, SpeciesByKey& species, SharedTexts& shared) {
   static const SpecieRecord kNoSpecie{};
   const std::shared_ptr<const SpecieRecord>& specie = species(breed.AFID_SPE);
   ListedRow row;
   row.key = breed.AFID_BRE;
   for (int column = kBreedsListColumns - 1; column >= 0; --column)
     if (QString text = BreedColumnText(breed, specie ? *specie : kNoSpecie, column); !text.isEmpty())
-      row.setText(column, std::move(text));
+      row.setText(column, column >= 2 ? shared(std::move(text)) : std::move(text));
   return row;
 }
 
@@ -146,11 +148,12 @@ SpeciesByKey SpeciesReader(DbHandle database) {
   });
 }
 
-ListedRow ListedSpecieOf(const SpecieRecord& specie, NamesByKey& names) {
+ListedRow ListedSpecieOf(const SpecieRecord& specie, NamesByKey& names, SharedTexts& shared) {
   ListedRow row;
   row.key = specie.AFID_SPE;
   for (int column = kSpeciesListColumns - 1; column >= 0; --column)
-    if (QString text = SpecieColumnText(specie, column, names); !text.isEmpty()) row.setText(column, std::move(text));
+    if (QString text = SpecieColumnText(specie, column, names); !text.isEmpty())
+      row.setText(column, column >= 2 ? shared(std::move(text)) : std::move(text));
   return row;
 }
 
@@ -292,19 +295,21 @@ RecordId ShowBreedsList(QWidget* parent, DbHandle database, RecordId select, Rec
 
 ListedRow ListedSpecie(DbHandle database, const SpecieRecord& specie) {
   NamesByKey names([database](RecordId key) { return SpecieName(database, key); });
-  return ListedSpecieOf(specie, names);
+  SharedTexts shared;
+  return ListedSpecieOf(specie, names, shared);
 }
 
 int SpeciesListFill(QDialog* dialog, int32_t database, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                     int32_t select, int32_t optionMask, int32_t, uint16_t, int32_t, int32_t checkBoxes) {
   return FillList(dialog, list, compare, sortSlot, [&] {
     NamesByKey names([database](RecordId key) { return SpecieName(database, key); });
+    SharedTexts shared;
     const int result = FillListedRows<SpecieRecord>(
         list, database, kTableSpecies, Conditions{},
         [&](SpecieRecord& specie) -> std::unique_ptr<ListedRow> {
           if (optionMask != 0 && (specie.OPTIONS & optionMask) == 0) return nullptr;
           TrimRecordTexts(TableList, kTableSpecies, &specie, {});
-          return std::make_unique<ListedRow>(ListedSpecieOf(specie, names));
+          return std::make_unique<ListedRow>(ListedSpecieOf(specie, names, shared));
         },
         ListedRowText, select, checkBoxes != 0);
     if (!result) ReportDbError(dialog, database, kSpeciesModule, __LINE__);
@@ -338,9 +343,11 @@ int SpeciesPickerFill(QDialog* dialog, RecordListView* list, const ListCompare& 
   FillList(dialog, list, compare, sortSlot, [&] {
     const DbHandle database = ListDatabase(dialog);
     NamesByKey names([database](RecordId key) { return SpecieName(database, key); });
+    SharedTexts shared;
     for (int i = 0; species && i < count; ++i)
       if (species[i].listed)
-        InsertListItem(list, list->records()->count(), ListedSpecieOf(species[i].specie, names), species[i].selected != 0);
+        InsertListItem(list, list->records()->count(), ListedSpecieOf(species[i].specie, names, shared),
+                       species[i].selected != 0);
     return 1;
   });
   return 1;
@@ -350,7 +357,8 @@ int SpeciesPickerFill(QDialog* dialog, RecordListView* list, const ListCompare& 
 
 ListedRow ListedBreed(DbHandle database, const BreedRecord& breed) {
   SpeciesByKey species = SpeciesReader(database);
-  return ListedBreedOf(breed, species);
+  SharedTexts shared;
+  return ListedBreedOf(breed, species, shared);
 }
 
 int BreedListFill(QDialog* dialog, int32_t database, RecordListView* list, int, const ListCompare& compare, int sortSlot,
@@ -358,6 +366,7 @@ int BreedListFill(QDialog* dialog, int32_t database, RecordListView* list, int, 
   return FillList(dialog, list, compare, sortSlot, [&] {
     // Many breeds belong to the same species: each is read once a fill.
     SpeciesByKey species = SpeciesReader(database);
+    SharedTexts shared;
     const int t = kTableBreeds;
     const Conditions all{};
     const Conditions ofSpecies{Int32Condition(TableOrdinal(t, u"AFID_SPE"), speciesFilter)};
@@ -365,7 +374,7 @@ int BreedListFill(QDialog* dialog, int32_t database, RecordListView* list, int, 
         list, database, t, speciesFilter != 0 ? ofSpecies : all,
         [&](BreedRecord& breed) {
           TrimRecordTexts(TableList, t, &breed, {});
-          return std::make_unique<ListedRow>(ListedBreedOf(breed, species));
+          return std::make_unique<ListedRow>(ListedBreedOf(breed, species, shared));
         },
         ListedRowText, select);
     if (!result) ReportDbError(dialog, database, kSpeciesModule, __LINE__);

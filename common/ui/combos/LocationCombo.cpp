@@ -91,12 +91,13 @@ int LocationEditSave(QDialog* dialog, NameDescParams* params, const char16_t* na
   return 1;
 }
 
-ListedRow ListedLocation(const LocationRecord& location) {
+ListedRow ListedLocation(const LocationRecord& location, SharedTexts* shared) {
   ListedRow row;
   row.key = location.AFID_LOC;
   const bool offSite = (location.FLAGS & kOffSiteLocation) != 0;
   if (location.DESCRIPTION[0] != 0) row.setText(2, QString::fromUtf16(location.DESCRIPTION));
-  row.setText(1, offSite ? Text(kTextYes) : Text(kTextNo));
+  QString offSiteText = offSite ? Text(kTextYes) : Text(kTextNo);
+  row.setText(1, shared ? (*shared)(std::move(offSiteText)) : std::move(offSiteText));
   row.setOrderValue(1, offSite ? 1 : 0);
   row.setText(0, QString::fromUtf16(location.NAME));
   return row;

@@ -36,7 +36,8 @@ int LocationEditSave(QDialog* dialog, NameDescParams* params, const char16_t* na
 
 // The row of `location` in a list of locations: its key, its name (column 0), "Yes" or
 // "No" for off-site (column 1, ordered by the flag) and its description (column 2).
-ListedRow ListedLocation(const LocationRecord& location);
+// A fill's rows share their off-site texts through `shared` (when given).
+ListedRow ListedLocation(const LocationRecord& location, SharedTexts* shared = nullptr);
 
 // "New" location through the name-and-description dialog. When `list` is given the new
 // location is also inserted at its top (selected when `selectNew`). Returns the new key,

@@ -63,3 +63,8 @@ int ListedRowTextContains(const char16_t* find, const void* row, int nameColumn,
   return RowTextContains(find, chars(listed.text(nameColumn)),
                          descriptionColumn >= 0 ? chars(listed.text(descriptionColumn)) : nullptr);
 }
+
+QString SharedTexts::operator()(QString text) {
+  if (text.isEmpty()) return text;
+  return *texts_.insert(std::move(text)).first;
+}

@@ -7,12 +7,14 @@
 
 #include "db/records/RecordBasics.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QDialog;
@@ -52,6 +54,20 @@ int ListedRowContains(const char16_t* find, const void* row, std::initializer_li
 // RowTextContains (ListCellTexts.h) over the texts of the row's `nameColumn` and
 // `descriptionColumn` (-1: none): the find of the lists of named items.
 int ListedRowTextContains(const char16_t* find, const void* row, int nameColumn, int descriptionColumn = -1);
+
+// The texts many rows of a fill show alike (Yes and No, a kind, a label, a number of
+// days): each kept once, the rows that show it sharing it.
+class SharedTexts {
+ public:
+  // The kept text equal to `text` (kept now when it is the first).
+  QString operator()(QString text);
+
+ private:
+  struct Hash {
+    size_t operator()(const QString& text) const { return qHash(text); }
+  };
+  std::unordered_set<QString, Hash> texts_;
+};
 
 // What a fill's rows show of the records they refer to (a name, a currency's symbol),
 // each read once per fill: many rows name the same account, medication or supplier.
