@@ -12,16 +12,15 @@
 #include "db/queries/QueryIo.h"
 #include "db/rows/ColumnBits.h"
 #include "db/rows/RowAccess.h"
-#include "db/schema/RowLookupIndexes.h"
 
 #include "BenchFarm.h"
-#include "ChildPeak.h"
+#include "FarmSizeRuns.h"
 #include "PairedRounds.h"
+#include "RunFarm.h"
 
 #include <QString>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +33,7 @@
 
 namespace {
 
-std::string g_folder;
-
-QString FarmPath(int animals) { return QString::fromStdString(g_folder) + QStringLiteral("/Dams%1.db").arg(animals); }
+QString FarmPath(int animals) { return QString::fromStdString(BenchFolder()) + QStringLiteral("/Dams%1.db").arg(animals); }
 
 template <size_t N>
 void SetText(char16_t (&field)[N], const QString& text) {
@@ -76,36 +73,11 @@ bool MakeFarm(int animals) {
   return ok;
 }
 
-// The farm as a program that adds no lookup indexes leaves it (BENCH_WITHOUT_LOOKUP_INDEXES
-// set): the yardstick of what they save.
-bool DropLookupIndexes(const QString& path) {
-  sqlite3* raw = nullptr;
-  bool ok = sqlite3_open(path.toUtf8().constData(), &raw) == SQLITE_OK;
-  for (const LookupIndex& index : LookupIndexes()) {
-    const QString name = QStringLiteral("Ix_%1_%2")
-                             .arg(QString::fromUtf16(FindDescriptor(TableList, index.tableId)->sqlName),
-                                  QString::fromUtf16(index.column));
-    ok = ok && sqlite3_exec(raw, ("DROP INDEX IF EXISTS " + name.toStdString()).c_str(), nullptr, nullptr, nullptr) ==
-                   SQLITE_OK;
-  }
-  sqlite3_close(raw);
-  return ok;
-}
-
 // The child's run over the farm of `animals` (a copy of it: each run starts from the farm
 // as made): prints the three times in seconds.
 int DamsChild(int animals) {
-  const QString copy = QString::fromStdString(g_folder) + QStringLiteral("/Run.db");
-  std::filesystem::remove(copy.toStdString());
-  std::filesystem::copy_file(FarmPath(animals).toStdString(), copy.toStdString());
-  const bool without = std::getenv("BENCH_WITHOUT_LOOKUP_INDEXES") != nullptr;
-  if (without && !DropLookupIndexes(copy)) return 2;
-  DbHandle db = 0;
-  const std::u16string path = copy.toStdU16String();
-  if (fnODBCGetHandle(&db, 0) != 1 || fnODBCOpenDatabase(db, kDatabaseSqlite, path.c_str(), 0, u"bench", __LINE__) != 1)
-    return 2;
-  LoadKeyCounters(db);
-  if (!without && !AddLookupIndexes(db)) return 2;  // as the program's open does
+  const DbHandle db = OpenRunCopy(FarmPath(animals), QString::fromStdString(BenchFolder()) + QStringLiteral("/Run.db"));
+  if (!db) return 2;
   // The dams, in key order.
   std::vector<RecordId> dams;
   {
@@ -153,51 +125,16 @@ int DamsChild(int animals) {
   return 0;
 }
 
-std::map<int, ChildRun> g_runs;
-
 void BM_BreedingWithManyDams(benchmark::State& state) {
   const int animals = int(state.range(0));
   if (!MakeFarm(animals)) {
     state.SkipWithError("the bench farm could not be made");
     return;
   }
-  ChildRun run;
-  for (auto _ : state) run = RunSelfAsChild({"--dams-child", std::to_string(animals)});
-  if (!run.ok) {
-    state.SkipWithError(("the child run failed: " + run.output).c_str());
-    return;
-  }
-  g_runs[animals] = run;
-  state.counters["dams"] = ReportedValue(run.output, "dams");
-  state.counters["save_s"] = ReportedValue(run.output, "save");
-  state.counters["load_s"] = ReportedValue(run.output, "load");
-  state.counters["resave_s"] = ReportedValue(run.output, "resave");
-  state.counters["peak_MB"] = run.peakMb;
-  // Against the farm a tenth the size, when it ran.
-  const auto smaller = g_runs.find(animals / 10);
-  if (smaller == g_runs.end()) return;
-  for (const char* figure : {"save", "load", "resave"}) {
-    const double before = ReportedValue(smaller->second.output, figure);
-    state.counters[std::string(figure) + "_growth"] = before > 0 ? ReportedValue(run.output, figure) / before : -1;
-  }
+  RunFarmSizeChild(state, "--dams-child", animals, {"dams"}, {"save", "load", "resave"});
 }
 BENCHMARK(BM_BreedingWithManyDams)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The child's: the parent's folder; given by hand, a folder whose farms are kept.
-  const char* kept = std::getenv("ACRE_BENCH_FOLDER");
-  char folder[] = "/tmp/acre-bench-XXXXXX";
-  if (!kept && !::mkdtemp(folder)) return 1;
-  g_folder = kept ? kept : folder;
-  ::setenv("ACRE_BENCH_FOLDER", g_folder.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", g_folder.c_str(), 1);
-  ::setenv("HOME", g_folder.c_str(), 1);
-  if (argc == 3 && std::strcmp(argv[1], "--dams-child") == 0) return DamsChild(std::atoi(argv[2]));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (!kept) std::filesystem::remove_all(g_folder);
-  return 0;
-}
+int main(int argc, char** argv) { return FarmSizeBenchMain(argc, argv, "--dams-child", &DamsChild); }

@@ -21,6 +21,9 @@ if(ACRE_SANITIZE)
   target_compile_options(acre_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize=${_acre_unchecked} -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
+  # A local read before it is written gets a pattern no code expects, not what the stack
+  # happened to hold (often zero, which hides the fault from every test).
+  target_compile_options(acre_options INTERFACE -ftrivial-auto-var-init=pattern)
   target_link_options(acre_options INTERFACE -fsanitize=address,undefined -fno-sanitize=${_acre_unchecked})
 endif()
 target_compile_definitions(acre_options INTERFACE QT_NO_KEYWORDS)

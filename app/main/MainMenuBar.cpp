@@ -315,10 +315,13 @@ void BuildMainMenu(QMenuBar* bar) {
     }
     // Made whole before it joins its menu: each change of an added action is sent to the
     // menu again.
-    auto* action = new QAction(text, parent);
+    auto* action = new QAction(text, parent ? static_cast<QObject*>(parent) : bar);
     action->setData(entry->commandId);
     action->setCheckable(IsCheckable(entry->commandId));
-    parent->addAction(action);
+    if (parent)
+      parent->addAction(action);
+    else
+      bar->addAction(action);
   }
   MarkMnemonics(bar->actions());
 }

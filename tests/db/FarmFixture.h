@@ -7,6 +7,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextUtil.h"
 #include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnChanges.h"
 #include "db/rows/KeyCounters.h"
 #include "db/rows/RowIo.h"
 #include "db/schema/Schema.h"
@@ -33,13 +34,13 @@
 template <class Record, class Fill>
 RecordId StoreNewRow(DbHandle database, int tableId, Fill fill, int storeCounter = 0) {
   auto record = std::make_unique<Record>();
-  int32_t& key = *reinterpret_cast<int32_t*>(record.get());
-  key = NewRecordId(database, tableId, storeCounter);
+  const TableDescriptor& table = FarmTable(tableId);
+  SetRecordKey(table, *record, NewRecordId(database, tableId, storeCounter));
   record->MODIFIED = kNewRow;
   GetNowTimestamp(record->TIMESTAMP);
   fill(*record);
   EXPECT_EQ(WriteRowRecord(database, TableList, tableId, record.get()), 1) << tableId;
-  return key;
+  return RecordKey(table, *record);  // `fill` may have given the row a key of its own
 }
 
 class FarmDbTest : public testing::Test {

@@ -3,6 +3,7 @@
 
 #include "core/texts/TextUtil.h"
 #include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnChanges.h"
 #include "db/rows/KeyCounters.h"
 #include "db/rows/RowAccess.h"
 #include "db/schema/Schema.h"
@@ -22,8 +23,8 @@ template <class R, class Writer, class Fill>
 RecordId Insert(DbHandle db, int tableId, Writer write, Fill fill) {
   auto record = std::make_unique<R>();
   const RecordId key = NewRecordId(db, tableId, 1);
-  *reinterpret_cast<int32_t*>(record.get()) = key;
-  reinterpret_cast<int32_t*>(record.get())[1] = kNewRow;
+  SetRecordKey(FarmTable(tableId), *record, key);
+  record->MODIFIED = kNewRow;
   fill(*record);
   GetNowTimestamp(record->TIMESTAMP);
   EXPECT_EQ(write(db, *record), 1);

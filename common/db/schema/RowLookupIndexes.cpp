@@ -16,6 +16,14 @@ const std::vector<LookupIndex>& LookupIndexes() {
       {kTableAnimals, u"AFID_BRX"},
       // The born event types, looked for with each offspring's born event.
       {kTableEventTypes, u"TYPE"},
+      // An animal's offspring, read for each animal shown and cleared of their parent when
+      // it is deleted.
+      {kTableAnimals, u"AFID_MOTHER"},
+      {kTableAnimals, u"AFID_FATHER"},
+      // An animal's characteristics, read for each animal of a report and deleted with it.
+      {kTableCharacteristics, u"AFID_ANI"},
+      // The media items of an owner, looked for with each animal shown and deleted with it.
+      {kTableObjects, u"AFID_XXX"},
   };
   return indexes;
 }

@@ -163,12 +163,15 @@ void RecordListModel::appendFrom(const RecordListModel& source, const std::vecto
 }
 
 void RecordListModel::clear() {
+  // The room the rows took goes too: a refill reads its new rows before it lists them,
+  // and room kept for the old ones would be held all through that read as well.
   if (rows_.empty()) {
+    std::vector<Row>().swap(rows_);
     storages_.clear();
     return;
   }
   beginResetModel();
-  rows_.clear();
+  std::vector<Row>().swap(rows_);
   storages_.clear();
   endResetModel();
 }

@@ -81,7 +81,7 @@ class RecordListModel : public QAbstractItemModel {
     appendFrom(source, sourceRows, typeid(T), +[](const void* p) -> void* { return new T(*static_cast<const T*>(p)); },
                +[](void* p) { delete static_cast<T*>(p); });
   }
-  // Frees every row (a refill starts from here).
+  // Frees every row and the room they took (a refill starts from here).
   void clear();
   bool removeRecordAt(int row);
   int count() const { return static_cast<int>(rows_.size()); }

@@ -5,28 +5,13 @@
 
 #include "details/FieldDetailsTexts.h"
 #include "details/DetailsSort.h"
+#include "support/AllocatedBytes.h"
 
 #include <QHBoxLayout>
 #include <QImage>
 #include <QWidget>
 
-
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's allocator replaces malloc's; it counts what is live itself.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
 namespace {
-
-size_t AllocatedBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
-}
 
 class DetailsRefillTest : public DetailsTest {
  protected:

@@ -14,6 +14,7 @@
 #include "ui/lists/ListExport.h"
 
 #include <QLineEdit>
+#include <QStringDecoder>
 
 namespace {
 
@@ -58,7 +59,8 @@ TEST_F(MailEndToEnd, AListMailedFromItsDialogArrivesWithItsAttachmentByteForByte
   });
   Press(dialog, ListManagerDlg::kEmailButton);
   ASSERT_TRUE(attached.startsWith("\xFF\xFE")) << "the export is UTF-16LE with its byte order mark";
-  EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t*>(attached.constData() + 2), (attached.size() - 2) / 2)
+  QStringDecoder decode(QStringDecoder::Utf16LE);
+  EXPECT_TRUE(QString(decode(QByteArrayView(attached).sliced(2)))
                   .contains(QString::fromUtf16(u"M\u00fchle Feed")));
   ASSERT_EQ(CountMailFiles(kMailWaiting), 1);
 

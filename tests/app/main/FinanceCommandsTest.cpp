@@ -12,6 +12,7 @@
 
 #include "core/texts/TextBuffer.h"
 #include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnChanges.h"
 #include "db/rows/KeyCounters.h"
 #include "db/rows/RowAccess.h"
 #include "db/SqliteFile.h"
@@ -29,8 +30,8 @@ class FinanceCommandsTest : public MainProgramTest {
   template <class Record>
   static RecordId Store(int tableId, const QString& name, int (*write)(DbHandle, Record&, bool)) {
     auto record = std::make_unique<Record>();
-    int32_t& key = *reinterpret_cast<int32_t*>(record.get());
-    key = NewRecordId(CurrentDatabase, tableId, 1);
+    const RecordId key = NewRecordId(CurrentDatabase, tableId, 1);
+    SetRecordKey(FarmTable(tableId), *record, key);
     record->MODIFIED = kNewRow;
     CopyToField(record->NAME, name);
     GetNowTimestamp(record->TIMESTAMP);

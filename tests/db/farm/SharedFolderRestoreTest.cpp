@@ -107,6 +107,16 @@ int Start(const TestUser& user, int finished, int said, const QString& named) {
   });
 }
 
+// The second user's restore of `archive`: answers 0 when it failed saying `reason`.
+int RefusedRestore(const QString& archive, const QString& reason) {
+  return AsUser(kSecond, [&] {
+    JobProgress progress;
+    QString error;
+    const ArchiveResult result = RestoreFarm(QStringLiteral("Hill"), archive, progress, &error);
+    return result == ArchiveResult::Failed && error.contains(reason) ? 0 : Said(error);
+  });
+}
+
 TEST_F(SharedFolderRestoreTest, ARestoreKilledByOneUserIsLeftToThatUserAndNamedAtTheOthersStart) {
   for (const bool withMedia : {true, false}) {
     const QString archive = Backup(withMedia);
@@ -154,16 +164,7 @@ TEST_F(SharedFolderRestoreTest, ARestoreThatCannotReplaceTheFarmLeavesItAsItWas)
     // A folder every user may write, where only a file's owner may move it.
     GiveToOwner(01777, 0660);
     const auto before = AllFiles();
-    EXPECT_EQ(AsUser(kSecond,
-                     [&] {
-                       JobProgress progress;
-                       QString error;
-                       const ArchiveResult result = RestoreFarm(QStringLiteral("Hill"), archive, progress, &error);
-                       return result == ArchiveResult::Failed && error.contains(QStringLiteral("cannot be replaced"))
-                                  ? 0
-                                  : Said(error);
-                     }),
-              0);
+    EXPECT_EQ(RefusedRestore(archive, QStringLiteral("cannot be replaced")), 0);
     EXPECT_TRUE(Markers().isEmpty());
     EXPECT_TRUE(QDir(app_ + QStringLiteral("Temp")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_EQ(AllFiles(), before);
@@ -178,14 +179,7 @@ TEST_F(SharedFolderRestoreTest, ARestoreThatWouldTakeTheFarmFromItsOwnerIsRefuse
   // The owner's farm, kept to the owner (umask 077).
   GiveToOwner(01777, 0600);
   const auto before = AllFiles();
-  EXPECT_EQ(AsUser(kSecond,
-                   [&] {
-                     JobProgress progress;
-                     QString error;
-                     const ArchiveResult result = RestoreFarm(QStringLiteral("Hill"), archive, progress, &error);
-                     return result == ArchiveResult::Failed && error.contains(QStringLiteral("nobody")) ? 0 : Said(error);
-                   }),
-            0);
+  EXPECT_EQ(RefusedRestore(archive, QStringLiteral("nobody")), 0);
   EXPECT_EQ(AllFiles(), before);
   EXPECT_TRUE(Markers().isEmpty());
 }

@@ -1,6 +1,11 @@
+#include "db/animals/AnimalLists.h"
+#include "db/animals/AnimalWrites.h"
+#include "db/animals/Offspring.h"
 #include "db/breeding/BreedingDeletes.h"
 #include "db/breeding/BreedingSave.h"
 #include "db/events/EventLifeCycle.h"
+#include "db/queries/Queries.h"
+#include "db/reports/ReportGenerator.h"
 #include "db/schema/RowLookupIndexes.h"
 
 #include "db/FarmFixture.h"
@@ -8,11 +13,14 @@
 
 #include "core/breeding/BreedingVocabulary.h"
 
+#include <QDir>
+
 #include <sqlite3.h>
 
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +128,73 @@ TEST_F(PerRowLookups, ABreedingsSaveLoadAndDeleteLookEveryDamsRowsUpThroughAnInd
   for (BreedingResultEntry& row : loaded) CopyToField(row.result.DLVDATE, u"a20241002");
   ExpectNoScanPerRow("second save", kDams, [&] { ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, loaded)); });
   ExpectNoScanPerRow("delete", kDams, [&] { ASSERT_TRUE(DeleteBreeding(db_, breeding->AFID_BRD)); });
+}
+
+// What is read or written for each animal in turn: as the main window moves from animal
+// to animal, as a report writes each animal's details, as the animals (or the nameless
+// placeholders an open sweeps away) are deleted one after another.
+TEST_F(PerRowLookups, WhatIsDoneForEachAnimalLooksItsRowsUpThroughAnIndex) {
+  constexpr int kAnimals = 4;
+  constexpr int16_t kOwnerAnimal = 1;
+  struct Case {
+    const char* what;
+    std::function<void(const std::vector<RecordId>& animals)> work;
+  };
+  const std::vector<Case> cases = {
+      {"offspring of each dam and sire",
+       [&](const std::vector<RecordId>& animals) {
+         for (RecordId animal : animals)
+           for (int gender : {kGenderFemale, kGenderMale})
+             ASSERT_EQ(ReadOffspring(db_, animal, gender, [](const AnimalRecord&) {}), 1);
+       }},
+      {"primary media item of each animal",
+       [&](const std::vector<RecordId>& animals) {
+         auto item = std::make_unique<MediaObjectRecord>();
+         for (RecordId animal : animals) ASSERT_TRUE(FindDefaultMediaObject(db_, animal, kOwnerAnimal, item.get()));
+       }},
+      {"report of every animal's details",
+       [&](const std::vector<RecordId>&) {
+         QDir().mkpath(TestHome() + QStringLiteral("/Reports"));
+         ReportRequest request;
+         request.farmName = QStringLiteral("Hill Farm");
+         request.reportsFolder = TestHome() + QStringLiteral("/Reports/");
+         request.title = QStringLiteral("All Data");
+         request.options.Details = request.options.Characteristics = 1;
+         request.started = QDateTime(QDate(2024, 3, 3), QTime(14, 5, 9));
+         const ReportResult result = WriteHtmlReport(db_, request);
+         ASSERT_TRUE(result.written) << result.message.toStdString();
+       }},
+      {"delete of each animal",
+       [&](const std::vector<RecordId>& animals) {
+         for (RecordId animal : animals) ASSERT_TRUE(DeleteAnimalCascade(db_, animal, {}));
+       }},
+  };
+  const RecordId species = Insert<SpecieRecord>(
+      db_, kTableSpecies, [](DbHandle d, SpecieRecord& r) { return WriteSpecie(d, r, false); },
+      [](SpecieRecord& r) { CopyToField(r.NAME, u"Goat"); });
+  for (const Case& test : cases) {
+    // Each animal the offspring of the one before, with a characteristic and a picture.
+    std::vector<RecordId> animals;
+    for (int i = 0; i < kAnimals; ++i) {
+      const RecordId parent = animals.empty() ? 0 : animals.back();
+      const RecordId animal = AddAnimal(db_, species, u"Nanny", parent, parent);
+      animals.push_back(animal);
+      Insert<CharacteristicRecord>(
+          db_, kTableCharacteristics, [](DbHandle d, CharacteristicRecord& r) { return WriteCharacteristic(d, r, false); },
+          [&](CharacteristicRecord& r) {
+            r.AFID_ANI = animal;
+            r.WEIGHT = 4200;
+          });
+      Insert<MediaObjectRecord>(
+          db_, kTableObjects, [](DbHandle d, MediaObjectRecord& r) { return WriteMediaObject(d, r, false); },
+          [&](MediaObjectRecord& r) {
+            r.AFID_XXX = animal;
+            r.TARGET = kOwnerAnimal;
+            r.FLAGS = 0x1;
+          });
+    }
+    ExpectNoScanPerRow(test.what, kAnimals, [&] { test.work(animals); });
+  }
 }
 
 // A farm that a program without the lookup indexes made or last opened gets them when it

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
+#include <QStringDecoder>
 #include <QTreeView>
 #include <QUrl>
 
@@ -89,7 +90,8 @@ class ExportListFixture : public testing::Test {
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();
     if (!bytes.startsWith("\xFF\xFE")) return {};
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    QStringDecoder decode(QStringDecoder::Utf16LE);
+    return decode(QByteArrayView(bytes).sliced(2));
   }
 
   // The prompt after a successful export: presses one of its buttons.

@@ -9,6 +9,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
+#include "support/AllocatedBytes.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
@@ -42,6 +43,7 @@
 #include <memory>
 #include <numeric>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -574,6 +576,41 @@ TEST(ListView, TextsOnDemandFormatTheRowsShownOnceAndStoredRecordsLiveUntilTheRe
   EXPECT_TRUE(watched.expired()) << "a refill frees the storage";
 }
 
+// A refill clears the list and then reads the new rows: a cleared list that kept the
+// room of its rows held it while the next fill made its own, and the program's peak grew
+// with the first refill of a long list. Every way rows go in.
+TEST(ListView, AClearedListGivesBackTheRoomOfItsRows) {
+  static constexpr int kRows = 20000;
+  const std::vector<std::pair<const char*, std::function<void(RecordListModel&)>>> fills = {
+      {"stored", [](RecordListModel& model) {
+         auto storage = std::make_shared<std::vector<int>>(kRows);
+         std::vector<int*> records;
+         for (int& value : *storage) records.push_back(&value);
+         model.appendStoredRecords(std::move(storage), records);
+       }},
+      {"appended", [](RecordListModel& model) {
+         std::vector<std::unique_ptr<int>> records;
+         for (int n = 0; n < kRows; ++n) records.push_back(std::make_unique<int>(n));
+         model.appendRecords(std::move(records));
+       }},
+      {"inserted together", [](RecordListModel& model) { model.insertRecords(0, std::vector<int>(kRows)); }},
+      {"inserted one by one", [](RecordListModel& model) {
+         for (int n = 0; n < kRows; ++n) model.insertRecord(model.count(), n);
+       }},
+  };
+  for (const auto& [how, fill] : fills) {
+    RecordListModel model;
+    model.setTextsOnDemand(true);
+    const size_t before = AllocatedBytes();
+    fill(model);
+    ASSERT_EQ(model.count(), kRows) << how;
+    model.clear();
+    const size_t after = AllocatedBytes();
+    // The rows alone took more than a megabyte.
+    EXPECT_LT(after, before + 64 * 1024) << how << ": before " << before << " after " << after;
+  }
+}
+
 // Rows taken from another list (a chooser's OK): most of a long list shares its block,
 // which outlives the list it came from; a few rows, and rows the source owns alone, are
 // copied, so the source's block goes with it.
@@ -757,6 +794,24 @@ bool InOrder(const std::vector<qreal>& middles) {
          std::is_sorted(middles.begin(), middles.end(), std::greater_equal<>());
 }
 
+// Shows `texts` in one column of `view`, laid out in `direction`, and draws them once
+// more with `style` recording the cells.
+void DrawTexts(RecordListView& view, DrawnCells& style, Qt::LayoutDirection direction, const QStringList& texts,
+               int height, const char* screenshot) {
+  view.setStyle(&style);
+  view.setLayoutDirection(direction);
+  view.records()->setColumns({QStringLiteral("Text")}, {Qt::AlignLeft});
+  view.records()->setTextFunction([](const void* record, int) { return *static_cast<const QString*>(record); });
+  for (const QString& text : texts) view.records()->insertRecord(view.records()->count(), text);
+  view.resize(900, height);
+  view.header()->resizeSection(0, 880);
+  view.show();
+  Settle();
+  style.cells.clear();
+  SaveScreenshot(view, screenshot);
+  view.viewport()->grab();
+}
+
 }  // namespace
 
 // A date with an Arabic month, an Arabic name with its number and a qualified date are
@@ -777,18 +832,8 @@ TEST(ListView, RightToLeftDatesAndNamesAreDrawnInOrder) {
     SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
     DrawnCells style;
     RecordListView view;
-    view.setStyle(&style);
-    view.setLayoutDirection(direction);
-    view.records()->setColumns({QStringLiteral("Text")}, {Qt::AlignLeft});
-    view.records()->setTextFunction([](const void* record, int) { return *static_cast<const QString*>(record); });
-    for (const QString& text : texts) view.records()->insertRecord(view.records()->count(), text);
-    view.resize(900, 200);
-    view.header()->resizeSection(0, 880);
-    view.show();
-    Settle();
-    style.cells.clear();
-    SaveScreenshot(view, direction == Qt::LeftToRight ? "ListView_ArabicLeftToRight" : "ListView_ArabicRightToLeft");
-    view.viewport()->grab();
+    DrawTexts(view, style, direction, texts, 200,
+              direction == Qt::LeftToRight ? "ListView_ArabicLeftToRight" : "ListView_ArabicRightToLeft");
     ASSERT_GE(style.cells.size(), 4u);
     const auto drawn = [&](int row) {
       for (const DrawnCells::Cell& cell : style.cells) {
@@ -873,18 +918,8 @@ TEST(ListView, MixedNamesAreDrawnAsTheSameTextAlone) {
     SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
     DrawnCells style;
     RecordListView view;
-    view.setStyle(&style);
-    view.setLayoutDirection(direction);
-    view.records()->setColumns({QStringLiteral("Name")}, {Qt::AlignLeft});
-    view.records()->setTextFunction([](const void* record, int) { return *static_cast<const QString*>(record); });
-    for (const QString& text : texts) view.records()->insertRecord(view.records()->count(), text);
-    view.resize(900, 400);
-    view.header()->resizeSection(0, 880);
-    view.show();
-    Settle();
-    style.cells.clear();
-    SaveScreenshot(view, direction == Qt::LeftToRight ? "ListView_MixedLeftToRight" : "ListView_MixedRightToLeft");
-    view.viewport()->grab();
+    DrawTexts(view, style, direction, texts, 400,
+              direction == Qt::LeftToRight ? "ListView_MixedLeftToRight" : "ListView_MixedRightToLeft");
     for (const QString& text : texts) {
       SCOPED_TRACE(text.toStdString());
       const auto cell = std::find_if(style.cells.begin(), style.cells.end(), [&](const DrawnCells::Cell& c) {

@@ -150,4 +150,26 @@ TEST(ReminderReplicationDlgTest, TheSettingsGoIntoTheRecordAndComeBack) {
   EXPECT_EQ(reminder->replication.repeatCount, 0);
 }
 
+// The weekdays ticked are the mask stored, and the fields of other kinds stay empty.
+TEST(ReminderReplicationDlgTest, AWeeklyKindStoresJustItsDays) {
+  auto reminder = std::make_unique<ReminderRecord>();
+  D dialog(*reminder);
+  dialog.show();
+  Enter(dialog, D::kWeeks);
+  Type(dialog, D::kWeeks, "2");
+  Control<QCheckBox>(dialog, D::kMonday)->click();
+  Control<QCheckBox>(dialog, D::kFriday)->click();
+  Type(dialog, D::kRepeats, "3");
+  Press(dialog, D::kOk);
+  ASSERT_EQ(dialog.result(), 1);
+  const ReminderReplication& r = reminder->replication;
+  EXPECT_EQ(r.kind, kRepeatWeekly);
+  EXPECT_EQ(r.dayValue, (1 << 1) | (1 << 5)) << "Monday and Friday";
+  EXPECT_EQ(r.weekInterval, 2);
+  EXPECT_EQ(r.ordinal, 0);
+  EXPECT_EQ(r.monthValue, 0);
+  EXPECT_EQ(r.yearInterval, 0);
+  EXPECT_EQ(r.repeatCount, 3);
+}
+
 }  // namespace
