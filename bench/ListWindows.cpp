@@ -1,5 +1,5 @@
-// The Financial and Medical Inventory list windows on farms of 1,000, 10,000 and 100,000
-// records made through the program's own row writers: from the command that opens the
+// The Financial, Medical Inventory, Contacts and Medications list windows on farms of
+// 1,000, 10,000 and 100,000 records made through the program's own row writers: from the command that opens the
 // window until its list is filled, sorted and has painted its first page, then a sort by
 // another column (clicked as the user does) until it has painted again. Each run is a
 // process of its own, so the figures include nothing an earlier run left, and its peak
@@ -7,9 +7,14 @@
 //
 // The financial records are the farm's, spread over 10 accounts, 10 categories and 2
 // currencies, each with a payee and a short memo; the inventory items name one of 50
-// medications and one of 20 suppliers, with purchase and expiry dates and a lot.
+// medications and one of 20 suppliers, with purchase and expiry dates and a lot. The
+// contacts have a name, an address, a telephone number, an e-mail address, a short note
+// and a contact person; the medications a brand and a generic name, a manufacturer and
+// a dosage.
 #include "events/MedInventoryList.h"
+#include "events/Medications.h"
 #include "finance/FinancialLists.h"
+#include "reference/ContactsManager.h"
 
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
@@ -40,10 +45,11 @@
 
 namespace {
 
-enum ListWindow : int { kFinancialWindow = 0, kInventoryWindow = 1 };
+enum ListWindow : int { kFinancialWindow = 0, kInventoryWindow = 1, kContactsWindow = 2, kMedicationsWindow = 3 };
 
-// The column each window's second sort clicks: the payee; the lot.
-constexpr int kSortColumn[] = {6, 5};
+// The column each window's second sort clicks: the payee; the lot; the city; the
+// generic name.
+constexpr int kSortColumn[] = {6, 5, 3, 1};
 
 QString DatedText(int i) {
   return QStringLiteral("a") + QDate(2015, 1, 1).addDays(i % 3650).toString(QStringLiteral("yyyyMMdd"));
@@ -123,6 +129,38 @@ bool WriteInventoryFarm(DbHandle db, int items) {
   return ok;
 }
 
+bool WriteContactsFarm(DbHandle db, int contacts) {
+  bool ok = true;
+  auto contact = std::make_unique<ContactRecord>();
+  for (int i = 0; i < contacts && ok; ++i) {
+    *contact = ContactRecord{};
+    contact->TYPE = int16_t(1 << (i % 6));
+    CopyToBuffer(QStringLiteral("Contact %1").arg(i), contact->NAME, 256);
+    CopyToBuffer(QStringLiteral("%1 Mill Lane").arg(i % 500), contact->ADDRESS1, 256);
+    CopyToBuffer(QStringLiteral("Town %1").arg((i * 31) % 997), contact->CITY, 256);
+    CopyToBuffer(QStringLiteral("555-%1").arg(i % 10000, 4, 10, QLatin1Char('0')), contact->PHONE, 256);
+    CopyToBuffer(QStringLiteral("contact%1@example.org").arg(i), contact->EMAIL, 256);
+    CopyToBuffer(QStringLiteral("Calls before noon; delivery %1").arg(i), contact->CONNOTE, 8193);
+    CopyToBuffer(QStringLiteral("Person %1").arg(i), contact->C1NAME, 256);
+    ok = StoreNewBenchRow(db, kTableContacts, *contact, &WriteContact);
+  }
+  return ok;
+}
+
+bool WriteMedicationsFarm(DbHandle db, int medications) {
+  bool ok = true;
+  auto medication = std::make_unique<MedicationRecord>();
+  for (int i = 0; i < medications && ok; ++i) {
+    *medication = MedicationRecord{};
+    CopyToBuffer(QStringLiteral("Medication %1").arg(i), medication->NAME, 51);
+    CopyToBuffer(QStringLiteral("Generic %1").arg((i * 7919) % 100000), medication->GENERIC, 256);
+    CopyToBuffer(QStringLiteral("Maker %1").arg(i % 40), medication->MANUFACTURER, 256);
+    CopyToBuffer(QStringLiteral("%1 ml per 50 kg").arg(1 + i % 20), medication->DOSAGES, 256);
+    ok = StoreNewBenchRow(db, kTableMedications, *medication, &WriteMedication);
+  }
+  return ok;
+}
+
 // The farm of `window`'s records at `size`, made once per program; its path, empty when
 // it could not be made.
 QString BenchFarmPath(int window, int size) {
@@ -135,7 +173,12 @@ QString BenchFarmPath(int window, int size) {
   bool ok = true;
   {
     DbTransaction transaction(db);
-    ok = window == kFinancialWindow ? WriteFinanceFarm(db, size) : WriteInventoryFarm(db, size);
+    switch (window) {
+      case kFinancialWindow: ok = WriteFinanceFarm(db, size); break;
+      case kInventoryWindow: ok = WriteInventoryFarm(db, size); break;
+      case kContactsWindow: ok = WriteContactsFarm(db, size); break;
+      default: ok = WriteMedicationsFarm(db, size); break;
+    }
     for (int table : {kTableCurrency, kTableFinAccounts, kTableFinCategories, kTableFinancial, kTableMedications,
                       kTableContacts, kTableMedicalInventory})
       NewRecordId(db, table, 1);
@@ -177,10 +220,12 @@ int ListWindowChild(int window, const char* path) {
     sortSeconds = SecondsSince(sortStart);
     dialog.done(0);
   });
-  if (window == kFinancialWindow)
-    ShowFinancialList(nullptr, db, 0, kFinancialTargetFarm, kTextGeneralFinancial);
-  else
-    ShowMedInventoryList(nullptr, db, 0, kMedInventoryAll, 0);
+  switch (window) {
+    case kFinancialWindow: ShowFinancialList(nullptr, db, 0, kFinancialTargetFarm, kTextGeneralFinancial); break;
+    case kInventoryWindow: ShowMedInventoryList(nullptr, db, 0, kMedInventoryAll, 0); break;
+    case kContactsWindow: ShowContactsList(nullptr, db, 0, 0, kTextContacts, 0); break;
+    default: ShowMedicationsList(nullptr, db, 0, 0); break;
+  }
   SetRunModalHook({});
   std::printf("rows %d\nopen %.4f\nsort %.4f\n", rows, openSeconds, sortSeconds);
   ReportOwnPeak("peak");
@@ -207,14 +252,32 @@ void RunListWindow(benchmark::State& state, int window) {
   state.counters["open_s"] = ReportedValue(run.output, "open");
   state.counters["sort_s"] = ReportedValue(run.output, "sort");
   state.counters["peak_MB"] = run.peakMb;
+  // Against the farm a tenth the size: the growth of each figure, and what each further
+  // row costs in memory.
+  static std::map<std::pair<int, int>, ChildRun> runs;
+  runs[{window, size}] = run;
+  const auto smaller = runs.find({window, size / 10});
+  if (smaller == runs.end()) return;
+  for (const char* figure : {"open", "sort"}) {
+    const double before = ReportedValue(smaller->second.output, figure);
+    state.counters[std::string(figure) + "_growth"] = before > 0 ? ReportedValue(run.output, figure) / before : -1;
+  }
+  const double addedRows = ReportedValue(run.output, "rows") - ReportedValue(smaller->second.output, "rows");
+  if (addedRows > 0) state.counters["row_kB"] = (run.peakMb - smaller->second.peakMb) * 1024.0 / addedRows;
 }
 
 void BM_FinancialListWindow(benchmark::State& state) { RunListWindow(state, kFinancialWindow); }
 void BM_MedInventoryListWindow(benchmark::State& state) { RunListWindow(state, kInventoryWindow); }
+void BM_ContactsListWindow(benchmark::State& state) { RunListWindow(state, kContactsWindow); }
+void BM_MedicationsListWindow(benchmark::State& state) { RunListWindow(state, kMedicationsWindow); }
 
 BENCHMARK(BM_FinancialListWindow)
     ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MedInventoryListWindow)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ContactsListWindow)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MedicationsListWindow)
     ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

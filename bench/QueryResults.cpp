@@ -11,12 +11,17 @@
 // event type, then date), shown in a plain QTreeView of the same size and painted. Each
 // round runs both, the first alternating; the ratio is reported as median, min and max.
 //
-// Peak memory of the milking query: a dairy farm of 10,000 or 100,000 cows with 100,000
-// or a million milkings (ten a cow, over 14 years, a twentieth with a comment), every
-// milking listed (the query's own fill into the dialog's result list, painted), then the
-// list exported as the Export button writes it (HTML, and comma-separated text). Each
-// run is a process of its own; its peak resident size is reported (peak_MB). Goal: a
-// million milkings below 400 MB, through the export too.
+// Peak memory of the milking query: a dairy farm of 3,000, 30,000 or 100,000 cows with
+// 30,000, 300,000 or a million milkings (ten a cow, over 14 years, a twentieth with a
+// comment), in a process of its own set up as the program sets itself up (its heap).
+// Get Results lists every milking (the dialog's own button path, painted), then the list
+// is exported as the Export button writes it, in each of the four file types one after
+// the other; or Get Results is pressed three times in the same window. Reported: the
+// rows, the resident size when the window is open (start_MB), the peak (peak_MB), the
+// peak above the start per row (bytes_row: compare it across the sizes for the growth
+// per 10x), and the seconds one query and the exports took. Goal: at most 400 bytes a
+// row through the query and every export, and three runs peaking as one does.
+#include "main/AppContext.h"
 #include "queries/QueryDlg.h"
 #include "queries/QueryResults.h"
 
@@ -56,6 +61,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -381,9 +387,23 @@ bool MakeMilkingFarm(int milkings) {
   return ok;
 }
 
-// The child's run: every milking listed, then (unless `exportType` is 0) the list
-// exported as that type. Prints its rows and its peak after each step.
-int MilkingQueryChild(int milkings, int exportType) {
+// Seconds since `from`.
+double SecondsSince(const std::chrono::steady_clock::time_point& from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// Get Results as the button runs it, then the list painted.
+int PressGetResults(QueryDlg& dialog) {
+  const int ran = dialog.getResults();
+  QApplication::processEvents();
+  dialog.results()->viewport()->repaint();
+  return ran;
+}
+
+// The child's run: `runs` presses of Get Results in one window, then (with `exports`)
+// the list exported in each of the four file types. Prints its rows, its start, its
+// peak after each step and the seconds they took.
+int MilkingQueryChild(int milkings, int runs, bool exports) {
   DbHandle db = 0;
   const QString path = MilkingFarmPath(milkings);
   if (fnODBCGetHandle(&db, 0) != 1 ||
@@ -393,28 +413,32 @@ int MilkingQueryChild(int milkings, int exportType) {
   params->QueryType = kQueryMilking;
   params->JoinId = kJoinMilkingAnimal;
   params->Db = db;
-  params->SkipDate = params->SkipLocations = params->SkipQuantity = params->SkipHow = 1;
+  params->SkipAnimals = params->SkipDate = params->SkipLocations = params->SkipQuantity = params->SkipHow = 1;
   QueryDlg dialog(*params);
   dialog.show();
   QApplication::processEvents();
-  ReportOwnPeak("open");
-  if (FillQueryResults(&dialog, *params, QueryCriteria{}, dialog.results()) != 1) return 3;
-  QApplication::processEvents();
-  dialog.results()->viewport()->repaint();
+  ReportOwnPeak("start");
+  auto began = std::chrono::steady_clock::now();
+  for (int run = 0; run < runs; ++run)
+    if (PressGetResults(dialog) != 1) return 3;
+  std::printf("query_s %.3f\n", SecondsSince(began) / runs);
   std::printf("rows %d\n", dialog.results()->records()->count());
   ReportOwnPeak("listed");
-  if (exportType != 0) {
+  if (exports) {
+    began = std::chrono::steady_clock::now();
     const QString file = QDir::homePath() + QStringLiteral("/milkings-export");
-    if (!WriteExportFile(file, ExportFileType(exportType), ExportTableFromList(*dialog.results(), ExportRows::Streamed),
-                         QStringLiteral("Milking"), FileAccess::Ordinary))
-      return 4;
-    ReportOwnPeak("exported");
+    for (const ExportFileTypeInfo& type : ExportFileTypes())
+      if (!WriteExportFile(file, type.type, ExportTableFromList(*dialog.results(), ExportRows::Streamed),
+                           QStringLiteral("Milking"), FileAccess::Ordinary))
+        return 4;
     QFile::remove(file);
+    std::printf("exports_s %.3f\n", SecondsSince(began));
+    ReportOwnPeak("exported");
   }
   return 0;
 }
 
-void RunMilkingQueryPeak(benchmark::State& state, int exportType) {
+void RunMilkingQueryPeak(benchmark::State& state, int runs, bool exports) {
   const int milkings = int(state.range(0));
   if (!MakeMilkingFarm(milkings)) {
     state.SkipWithError("the bench farm could not be made");
@@ -422,32 +446,37 @@ void RunMilkingQueryPeak(benchmark::State& state, int exportType) {
   }
   ChildRun run;
   for (auto _ : state)
-    run = RunSelfAsChild({"--milking-query-child", std::to_string(milkings), std::to_string(exportType)});
+    run = RunSelfAsChild({"--milking-query-child", std::to_string(milkings), std::to_string(runs), exports ? "1" : "0"});
   if (!run.ok) {
     state.SkipWithError(("the child run failed: " + run.output).c_str());
     return;
   }
-  state.counters["rows"] = ReportedValue(run.output, "rows");
+  const double rows = ReportedValue(run.output, "rows");
+  const double start = ReportedValue(run.output, "start");
+  state.counters["rows"] = rows;
+  state.counters["start_MB"] = start;
   state.counters["listed_MB"] = ReportedValue(run.output, "listed");
   state.counters["peak_MB"] = run.peakMb;
+  state.counters["bytes_row"] = rows > 0 ? (run.peakMb - start) * 1024 * 1024 / rows : 0;
+  state.counters["query_s"] = ReportedValue(run.output, "query_s");
+  if (exports) state.counters["exports_s"] = ReportedValue(run.output, "exports_s");
 }
 
-void BM_MilkingQueryPeakListed(benchmark::State& state) { RunMilkingQueryPeak(state, 0); }
-void BM_MilkingQueryPeakExportHtml(benchmark::State& state) { RunMilkingQueryPeak(state, int(ExportFileType::Html)); }
-void BM_MilkingQueryPeakExportComma(benchmark::State& state) {
-  RunMilkingQueryPeak(state, int(ExportFileType::CommaText));
-}
+// One Get Results and the four exports.
+void BM_MilkingQueryPeakExports(benchmark::State& state) { RunMilkingQueryPeak(state, 1, true); }
+// Get Results three times in one window.
+void BM_MilkingQueryPeakThreeRuns(benchmark::State& state) { RunMilkingQueryPeak(state, 3, false); }
 
-BENCHMARK(BM_MilkingQueryPeakListed)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_MilkingQueryPeakExportHtml)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_MilkingQueryPeakExportComma)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MilkingQueryPeakExports)->Arg(30000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MilkingQueryPeakThreeRuns)->Arg(30000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--milking-query-child") == 0) {
+  if (argc == 5 && std::strcmp(argv[1], "--milking-query-child") == 0) {
     QApplication app(argc, argv);
-    return MilkingQueryChild(std::atoi(argv[2]), std::atoi(argv[3]));
+    SetUpProgramApplication();  // the program's heap, as its users run it
+    return MilkingQueryChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
   }
   return RunQtBenchmarks(argc, argv);
 }

@@ -1,19 +1,20 @@
-// Select Animals on a farm of 10,000 and of 100,000 animals, all in one category: Select
-// All, then OK, which appends every ticked animal that the caller's list (an event's
-// animals, shown) does not hold yet; a tenth of them are there already. The dialog is
-// opened and filled before the clock starts. Goal: under 1 s at 100,000 animals, and at
-// most 12 times the figure of 10,000 (it grows as the animals do); the 100,000 run
-// reports that growth as "growth". The allocator keeps what is freed and takes large
-// pages, and a first round at each size is not counted, so that every counted round
-// measures the work and not the first touch of fresh pages: on a loaded virtual machine
-// that costs up to a hundred times what it does on a desktop, and only rounds larger than
-// the allocator's reuse pay it.
+// Select All and OK in Select Animals as a user meets them: on farms of 1,000, 10,000 and
+// 100,000 animals, all in one category, each run a process of its own started as the
+// program starts (its heap set up as the program sets it up, no page of an earlier round
+// to reuse), the dialog opened and filled before the clock starts, then Select All and OK
+// once: OK appends every ticked animal that the caller's list (an event's animals, shown)
+// does not hold yet; a tenth of them are there already. Five such processes per size;
+// their median, their slowest and the largest peak resident size are reported. Goal:
+// under 1 s at 100,000 animals and under 12 times the figure of the farm a tenth the
+// size ("growth").
 //
-// The first round as a user meets it: on farms of 1,000, 10,000 and 100,000 animals, each
-// run a process of its own with the allocator as the program has it, Select All and OK
-// once. Goal: under 12 times the figure of the farm a tenth the size ("growth").
+// The program makes 8 MB of heap ready at its start: a round on the smaller farms fits in
+// it, the round at 100,000 animals has to touch fresh pages besides, which in a virtual
+// machine costs most of its time. The same rounds in processes with the allocator left as
+// it is (DefaultHeap) show the growth of the work without that step.
 #include "animals/AnimalListRows.h"
 #include "animals/SelectAnimalsDlg.h"
+#include "main/AppContext.h"
 
 #include "core/texts/TextBuffer.h"
 #include "db/DbTransaction.h"
@@ -32,20 +33,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
-
-constexpr int kRounds = 11;
 
 QString FarmPath(int animals) {
   return QDir::homePath() + QStringLiteral("/SelectBench/Farm%1.db").arg(animals);
@@ -84,54 +81,9 @@ DbHandle Farm(int animals) {
   return farms[animals] = db;
 }
 
-// Median seconds of Select All and OK at each size, for the growth of the larger.
-std::map<int, double>& Figures() {
-  static std::map<int, double> figures;
-  return figures;
-}
-
-void SelectAllAndOk(benchmark::State& state) {
-  const int animals = int(state.range(0));
-  const DbHandle db = Farm(animals);
-  if (!db) {
-    state.SkipWithError("the farm could not be made");
-    return;
-  }
-  std::vector<double> seconds;
-  int added = 0;
-  for (auto _ : state) {
-    for (int round = 0; round <= kRounds; ++round) {
-      RecordListView target;
-      PrepareListView(&target, 1040, 0);
-      UseAnimalListRows(&target, 1);
-      target.show();
-      SelectAnimalsParams params{nullptr, &target, 0, 0};
-      SelectAnimalsDlg dialog(params, db);
-      dialog.show();
-      // A tenth of the farm is the event's already.
-      for (int row = 0; row < dialog.list()->records()->count(); row += 10)
-        InsertListItem(&target, target.records()->count(), *dialog.list()->records()->recordAt<AnimalListRow>(row));
-      const int before = target.records()->count();
-      QElapsedTimer clock;
-      clock.start();
-      dialog.dialogLayout()->control<QCheckBox>(SelectAnimalsDlg::kSelectAll)->click();
-      dialog.accept();
-      if (round > 0) seconds.push_back(double(clock.nsecsElapsed()) / 1e9);
-      added = target.records()->count() - before;
-    }
-    state.SetIterationTime(Median(seconds));
-  }
-  Figures()[animals] = Median(seconds);
-  state.counters["animals"] = animals;
-  state.counters["added"] = added;
-  state.counters["median_ms"] = Median(seconds) * 1e3;
-  if (animals > 10000 && Figures().count(10000)) state.counters["growth"] = Figures()[animals] / Figures()[10000];
-  if (added != animals - (animals + 9) / 10) state.SkipWithError("OK did not add every new animal");
-}
-
-// Select All and OK once on the dialog over `db`, as the rounds above do; the seconds,
-// or -1 when OK did not add every new animal.
-double OneSelectAllAndOk(DbHandle db) {
+// Select All and OK once on the dialog over `db`; the seconds, or -1 when OK did not add
+// every new animal. The seconds of Select All alone go to `selectAllSeconds`.
+double OneSelectAllAndOk(DbHandle db, double* selectAllSeconds) {
   RecordListView target;
   PrepareListView(&target, 1040, 0);
   UseAnimalListRows(&target, 1);
@@ -146,6 +98,7 @@ double OneSelectAllAndOk(DbHandle db) {
   QElapsedTimer clock;
   clock.start();
   dialog.dialogLayout()->control<QCheckBox>(SelectAnimalsDlg::kSelectAll)->click();
+  if (selectAllSeconds) *selectAllSeconds = double(clock.nsecsElapsed()) / 1e9;
   dialog.accept();
   const double seconds = double(clock.nsecsElapsed()) / 1e9;
   return target.records()->count() - before == animals - (animals + 9) / 10 ? seconds : -1;
@@ -158,46 +111,50 @@ int FirstRoundChild(int animals) {
   if (fnODBCGetHandle(&db, 0) != 1 || fnODBCOpenDatabase(db, kDatabaseSqlite, path.c_str(), 0, u"bench", __LINE__) != 1)
     return 2;
   LoadKeyCounters(db);
-  const double seconds = OneSelectAllAndOk(db);
+  double selectAll = 0;
+  const double seconds = OneSelectAllAndOk(db, &selectAll);
   if (seconds < 0) return 3;
-  std::printf("seconds %.6f\n", seconds);
+  std::printf("seconds %.6f\nselectall %.6f\n", seconds, selectAll);
   ReportOwnPeak("peak");
   return 0;
 }
 
-void SelectAllAndOkFirstRound(benchmark::State& state) {
+void FirstRounds(benchmark::State& state, bool programHeap) {
   const int animals = int(state.range(0));
   if (!Farm(animals)) {
     state.SkipWithError("the farm could not be made");
     return;
   }
-  // The child starts with the allocator's own settings.
-  const QByteArray tunables = qgetenv("GLIBC_TUNABLES");
-  ::unsetenv("GLIBC_TUNABLES");
   constexpr int kRuns = 5;
-  std::vector<double> seconds;
+  std::vector<double> seconds, selectAll;
   double peak = 0;
   for (auto _ : state) {
     for (int run = 0; run < kRuns; ++run) {
-      const ChildRun child = RunSelfAsChild({"--first-round-child", std::to_string(animals)});
+      const ChildRun child =
+          RunSelfAsChild({"--first-round-child", std::to_string(animals), programHeap ? "program" : "default"});
       if (!child.ok) {
         state.SkipWithError(("the child run failed: " + child.output).c_str());
         break;
       }
       seconds.push_back(ReportedValue(child.output, "seconds"));
+      selectAll.push_back(ReportedValue(child.output, "selectall"));
       peak = std::max(peak, child.peakMb);
     }
     state.SetIterationTime(Median(seconds));
   }
-  ::setenv("GLIBC_TUNABLES", tunables.constData(), 1);
-  static std::map<int, double> figures;
-  figures[animals] = Median(seconds);
+  static std::map<std::pair<bool, int>, double> figures;
+  figures[{programHeap, animals}] = Median(seconds);
   state.counters["animals"] = animals;
   state.counters["median_ms"] = Median(seconds) * 1e3;
+  state.counters["select_all_ms"] = Median(selectAll) * 1e3;
   state.counters["max_ms"] = seconds.empty() ? 0 : *std::max_element(seconds.begin(), seconds.end()) * 1e3;
   state.counters["peak_MB"] = peak;
-  if (figures.count(animals / 10)) state.counters["growth"] = figures[animals] / figures[animals / 10];
+  if (figures.count({programHeap, animals / 10}))
+    state.counters["growth"] = figures[{programHeap, animals}] / figures[{programHeap, animals / 10}];
 }
+
+void SelectAllAndOkFirstRound(benchmark::State& state) { FirstRounds(state, true); }
+void SelectAllAndOkFirstRoundDefaultHeap(benchmark::State& state) { FirstRounds(state, false); }
 
 }  // namespace
 
@@ -208,19 +165,20 @@ BENCHMARK(SelectAllAndOkFirstRound)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(SelectAllAndOk)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SelectAllAndOkFirstRoundDefaultHeap)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--first-round-child") == 0) {
+  if (argc == 4 && std::strcmp(argv[1], "--first-round-child") == 0) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    if (std::strcmp(argv[3], "program") == 0) SetUpProgramApplication();
     return FirstRoundChild(std::atoi(argv[2]));
-  }
-  // The allocator reads its settings when the program starts: set, start again.
-  if (!std::getenv("GLIBC_TUNABLES")) {
-    ::setenv("GLIBC_TUNABLES",
-             "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=1073741824:glibc.malloc.trim_threshold=1073741824", 1);
-    ::execv("/proc/self/exe", argv);
   }
   return RunQtBenchmarks(argc, argv);
 }

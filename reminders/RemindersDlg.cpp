@@ -1,6 +1,7 @@
 #include "reminders/RemindersDlg.h"
 
 #include "core/AppMessage.h"
+#include "core/StartupHeap.h"
 #include "core/dates/Clock.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"

@@ -16,8 +16,6 @@ void ReturnLargeBlocksWhenFreed() {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
-void ReturnFreedPages() { malloc_trim(0); }
-
 int RemindersProgramMain(ReminderAttention& attention) {
   ReturnLargeBlocksWhenFreed();
   InitRegionalSettings();

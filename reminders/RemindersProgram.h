@@ -13,9 +13,3 @@ int RemindersProgramMain(ReminderAttention& attention);
 // next refill then come from its heap, between blocks still in use: a program that
 // refills a long list all day grew by a part of the list with each refill.
 void ReturnLargeBlocksWhenFreed();
-
-// Gives the system back the pages of what the program has freed. Called once a refill
-// has let the listed rows go and before the next rows are read: the rows and what reading
-// many farms leaves between them come back where the last refill had them, and the
-// program stays at the size it opened with however often it refills.
-void ReturnFreedPages();

@@ -368,6 +368,8 @@ std::shared_ptr<AnimalRowsRead> ReadAnimalRowsAhead(DbHandle database, const Ani
 
 int FillAnimalList(QWidget* window, DbHandle database, RecordListView* list, int sortSlot,
                    const AnimalListRequest& request, std::shared_ptr<const AnimalRowsRead> readAhead) {
+  // A large farm's animals take a while to read and order.
+  const BusyCursorScope busy(list);
   AnimalsTotal = 0;
   AnimalsShown = 0;
   StartFill(list, sortSlot);

@@ -151,10 +151,13 @@ void SelectAnimalsDlg::onTickToggled(int row, bool ticked) {
 }
 
 void SelectAnimalsDlg::onSelectAll(bool checked) {
-  // Each tick passes the checks of a tick by hand.
-  RecordListModel* rows = list_->records();
-  for (int row = 0; row < rows->count(); ++row)
-    rows->setData(rows->index(row, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+  // The marks change with one notice to the list: a notice per row went through the
+  // view and every slot once for each animal of a large farm. Select All is offered only
+  // where one tick does not depend on another, so each new tick then passes the checks of
+  // a tick by hand on its own.
+  const std::vector<int> changed = list_->records()->setAllChecked(checked);
+  if (checked)
+    for (int row : changed) onTickToggled(row, true);
 }
 
 void SelectAnimalsDlg::accept() {
@@ -166,6 +169,7 @@ void SelectAnimalsDlg::accept() {
     for (int row = 0; row < target->count(); ++row)
       if (const AnimalListRow* animal = target->recordAt<AnimalListRow>(row)) listed.insert(animal->animal.AFID_ANI);
     std::vector<int> ticked;
+    ticked.reserve(static_cast<size_t>(rows->count()));
     for (int row = 0; row < rows->count(); ++row) {
       const AnimalListRow* animal = rows->recordAt<AnimalListRow>(row);
       if (animal && rows->isChecked(row) && listed.insert(animal->animal.AFID_ANI)) ticked.push_back(row);

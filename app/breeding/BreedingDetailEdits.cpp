@@ -75,7 +75,7 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
         }
         break;
       case kBreedingBits.FEE: {
-        if (const FieldCheck refused = CheckBreedingFeeCell(v->FEE, v->FEETYPE))
+        if (const FieldCheck refused = CheckBreedingFeeCell(v->FEE, v->FEETYPE, node->amountAsTyped))
           return Refuse(window, details2, row, refused->field != kBreedingBits.FEE, *refused);
         if (!SameText(v->FEE, c.FEE)) CopyToField(c.FEE, v->FEE), mask |= ColumnBit(schema_tables::kBreeding, u"FEE");
         if (v->FEETYPE != c.FEETYPE) c.FEETYPE = v->FEETYPE, mask |= ColumnBit(schema_tables::kBreeding, u"FEETYPE");

@@ -33,6 +33,7 @@
 #include "ui/editors/TextEntryDlg.h"
 #include "ui/prompts/DbErrorBox.h"
 #include "ui/prompts/FieldRefusalBox.h"
+#include "ui/quantities/AmountField.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -277,6 +278,8 @@ void BreedingDlg::load(RecordId animal) {
   BreedingRecord& b = *breeding_;
   if (b.AFID_SIRE == 0 && opened->GENDER == kGenderMale) b.AFID_SIRE = opened->AFID_ANI;
   if (b.AFID_BRD != 0) {
+    // A breeding of a whole herd has a row to read for each dam.
+    const BusyCursorScope busy(this);
     CheckDbResult(this, LoadDamRows(database_, b.AFID_BRD, &dams_));
     sireOwners_ = GetLinkedContactIds(database_, b.AFID_BRD, kTargetBreeding, kOwnerRole);
   } else {
@@ -302,7 +305,7 @@ void BreedingDlg::load(RecordId animal) {
   FillBreedingTypeCombo(type_, b.TYPE);
   showDateLabels();
   FillFeeTypeCombo(feeType_, b.FEETYPE);
-  fee_->setText(Str(b.FEE));
+  ShowAmountField(fee_, Str(b.FEE));
   fillLocations(b.LOCATION);
   behavior_->setPlainText(Str(b.BEHAVIOR));
   showDates();

@@ -319,7 +319,7 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
   connect(newLocation, &QToolButton::clicked, this, &BreedingResultsPage::onNewLocation);
   connect(offspring_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { showFields(); });
   connect(stillborn_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (params_.currentResult) params_.currentResult->result.STILLBORN = int16_t(AsciiDigits(text).toUInt());
+    if (params_.currentResult) params_.currentResult->result.STILLBORN = int16_t(DigitsFieldNumber(text));
   });
   bindControls();
   layout_->ready = true;

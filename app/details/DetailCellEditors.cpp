@@ -156,6 +156,14 @@ bool DetailCellEditing::buildEditor(const CellRule& rule, ListNode& row) {
     const char16_t* text = DetailTextColumn(row.kind, field, const_cast<void*>(record), &capacity);
     return text ? QString::fromUtf16(text) : QString();
   };
+  // A dose, cost or fee as its row shows it; the edit's limit grows to hold the whole text.
+  const auto showAmount = [&](int32_t field) {
+    int capacity = 0;
+    const char16_t* amount = DetailTextColumn(row.kind, field, const_cast<void*>(record), &capacity);
+    const QString text = amount ? DetailAmountText(row, amount) : QString();
+    edit_->setMaxLength(std::max<int>(edit_->maxLength(), int(text.size())));
+    edit_->setText(text);
+  };
   const auto makeEdit = [&](QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setFrame(true);
@@ -217,6 +225,8 @@ bool DetailCellEditing::buildEditor(const CellRule& rule, ListNode& row) {
         int32_t number = 0;
         ReadDetailNumber(row.kind, row.field, record, &number);
         edit_->setText(QString::number(number));
+      } else if (IsDetailAmount(row.kind, row.field)) {
+        showAmount(row.field);
       } else {
         edit_->setText(textOf(row.field));
       }
@@ -267,7 +277,7 @@ bool DetailCellEditing::buildEditor(const CellRule& rule, ListNode& row) {
         host_->setLayoutDirection(Qt::LeftToRight);
         return FillDimensionPair(edit_, combo, row);
       }
-      edit_->setText(textOf(row.field));
+      showAmount(row.field);
       if (!fill(combo)) return false;
       if (rule.sorted) combo->model()->sort(0);
       // Choosing the empty entry clears the amount.

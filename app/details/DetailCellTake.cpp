@@ -53,13 +53,18 @@ void Put(const QString& text, char16_t* field, int capacity) {
 }
 const char16_t* Chars(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
-// A typed amount in its stored form: "%1.3f" with "." for a number that is not 0 and
-// fits the column; anything else as typed, for the saver to check.
-QString AmountText(const QString& typed, int capacity) {
+// Takes an amount editor's text into the row's `field`. While the editor holds what it
+// showed, the field stays as it is (an amount nobody touched is written back exactly); a
+// number typed in the region's way goes in its stored form ("%1.3f" with ".", a zero too,
+// so that no stored amount has the region's marks); any other text is kept as typed and
+// the row marked, so that the save refuses it saying why.
+void TakeAmount(ListNode& row, const QString& typed, char16_t* field, int capacity) {
+  if (typed == DetailAmountText(row, field)) return;
   const QString trimmed = TrimmedText(u'B', typed);
   const DecimalAmount amount = ReadDecimalAmount(trimmed, capacity);
-  if (amount.status == DecimalAmountStatus::kNumber && amount.value != 0) return amount.text;
-  return trimmed;
+  const bool read = amount.status == DecimalAmountStatus::kNumber || amount.status == DecimalAmountStatus::kEmpty;
+  row.amountAsTyped = !read;
+  Put(amount.status == DecimalAmountStatus::kNumber ? amount.text : trimmed, field, capacity);
 }
 
 RecordId ListEntryKey(DbHandle database, const QString& name, int listType) {
@@ -81,6 +86,7 @@ int EnsureEventRow(RecordListView* list, const ListNode& clicked, int32_t field,
   if (FindDetailRow(list, clicked.kind, field) >= 0) return position;
   ListNode node = clicked;
   node.field = field;
+  node.amountAsTyped = false;
   InsertDetailRow(list, position, node);
   return position + 1;
 }
@@ -122,14 +128,14 @@ void DetailCellEditing::takeValue() {
     case CellEditorKind::kNote: {
       const QString text = TrimmedText(u'B', edit_ ? edit_->text() : note_->toPlainText());
       if (kind == kRowBreedingResult && field == kBreedingResultBits.STILLBORN) {
-        WriteDetailNumber(kind, field, record, AsciiDigits(text).toInt());
+        WriteDetailNumber(kind, field, record, static_cast<int32_t>(DigitsFieldNumber(text)));
         break;
       }
       int capacity = 0;
       char16_t* target = DetailTextColumn(kind, field, record, &capacity);
       if (!target) return;
-      const bool amount = (kind == kRowEvent && field == kEventBits.CPT);
-      Put(amount ? AmountText(text, capacity) : text, target, capacity);
+      if (IsDetailAmount(kind, field)) TakeAmount(*row, edit_->text(), target, capacity);
+      else Put(text, target, capacity);
       break;
     }
     case CellEditorKind::kDate: {
@@ -160,11 +166,11 @@ void DetailCellEditing::takeValue() {
         WriteDetailNumber(kind, field, record, int32_t(ReadDimensionValue(edit_, combo_, metric)));
       } else if (kind == kRowEvent) {
         auto* event = static_cast<EventRecord*>(record);
-        Put(AmountText(edit_->text(), 11), event->DOSE, 11);
+        TakeAmount(*row, edit_->text(), event->DOSE, 11);
         event->AFID_UNITS = ListEntryKey(database, TrimmedText(u'B', combo_->currentText()), rule_.fillerArg);
       } else if (kind == kRowBreeding) {
         auto* breeding = static_cast<BreedingRecord*>(record);
-        Put(AmountText(edit_->text(), 11), breeding->FEE, 11);
+        TakeAmount(*row, edit_->text(), breeding->FEE, 11);
         if (!services_.readCombo || !services_.readCombo(combo_, CellFiller::kFeeType, *row, database))
           breeding->FEETYPE = 0;
       }

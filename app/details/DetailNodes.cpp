@@ -1,5 +1,8 @@
 #include "details/DetailNodes.h"
 
+#include "details/DetailFields.h"
+
+#include "core/quantities/DecimalAmount.h"
 #include "core/quantities/Quantity.h"
 #include "ui/lists/ListView.h"
 
@@ -47,4 +50,14 @@ void AddToMilkingGroup(MilkingGroup& group, uint32_t quantity) {
   ++group.unitCounts[unit];
   group.total += QuantityAmount(ConvertQuantity(quantity, kUnitPoundsOunces));
   group.unitAmounts[unit] += QuantityAmount(quantity);
+}
+
+QString DetailAmountText(const ListNode& node, const char16_t* amount) {
+  const QString text = QString::fromUtf16(amount);
+  return node.amountAsTyped ? text : AmountFieldText(text);
+}
+
+bool IsDetailAmount(int rowKind, int32_t field) {
+  return (rowKind == kRowEvent && (field == kEventBits.DOSE || field == kEventBits.CPT)) ||
+         (rowKind == kRowBreeding && field == kBreedingBits.FEE);
 }

@@ -184,6 +184,9 @@ struct ListNode {
   int32_t sortDate = 0;
   RecordBlockPtr record;
   RecordBlockPtr secondRecord;
+  // An amount row (dose, cost, fee) whose record holds the text as the user typed it,
+  // since it did not read as an amount; the save reads it again to refuse it.
+  bool amountAsTyped = false;
 
   template <class T>
   T* recordAs() const {
@@ -196,6 +199,13 @@ struct ListNode {
   // The first 32-bit field of the record block; 0 without one.
   int32_t recordKey() const { return record ? record->recordKey() : 0; }
 };
+
+// What an amount row (dose, cost, fee) shows of its record's `amount`, in the list and
+// in its editor: a stored amount as the user's region writes numbers, a text kept as
+// typed as it is.
+QString DetailAmountText(const ListNode& node, const char16_t* amount);
+// Whether `field` of a row of `rowKind` is such an amount.
+bool IsDetailAmount(int rowKind, int32_t field);
 
 // What the detail builders work with besides their list.
 class DetailRecordReader;

@@ -165,6 +165,7 @@ int ResetDetailItem(DetailCellEditing& editing, int rowIndex) {
     FillBreedingResultDetailRows(context, list, *row, &position, context.hideEmpty, 0);
   } else {
     CopyDetailField(kind, field, stored, copy);
+    row->amountAsTyped = false;
     pending &= ~uint32_t(field);
     if (kind == kRowBreeding && field == kBreedingBits.TYPE) RedrawDetailRows(list, kRowBreeding, kBreedingDateFields);
     const auto heat = std::find(kResultHeatFields.begin(), kResultHeatFields.end(), field);

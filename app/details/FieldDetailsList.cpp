@@ -30,6 +30,8 @@ int Details2ColumnSubSet(const ListNode* details1Node) {
 
 int FillDetails2List(const DetailsContext& context, RecordListView* list, const ListNode* node) {
   if (!node) return 1;
+  // A group of many milkings or eggs has many rows to read.
+  const BusyCursorScope busy(list);
   // The rows' texts name the same records again and again: read each once per fill.
   DetailMemoScope memo(context.reader);
   switch (node->kind) {

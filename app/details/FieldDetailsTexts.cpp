@@ -186,7 +186,7 @@ QString EventValue(DetailRecordReader& reader, const ListNode& node, const Event
     case kEventBits.DIAGNOSIS: return Str(e.DIAGNOSIS);
     case kEventBits.TREATMENT: return Str(e.TREATMENT);
     case kEventBits.FREQDUR: return Str(e.FREQDUR);
-    case kEventBits.CPT: return Str(e.CPT);
+    case kEventBits.CPT: return DetailAmountText(node, e.CPT);
     case kEventBits.LOT: return fromInventory ? Str(InventoryOf(reader, node, e).LOT) : Str(e.LOT);
     case kEventBits.AFID_MEDNAME: {
       const RecordId medication = fromInventory ? InventoryOf(reader, node, e).AFID_MEDNAME : e.AFID_MEDNAME;
@@ -203,7 +203,7 @@ QString EventValue(DetailRecordReader& reader, const ListNode& node, const Event
     case kEventBits.AFID_DM: return Str(reader.listEntry(e.AFID_DM).NAME);
     case kEventBits.AFID_DL: return Str(reader.listEntry(e.AFID_DL).NAME);
     case kEventBits.DOSE: {
-      QString text = Str(e.DOSE);
+      QString text = DetailAmountText(node, e.DOSE);
       const QString units = Str(reader.listEntry(e.AFID_UNITS).NAME);
       if (!units.isEmpty()) text += u' ' + units;
       return text;
@@ -247,7 +247,7 @@ QString BreedingLabel(DetailRecordReader& reader, const BreedingRecord& b, int32
   }
 }
 
-QString BreedingValue(DetailRecordReader& reader, const BreedingRecord& b, int32_t field) {
+QString BreedingValue(DetailRecordReader& reader, const ListNode& node, const BreedingRecord& b, int32_t field) {
   switch (field) {
     case kBreedingBits.AFID_SIRE: return Str(reader.animal(b.AFID_SIRE).NAME);
     case kBreedingBits.TYPE: {
@@ -261,7 +261,7 @@ QString BreedingValue(DetailRecordReader& reader, const BreedingRecord& b, int32
     case kBreedingBits.TIME: return TimeText(b.TIME);
     case kBreedingBits.RMVTIME: return TimeText(b.RMVTIME);
     case kBreedingBits.FEE: {
-      QString text = Str(b.FEE);
+      QString text = DetailAmountText(node, b.FEE);
       if (text.isEmpty() && b.FEETYPE == 0) return text;
       char16_t feeType[64] = {};
       FeeTypeText(b.FEETYPE, feeType, 64);
@@ -495,7 +495,7 @@ QString FieldValue(DetailRecordReader& reader, const ListNode& node) {
       if (const auto* e = node.recordAs<EventRecord>()) return EventValue(reader, node, *e, node.field);
       return {};
     case kRowBreeding:
-      if (const auto* b = node.recordAs<BreedingRecord>()) return BreedingValue(reader, *b, node.field);
+      if (const auto* b = node.recordAs<BreedingRecord>()) return BreedingValue(reader, node, *b, node.field);
       return {};
     case kRowBreedingResult:
       if (const auto* block = node.recordAs<BreedingResultBlock>()) return ResultValue(reader, *block, node.field);

@@ -253,6 +253,8 @@ class Details1Filler {
 
 int FillDetails1List(const DetailsContext& context, RecordListView* list, const RecordListModel::Comparator& compare,
                      int sortSlot, RecordId animalKey, RecordId reselectKey, int reselectKind) {
+  // An animal with years of events has many rows to read.
+  const BusyCursorScope busy(list);
   ListRedrawOff redrawOff(list);
   DetailMemoScope memo(context.reader);
   list->records()->clear();

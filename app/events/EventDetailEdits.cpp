@@ -26,10 +26,13 @@ int Refuse(QWidget* window, RecordListView* details2, int row, bool reopen, bool
                            text.number ? Text(text) : QString::fromUtf16(text.text));
 }
 
-// An amount column of the pane's copy, checked and put in its stored form. False after
-// a refusal.
-bool CheckAmount(QWidget* window, RecordListView* details2, int row, char16_t* text, int capacity, TextId title) {
-  if (text[0] == 0) return true;
+// An amount column of the pane's copy. The cell editor put a number in its stored form
+// and left the stored text of an untouched amount as it was: those are written as they
+// are, never read again in the region's way. A text it kept as typed (`typed`) is read
+// again, to be refused saying why. False after a refusal.
+bool CheckAmount(QWidget* window, RecordListView* details2, int row, char16_t* text, int capacity, TextId title,
+                 bool typed) {
+  if (text[0] == 0 || !typed) return true;
   const DecimalAmount amount = ReadDecimalAmount(QString::fromUtf16(text), capacity);
   if (amount.status == DecimalAmountStatus::kNotNumber) {
     Refuse(window, details2, row, true, false, title, kTextErrorMustBeNumeric);
@@ -86,7 +89,7 @@ int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* det
       case kEventBits.DOSE: {
         if (v->DOSE[0] && v->AFID_UNITS == 0)
           return Refuse(window, details2, row, true, true, kTextUnits, kTextErrorMissingInformation);
-        if (!CheckAmount(window, details2, row, v->DOSE, 11, kTextDose)) return 0;
+        if (!CheckAmount(window, details2, row, v->DOSE, 11, kTextDose, node->amountAsTyped)) return 0;
         if (!DetailFieldEquals(kRowEvent, kEventBits.DOSE, v, &e)) {
           if (QString::fromUtf16(v->DOSE) != QString::fromUtf16(e.DOSE)) mask |= kEventBits.DOSE;
           if (v->AFID_UNITS != e.AFID_UNITS) mask |= kEventBits.AFID_UNITS;
@@ -95,7 +98,7 @@ int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* det
         break;
       }
       case kEventBits.CPT:
-        if (!CheckAmount(window, details2, row, v->CPT, 11, kTextCostPerTreatment)) return 0;
+        if (!CheckAmount(window, details2, row, v->CPT, 11, kTextCostPerTreatment, node->amountAsTyped)) return 0;
         if (!DetailFieldEquals(kRowEvent, kEventBits.CPT, v, &e)) {
           CopyDetailField(kRowEvent, kEventBits.CPT, v, &e);
           mask |= kEventBits.CPT;

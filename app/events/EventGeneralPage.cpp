@@ -123,8 +123,7 @@ void EventGeneralPage::build() {
   grid->addWidget(partyLabel, 7, 0, Qt::AlignTop);
   parties_ = new RecordListView(this);
   layout_->registerControl(kParties, parties_, kAnchorGrow);
-  parties_->records()->setTextFunction(
-      [](const void* record, int column) { return ContactColumnText(*static_cast<const ContactRecord*>(record), column); });
+  parties_->records()->setTextFunction(ListedRowText);
   PrepareListView(parties_, kContactColumnSet, 1);
   parties_->setSorting(1);
   parties_->watchColumnChanges(kContactColumnSet);
@@ -292,8 +291,8 @@ void EventGeneralPage::onRemoveParty() {
 }
 
 void EventGeneralPage::onPickParty() {
-  const ContactRecord* selected = SelectedRecord<ContactRecord>(parties_);
-  const RecordId chosen = ShowContactsList(this, database_, selected ? selected->AFID_CON : 0, kSecondPartyRole, kText2ndParty, 1);
+  const RecordId selected = SelectedContactKey(parties_);
+  const RecordId chosen = ShowContactsList(this, database_, selected, kSecondPartyRole, kText2ndParty, 1);
   if (chosen != 0) AddContactToCheckList(this, database_, parties_, chosen, 1, 0);
 }
 

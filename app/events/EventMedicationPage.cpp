@@ -19,6 +19,7 @@
 #include "db/queries/Queries.h"
 #include "db/rows/RowAccess.h"
 #include "ui/dates/CalendarDlg.h"
+#include "ui/quantities/AmountField.h"
 #include "ui/dates/DateButtons.h"
 #include "ui/dates/DateCalculatorDlg.h"
 #include "ui/dates/DateCueBanner.h"
@@ -287,9 +288,9 @@ void EventMedicationPage::showStoredEvent() {
   fillEntries(method_, kListDeliveryMethod, event.AFID_DM);
   fillEntries(deliveryLocation_, kListDeliveryLocation, event.AFID_DL);
   fillEntries(units_, kListUnits, event.AFID_UNITS);
-  dose_->setText(Str(event.DOSE));
+  ShowAmountField(dose_, Str(event.DOSE));
   frequency_->setText(Str(event.FREQDUR));
-  cost_->setText(Str(event.CPT));
+  ShowAmountField(cost_, Str(event.CPT));
   perAnimal_->setChecked(event.CPTTYPE == 1);
   if (event.NEXTPLANNED[0] != 0)
     nextPlanned_->setText(FormatStoredDate(Str(event.NEXTPLANNED), FieldDateDisplayFlags()));
@@ -492,7 +493,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
   if (flags & kEventDeliveryLocation) entry(kLocationCombo, &event.AFID_DL);
   // 3.-6. Dose, units and frequency belong together.
   if (block.ok && (flags & kEventDosage)) {
-    const DecimalAmount dose = ReadDecimalAmount(dose_->text(), 11);
+    const DecimalAmount dose = ReadAmountField(dose_->text(), Str(params_.event.DOSE), 11);
     if (dose.status == DecimalAmountStatus::kNotNumber) {
       block.fail(kDose, 0, kTextDose, kTextErrorMustBeNumeric);
     } else if (dose.status == DecimalAmountStatus::kUnclearMarks) {
@@ -503,7 +504,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
       entered = true;
       if (dose.value != 0) {
         CopyToField(event.DOSE, dose.text);
-        dose_->setText(dose.text);
+        ShowAmountField(dose_, dose.text);
       }
     }
     const bool hasDose = event.DOSE[0] != 0;  // a dose of 0 is entered but not stored
@@ -519,7 +520,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
   }
   // 7. Cost per treatment.
   if (block.ok && (flags & kEventCostPerTreatment)) {
-    const DecimalAmount cost = ReadDecimalAmount(cost_->text(), 11);
+    const DecimalAmount cost = ReadAmountField(cost_->text(), Str(params_.event.CPT), 11);
     if (cost.status == DecimalAmountStatus::kNotNumber) {
       block.fail(kCost, 0, kTextCostPerTreatment, kTextErrorMustBeNumeric);
     } else if (cost.status == DecimalAmountStatus::kUnclearMarks) {
@@ -529,7 +530,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     } else if (cost.status == DecimalAmountStatus::kNumber && cost.value != 0) {
       entered = true;
       CopyToField(event.CPT, cost.text);
-      cost_->setText(cost.text);
+      ShowAmountField(cost_, cost.text);
     }
     if (perAnimal_->isChecked()) event.CPTTYPE = 1;
   }

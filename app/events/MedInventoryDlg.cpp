@@ -21,6 +21,7 @@
 #include "db/schema/Schema.h"
 #include "ui/prompts/DbErrorBox.h"
 #include "ui/dates/CalendarDlg.h"
+#include "ui/quantities/AmountField.h"
 #include "ui/dates/DateButtons.h"
 #include "ui/dates/DateCalculatorDlg.h"
 #include "ui/dates/DateCueBanner.h"
@@ -53,9 +54,9 @@
 
 namespace {
 
-// "Dose: 2.000 ml" and the like.
+// "Dose: 2.000 ml" and the like, the dose as the remaining amount beside it is typed.
 QString DoseText(DbHandle database, TextId label, const QString& dose, RecordId units) {
-  return Text(label) + QStringLiteral(": ") + dose + u' ' + ListEntryName(database, units);
+  return Text(label) + QStringLiteral(": ") + AmountFieldText(dose) + u' ' + ListEntryName(database, units);
 }
 
 }  // namespace
@@ -395,8 +396,8 @@ void EditMedInventoryDlg::showItem() {
   cost_->setText(Str(item.COST));
   FillListEntryCombo(this, form_, database_, item.AFID_FORM, kListForm, 1);
   lot_->setText(Str(item.LOT));
-  quantity_->setText(Str(item.QUANTITY));
-  remaining_->setText(Str(item.REMAINING));
+  ShowAmountField(quantity_, Str(item.QUANTITY));
+  ShowAmountField(remaining_, Str(item.REMAINING));
   refillUnits(item.Q_AFID_UNITS, item.R_AFID_UNITS);
   FillListEntryCombo(this, route_, database_, item.AFID_ROUTE, kListRoute, 1);
   FillListEntryCombo(this, deliveryMethod_, database_, item.AFID_DM, kListDeliveryMethod, 1);
@@ -465,7 +466,8 @@ void EditMedInventoryDlg::pickDate(QLineEdit* edit, bool calculator) {
 bool EditMedInventoryDlg::readAmount(QLineEdit* edit, QComboBox* unitsCombo, TextId title,
                                      bool zeroAllowed, decltype(MedInventoryRecord::QUANTITY)& amount, int32_t* units,
                                      int16_t unitsKind) {
-  const DecimalAmount read = ReadDecimalAmount(edit->text(), 11);
+  // `amount` still holds the stored text: an untouched amount is written back as it is.
+  const DecimalAmount read = ReadAmountField(edit->text(), Str(amount), 11);
   switch (read.status) {
     case DecimalAmountStatus::kEmpty:
       amount[0] = 0;
@@ -483,7 +485,7 @@ bool EditMedInventoryDlg::readAmount(QLineEdit* edit, QComboBox* unitsCombo, Tex
       return false;
     case DecimalAmountStatus::kNumber: break;
   }
-  edit->setText(read.text);
+  ShowAmountField(edit, read.text);
   if (read.value == 0 && !zeroAllowed) {
     ShowFieldError(this, edit, kFieldPlain, title, kTextErrorInvalidValue);
     return false;

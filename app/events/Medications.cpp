@@ -20,6 +20,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/editors/EditorFields.h"
 #include "ui/lists/ListFill.h"
+#include "ui/lists/ListedRowFill.h"
 #include "ui/lists/ListManagerDlg.h"
 #include "ui/lists/ListView.h"
 #include "ui/prompts/MessageBox.h"
@@ -45,8 +46,6 @@ namespace {
 constexpr char16_t kMedsModule[] = u"ACFMMeds";
 constexpr int kMedicationColumnSet = 1080;
 
-const MedicationRecord* AsMedication(const void* row) { return static_cast<const MedicationRecord*>(row); }
-
 const char16_t* ColumnText(const MedicationRecord& record, int column) {
   switch (column) {
     case 0: return record.NAME;
@@ -59,6 +58,20 @@ const char16_t* ColumnText(const MedicationRecord& record, int column) {
     default: return u"";
   }
 }
+
+constexpr int kMedicationColumns = 7;
+
+// The medication's row: its key and the texts of its columns.
+std::unique_ptr<ListedRow> MedicationRow(const MedicationRecord& medication) {
+  auto row = std::make_unique<ListedRow>();
+  row->key = medication.AFID_MED;
+  for (int column = kMedicationColumns - 1; column >= 0; --column)
+    if (const char16_t* text = ColumnText(medication, column); text[0] != 0) row->setText(column, Str(text));
+  return row;
+}
+
+const ListedRow* AsListed(const void* row) { return static_cast<const ListedRow*>(row); }
+const char16_t* Chars(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
 }  // namespace
 
@@ -146,12 +159,9 @@ int MedicationsListFill(QWidget* dialog, DbHandle database, RecordListView* list
                         int sortSlot, RecordId preselected) {
   if (!list) return 0;
   list->setUpdatesEnabled(false);
-  list->records()->clear();
-  list->records()->setTextFunction([](const void* row, int column) { return Str(ColumnText(*AsMedication(row), column)); });
-  const int result = ForEachStoredRow<MedicationRecord>(database, kTableMedications, Conditions{}, [&](MedicationRecord& medication) {
-                                  InsertListItem(list, list->records()->count(), medication,
-                                                 preselected != 0 && medication.AFID_MED == preselected);
-                                });
+  const int result = FillListedRows<MedicationRecord>(
+      list, database, kTableMedications, Conditions{},
+      [](const MedicationRecord& medication) { return MedicationRow(medication); }, ListedRowText, preselected);
   if (!result) {
     ReportDbError(dialog, database, kMedsModule, __LINE__);
   } else {
@@ -162,30 +172,31 @@ int MedicationsListFill(QWidget* dialog, DbHandle database, RecordListView* list
 }
 
 int MedicationsListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  PutCellText(Str(ColumnText(*AsMedication(row), column)), buffer, capacity);
+  PutCellText(ListedRowText(row, column), buffer, capacity);
   return 1;
 }
 
 int MedicationsListCompare(const void* first, const void* second, QDialog* dialog) {
   if (!first || !second) return 0;
-  const int column = SortColumn(dialog);
-  return CompareCellTexts(Str(ColumnText(*AsMedication(first), column)), Str(ColumnText(*AsMedication(second), column)), dialog);
+  return CompareListedRows(first, second, dialog);
 }
 
 int MedicationsListMatch(const char16_t* text, const void* row) {
-  const MedicationRecord* medication = AsMedication(row);
-  return RowTextContains(text, medication->NAME, medication->GENERIC) ||
-         RowTextContains(text, medication->DESCRIPTION, medication->MANUFACTURER) ||
-         RowTextContains(text, medication->WARNINGS, medication->COMMENT);
+  const ListedRow& medication = *AsListed(row);
+  // The brand and generic names, the description, the manufacturer, the warnings and
+  // the comment.
+  return RowTextContains(text, Chars(medication.text(0)), Chars(medication.text(1))) ||
+         RowTextContains(text, Chars(medication.text(2)), Chars(medication.text(3))) ||
+         RowTextContains(text, Chars(medication.text(4)), Chars(medication.text(6)));
 }
 
 RecordId MedicationsListSelect(QWidget* dialog, RecordListView* list) {
-  const MedicationRecord* medication = list ? SelectedRecord<MedicationRecord>(list) : nullptr;
+  const ListedRow* medication = list ? SelectedRecord<ListedRow>(list) : nullptr;
   if (!medication) {
     ShowSelectItem(dialog);
     return 0;
   }
-  return medication->AFID_MED;
+  return medication->key;
 }
 
 RecordId MedicationsListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew) {
@@ -194,7 +205,7 @@ RecordId MedicationsListAdd(QWidget* dialog, DbHandle database, RecordListView* 
   if (RunModal(editor) != 1) return 0;
   MarkDialogChanged(dialog);
   if (list) {
-    InsertListItem(list, list->records()->count(), *record, selectNew != 0);
+    InsertListItem(list, list->records()->count(), std::move(*MedicationRow(*record)), selectNew != 0);
     list->setEnabled(true);
   }
   return record->AFID_MED;
@@ -202,31 +213,39 @@ RecordId MedicationsListAdd(QWidget* dialog, DbHandle database, RecordListView* 
 
 int MedicationsListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
   const int row = list ? GetSelectedListItem(list) : -1;
-  MedicationRecord* medication = row < 0 ? nullptr : list->records()->recordAt<MedicationRecord>(row);
-  if (!medication) {
+  ListedRow* listed = row < 0 ? nullptr : list->records()->recordAt<ListedRow>(row);
+  if (!listed) {
     ShowSelectItem(dialog);
     return 0;
   }
+  // The editor opens the medication as stored now.
+  auto medication = std::make_unique<MedicationRecord>();
+  if (!ReadRecordInto(database, listed->key, *medication, &ReadMedication)) {
+    ReportDbError(dialog, database, kMedsModule, __LINE__);
+    return 0;
+  }
+  if (medication->AFID_MED == 0) return 0;  // deleted meanwhile
   EditMedicationDlg editor(database, *medication, dialog);
   if (RunModal(editor) != 1) return 0;
   MarkDialogChanged(dialog);
+  *listed = std::move(*MedicationRow(*medication));
   list->records()->refreshRow(row);
   return 1;
 }
 
 int MedicationsListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const MedicationRecord* medication = list ? SelectedRecord<MedicationRecord>(list) : nullptr;
-  return DeleteUnreferencedRow(dialog, database, list, medication ? medication->AFID_MED : 0,
+  const ListedRow* medication = list ? SelectedRecord<ListedRow>(list) : nullptr;
+  return DeleteUnreferencedRow(dialog, database, list, medication ? medication->key : 0,
                                CountReferencesToMedication, DeleteMedicationRow, kMedsModule);
 }
 
 int MedicationsListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const MedicationRecord* medication = list ? SelectedRecord<MedicationRecord>(list) : nullptr;
+  const ListedRow* medication = list ? SelectedRecord<ListedRow>(list) : nullptr;
   if (!medication) {
     ShowSelectItem(dialog);
     return 0;
   }
-  RunReferenceUsage(dialog, database, Str(medication->NAME), kTableMedications, medication->AFID_MED, 0);
+  RunReferenceUsage(dialog, database, medication->text(0), kTableMedications, medication->key, 0);
   return 1;
 }
 

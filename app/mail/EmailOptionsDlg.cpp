@@ -169,8 +169,8 @@ EmailSettings EmailOptionsDlg::entered() const {
   s.user = text(user_);
   s.password = text(password_);
   s.server = text(server_);
-  s.port = AsciiDigits(port_->text()).toUInt();
-  s.timeout = AsciiDigits(timeout_->text()).toUInt();
+  s.port = static_cast<uint32_t>(DigitsFieldNumber(port_->text()));
+  s.timeout = static_cast<uint32_t>(DigitsFieldNumber(timeout_->text()));
   s.encryption = uint32_t(std::max(0, encryption_->currentIndex()));
   return s;
 }

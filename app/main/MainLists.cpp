@@ -203,6 +203,8 @@ int FillSelectedAnimalParts(MainDlg* window, DbHandle db, int level, const MainS
 int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection& selection, int quiet,
                     std::shared_ptr<const AnimalRowsRead> animalsReadAhead, bool animalPartsLater) {
   if (level < kRefillAll || level > kRefillDetails2) return 0;
+  // The animals of a large farm, and an animal's details, take a while to read.
+  const BusyCursorScope busy(window);
   RecordListView* categories = window->list(MainDlg::kCategories);
   RecordListView* animals = window->list(MainDlg::kAnimals);
   RecordListView* details1 = window->list(MainDlg::kDetails1);

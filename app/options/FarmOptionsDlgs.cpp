@@ -13,6 +13,7 @@
 #include "ui/lists/ListView.h"
 #include "ui/combos/LocationCombo.h"
 #include "ui/prompts/MessageBox.h"
+#include "ui/reference/ContactListRows.h"
 #include "ui/OkCancelRow.h"
 #include "ui/editors/MilkingHowGroup.h"
 #include "ui/prompts/Prompt.h"
@@ -54,16 +55,6 @@ QGroupBox* Group(DialogLayout* layout, QWidget* parent, int id, TextId text) {
   auto* group = new QGroupBox(Text(text), parent);
   layout->registerControl(id, group);
   return group;
-}
-
-QString ContactColumnText(const ContactRecord& contact, int column) {
-  const char16_t* const fields[] = {contact.NAME,    contact.ADDRESS1, contact.ADDRESS2, contact.CITY,
-                                    contact.STATE,   contact.COUNTRY,  contact.POSTAL,   contact.PHONE,
-                                    contact.FAX,     contact.EMAIL,    contact.URL,      contact.CONNOTE,
-                                    contact.C1NAME,  contact.C1TITLE,  contact.C1PHONE,  contact.C1FAX,
-                                    contact.C1EMAIL, contact.C1COMMENT, contact.C2NAME,  contact.C2TITLE,
-                                    contact.C2PHONE, contact.C2FAX,    contact.C2EMAIL,  contact.C2COMMENT};
-  return column >= 0 && column < int(std::size(fields)) ? QString::fromUtf16(fields[column]) : QString();
 }
 
 }  // namespace
@@ -298,8 +289,7 @@ MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& setting
   unitButtons_[unit]->setChecked(true);
 
   layout_->registerControl(kMilkers, milkers_, kAnchorGrow);
-  milkers_->records()->setTextFunction(
-      [](const void* record, int column) { return ContactColumnText(*static_cast<const ContactRecord*>(record), column); });
+  milkers_->records()->setTextFunction(ListedRowText);
   PrepareListView(milkers_, 1090, 2);
   milkers_->setSorting(1);
   milkers_->watchColumnChanges(1090);
@@ -340,8 +330,8 @@ MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& setting
     fillMilkers(keys, added);
   });
   connect(editMilker_, &QToolButton::clicked, this, [this] {
-    const auto* contact = SelectedRecord<ContactRecord>(milkers_);
-    if (contact && contacts_.edit(this, database_, contact->AFID_CON)) fillMilkers(milkerKeys(), contact->AFID_CON);
+    const RecordId contact = SelectedContactKey(milkers_);
+    if (contact && contacts_.edit(this, database_, contact)) fillMilkers(milkerKeys(), contact);
   });
   connect(pickMilkers_, &QToolButton::clicked, this, [this] {
     if (auto chosen = contacts_.pick(this, database_, milkerKeys(), kContactTypeMilker, kTextMilker))
@@ -378,7 +368,7 @@ void MilkingOptionsDlg::fillMilkers(const std::vector<int32_t>& keys, int32_t se
     auto contact = std::make_unique<ContactRecord>();
     ContactRecord* slot = contact.get();
     if (!ReadContact(database_, key, &slot) || contact->AFID_CON == 0) continue;
-    InsertListItem(milkers_, milkers_->records()->count(), *contact, key == selectKey);
+    InsertListItem(milkers_, milkers_->records()->count(), std::move(*ListedContact(*contact)), key == selectKey);
   }
   SetListSortFirstColumn(layout_, 1);
   milkers_->records()->sortRowsByText(0, 1, ListCollator());
@@ -388,7 +378,7 @@ void MilkingOptionsDlg::fillMilkers(const std::vector<int32_t>& keys, int32_t se
 std::vector<int32_t> MilkingOptionsDlg::milkerKeys() const {
   std::vector<int32_t> keys;
   for (int row = 0; row < milkers_->records()->count(); ++row)
-    keys.push_back(milkers_->records()->recordAt<ContactRecord>(row)->AFID_CON);
+    keys.push_back(ListedContactAt(milkers_, row)->key);
   return keys;
 }
 

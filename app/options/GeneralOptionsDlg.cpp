@@ -98,7 +98,7 @@ QLabel* Label(DialogLayout* layout, QWidget* parent, int id, TextId text) {
   return label;
 }
 
-uint32_t NumberOf(const QLineEdit* edit) { return AsciiDigits(edit->text()).toUInt(); }
+uint32_t NumberOf(const QLineEdit* edit) { return static_cast<uint32_t>(DigitsFieldNumber(edit->text())); }
 
 // A folder the user may choose for backups or exports: an existing, writable folder
 // outside the application folder (whose own folders are reached by "Set to default").

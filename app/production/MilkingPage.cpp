@@ -140,8 +140,7 @@ void MilkingGeneralPage::build() {
 
   milkers_ = new RecordListView(this);
   layout_->registerControl(kMilkers, milkers_, kAnchorGrowWidth);
-  milkers_->records()->setTextFunction(
-      [](const void* record, int column) { return ContactColumnText(*static_cast<const ContactRecord*>(record), column); });
+  milkers_->records()->setTextFunction(ListedRowText);
   PrepareListView(milkers_, kContactColumnSet, kMilkerSubSet);
   milkers_->setSorting(1);
   milkers_->watchColumnChanges(kContactColumnSet);
@@ -237,9 +236,9 @@ void MilkingGeneralPage::onRemoveMilker() {
 }
 
 void MilkingGeneralPage::onPickMilker() {
-  const ContactRecord* selected = SelectedRecord<ContactRecord>(milkers_);
+  const RecordId selected = SelectedContactKey(milkers_);
   const RecordId chosen =
-      ShowContactsList(this, database_, selected ? selected->AFID_CON : 0, kContactMilker, kTextMilker, 1);
+      ShowContactsList(this, database_, selected, kContactMilker, kTextMilker, 1);
   if (chosen != 0) AddContactToCheckList(this, database_, milkers_, chosen, 1, 0);
 }
 

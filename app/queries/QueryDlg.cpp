@@ -11,6 +11,7 @@
 #include "reference/SpeciesLists.h"
 
 #include "core/AppMessage.h"
+#include "core/StartupHeap.h"
 #include "core/prompts/PromptSettings.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
@@ -346,7 +347,11 @@ int QueryDlg::getResults() {
   export_->setVisible(false);
   email_->setEnabled(false);
   email_->setVisible(false);
+  // The last run's rows go, and their memory back to the system, before the next are
+  // read: the list never holds two runs' worth, and a window that runs the query again
+  // and again stays at the size of one run.
   results_->records()->clear();
+  ReturnFreedPages();
   updateRowButtons();
 
   QueryBlock block;

@@ -114,6 +114,7 @@ QueryListPanel::QueryListPanel(QueryListKind kind, QueryParams& params, QWidget*
 }
 
 void QueryListPanel::fill() {
+  const BusyCursorScope busy(this);
   const DbHandle db = params_.Db;
   switch (kind_) {
     case QueryListKind::Locations: LocationListFill(this, db, list_, 1, {}, 1, 0); break;

@@ -223,7 +223,7 @@ void QueryEggQuantityPanel::checkAndCopy(PageBlock& pageBlock) {
   if (criterionOff()) return;
   QueryCriteria& c = block.criteria;
   const int modifier = modifiers_.checkedId(kQuantityEqual);
-  const auto count = [](const QLineEdit* edit) { return AsciiDigits(edit->text().trimmed()).toUInt(); };
+  const auto count = [](const QLineEdit* edit) { return static_cast<uint32_t>(DigitsFieldNumber(edit->text())); };
   const uint32_t first = count(count1_);
   uint32_t second = 0;
   if (TwoAmounts(modifier)) {

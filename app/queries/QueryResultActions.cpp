@@ -27,14 +27,14 @@ void RefreshRow(QWidget* dialog, const QueryParams& params, RecordListView* list
 }
 
 int EditEvent(QWidget* dialog, const QueryParams& params, RecordListView* list, int row, QueryResultRow& result) {
-  EventXrefRecord copy = result.eventXref;
+  EventXrefRecord copy = QueryEventLink(result);
   if (!ShowEditEventDialog(dialog, params.Db, nullptr, 0, copy.AFID_ANI, &copy)) return 0;
   if (copy.AFID_EVX == 0) {
     // The animal was taken off the event: the link the row showed is gone.
     list->records()->removeRecordAt(row);
     return 1;
   }
-  result.eventXref = copy;
+  SetQueryEventLink(result, copy);
   auto event = std::make_unique<EventRecord>();
   if (ReadRecordInto(params.Db, copy.AFID_EVT, *event, &ReadEvent) && event->AFID_EVT != 0) {
     result.setText(QueryText::Date, Str(event->DATE));
@@ -132,7 +132,7 @@ int DeleteQueryResult(QWidget* dialog, const QueryParams& params, RecordListView
   if (!result) return 0;
   switch (result->rowType) {
     case kQueryEvents: {
-      const EventXrefRecord link = result->eventXref;
+      const EventXrefRecord link = QueryEventLink(*result);
       return DeleteAnimalEvent(dialog, params.Db, list, row, link);
     }
     case kQueryMilking: return DeleteAfterAsking(dialog, params, list, row, result->key, DeleteMilkingRow);

@@ -5,6 +5,7 @@
 #include "core/quantities/Quantity.h"
 #include "core/quantities/QuantityText.h"
 #include "core/settings/RegionalState.h"
+#include "core/StartupHeap.h"
 #include "core/dates/StoredDate.h"
 #include "core/dates/StoredTime.h"
 #include "core/texts/TextBuffer.h"
@@ -25,11 +26,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -166,12 +169,25 @@ void QueryResultRow::setText(QueryText field, QStringView value) {
   if (texts && slot >= 0) textIds[size_t(slot)] = texts->add(value);
 }
 
+EventXrefRecord QueryEventLink(const QueryResultRow& row) {
+  EventXrefRecord link{};
+  link.AFID_EVX = row.key;
+  link.AFID_EVT = row.event;
+  link.AFID_ANI = row.animal;
+  return link;
+}
+
+void SetQueryEventLink(QueryResultRow& row, const EventXrefRecord& link) {
+  row.key = link.AFID_EVX;
+  row.event = link.AFID_EVT;
+  row.animal = link.AFID_ANI;
+}
+
 namespace {
 
 QueryResultRow RowOf(TextPool& texts, const QueryParams& params) {
   QueryResultRow row;
   row.rowType = params.QueryType;
-  row.joinId = params.JoinId;
   row.texts = &texts;
   return row;
 }
@@ -181,9 +197,7 @@ QueryResultRow RowOf(TextPool& texts, const QueryParams& params) {
 QueryResultRow EventResultRow(TextPool& texts, const QueryParams& params, QueriedEvent&& event,
                               const QueryEventTypeTexts& type) {
   QueryResultRow row = RowOf(texts, params);
-  row.eventXref = event.eventXref;
-  row.key = event.eventXref.AFID_EVX;
-  row.animal = event.eventXref.AFID_ANI;
+  SetQueryEventLink(row, event.eventXref);
   row.location = event.location;
   row.setText(QueryText::Date, event.date);
   row.setText(QueryText::EndDate, event.endDate);
@@ -400,7 +414,7 @@ void QueryNames::resolve(QueryResultRow& row) {
             },
             {ColumnOrdinal(JoinList, j, u"AFID_XXX", u"dbContactXref"), ColumnOrdinal(JoinList, j, u"NAME", u"dbContacts")});
       }
-      const auto names = t.eventContacts.find(row.eventXref.AFID_EVT);
+      const auto names = t.eventContacts.find(row.event);
       if (names != t.eventContacts.end())
         row.setText(QueryText::Contacts, (QStringLiteral("[") + row.text(QueryText::SecondParty) + QStringLiteral("] ") +
                                           names->second.join(QStringLiteral("; ")))
@@ -584,36 +598,6 @@ void UseQueryResultRows(RecordListView* list) {
 
 namespace {
 
-// The places of the rows' first three default-order texts by the list's collation (equal
-// texts share one), worked out once per fill so that sorting many rows compares numbers.
-std::vector<std::array<int, 3>> RankTexts(const std::vector<QueryResultRow*>& rows, const QueryCellStyle& style) {
-  std::vector<std::array<int, 3>> ranks(rows.size());
-  if (rows.empty()) return ranks;
-  const QCollator collator = ListCollator();
-  for (int n = 0; n < 3; ++n) {
-    // Each distinct text once; the rows point at its place, filled in below.
-    std::unordered_map<QString, int> place;
-    std::vector<int*> placeOfRow;
-    placeOfRow.reserve(rows.size());
-    for (const QueryResultRow* row : rows)
-      placeOfRow.push_back(&place.try_emplace(QueryResultItemText(*row, n, style), 0).first->second);
-    std::vector<std::pair<const QString, int>*> distinct;
-    distinct.reserve(place.size());
-    for (auto& entry : place) distinct.push_back(&entry);
-    std::sort(distinct.begin(), distinct.end(), [&](const auto* a, const auto* b) {
-      const int order = collator.compare(a->first, b->first);
-      return order != 0 ? order < 0 : a->first < b->first;
-    });
-    int rank = 0;
-    for (size_t i = 0; i < distinct.size(); ++i) {
-      if (i == 0 || collator.compare(distinct[i - 1]->first, distinct[i]->first) != 0) ++rank;
-      distinct[i]->second = rank;
-    }
-    for (size_t i = 0; i < rows.size(); ++i) ranks[i][size_t(n)] = *placeOfRow[i];
-  }
-  return ranks;
-}
-
 // A row's place in the default order of the events, milking and egg queries as numbers:
 // the ranks of its three texts, then date, time and litres (zero where the type has
 // none), then its place in the read, which keeps the sort stable.
@@ -629,6 +613,33 @@ struct DefaultOrderKey {
   }
 };
 
+// Sets the keys' ranks: the places of the rows' first three default-order texts by the
+// list's collation (equal texts share one), worked out once per fill so that sorting
+// many rows compares numbers.
+void RankTexts(const std::vector<QueryResultRow*>& rows, const QueryCellStyle& style, std::vector<DefaultOrderKey>& keys) {
+  if (rows.empty()) return;
+  const QCollator collator = ListCollator();
+  for (int n = 0; n < 3; ++n) {
+    // Each distinct text once, its place filled in below; a row looks its text up again
+    // then rather than keeping where it is (the texts are few, the rows many).
+    std::unordered_map<QString, int> place;
+    for (const QueryResultRow* row : rows) place.try_emplace(QueryResultItemText(*row, n, style), 0);
+    std::vector<std::pair<const QString, int>*> distinct;
+    distinct.reserve(place.size());
+    for (auto& entry : place) distinct.push_back(&entry);
+    std::sort(distinct.begin(), distinct.end(), [&](const auto* a, const auto* b) {
+      const int order = collator.compare(a->first, b->first);
+      return order != 0 ? order < 0 : a->first < b->first;
+    });
+    int rank = 0;
+    for (size_t i = 0; i < distinct.size(); ++i) {
+      if (i == 0 || collator.compare(distinct[i - 1]->first, distinct[i]->first) != 0) ++rank;
+      distinct[i]->second = rank;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) keys[i].ranks[size_t(n)] = place.find(QueryResultItemText(*rows[i], n, style))->second;
+  }
+}
+
 // Puts the rows into the default order (QueryResultCompare with column -1).
 void SortInDefaultOrder(std::vector<QueryResultRow*>& rows, int queryType, const QueryCellStyle& style) {
   if (queryType == kQueryFinancial) {
@@ -637,20 +648,33 @@ void SortInDefaultOrder(std::vector<QueryResultRow*>& rows, int queryType, const
                      [](const QueryResultRow* a, const QueryResultRow* b) { return QueryResultCompare(*a, *b, -1, 1) < 0; });
     return;
   }
-  const std::vector<std::array<int, 3>> ranks = RankTexts(rows, style);
   const bool timed = queryType != kQueryEvents;
   const bool milking = queryType == kQueryMilking;
   std::vector<DefaultOrderKey> keys(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const QueryResultRow& row = *rows[i];
-    keys[i] = DefaultOrderKey{ranks[i], DateKey(row.text(QueryText::Date)), timed ? Time24(row.time) : 0,
+    keys[i] = DefaultOrderKey{{}, DateKey(row.text(QueryText::Date)), timed ? Time24(row.time) : 0,
                               milking ? ConvertQuantity(row.quantity, kUnitLiters) / 100 : 0, uint32_t(i)};
   }
+  RankTexts(rows, style, keys);
   std::sort(keys.begin(), keys.end());
-  std::vector<QueryResultRow*> sorted;
-  sorted.reserve(rows.size());
-  for (const DefaultOrderKey& key : keys) sorted.push_back(rows[key.readPlace]);
-  rows = std::move(sorted);
+  // Row i becomes the row read at keys[i].readPlace, rewritten in place cycle by cycle
+  // (no second list of the rows beside the keys); a place taken is marked done.
+  constexpr uint32_t kDone = UINT32_MAX;
+  for (size_t start = 0; start < rows.size(); ++start) {
+    if (keys[start].readPlace == kDone) continue;
+    QueryResultRow* const first = rows[start];
+    size_t at = start;
+    for (;;) {
+      const size_t from = std::exchange(keys[at].readPlace, kDone);
+      if (from == start) {
+        rows[at] = first;
+        break;
+      }
+      rows[at] = rows[from];
+      at = from;
+    }
+  }
 }
 
 }  // namespace
@@ -695,12 +719,14 @@ int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCrit
     default: break;
   }
   UseQueryResultRows(list);  // the style the texts of this fill are shown in
-  std::vector<QueryResultRow*> rows = store->rows.records();
+  std::vector<QueryResultRow*> rows = store->rows.takeRecords();
   names.resolveAll(rows);
   SortInDefaultOrder(rows, params.QueryType, CurrentQueryCellStyle());
+  // What reading and sorting worked in goes back before the list makes its rows.
+  ReturnFreedPages();
   DialogLayout* layout = DialogLayout::Of(list);
   ResetListSort(layout, 1);
   SetListSortArrow(list, -1, 1);
-  list->records()->appendStoredRecords(std::move(store), rows);
+  list->records()->appendStoredRecords(std::move(store), std::move(rows));
   return result;
 }

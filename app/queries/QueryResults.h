@@ -49,45 +49,47 @@ enum class QueryText : uint8_t {
   Count
 };
 
-// One row of the result list: the values of the record it stands for and the numbers of
-// its texts in the pool of its fill, so that a long result costs little more per row
-// than its record's values.
+// One row of the result list: the values of the record it stands for that the list
+// shows, sorts by or acts on, and the numbers of its texts in the pool of its fill, so
+// that a long result costs little more per row than these values. Members are ordered
+// by size, so that a million rows leave no padding between them.
 struct QueryResultRow {
-  uint16_t rowType = 0;  // the query type that made it
-  uint16_t joinId = 0;
-  RecordId key = 0;      // the row's own record: AFID_EVX, AFID_MLK, AFID_EGG or AFID_FIN
-  RecordId animal = 0;   // its animal; for a financial record AFID_XXX
-  RecordId species = 0;  // the animal's species (flock eggs: the record's own)
-  RecordId breed = 0;
-  RecordId location = 0;
-  int32_t time = 0;
-  // Events.
-  EventXrefRecord eventXref{};
-  // Milking.
-  int16_t how = 0;
-  uint32_t quantity = 0;  // milk Quantity, or egg count
-  // Eggs.
-  int16_t size = 0;
-  uint32_t weight = 0;
-  // Financial.
-  int16_t target = 0;
-  int16_t financialType = 0;
-  RecordId account = 0;
-  RecordId category = 0;
-  RecordId currency = 0;
-  int32_t amount = 0;
-
   TextPool* texts = nullptr;  // the pool of its fill, which its text numbers are of
   // The numbers of the texts its type holds, each type's in an order of its own (no
   // type holds every text).
   static constexpr size_t kTextSlots = 10;
   std::array<uint32_t, kTextSlots> textIds{};
 
+  RecordId key = 0;      // the row's own record: AFID_EVX, AFID_MLK, AFID_EGG or AFID_FIN
+  RecordId animal = 0;   // its animal; for a financial record AFID_XXX
+  RecordId event = 0;    // events: the linked event (AFID_EVT)
+  RecordId species = 0;  // the animal's species (flock eggs: the record's own)
+  RecordId breed = 0;
+  RecordId location = 0;
+  int32_t time = 0;
+  uint32_t quantity = 0;  // milk Quantity, or egg count
+  uint32_t weight = 0;    // eggs
+  // Financial.
+  RecordId account = 0;
+  RecordId category = 0;
+  RecordId currency = 0;
+  int32_t amount = 0;
+  int16_t target = 0;
+  int16_t financialType = 0;
+  int16_t how = 0;   // milking
+  int16_t size = 0;  // eggs
+  uint16_t rowType = 0;  // the query type that made it
+
   // A text its type does not hold is empty, and is not set.
   const QString& text(QueryText field) const;
   void setText(QueryText field, const QString& value);
   void setText(QueryText field, QStringView value);
 };
+
+// The event link an events row stands for: its keys (the link's other fields are not
+// read for the list, and stay zero), and the keys of an edited link taken back.
+EventXrefRecord QueryEventLink(const QueryResultRow& row);
+void SetQueryEventLink(QueryResultRow& row, const EventXrefRecord& link);
 
 // The names a fill looks up by key, each table read once on first need.
 class QueryNames {

@@ -79,14 +79,19 @@ int FillLinkedContactList(QWidget* dialog, DbHandle database, RecordListView* li
     ReportDbError(dialog, database, kContactModule, __LINE__);
     return 0;
   }
+  RecordListModel* model = list->records();
+  model->setTextsOnDemand(true);
+  std::vector<std::unique_ptr<ListedRow>> rows;
+  rows.reserve(linked.size());
   auto contact = std::make_unique<ContactRecord>();
   for (RecordId key : linked) {
     if (!ReadRecordInto(database, key, *contact, &ReadContact) || contact->AFID_CON == 0) {
       ClearRecord(*contact);
       contact->AFID_CON = key;
     }
-    InsertListItem(list, list->records()->count(), *contact);
+    rows.push_back(ListedContact(*contact));
   }
+  model->appendRecords(std::move(rows));
   SortFromFirstColumn(list, compare, sortSlot);
   return 1;
 }
@@ -104,29 +109,24 @@ int AddContactToCheckList(QWidget*, DbHandle database, RecordListView* list, Rec
   RecordListModel* rows = list->records();
   bool present = false;
   for (int row = 0; row < rows->count(); ++row) {
-    const ContactRecord* contact = rows->recordAt<ContactRecord>(row);
-    if (!contact || contactId == 0 || contact->AFID_CON != contactId) continue;
+    const ListedRow* contact = rows->recordAt<ListedRow>(row);
+    if (!contact || contactId == 0 || contact->key != contactId) continue;
     present = true;
     if (check && !rows->isChecked(row)) rows->setChecked(row, true);
   }
+  auto fresh = std::make_unique<ContactRecord>();
   if (reread) {
     for (int row = 0; row < rows->count(); ++row) {
-      ContactRecord* contact = rows->recordAt<ContactRecord>(row);
+      ListedRow* contact = rows->recordAt<ListedRow>(row);
       if (!contact) continue;
-      const RecordId key = contact->AFID_CON;
-      const int16_t person = contact->PersonIndex;
       // A contact deleted meanwhile keeps its row as it was shown.
-      auto fresh = std::make_unique<ContactRecord>();
-      if (ReadRecordInto(database, key, *fresh, &ReadContact) && fresh->AFID_CON != 0) {
-        *contact = *fresh;
-        contact->PersonIndex = person;
-      }
+      if (ReadRecordInto(database, contact->key, *fresh, &ReadContact) && fresh->AFID_CON != 0)
+        SetListedContact(*contact, *fresh);
     }
   }
   if (contactId != 0 && !present) {
-    auto contact = std::make_unique<ContactRecord>();
-    if (ReadRecordInto(database, contactId, *contact, &ReadContact) && contact->AFID_CON != 0)
-      InsertListItem(list, 0, *contact, true, check != 0);
+    if (ReadRecordInto(database, contactId, *fresh, &ReadContact) && fresh->AFID_CON != 0)
+      InsertListItem(list, 0, std::move(*ListedContact(*fresh)), true, check != 0);
   }
   rows->refreshAll();
   return 1;
@@ -135,7 +135,7 @@ int AddContactToCheckList(QWidget*, DbHandle database, RecordListView* list, Rec
 std::vector<RecordId> GetListRowIds(const RecordListView* list, int count) {
   std::vector<RecordId> ids(static_cast<size_t>(std::max(count, 0)), 0);
   for (int row = 0; list && row < count; ++row)
-    if (const ContactRecord* contact = list->records()->recordAt<ContactRecord>(row)) ids[size_t(row)] = contact->AFID_CON;
+    if (const ListedRow* contact = ListedContactAt(list, row)) ids[size_t(row)] = contact->key;
   return ids;
 }
 
@@ -143,6 +143,6 @@ std::vector<RecordId> ContactListCheckedIds(const RecordListView* list) {
   std::vector<RecordId> ids;
   for (int row = 0; list && row < list->records()->count(); ++row)
     if (list->records()->isChecked(row))
-      if (const ContactRecord* contact = list->records()->recordAt<ContactRecord>(row)) ids.push_back(contact->AFID_CON);
+      if (const ListedRow* contact = ListedContactAt(list, row)) ids.push_back(contact->key);
   return ids;
 }

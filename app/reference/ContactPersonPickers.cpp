@@ -39,26 +39,41 @@ const char16_t* PersonEmail(const ContactRecord& c, int person) {
   return person == 1 ? c.C1EMAIL : person == 2 ? c.C2EMAIL : c.EMAIL;
 }
 
-QString OtherText(const ContactRecord& c) {
-  if (c.PersonIndex == 1) return QString::fromUtf16(c.C1TITLE);
-  if (c.PersonIndex == 2) return QString::fromUtf16(c.C2TITLE);
+QString OtherText(const ContactRecord& c, int person) {
+  if (person == 1) return QString::fromUtf16(c.C1TITLE);
+  if (person == 2) return QString::fromUtf16(c.C2TITLE);
   QStringList parts;
   for (const char16_t* part : {c.CITY, c.STATE, c.COUNTRY})
     if (part[0] != 0) parts << QString::fromUtf16(part);
   return parts.join(QStringLiteral(", "));
 }
 
+// The columns of a picker row.
+constexpr int kPersonColumns = 4;
+constexpr int kPersonEmailColumn = 2;
+
+// A picker row: the contact's key, which of its persons the row stands for (0 the
+// contact itself, 1 or 2 a contact person) and the texts of its columns.
+struct ListedPerson : ListedRow {
+  int16_t person = 0;
+};
+
+ListedPerson PersonRow(const ContactRecord& contact, int person) {
+  ListedPerson row;
+  row.key = contact.AFID_CON;
+  row.person = static_cast<int16_t>(person);
+  for (int column = kPersonColumns - 1; column >= 0; --column)
+    if (QString text = PersonColumnText(contact, person, column); !text.isEmpty()) row.setText(column, std::move(text));
+  return row;
+}
+
 // Inserts the rows of one contact from `position` on: the contact's row, then each
 // qualifying person's. Answers the position after the last row inserted.
-int InsertContactRows(RecordListView* list, int position, ContactRecord contact, PersonPicker picker, bool select,
-                      bool check) {
-  contact.PersonIndex = 0;
-  InsertListItem(list, position++, contact, select, check);
-  for (int person = 1; person <= 2; ++person) {
-    if (!PersonQualifies(picker, contact, person)) continue;
-    contact.PersonIndex = static_cast<int16_t>(person);
-    InsertListItem(list, position++, contact);
-  }
+int InsertContactRows(RecordListView* list, int position, const ContactRecord& contact, PersonPicker picker,
+                      bool select, bool check) {
+  InsertListItem(list, position++, PersonRow(contact, 0), select, check);
+  for (int person = 1; person <= 2; ++person)
+    if (PersonQualifies(picker, contact, person)) InsertListItem(list, position++, PersonRow(contact, person));
   return position;
 }
 
@@ -67,12 +82,13 @@ int ComparePersonRows(const void* first, const void* second, QDialog* dialog) {
   DialogLayout* layout = DialogLayout::Of(dialog);
   const int column = layout && layout->sort.column >= 0 ? layout->sort.column : 0;
   const int direction = layout && layout->sort.column >= 0 && layout->sort.direction != 0 ? layout->sort.direction : 1;
-  return CompareListTexts(ContactPersonText(*AsContact(first), column), ContactPersonText(*AsContact(second), column)) *
+  return CompareListTexts(static_cast<const ListedPerson*>(first)->text(column),
+                          static_cast<const ListedPerson*>(second)->text(column)) *
          direction;
 }
 
-bool Contains(const std::u16string& needle, const char16_t* field) {
-  const std::u16string_view value(field);
+bool Contains(const std::u16string& needle, const QString& field) {
+  const std::u16string_view value(reinterpret_cast<const char16_t*>(field.utf16()), size_t(field.size()));
   return FoldCaseForFind(value.substr(0, kPickerFindCapacity - 1)).find(needle) != std::u16string::npos;
 }
 
@@ -94,7 +110,7 @@ void SetUpPicker(ListDialogParams& params, DbHandle database, PersonPicker picke
                                  selected, filter, checkBoxes);
   };
   params.cellText = [](QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-    return CopyToBuffer(row ? ContactPersonText(*AsContact(row), column) : QString(), buffer, capacity);
+    return CopyToBuffer(row ? static_cast<const ListedPerson*>(row)->text(column) : QString(), buffer, capacity);
   };
   params.compare = &ComparePersonRows;
   params.onNew = [picker](QDialog* dialog, int32_t db, RecordListView* list, int selectNew, int32_t, int32_t, int32_t,
@@ -108,12 +124,17 @@ void SetUpPicker(ListDialogParams& params, DbHandle database, PersonPicker picke
     return ContactPersonListDelete(dialog, db, list);
   };
   params.onUsage = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {
-    const ContactRecord* contact = SelectedRecord<ContactRecord>(list);
-    if (!contact) {
+    const ListedPerson* row = SelectedRecord<ListedPerson>(list);
+    if (!row) {
       ShowSelectContactFirst(dialog);
       return 0;
     }
-    RunContactUsage(dialog, db, *contact, false);
+    auto contact = std::make_unique<ContactRecord>();
+    if (!ReadRecordInto(db, row->key, *contact, &ReadContact)) {
+      ReportDbError(dialog, db, kContactModule, __LINE__);
+      return 0;
+    }
+    RunContactUsage(dialog, db, row->key, ContactUsageName(*contact), false);
     return 1;
   };
   params.findMatch = [picker](const char16_t* text, const void* row) {
@@ -129,12 +150,12 @@ bool PersonQualifies(PersonPicker picker, const ContactRecord& contact, int pers
   return picker == PersonPicker::Email && PersonEmail(contact, person)[0] != 0;
 }
 
-QString ContactPersonText(const ContactRecord& row, int column) {
+QString PersonColumnText(const ContactRecord& contact, int person, int column) {
   switch (column) {
-    case 0: return QString::fromUtf16(row.NAME);
-    case 1: return QString::fromUtf16(PersonName(row, row.PersonIndex));
-    case 2: return QString::fromUtf16(PersonEmail(row, row.PersonIndex));
-    case 3: return OtherText(row);
+    case 0: return QString::fromUtf16(contact.NAME);
+    case 1: return QString::fromUtf16(PersonName(contact, person));
+    case 2: return QString::fromUtf16(PersonEmail(contact, person));
+    case 3: return OtherText(contact, person);
     default: return {};
   }
 }
@@ -143,23 +164,39 @@ int FillContactPersonList(QDialog* dialog, DbHandle database, RecordListView* li
                           RecordId selectedId, int typeFilter, int checkBoxes) {
   if (!list) return 0;
   ListRedrawOff redrawOff(list);
-  list->records()->clear();
+  RecordListModel* model = list->records();
+  model->clear();
+  // The cells share the texts the rows keep, and are worked out when a row is shown.
+  model->setTextFunction([](const void* row, int column) {
+    return static_cast<const ListedPerson*>(row)->text(column).left(kListCellTextCapacity - 1);
+  });
+  model->setTextsOnDemand(true);
+  std::vector<std::unique_ptr<ListedPerson>> rows;
+  int selected = -1;
   const int result =
       ForEachStoredRow<ContactRecord>(database, kTableContacts, Conditions{}, [&](ContactRecord& row) {
-        const bool selected = selectedId != 0 && row.AFID_CON == selectedId;
-        if (typeFilter != 0 && (row.TYPE & typeFilter) == 0 && !selected) return;
+        const bool isSelected = selectedId != 0 && row.AFID_CON == selectedId;
+        if (typeFilter != 0 && (row.TYPE & typeFilter) == 0 && !isSelected) return;
         TrimRecordTexts(TableList, kTableContacts, &row, {u"TIMESTAMP"});
-        InsertContactRows(list, list->records()->count(), row, picker, selected,
-                          selected && picker == PersonPicker::Email && checkBoxes != 0);
+        if (isSelected && selected < 0) selected = int(rows.size());
+        rows.push_back(std::make_unique<ListedPerson>(PersonRow(row, 0)));
+        for (int person = 1; person <= 2; ++person)
+          if (PersonQualifies(picker, row, person))
+            rows.push_back(std::make_unique<ListedPerson>(PersonRow(row, person)));
       });
   if (!result) {
     ReportDbError(dialog, database, kContactModule, __LINE__);
     return 0;
   }
+  model->appendRecords(std::move(rows));
+  if (selected >= 0) {
+    if (picker == PersonPicker::Email && checkBoxes != 0) model->setChecked(selected, true);
+    SelectListRow(list, selected);
+  }
   SetListSortFirstColumn(DialogLayout::Of(list), 1);
   SetListSortArrow(list, 0, 1);
-  if (list->records()->count() > 0) {
-    list->records()->sortRows([dialog](const void* a, const void* b) { return ComparePersonRows(a, b, dialog); });
+  if (model->count() > 0) {
+    model->sortRows([dialog](const void* a, const void* b) { return ComparePersonRows(a, b, dialog); });
     list->setEnabled(true);
   }
   return 1;
@@ -178,27 +215,31 @@ RecordId ContactPersonListAdd(QDialog* dialog, DbHandle database, RecordListView
 int ContactPersonListEdit(QDialog* dialog, DbHandle database, RecordListView* list, PersonPicker picker) {
   RecordListModel* rows = list ? list->records() : nullptr;
   const int edited = list ? GetSelectedListItem(list) : -1;
-  ContactRecord* row = edited >= 0 ? rows->recordAt<ContactRecord>(edited) : nullptr;
+  const ListedPerson* row = edited >= 0 ? rows->recordAt<ListedPerson>(edited) : nullptr;
   if (!row) {
     ShowSelectContactFirst(dialog);
     return 0;
   }
+  // The editor opens the contact as stored now.
   auto contact = std::make_unique<ContactRecord>();
-  *contact = *row;
+  if (!ReadRecordInto(database, row->key, *contact, &ReadContact)) {
+    ReportDbError(dialog, database, kContactModule, __LINE__);
+    return 0;
+  }
+  if (contact->AFID_CON == 0) return 0;  // deleted meanwhile
   if (RunContactDialog(dialog, database, *contact) != IDOK) return 0;
   MarkDialogChanged(dialog);
 
-  // Every row of the contact takes the written record and keeps its own person; the
-  // person rows that no longer qualify go, the persons that now qualify get a row.
+  // Every row of the contact shows the written record for its own person; the person
+  // rows that no longer qualify go, the persons that now qualify get a row.
   const RecordId key = contact->AFID_CON;
   bool hadRow[3] = {};
   std::vector<int> gone;  // ascending
   for (int r = 0; r < rows->count(); ++r) {
-    ContactRecord* other = rows->recordAt<ContactRecord>(r);
-    if (!other || other->AFID_CON != key) continue;
-    const int16_t person = other->PersonIndex;
-    *other = *contact;
-    other->PersonIndex = person;
+    ListedPerson* other = rows->recordAt<ListedPerson>(r);
+    if (!other || other->key != key) continue;
+    const int person = other->person;
+    *other = PersonRow(*contact, person);
     rows->refreshRow(r);
     if (person != 1 && person != 2) continue;
     hadRow[person] = true;
@@ -214,44 +255,44 @@ int ContactPersonListEdit(QDialog* dialog, DbHandle database, RecordListView* li
       --editedNow;
   }
   const int insertAt = editedGone ? 0 : editedNow + 1;
-  for (int person = 1; person <= 2; ++person) {
-    if (hadRow[person] || !PersonQualifies(picker, *contact, person)) continue;
-    ContactRecord copy = *contact;
-    copy.PersonIndex = static_cast<int16_t>(person);
-    InsertListItem(list, insertAt, copy);
-  }
+  for (int person = 1; person <= 2; ++person)
+    if (!hadRow[person] && PersonQualifies(picker, *contact, person))
+      InsertListItem(list, insertAt, PersonRow(*contact, person));
   return 1;
 }
 
 int ContactPersonListDelete(QDialog* dialog, DbHandle database, RecordListView* list) {
-  const ContactRecord* row = list ? SelectedRecord<ContactRecord>(list) : nullptr;
-  const RecordId key = row ? row->AFID_CON : 0;
-  if (!ContactListDelete(dialog, database, list)) return 0;
+  const ListedPerson* row = list ? SelectedRecord<ListedPerson>(list) : nullptr;
+  const RecordId key = row ? row->key : 0;
+  if (!key) {
+    ShowSelectContactFirst(dialog);
+    return 0;
+  }
+  if (!DeleteListedContact(dialog, database, key)) return 0;
   RecordListModel* rows = list->records();
   for (int r = rows->count() - 1; r >= 0; --r) {
-    const ContactRecord* other = rows->recordAt<ContactRecord>(r);
-    if (other && other->AFID_CON == key) rows->removeRecordAt(r);
+    const ListedPerson* other = rows->recordAt<ListedPerson>(r);
+    if (other && other->key == key) rows->removeRecordAt(r);
   }
   return 1;
 }
 
 int ContactPersonListFind(PersonPicker picker, const char16_t* text, const void* row) {
   if (!text || !row) return 0;
-  const ContactRecord& c = *AsContact(row);
+  const auto& listed = *static_cast<const ListedPerson*>(row);
   const std::u16string needle = FoldCaseForFind(text);
-  if (Contains(needle, c.NAME)) return 1;
-  if (c.PersonIndex != 0 && Contains(needle, PersonName(c, c.PersonIndex))) return 1;
-  if (picker == PersonPicker::Email && Contains(needle, PersonEmail(c, c.PersonIndex))) return 1;
-  const QString other = OtherText(c);
-  return Contains(needle, Utf16Chars(other)) ? 1 : 0;
+  if (Contains(needle, listed.text(0))) return 1;
+  if (listed.person != 0 && Contains(needle, listed.text(1))) return 1;
+  if (picker == PersonPicker::Email && Contains(needle, listed.text(kPersonEmailColumn))) return 1;
+  return Contains(needle, listed.text(3)) ? 1 : 0;
 }
 
 QString ContactEmailListCheckedAddresses(const RecordListView* list) {
   QString addresses;
   for (int r = 0; list && r < list->records()->count(); ++r) {
-    const ContactRecord* row = list->records()->recordAt<ContactRecord>(r);
+    const ListedPerson* row = list->records()->recordAt<ListedPerson>(r);
     if (!row || !list->records()->isChecked(r)) continue;
-    const QString address = WithoutControlCharacters(QString::fromUtf16(PersonEmail(*row, row->PersonIndex)));
+    const QString address = WithoutControlCharacters(row->text(kPersonEmailColumn));
     if (address.isEmpty()) continue;
     if (!addresses.isEmpty()) addresses += QStringLiteral("; ");
     addresses += address;
@@ -268,9 +309,9 @@ std::optional<QString> PickContact(QWidget* window, DbHandle database) {
   params.cancelTextId = kTextCancel.number;
   CopyToField(params.cancelText, kTextCancel.text);
   params.select3 = [&chosen](QDialog*, RecordListView* list) {
-    const ContactRecord* row = SelectedRecord<ContactRecord>(list);
+    const ListedPerson* row = SelectedRecord<ListedPerson>(list);
     if (!row) return 0;
-    chosen = QString::fromUtf16(PersonName(*row, row->PersonIndex));
+    chosen = row->text(1);
     return 1;
   };
   RunListDialog(window, params);

@@ -1,6 +1,5 @@
 // Pickers of a person rather than a contact record: each contact is listed as a row of
-// its own and one row per contact person that has something to offer (PersonIndex 1 or
-// 2). The name picker hands back one person's name (the payee of a financial record),
+// its own and one row per contact person that has something to offer (person 1 or 2). The name picker hands back one person's name (the payee of a financial record),
 // the e-mail picker the addresses of every ticked row (recipients of an e-mail).
 #pragma once
 
@@ -21,9 +20,11 @@ enum class PersonPicker { Name, Email };
 // lists persons with a name, the e-mail picker persons with a name or an e-mail.
 bool PersonQualifies(PersonPicker picker, const ContactRecord& contact, int person);
 
-// The cells of column set 1340 for a picker row: contact name, the person's name, the
-// person's e-mail, and "Other" (a person's title, else city, state and country).
-QString ContactPersonText(const ContactRecord& row, int column);
+// The cells of column set 1340 for the row of `contact`'s person `person` (0 the contact
+// itself): contact name, the person's name, the person's e-mail, and "Other" (a
+// person's title, else city, state and country). A row keeps these texts, its key and
+// its person, nothing else of the record.
+QString PersonColumnText(const ContactRecord& contact, int person, int column);
 
 // Fills the picker list with the contacts of role `typeFilter` (all for 0) and
 // `selectedId`, each followed by its qualifying person rows. 1, or 0 after a reported

@@ -19,6 +19,7 @@
 #include "ui/lists/ListManagerDlg.h"
 #include "ui/lists/ListView.h"
 #include "ui/prompts/MessageBox.h"
+#include "ui/reference/ContactListRows.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -49,14 +50,6 @@ bool Listed(const std::vector<RecordId>& ids, RecordId key) {
 
 
 }  // namespace
-
-QString ContactColumnText(const ContactRecord& c, int column) {
-  const char16_t* const fields[] = {c.NAME,    c.ADDRESS1, c.ADDRESS2,  c.CITY,    c.STATE,   c.COUNTRY,
-                                    c.POSTAL,  c.PHONE,    c.FAX,       c.EMAIL,   c.URL,     c.CONNOTE,
-                                    c.C1NAME,  c.C1TITLE,  c.C1PHONE,   c.C1FAX,   c.C1EMAIL, c.C1COMMENT,
-                                    c.C2NAME,  c.C2TITLE,  c.C2PHONE,   c.C2FAX,   c.C2EMAIL, c.C2COMMENT};
-  return column >= 0 && column < int(std::size(fields)) ? QString::fromUtf16(fields[column]) : QString();
-}
 
 void ShowSelectContactFirst(QWidget* window) {
   MessageBox(window, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
@@ -97,26 +90,38 @@ int FillContactRows(QWidget* dialog, DbHandle database, RecordListView* list,
                     const std::function<int(const void*, const void*)>& compare, int sortSlot) {
   if (!list) return 0;
   ListRedrawOff redrawOff(list);
-  list->records()->clear();
+  RecordListModel* model = list->records();
+  model->clear();
+  // The cells share the texts the rows keep, and are worked out when a row is shown.
+  model->setTextFunction(ContactListText);
+  model->setTextsOnDemand(true);
+  std::vector<std::unique_ptr<ListedRow>> rows;
+  std::vector<size_t> ticked;
+  int selected = -1;
   const int result =
       ForEachStoredRow<ContactRecord>(database, kTableContacts, Conditions{}, [&](ContactRecord& row) {
-        const bool selected = selectedId != 0 && row.AFID_CON == selectedId;
+        const bool isSelected = selectedId != 0 && row.AFID_CON == selectedId;
         const bool preset = Listed(presetIds, row.AFID_CON);
-        if (!selected && !preset && !keep(row)) return;
+        if (!isSelected && !preset && !keep(row)) return;
         TrimRecordTexts(TableList, kTableContacts, &row, {u"TIMESTAMP"});
-        InsertListItem(list, list->records()->count(), row, selected, (selected || preset) && checkState != 0);
+        if (isSelected && selected < 0) selected = int(rows.size());
+        if ((isSelected || preset) && checkState != 0) ticked.push_back(rows.size());
+        rows.push_back(ListedContact(row));
       });
   if (!result) {
     ReportDbError(dialog, database, kContactModule, __LINE__);
     return 0;
   }
+  model->appendRecords(std::move(rows));
+  for (size_t row : ticked) model->setChecked(int(row), true);
+  if (selected >= 0) SelectListRow(list, selected);
   SetListSortFirstColumn(DialogLayout::Of(list), sortSlot);
   SetListSortArrow(list, 0, 1);
-  if (list->records()->count() > 0) {
-    if (compare) list->records()->sortRows(compare);
+  if (model->count() > 0) {
+    if (compare) model->sortRows(compare);
     list->setEnabled(true);
   }
-  if (const int row = GetSelectedListItem(list); row >= 0) list->scrollTo(list->records()->index(row, 0));
+  if (const int row = GetSelectedListItem(list); row >= 0) list->scrollTo(model->index(row, 0));
   return 1;
 }
 
@@ -131,7 +136,7 @@ int ContactListFill(QDialog* dialog, DbHandle database, RecordListView* list, co
 
 int ContactListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
   if (!buffer || capacity <= 0) return 0;
-  CopyToBuffer(row ? ContactColumnText(*AsContact(row), column) : QString(), buffer, capacity);
+  CopyToBuffer(row ? static_cast<const ListedRow*>(row)->text(column) : QString(), buffer, capacity);
   return 1;
 }
 
@@ -140,17 +145,19 @@ int ContactListCompare(const void* first, const void* second, QDialog* dialog) {
   DialogLayout* layout = DialogLayout::Of(dialog);
   const int column = layout && layout->sort.column >= 0 ? layout->sort.column : 0;
   const int direction = layout && layout->sort.column >= 0 && layout->sort.direction != 0 ? layout->sort.direction : 1;
-  return CompareListTexts(ContactColumnText(*AsContact(first), column), ContactColumnText(*AsContact(second), column)) *
+  return CompareListTexts(static_cast<const ListedRow*>(first)->text(column),
+                          static_cast<const ListedRow*>(second)->text(column)) *
          direction;
 }
 
 int ContactListFind(const char16_t* text, const void* row) {
   if (!text || !row) return 0;
-  const ContactRecord& c = *AsContact(row);
+  const auto& contact = *static_cast<const ListedRow*>(row);
   const std::u16string needle = FoldCaseForFind(text);
-  for (const char16_t* field : {c.NAME, c.ADDRESS1, c.ADDRESS2, c.CITY, c.STATE, c.COUNTRY, c.CONNOTE, c.C1NAME,
-                                c.C1TITLE, c.C1COMMENT, c.C2NAME, c.C2TITLE, c.C2COMMENT}) {
-    const std::u16string_view value(field);
+  // The name, the address, the note and each contact person's name, title and comment.
+  for (int column : {0, 1, 2, 3, 4, 5, 11, 12, 13, 17, 18, 19, 23}) {
+    const QString& field = contact.text(column);
+    const std::u16string_view value(reinterpret_cast<const char16_t*>(field.utf16()), size_t(field.size()));
     if (FoldCaseForFind(value.substr(0, kContactFindCapacity - 1)).find(needle) != std::u16string::npos) return 1;
   }
   return 0;
@@ -163,33 +170,35 @@ RecordId ContactListAdd(QWidget* dialog, DbHandle database, RecordListView* list
   contact->TYPE = static_cast<int16_t>(presetType);
   if (RunContactDialog(dialog, database, *contact) != IDOK) return 0;
   MarkDialogChanged(dialog);
-  if (list) InsertListItem(list, 0, *contact, selectNew != 0);
+  if (list) InsertListItem(list, 0, std::move(*ListedContact(*contact)), selectNew != 0);
   return contact->AFID_CON;
 }
 
 int ContactListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
   const int row = list ? GetSelectedListItem(list) : -1;
-  ContactRecord* contact = row >= 0 ? list->records()->recordAt<ContactRecord>(row) : nullptr;
-  if (!contact) {
+  ListedRow* listed = row >= 0 ? list->records()->recordAt<ListedRow>(row) : nullptr;
+  if (!listed) {
     ShowSelectContactFirst(dialog);
     return 0;
   }
+  // The editor opens the contact as stored now, not as the list last read it.
+  auto contact = std::make_unique<ContactRecord>();
+  if (!ReadRecordInto(database, listed->key, *contact, &ReadContact)) {
+    ReportDbError(dialog, database, kContactModule, __LINE__);
+    return 0;
+  }
+  if (contact->AFID_CON == 0) return 0;  // deleted meanwhile
   if (RunContactDialog(dialog, database, *contact) == IDOK) {
     MarkDialogChanged(dialog);
+    SetListedContact(*listed, *contact);
     list->records()->refreshRow(row);
   }
   return 1;
 }
 
-int ContactListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const int row = list ? GetSelectedListItem(list) : -1;
-  const ContactRecord* contact = row >= 0 ? list->records()->recordAt<ContactRecord>(row) : nullptr;
-  if (!contact) {
-    ShowSelectContactFirst(dialog);
-    return 0;
-  }
+int DeleteListedContact(QWidget* dialog, DbHandle database, RecordId key) {
   int inUse = 1;
-  if (!CountReferencesToContact(database, contact->AFID_CON, &inUse)) {
+  if (!CountReferencesToContact(database, key, &inUse)) {
     ReportDbError(dialog, database, kContactModule, __LINE__);
     return 0;
   }
@@ -201,22 +210,52 @@ int ContactListDelete(QWidget* dialog, DbHandle database, RecordListView* list) 
   if (MessageBox(dialog, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
-  if (!DeleteContactRow(database, contact->AFID_CON)) {
+  if (!DeleteContactRow(database, key)) {
     ReportDbError(dialog, database, kContactModule, __LINE__);
     return 0;
   }
   MarkDialogChanged(dialog);
+  return 1;
+}
+
+int ContactListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const int row = list ? GetSelectedListItem(list) : -1;
+  const ListedRow* contact = row >= 0 ? list->records()->recordAt<ListedRow>(row) : nullptr;
+  if (!contact) {
+    ShowSelectContactFirst(dialog);
+    return 0;
+  }
+  if (!DeleteListedContact(dialog, database, contact->key)) return 0;
   list->records()->removeRecordAt(row);
   return 1;
 }
 
-void RunContactUsage(QWidget* dialog, DbHandle database, const ContactRecord& contact, bool listButtons) {
-  const char16_t* name = contact.NAME[0] ? contact.NAME : contact.C1NAME[0] ? contact.C1NAME : contact.C2NAME;
+namespace {
+
+QString FirstNameSet(std::initializer_list<QString> names) {
+  for (const QString& name : names)
+    if (!name.isEmpty()) return name;
+  return {};
+}
+
+}  // namespace
+
+QString ContactUsageName(const ContactRecord& contact) {
+  return FirstNameSet({QString::fromUtf16(contact.NAME), QString::fromUtf16(contact.C1NAME),
+                       QString::fromUtf16(contact.C2NAME)});
+}
+
+QString ContactUsageName(const ListedRow& contact) {
+  return FirstNameSet({contact.text(kContactNameColumn), contact.text(kContactPerson1NameColumn),
+                       contact.text(kContactPerson2NameColumn)});
+}
+
+void RunContactUsage(QWidget* dialog, DbHandle database, RecordId contact, const QString& name, bool listButtons) {
   ListDialogParams params;
   params.db = database;
-  CopyToField(params.title, Text(kTextUsage) + QStringLiteral(": ") + QString::fromUtf16(name));
+  CopyToField(params.title, Text(kTextUsage) + QStringLiteral(": ") + name);
   params.context1 = kTableContacts;
-  params.context2 = contact.AFID_CON;
+  params.context2 = contact;
   params.columnListId = 1220;
   params.sortSlot = 1;
   params.showRefresh = listButtons ? 1 : 0;
@@ -229,22 +268,19 @@ void RunContactUsage(QWidget* dialog, DbHandle database, const ContactRecord& co
 }
 
 int ContactListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const ContactRecord* contact = list ? SelectedRecord<ContactRecord>(list) : nullptr;
+  const ListedRow* contact = list ? SelectedRecord<ListedRow>(list) : nullptr;
   if (!contact) {
     ShowSelectContactFirst(dialog);
     return 0;
   }
-  RunContactUsage(dialog, database, *contact, true);
+  RunContactUsage(dialog, database, contact->key, ContactUsageName(*contact), true);
   return 1;
 }
 
 RecordId ContactListSelect(QWidget* dialog, RecordListView* list) {
-  const ContactRecord* contact = list ? SelectedRecord<ContactRecord>(list) : nullptr;
-  if (!contact) {
-    ShowSelectContactFirst(dialog);
-    return 0;
-  }
-  return contact->AFID_CON;
+  const RecordId key = SelectedContactKey(list);
+  if (key == 0) ShowSelectContactFirst(dialog);
+  return key;
 }
 
 int EditContact(QWidget* parent, DbHandle database, RecordId contactId) {

@@ -1,11 +1,13 @@
 // The Contacts manager on the generic list dialog: its role filter, the functions that
 // fill, show, order and search its rows, and the add, edit, delete, usage and select
-// actions other screens borrow. Every row is a ContactRecord copy owned by the list.
+// actions other screens borrow. Every row is the contact's ListedRow (ContactListRows.h):
+// its key and the texts of its columns.
 #pragma once
 
 #include "core/texts/TextTable.h"
 #include "db/records/ContactRecords.h"
 #include "ui/lists/ListDialogParams.h"
+#include "ui/reference/ContactListRows.h"
 
 #include "TWACODBC.h"
 
@@ -22,10 +24,7 @@ class RecordListView;
 // The source module that the contact screens' database failures name.
 inline constexpr char16_t kContactModule[] = u"ACFMContact";
 
-// The text of column `column` of column set 1090 for a contact (its variants differ in
-// the first title only).
-QString ContactColumnText(const ContactRecord& contact, int column);
-// The contact a row of a contact list shows.
+// The contact a row of a person picker shows (ContactPersonPickers.h).
 inline const ContactRecord* AsContact(const void* row) { return static_cast<const ContactRecord*>(row); }
 
 // ---- The role combo (the list dialog's filter) ----
@@ -69,12 +68,18 @@ RecordId ContactListAdd(QWidget* dialog, DbHandle database, RecordListView* list
 // The editor on the selected row; 1 when a row was selected, 0 (after saying so) when none.
 int ContactListEdit(QWidget* dialog, DbHandle database, RecordListView* list);
 // Deletes the selected contact after the reference check and the question; 1 when deleted.
+// DeleteListedContact does the same for the contact `key` and leaves the list's rows to
+// the caller.
+int DeleteListedContact(QWidget* dialog, DbHandle database, RecordId key);
 int ContactListDelete(QWidget* dialog, DbHandle database, RecordListView* list);
 // The Usage list of the selected contact.
 int ContactListUsage(QWidget* dialog, DbHandle database, RecordListView* list);
-// The Usage list of `contact`, titled with its first name that is set; `listButtons`
-// offers the list dialog's refresh, export and e-mail buttons.
-void RunContactUsage(QWidget* dialog, DbHandle database, const ContactRecord& contact, bool listButtons);
+// The Usage list of the contact `contact` titled with `name` (ContactUsageName: its
+// first name that is set); `listButtons` offers the list dialog's refresh, export and
+// e-mail buttons.
+void RunContactUsage(QWidget* dialog, DbHandle database, RecordId contact, const QString& name, bool listButtons);
+QString ContactUsageName(const ContactRecord& contact);
+QString ContactUsageName(const ListedRow& contact);
 // The selected row's key, or 0 after "Please select an item from the list".
 RecordId ContactListSelect(QWidget* dialog, RecordListView* list);
 // The editor on the contact `contactId`; 1 when it was saved.

@@ -44,3 +44,5 @@ void PrefaultStartupHeap(std::size_t bytes) {
     }
   }).detach();
 }
+
+void ReturnFreedPages() { malloc_trim(0); }

@@ -28,7 +28,8 @@ RecordId Insert(DbHandle db, int tableId, Writer write, Fill fill) {
   fill(*record);
   GetNowTimestamp(record->TIMESTAMP);
   EXPECT_EQ(write(db, *record), 1);
-  return key;
+  // `fill` may have given the row a key of its own.
+  return RecordKey(FarmTable(tableId), *record);
 }
 
 inline RecordId AddAnimal(DbHandle db, RecordId species, const char16_t* name, RecordId mother = 0, RecordId father = 0) {

@@ -110,8 +110,8 @@ TEST(BreedingSaveRules, AnAcceptedEntryIsTakenIntoTheBreeding) {
 // stored fee in both, never an empty one.
 TEST(BreedingSaveRules, TheDialogAndTheFeeCellStoreATypedFeeAlike) {
   const ScopedRegionLanguage region("de_DE");  // a decimal comma
-  for (const char16_t* typed : {u"12.5", u"12,50", u"\u0661\u0662\u066B\u0665\u0660", u"\u0661\u0662.\u0665\u0660",
-                                u"\u06F1\u06F2\u066B\u06F5", u"\u0967\u0968,\u096B"}) {
+  for (const char16_t* typed : {u"12,5", u"12,50", u"\u0661\u0662\u066B\u0665\u0660", u"\u06F1\u06F2\u066B\u06F5",
+                                u"\u0967\u0968,\u096B", u"12,500"}) {
     const QString text = QString::fromUtf16(typed);
     SCOPED_TRACE(text.toStdString());
     auto breeding = std::make_unique<BreedingRecord>();
@@ -123,7 +123,7 @@ TEST(BreedingSaveRules, TheDialogAndTheFeeCellStoreATypedFeeAlike) {
     char16_t fee[11] = {};
     CopyToField(fee, typed);
     int16_t type = 2;
-    ASSERT_FALSE(CheckBreedingFeeCell(fee, type).has_value());
+    ASSERT_FALSE(CheckBreedingFeeCell(fee, type, true).has_value());
     EXPECT_EQ(QString::fromUtf16(fee), u"12.500"_s);
   }
 }
@@ -139,8 +139,12 @@ TEST(BreedingSaveRules, AFeesMarksAreReadAsTheRegionWritesNumbers) {
   } cases[] = {
       {"en_US", u"1,234", u"1234.000"},   {"en_US", u"1,234.5", u"1234.500"}, {"en_US", u"1,5", nullptr},
       {"en_US", u"12,34", nullptr},        {"en_US", u"1.234,5", nullptr},    {"de_DE", u"1.234,5", u"1234.500"},
-      {"de_DE", u"1,5", u"1.500"},         {"de_DE", u"1.234.567", nullptr},  {"fr_FR", u"1 234,5", u"1234.500"},
-      {"fr_FR", u"1,234.5", nullptr},      {"de_CH", u"1\u2019234.5", u"1234.500"},
+      {"de_DE", u"1,5", u"1.500"},         {"de_DE", u"1.234", u"1234.000"},  {"de_DE", u"12.345,5", u"12345.500"},
+      {"de_DE", u"1.5", nullptr},          {"de_DE", u"12.5", nullptr},       {"de_DE", u"1234.500", nullptr},
+      {"vi_VN", u"1.234", u"1234.000"},    {"vi_VN", u"2.5", nullptr},        {"fr_FR", u"1 234,5", u"1234.500"},
+      {"fr_FR", u"1,234.5", nullptr},      {"fr_FR", u"1.5", nullptr},        {"de_CH", u"1\u2019234.5", u"1234.500"},
+      {"ar_EG", u"\u0661\u066C\u0662\u0663\u0664\u066B\u0665", u"1234.500"},
+      {"ar_EG", u"1.5", u"1.500"},         {"ar_EG", u"1,5", nullptr},        {"th_TH", u"1,234.5", u"1234.500"},
   };
   for (const auto& c : cases) {
     const ScopedRegionLanguage region(c.locale);
@@ -152,7 +156,7 @@ TEST(BreedingSaveRules, AFeesMarksAreReadAsTheRegionWritesNumbers) {
     char16_t fee[11] = {};
     CopyToField(fee, c.typed);
     int16_t type = 2;
-    const FieldCheck cell = CheckBreedingFeeCell(fee, type);
+    const FieldCheck cell = CheckBreedingFeeCell(fee, type, true);
     if (c.stored) {
       EXPECT_FALSE(dialog.has_value());
       EXPECT_EQ(QString::fromUtf16(breeding->FEE), QString::fromUtf16(c.stored));
@@ -187,7 +191,7 @@ TEST(BreedingSaveRules, AFeeCellNeedsANumberThatFitsAndItsType) {
     char16_t fee[11] = {};
     CopyToField(fee, c.fee);
     int16_t type = c.type;
-    ExpectRuleAnswer(CheckBreedingFeeCell(fee, type), c.expected, c.what);
+    ExpectRuleAnswer(CheckBreedingFeeCell(fee, type, true), c.expected, c.what);
     if (c.stored) {
       EXPECT_EQ(QString::fromUtf16(fee), QString::fromUtf16(c.stored)) << c.what;
       EXPECT_EQ(type, c.storedType) << c.what;

@@ -39,7 +39,7 @@ int64_t TwoPartNumber(const QString& whole, const QString& fraction, int scale) 
   const QString w = AsciiDigits(whole.trimmed());
   const QString f = AsciiDigits(fraction.trimmed());
   if (!DigitsOnly(w) || !DigitsOnly(f) || w.size() > 9 || f.size() > 9) return -1;
-  return (w.isEmpty() ? 0 : w.toLongLong()) * scale + (f.isEmpty() ? 0 : f.toLongLong());
+  return DigitsFieldNumber(w) * scale + DigitsFieldNumber(f);
 }
 
 int64_t ExchangeRateFromParts(const QString& whole, const QString& decimals) {

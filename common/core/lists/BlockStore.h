@@ -41,6 +41,9 @@ class BlockStore {
   }
   // The records in the order they were made.
   const std::vector<T*>& records() const { return records_; }
+  // That order handed over, for a list to sort and keep without a copy; the records stay
+  // where they are, the store's still. Afterwards it lists only the records made later.
+  std::vector<T*> takeRecords() { return std::exchange(records_, {}); }
   size_t size() const { return records_.size(); }
   // The records the blocks taken so far have room for.
   size_t capacity() const { return capacity_; }

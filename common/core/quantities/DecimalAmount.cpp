@@ -5,6 +5,8 @@
 #include "core/texts/TextTable.h"
 #include "core/texts/Texts.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,11 +45,11 @@ std::pair<qsizetype, qsizetype> GroupSizes(const QLocale& locale) {
 
 // The whole part `whole` (ASCII digits and marks) as its digits, its group marks between
 // the groups the locale makes; empty when a mark is anywhere else.
-QString GroupedDigits(const QString& whole, const QLocale& locale, bool pointGroups) {
+QString GroupedDigits(const QString& whole, const QLocale& locale) {
   std::vector<QString> groups{QString()};
   for (const QChar c : whole) {
     if (IsDigit(c)) groups.back() += c;
-    else if (IsGroupMark(c, locale.groupSeparator()) && (c != u'.' || pointGroups)) groups.emplace_back();
+    else if (IsGroupMark(c, locale.groupSeparator())) groups.emplace_back();
     else return {};
   }
   if (groups.size() == 1) return groups.front();
@@ -94,8 +96,17 @@ DecimalAmount ReadDecimalAmount(const QString& typed, int capacity, const QLocal
   if (!negative && (body.startsWith(u'+') || (!locale.positiveSign().isEmpty() && body.startsWith(locale.positiveSign()))))
     body = body.mid(body.startsWith(u'+') ? 1 : locale.positiveSign().size());
   const QString decimalMark = locale.decimalPoint();
+  // The locale's own mark; the Arabic one is a decimal mark wherever it is typed. A point
+  // or a comma that is not the locale's decimal mark may have been meant as one or as a
+  // group mark, so it counts as neither; only where the locale has marks of its own
+  // script ("٫" and "٬") is a typed point the decimal point of Western digits, as
+  // keyboards there type it.
+  const QString groupMark = locale.groupSeparator();
+  const bool ownScriptMarks = !QStringList{QStringLiteral("."), QStringLiteral(",")}.contains(decimalMark) &&
+                              !QStringList{QStringLiteral("."), QStringLiteral(",")}.contains(groupMark);
   const auto isDecimalMark = [&](QChar c) {
-    return c == u'.' || c == kArabicDecimalSeparator || (decimalMark.size() == 1 && c == decimalMark[0]);
+    return c == kArabicDecimalSeparator || (decimalMark.size() == 1 && c == decimalMark[0]) ||
+           (ownScriptMarks && c == u'.');
   };
   bool anyDigit = false;
   for (const QChar c : body) {
@@ -113,15 +124,14 @@ DecimalAmount ReadDecimalAmount(const QString& typed, int capacity, const QLocal
     if (isDecimalMark(body[i])) point = i;
     else break;
   }
-  const bool localeDecimal = point < body.size() && decimalMark.size() == 1 && body[point] == decimalMark[0];
-  const QString whole = GroupedDigits(body.left(point), locale, localeDecimal);
+  const QString whole = GroupedDigits(body.left(point), locale);
   const QString fraction = point < body.size() ? body.mid(point + 1) : QString();
   if ((whole.isEmpty() && point > 0) || (whole.isEmpty() && fraction.isEmpty())) {
     amount.status = DecimalAmountStatus::kUnclearMarks;
     return amount;
   }
   bool ok = false;
-  double value = (QStringLiteral("0") + whole + u'.' + fraction + u'0').toDouble(&ok);  // "." in every locale
+  double value = (QStringLiteral("0") + whole + u'.' + fraction + u'0').toDouble(&ok);  // QString reads "." only
   if (!ok) return amount;
   if (negative) value = -value;
   amount.text = QString::number(value, 'f', 3);
@@ -138,6 +148,78 @@ DecimalAmount ReadDecimalAmount(const QString& typed, int capacity, const QLocal
 
 DecimalAmount ReadDecimalAmount(const QString& typed, int capacity) {
   return ReadDecimalAmount(typed, capacity, RegionalLocale());
+}
+
+namespace {
+
+// A stored amount split into its parts: an optional "-", digits, an optional "." and
+// digits, at least one digit in all; nothing else.
+struct StoredParts {
+  bool negative = false;
+  QStringView whole;
+  QStringView fraction;
+  bool point = false;
+};
+
+std::optional<StoredParts> SplitStored(QStringView stored) {
+  StoredParts parts;
+  QStringView rest = stored;
+  if (rest.startsWith(u'-')) {
+    parts.negative = true;
+    rest = rest.mid(1);
+  }
+  const qsizetype point = rest.indexOf(u'.');
+  parts.point = point >= 0;
+  parts.whole = parts.point ? rest.left(point) : rest;
+  parts.fraction = parts.point ? rest.mid(point + 1) : QStringView();
+  const auto digits = [](QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return IsDigit(c); });
+  };
+  if (!digits(parts.whole) || !digits(parts.fraction) || parts.whole.size() + parts.fraction.size() == 0)
+    return std::nullopt;
+  return parts;
+}
+
+// ASCII digits as `locale` writes its digits.
+QString LocaleDigits(QStringView digits, const QLocale& locale) {
+  const QString zero = locale.zeroDigit();
+  const char32_t zeroCode = zero.size() == 2 ? QChar::surrogateToUcs4(zero[0], zero[1]) : zero.isEmpty() ? U'0' : zero[0].unicode();
+  QString written;
+  written.reserve(digits.size() * zero.size());
+  for (const QChar c : digits) {
+    const char32_t code = zeroCode + (c.unicode() - u'0');
+    written += QStringView(QChar::fromUcs4(code));
+  }
+  return written;
+}
+
+}  // namespace
+
+QString AmountFieldText(QStringView stored, const QLocale& locale) {
+  const std::optional<StoredParts> parts = SplitStored(stored);
+  if (!parts) return stored.toString();
+  QString text = parts->negative ? locale.negativeSign() : QString();
+  text += LocaleDigits(parts->whole, locale);
+  if (parts->point) text += locale.decimalPoint() + LocaleDigits(parts->fraction, locale);
+  return text;
+}
+
+QString AmountFieldText(QStringView stored) { return AmountFieldText(stored, RegionalLocale()); }
+
+DecimalAmount ReadAmountField(const QString& typed, QStringView stored, int capacity, const QLocale& locale) {
+  if (!stored.isEmpty() && SplitStored(stored) && typed.trimmed() == AmountFieldText(stored, locale)) {
+    DecimalAmount kept;
+    kept.status = DecimalAmountStatus::kNumber;
+    kept.text = stored.toString();
+    kept.value = kept.text.toDouble();
+    if (kept.value == 0) kept.value = 0;  // no minus zero
+    return kept;
+  }
+  return ReadDecimalAmount(typed, capacity, locale);
+}
+
+DecimalAmount ReadAmountField(const QString& typed, QStringView stored, int capacity) {
+  return ReadAmountField(typed, stored, capacity, RegionalLocale());
 }
 
 QString UnclearAmountMessage(const QLocale& locale) {

@@ -1,11 +1,13 @@
 // Amounts typed as decimals (a dose, a cost per treatment, a quantity, a fee) and stored
 // as text with three decimals. The stored text always has "." as its decimal point,
 // whatever the user's locale, so that amounts compare equal as text and read back
-// anywhere; an amount whose text does not fit its column is refused, never cut.
+// anywhere; an amount whose text does not fit its column is refused, never cut. Fields
+// show and read amounts in the user's locale; the stored text never follows it.
 #pragma once
 
 #include <QLocale>
 #include <QString>
+#include <QStringView>
 
 enum class DecimalAmountStatus { kEmpty, kNumber, kNotNumber, kTooLong, kUnclearMarks };
 
@@ -17,20 +19,33 @@ struct DecimalAmount {
 
 // Reads `typed` (blanks at both ends ignored) as a number of `locale`: digits of any
 // script with an optional sign in front and at most one decimal mark, which is the
-// locale's own, the Arabic "٫" or "."; the locale's group mark only between the groups
-// of digits where the locale puts them ("1,234.5" in English, "1.234,5" in German,
-// "12,34,567" in India, a blank for a blank). "." is a decimal point in every locale,
-// since amounts are stored and shown with it ("1.500"): read as a German group mark, an
-// amount shown and saved again would be a thousand times larger. So "." groups only
-// with the locale's decimal mark after it. A text with a mark out of those places
-// ("1,5" in English, "1.234.567" in German, "1'234" where "'" is not the group mark)
-// could be read more than one way and is kUnclearMarks; anything else that is not a
-// number is kNotNumber. A number is written with three decimals ("%1.3f", minus zero as
+// locale's own, "." where the locale's marks are of another script (Arabic, Persian), or
+// the Arabic "٫"; the locale's group mark only between the groups of
+// digits where the locale puts them ("1,234.5" in English, "1.234,5" in German,
+// "12,34,567" in India, a blank for a blank). A text with a mark out of those places
+// ("1,5" in English, "1.5" and "1.234.567" in German, "1'234" where "'" is not the group
+// mark) could be read more than one way and is kUnclearMarks; anything else that is not
+// a number is kNotNumber. A number is written with three decimals ("%1.3f", minus zero as
 // "0.000"); when that text is longer than `capacity` - 1 characters (the column with its
 // terminator) the status is kTooLong.
 DecimalAmount ReadDecimalAmount(const QString& typed, int capacity, const QLocale& locale);
 // The same in the locale of the chosen region (RegionalLocale).
 DecimalAmount ReadDecimalAmount(const QString& typed, int capacity);
+
+// What a field or a list cell shows for the stored amount `stored` to be edited: a
+// stored number ("1234.500", "-2", ".5") with the digits, minus sign and decimal mark of
+// `locale` and no group marks ("1234,500" in German, "١٢٣٤٫٥٠٠" in Egypt), its
+// decimals as they are, so that ReadDecimalAmount reads it back as the same number; any
+// other text as it is.
+QString AmountFieldText(QStringView stored, const QLocale& locale);
+QString AmountFieldText(QStringView stored);
+
+// Reads the text of a field that showed `stored` (AmountFieldText): while the field still
+// holds what it showed, the stored text comes back as it is (kNumber, or kEmpty for an
+// empty text), so an amount nobody touched is written back exactly, whatever its
+// decimals; otherwise the field is read as typed (ReadDecimalAmount).
+DecimalAmount ReadAmountField(const QString& typed, QStringView stored, int capacity, const QLocale& locale);
+DecimalAmount ReadAmountField(const QString& typed, QStringView stored, int capacity);
 
 // The message that refuses a kUnclearMarks amount, saying how to type it in `locale`
 // ("Type the amount with "," as its decimal mark and no other mark, as in 1234,5").

@@ -14,7 +14,8 @@ struct PairTexts {
   bool operator==(const PairTexts&) const = default;
 };
 
-// Typing lengths of the two edits and the separator shown between them.
+// Typing lengths of the two edits and the separator shown between them ("." stands for
+// the decimal point, which the edits show as the region's decimal mark).
 struct PairShape {
   int wholeLength = 0;
   int fractionLength = 0;

@@ -15,6 +15,10 @@ long long LeadingInteger(QStringView text) {
   return negative ? -value : value;
 }
 
+long long DigitsFieldNumber(QStringView text) {
+  return LeadingInteger(AsciiDigits(text));
+}
+
 bool IsDigitText(QStringView text) {
   return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }

@@ -16,5 +16,13 @@ bool IsDigitText(QStringView text);
 // only ASCII ones, so a typed number goes through this before it is read.
 QString AsciiDigits(QStringView text);
 
+// The number in a field that takes digits only (NewDigitsValidator): the decimal digits
+// of any script ("١٥", "१५", "15"), blanks at both ends ignored; 0 for an empty field.
+// Whatever else the text holds ends the number; a sign before the digits (from no
+// typing, but from a text set by code) counts as LeadingInteger counts it. Saturates far
+// beyond 32 bits. Every
+// such field is read through it, so that all take the same digits.
+long long DigitsFieldNumber(QStringView text);
+
 // The decimal separator of Arabic and Persian numbers ("١٫٥" is 1.5); no digit.
 inline constexpr char16_t kArabicDecimalSeparator = u'\u066B';

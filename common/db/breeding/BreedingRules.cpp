@@ -56,9 +56,10 @@ int32_t TodaySortKey() {
 FieldCheck CheckBreedingEntry(BreedingRecord& b, const BreedingEntry& entry) {
   if (b.AFID_SIRE == 0) return BreedingRefusal(BreedingField::kSire, kTextSire, kTextErrorMissingInformation);
   if (entry.typeChosen) b.TYPE = entry.type;
-  // Read as every other typed amount is (a decimal comma, the user's own digits), so that
-  // the fee stored is the one the details list and the event's cost read back.
-  const DecimalAmount fee = ReadDecimalAmount(entry.feeText.left(10), kFeeCapacity);
+  // Read as every other typed amount is (the region's marks, the user's own digits), so
+  // that the fee stored is the one the details list and the event's cost read back; the
+  // fee field showed b's fee, which comes back as it is while untouched.
+  const DecimalAmount fee = ReadAmountField(entry.feeText, b.FEE, kFeeCapacity);
   if (fee.status == DecimalAmountStatus::kNotNumber)
     return BreedingRefusal(BreedingField::kFee, kTextFee, kTextErrorMustBeNumeric);
   if (fee.status == DecimalAmountStatus::kUnclearMarks)
@@ -87,12 +88,13 @@ FieldCheck CheckBreedingEntry(BreedingRecord& b, const BreedingEntry& entry) {
   return std::nullopt;
 }
 
-FieldCheck CheckBreedingFeeCell(decltype(BreedingRecord::FEE)& fee, int16_t& feeType) {
+FieldCheck CheckBreedingFeeCell(decltype(BreedingRecord::FEE)& fee, int16_t& feeType, bool typed) {
   if (!fee[0]) {
     feeType = 0;
     return std::nullopt;
   }
   if (feeType == 0) return BreedingRefusal(kRuleBreedingFeeTypeBit, kTextFeeType, kTextErrorMissingInformation);
+  if (!typed) return std::nullopt;
   const DecimalAmount amount = ReadDecimalAmount(QString::fromUtf16(fee), kFeeCapacity);
   if (amount.status == DecimalAmountStatus::kNotNumber)
     return BreedingRefusal(kRuleBreedingFeeBit, kTextFee, kTextErrorMustBeNumeric);

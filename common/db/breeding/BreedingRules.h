@@ -35,10 +35,12 @@ struct BreedingEntry {
 // and at least one dam. The refused field and message, or nothing.
 FieldCheck CheckBreedingEntry(BreedingRecord& breeding, const BreedingEntry& entry);
 
-// A fee typed into the details list: a number fitting the column, with its type; an
-// empty fee clears the type. The fee is normalised in place. The refused field (kFee or
-// kFeeType) and message, or nothing.
-FieldCheck CheckBreedingFeeCell(decltype(BreedingRecord::FEE)& fee, int16_t& feeType);
+// A fee of the details list, with its type; an empty fee clears the type. A fee the
+// cell holds as typed (`typed`) must be a number fitting the column, read in the
+// region's way and normalised in place; any other fee is a stored one (untouched, or
+// put in its stored form when it was taken) and stays exactly as it is. The refused
+// field (kFee or kFeeType) and message, or nothing.
+FieldCheck CheckBreedingFeeCell(decltype(BreedingRecord::FEE)& fee, int16_t& feeType, bool typed);
 
 // The rules of a breeding whose fields were edited in the details list: dates are
 // complete, no time without its date, the removal after the breeding. `changed` holds

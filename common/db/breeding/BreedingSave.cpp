@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -114,6 +116,112 @@ DbResult SaveDamRow(DbHandle database, const BreedingRecord& breeding, BreedingR
   return DbSuccess();
 }
 
+// What a save writes into the caller's dam rows besides what the user entered: keys,
+// change masks, timestamps and the links it makes. Kept for each row the save reaches, so
+// that a failed save can give the rows back as they were without holding a second copy of
+// every row (a dam row with its offspring is tens of kilobytes of fixed-size records).
+struct RowWrites {
+  template <class Record>
+  struct Stamp {
+    int32_t key = 0;
+    int32_t modified = 0;
+    char16_t timestamp[15] = {};
+    void keep(const Record& record, int32_t recordKey) {
+      key = recordKey;
+      modified = record.MODIFIED;
+      std::copy(std::begin(record.TIMESTAMP), std::end(record.TIMESTAMP), timestamp);
+    }
+    void restore(Record& record, int32_t& recordKey) const {
+      recordKey = key;
+      record.MODIFIED = modified;
+      std::copy(std::begin(timestamp), std::end(timestamp), record.TIMESTAMP);
+    }
+  };
+  struct Offspring {
+    int32_t breedingResult = 0, father = 0, mother = 0;
+    Stamp<EventRecord> event;
+    Stamp<EventXrefRecord> link;
+    int32_t linkEvent = 0, linkAnimal = 0;
+  };
+  Stamp<BreedingXrefRecord> result;
+  int32_t breeding = 0;
+  std::vector<Offspring> offspring;
+
+  explicit RowWrites(const BreedingResultEntry& row) {
+    result.keep(row.result, row.result.AFID_BRX);
+    breeding = row.result.AFID_BRD;
+    offspring.reserve(row.offspring.size());
+    for (const BreedingOffspring& entry : row.offspring) {
+      Offspring& kept = offspring.emplace_back();
+      kept.breedingResult = entry.animal.AFID_BRX;
+      kept.father = entry.animal.AFID_FATHER;
+      kept.mother = entry.animal.AFID_MOTHER;
+      kept.event.keep(entry.bornEvent, entry.bornEvent.AFID_EVT);
+      kept.link.keep(entry.bornLink, entry.bornLink.AFID_EVX);
+      kept.linkEvent = entry.bornLink.AFID_EVT;
+      kept.linkAnimal = entry.bornLink.AFID_ANI;
+    }
+  }
+  void restore(BreedingResultEntry& row) const {
+    result.restore(row.result, row.result.AFID_BRX);
+    row.result.AFID_BRD = breeding;
+    for (size_t n = 0; n < offspring.size() && n < row.offspring.size(); ++n) {
+      const Offspring& kept = offspring[n];
+      BreedingOffspring& entry = row.offspring[n];
+      entry.animal.AFID_BRX = kept.breedingResult;
+      entry.animal.AFID_FATHER = kept.father;
+      entry.animal.AFID_MOTHER = kept.mother;
+      kept.event.restore(entry.bornEvent, entry.bornEvent.AFID_EVT);
+      kept.link.restore(entry.bornLink, entry.bornLink.AFID_EVX);
+      entry.bornLink.AFID_EVT = kept.linkEvent;
+      entry.bornLink.AFID_ANI = kept.linkAnimal;
+    }
+  }
+};
+
+// SaveBreeding's one transaction over the caller's dam rows; what it is about to change
+// in each row is kept in `undo` first.
+DbResult WriteBreedingWithDams(DbHandle database, BreedingRecord& written, const std::vector<RecordId>& sireOwners,
+                               std::vector<BreedingResultEntry>& dams, std::vector<RowWrites>& undo) {
+  const auto fail = [&](int line) { return DbFailure(database, kBreedingSaveModule, line); };
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) return fail(__LINE__);
+
+  auto stored = std::make_unique<BreedingRecord>();
+  if (!ReadRecordInto(database, written.AFID_BRD, *stored, ReadBreeding)) return fail(__LINE__);
+  const bool exists = stored->AFID_BRD != 0;
+  const int32_t changes = exists ? ChangedColumns(FarmTable(kTableBreeding), written, *stored) : 0;
+  if (!InsertOrUpdate(database, kTableBreeding, written, exists, changes, WriteBreeding)) return fail(__LINE__);
+  if (DbResult links = WriteContactLinks(database, sireOwners, written.AFID_BRD, kTargetBreeding, kOwnerRole); !links)
+    return links;
+
+  // Results no longer listed go with their reminders; their offspring are unlinked.
+  if (exists) {
+    std::vector<RecordId> storedKeys;
+    RecordId key = 0;
+    ColumnBinding bindings[2] = {};
+    bindings[0].ordinal = 1;
+    const int t = kTableBreedingXref;
+    if (!ForEachRow(database, TableList, t, {Int32Condition(TableOrdinal(t, u"AFID_BRD"), written.AFID_BRD)},
+                    bindings, &key, [&](RecordId each) { storedKeys.push_back(each); }))
+      return fail(__LINE__);
+    std::vector<RecordId> listed;
+    listed.reserve(dams.size());
+    for (const BreedingResultEntry& row : dams) listed.push_back(row.result.AFID_BRX);
+    std::sort(listed.begin(), listed.end());
+    for (RecordId result : storedKeys)
+      if (!std::binary_search(listed.begin(), listed.end(), result) && !DeleteBreedingResult(database, result))
+        return fail(__LINE__);
+  }
+  undo.reserve(dams.size());
+  for (BreedingResultEntry& row : dams) {
+    undo.emplace_back(row);
+    if (DbResult saved = SaveDamRow(database, written, row); !saved) return saved;
+  }
+  if (!transaction.Commit()) return fail(__LINE__);
+  return DbSuccess();
+}
+
 }  // namespace
 
 DbResult LoadOffspringWithBirthEvents(DbHandle database, BreedingResultEntry& row) {
@@ -192,42 +300,15 @@ DbResult LoadDamRows(DbHandle database, RecordId breeding, std::vector<BreedingR
 
 DbResult SaveBreeding(DbHandle database, BreedingRecord& breeding, const std::vector<RecordId>& sireOwners,
                       std::vector<BreedingResultEntry>& dams) {
-  // Working copies: a failed save leaves the caller's records as the user left them.
+  // The breeding is written from a working copy, the dam rows in place with what the
+  // save changes in them kept aside: a failed save leaves the caller's records as the
+  // user left them.
   auto written = std::make_unique<BreedingRecord>(breeding);
-  std::vector<BreedingResultEntry> rows = dams;
-  const auto fail = [&](int line) { return DbFailure(database, kBreedingSaveModule, line); };
-  DbTransaction transaction(database);
-  if (!transaction.IsOpen()) return fail(__LINE__);
-
-  auto stored = std::make_unique<BreedingRecord>();
-  if (!ReadRecordInto(database, written->AFID_BRD, *stored, ReadBreeding)) return fail(__LINE__);
-  const bool exists = stored->AFID_BRD != 0;
-  const int32_t changes = exists ? ChangedColumns(FarmTable(kTableBreeding), *written, *stored) : 0;
-  if (!InsertOrUpdate(database, kTableBreeding, *written, exists, changes, WriteBreeding))
-    return fail(__LINE__);
-  if (DbResult links = WriteContactLinks(database, sireOwners, written->AFID_BRD, kTargetBreeding, kOwnerRole); !links)
-    return links;
-
-  // Results no longer listed go with their reminders; their offspring are unlinked.
-  if (exists) {
-    std::vector<RecordId> storedKeys;
-    RecordId key = 0;
-    ColumnBinding bindings[2] = {};
-    bindings[0].ordinal = 1;
-    const int t = kTableBreedingXref;
-    if (!ForEachRow(database, TableList, t, {Int32Condition(TableOrdinal(t, u"AFID_BRD"), written->AFID_BRD)},
-                    bindings, &key, [&](RecordId each) { storedKeys.push_back(each); }))
-      return fail(__LINE__);
-    for (RecordId result : storedKeys) {
-      const bool listed = std::any_of(rows.begin(), rows.end(),
-                                      [&](const BreedingResultEntry& row) { return row.result.AFID_BRX == result; });
-      if (!listed && !DeleteBreedingResult(database, result)) return fail(__LINE__);
-    }
+  std::vector<RowWrites> undo;
+  if (DbResult saved = WriteBreedingWithDams(database, *written, sireOwners, dams, undo); !saved) {
+    for (size_t n = 0; n < undo.size(); ++n) undo[n].restore(dams[n]);
+    return saved;
   }
-  for (BreedingResultEntry& row : rows)
-    if (DbResult saved = SaveDamRow(database, *written, row); !saved) return saved;
-  if (!transaction.Commit()) return fail(__LINE__);
   breeding = *written;
-  dams = std::move(rows);
   return DbSuccess();
 }

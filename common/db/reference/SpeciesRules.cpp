@@ -24,7 +24,7 @@ int32_t PackDayRange(uint32_t minimum, uint32_t average, uint32_t maximum) {
 
 uint16_t TypedDaysNumber(std::u16string_view text) {
   // The days field takes the digits of the user's script ("١٥"), as every digits field.
-  return static_cast<uint16_t>(LeadingInteger(AsciiDigits(QStringView(text))));
+  return static_cast<uint16_t>(DigitsFieldNumber(QStringView(text)));
 }
 
 ReminderEntry ReadSpeciesReminder(std::u16string_view daysText, std::u16string_view label) {

@@ -2,6 +2,7 @@
 
 #include "core/texts/TextBuffer.h"
 #include "ui/combos/ComboNames.h"
+#include "ui/DialogLayout.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "db/rows/ChangeTracking.h"

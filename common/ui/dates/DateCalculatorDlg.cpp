@@ -40,7 +40,7 @@ QLineEdit* AddCount(DialogLayout* layout, QWidget* parent, int id) {
   return edit;
 }
 
-int CountOf(const QLineEdit* edit) { return AsciiDigits(edit->text()).toInt(); }
+int CountOf(const QLineEdit* edit) { return static_cast<int>(DigitsFieldNumber(edit->text())); }
 
 QString CountText(int count, bool shown) { return shown ? QString::number(count) : QString(); }
 

@@ -65,7 +65,7 @@ void ShowDayRange(const DayRangeFields& range, int32_t packed) {
 }
 
 void ReadDayRange(const DayRangeFields& range, uint32_t* minimum, uint32_t* average, uint32_t* maximum) {
-  const auto number = [&](int i) { return AsciiDigits(range.edits[i]->text().trimmed()).toUInt(); };
+  const auto number = [&](int i) { return static_cast<uint32_t>(DigitsFieldNumber(range.edits[i]->text())); };
   *minimum = number(0);
   *average = number(1);
   *maximum = number(2);

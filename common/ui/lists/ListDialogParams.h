@@ -12,6 +12,10 @@ class QDialog;
 class RecordListView;
 struct ListDialogParams;
 
+// The capacity of the buffer a cell's text is written into (terminator included): a
+// list dialog's cells, and what its export writes, hold at most one less.
+inline constexpr int kListCellTextCapacity = 1024;
+
 // Orders two row records: negative, 0 or positive, multiplied by the direction of the
 // dialog layout's `sort` state (which also names the column).
 using ListCompare = std::function<int(const void* first, const void* second, QDialog* dialog)>;

@@ -22,7 +22,7 @@
 namespace {
 
 // Texts of a list's cells can be long: exports take up to 1,023 characters of them.
-constexpr int kCellTextCapacity = 1024;
+constexpr int kCellTextCapacity = kListCellTextCapacity;
 
 struct BitmapButton {
   int id;

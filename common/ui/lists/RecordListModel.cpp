@@ -2,7 +2,10 @@
 
 #include "ui/lists/ListSortTexts.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <numeric>
@@ -14,8 +17,21 @@ namespace {
 // frees it, so the row does not.
 void KeptInStorage(void*) {}
 
-// The kept texts of the rows of the sort running on this thread, by record.
-thread_local const std::unordered_map<const void*, const std::vector<QString>*>* g_sortingTexts = nullptr;
+// Asks for 2 MB pages over the whole ones within [start, start + bytes), memory not
+// touched yet: the rows appended to a long list then cost a fault per 2 MB when first
+// written rather than one per 4 KB, which in a virtual machine is most of the time that
+// appending 100,000 rows takes. A hint: ignored where not offered.
+void AdviseLargePages(const void* start, size_t bytes) {
+  constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kLargePage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// The kept texts of the rows of the sort running on this thread, by record, and how many
+// each row has.
+thread_local const std::unordered_map<const void*, const QString*>* g_sortingTexts = nullptr;
+thread_local int g_sortingColumns = 0;
 // The number of that sort, and the last number given.
 thread_local uint64_t g_sortNumber = 0;
 thread_local uint64_t g_lastSortNumber = 0;
@@ -120,6 +136,7 @@ void RecordListModel::appendBuilt(size_t added, const std::function<void()>& bui
   if (first == 0) beginResetModel();
   else beginInsertRows(QModelIndex(), first, first + static_cast<int>(added) - 1);
   rows_.reserve(rows_.size() + added);
+  AdviseLargePages(rows_.data() + rows_.size(), added * sizeof(Row));
   build();
   for (size_t row = static_cast<size_t>(first); row < rows_.size(); ++row) computeTexts(rows_[row]);
   if (first == 0) endResetModel();
@@ -133,11 +150,14 @@ void RecordListModel::appendOwned(const std::vector<void*>& records, void (*dele
   });
 }
 
-void RecordListModel::appendStored(std::shared_ptr<void> storage, const std::vector<void*>& records,
+void RecordListModel::appendStored(std::shared_ptr<void> storage, size_t count,
+                                   const std::function<void*(size_t)>& recordAt, const std::function<void()>& release,
                                    const std::type_info& type) {
   storages_.push_back(std::move(storage));
-  appendBuilt(records.size(), [&] {
-    for (void* record : records) rows_.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, KeptInStorage), &type, {}, false});
+  appendBuilt(count, [&] {
+    for (size_t row = 0; row < count; ++row)
+      rows_.push_back(Row{std::unique_ptr<void, void (*)(void*)>(recordAt(row), KeptInStorage), &type, {}, false});
+    if (release) release();
   });
 }
 
@@ -202,10 +222,22 @@ void RecordListModel::setChecked(int row, bool checked) {
   Q_EMIT dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
 }
 
+std::vector<int> RecordListModel::setAllChecked(bool checked) {
+  std::vector<int> changed;
+  if (!checkable_) return changed;
+  for (size_t row = 0; row < rows_.size(); ++row) {
+    if (rows_[row].checked == checked) continue;
+    rows_[row].checked = checked;
+    changed.push_back(static_cast<int>(row));
+  }
+  if (!changed.empty()) Q_EMIT dataChanged(index(changed.front(), 0), index(changed.back(), 0), {Qt::CheckStateRole});
+  return changed;
+}
+
 QString RecordListModel::cellText(int row, int column) const {
   if (row < 0 || row >= count()) return {};
-  const std::vector<QString>& texts = textsOf(rows_[row]);
-  return column >= 0 && column < static_cast<int>(texts.size()) ? texts[column] : QString();
+  const QString* texts = textsOf(rows_[row]);
+  return column >= 0 && column < static_cast<int>(titles_.size()) ? texts[column] : QString();
 }
 
 QString RecordListModel::shownText(int row, int column) const {
@@ -217,18 +249,18 @@ QString RecordListModel::shownText(int row, int column) const {
 
 void RecordListModel::computeTexts(const Row& row) const {
   row.textsKept = false;
-  row.texts.clear();
+  row.texts.reset();
   if (!textsOnDemand_) textsOf(row);
 }
 
-const std::vector<QString>& RecordListModel::textsOf(const Row& row) const {
+const QString* RecordListModel::textsOf(const Row& row) const {
   if (!row.textsKept) {
-    row.texts.assign(titles_.size(), QString());
+    row.texts = std::make_unique<QString[]>(static_cast<size_t>(titles_.size()));
     if (textFunction_)
       for (int column = 0; column < titles_.size(); ++column) row.texts[column] = textFunction_(row.record.get(), column);
     row.textsKept = true;
   }
-  return row.texts;
+  return row.texts.get();
 }
 
 void RecordListModel::refreshRow(int row) {
@@ -245,15 +277,18 @@ void RecordListModel::refreshAll() {
 
 void RecordListModel::sortRows(const Comparator& comparator) {
   if (!comparator) return;
-  std::unordered_map<const void*, const std::vector<QString>*> texts;
+  std::unordered_map<const void*, const QString*> texts;
   texts.reserve(rows_.size());
-  for (const Row& row : rows_) texts.emplace(row.record.get(), &textsOf(row));
+  for (const Row& row : rows_) texts.emplace(row.record.get(), textsOf(row));
   const auto* outer = g_sortingTexts;
+  const int outerColumns = g_sortingColumns;
   const uint64_t outerNumber = g_sortNumber;
   g_sortingTexts = &texts;
+  g_sortingColumns = static_cast<int>(titles_.size());
   g_sortNumber = ++g_lastSortNumber;
   reorder([&](const Row& a, const Row& b) { return comparator(a.record.get(), b.record.get()) < 0; });
   g_sortingTexts = outer;
+  g_sortingColumns = outerColumns;
   g_sortNumber = outerNumber;
 }
 
@@ -262,14 +297,13 @@ uint64_t CurrentSortNumber() { return g_sortNumber; }
 const QString* KeptTextWhileSorting(const void* record, int column) {
   if (!g_sortingTexts) return nullptr;
   const auto found = g_sortingTexts->find(record);
-  if (found == g_sortingTexts->end() || column < 0 || column >= static_cast<int>(found->second->size())) return nullptr;
-  return &(*found->second)[column];
+  if (found == g_sortingTexts->end() || column < 0 || column >= g_sortingColumns) return nullptr;
+  return &found->second[column];
 }
 
 void RecordListModel::sortRowsByText(int column, int direction, const QCollator& collator) {
   const auto text = [this, column](const Row& row) {
-    const std::vector<QString>& texts = textsOf(row);
-    return column >= 0 && column < static_cast<int>(texts.size()) ? texts[column] : QString();
+    return column >= 0 && column < static_cast<int>(titles_.size()) ? textsOf(row)[column] : QString();
   };
   reorder([&](const Row& a, const Row& b) { return collator.compare(text(a), text(b)) * direction < 0; });
 }
@@ -315,8 +349,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   const Row& row = rows_[index.row()];
   switch (role) {
     case Qt::DisplayRole: {
-      const std::vector<QString>& texts = textsOf(row);
-      return index.column() < static_cast<int>(texts.size()) ? OnOneLine(texts[index.column()]) : QString();
+      return index.column() < static_cast<int>(titles_.size()) ? OnOneLine(textsOf(row)[index.column()]) : QString();
     }
     case Qt::TextAlignmentRole:
       return index.column() < static_cast<int>(alignments_.size()) ? QVariant(alignments_[index.column()].toInt())

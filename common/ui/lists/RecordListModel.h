@@ -69,7 +69,15 @@ class RecordListModel : public QAbstractItemModel {
   // per row.
   template <class T, class Storage>
   void appendStoredRecords(std::shared_ptr<Storage> storage, const std::vector<T*>& records) {
-    appendStored(std::shared_ptr<void>(std::move(storage)), std::vector<void*>(records.begin(), records.end()),
+    appendStored(std::shared_ptr<void>(std::move(storage)), records.size(),
+                 [&records](size_t row) -> void* { return records[row]; }, {}, typeid(T));
+  }
+  // The same with the order handed over: it is freed as soon as the rows are made, before
+  // the views lay them out, so that a long list never holds it beside its rows.
+  template <class T, class Storage>
+  void appendStoredRecords(std::shared_ptr<Storage> storage, std::vector<T*>&& records) {
+    appendStored(std::shared_ptr<void>(std::move(storage)), records.size(),
+                 [&records](size_t row) -> void* { return records[row]; }, [&records] { std::vector<T*>().swap(records); },
                  typeid(T));
   }
   // Appends rows showing the records of `sourceRows` of `source` (rows of type T), in
@@ -97,6 +105,9 @@ class RecordListModel : public QAbstractItemModel {
 
   bool isChecked(int row) const;
   void setChecked(int row, bool checked);
+  // Sets the check mark of every row (of a checkable model) with one notice to the views
+  // for all of them and no checkToggled; answers the rows whose mark changed, in order.
+  std::vector<int> setAllChecked(bool checked);
 
   // The kept text of a cell.
   QString cellText(int row, int column) const;
@@ -129,10 +140,13 @@ class RecordListModel : public QAbstractItemModel {
   void checkToggled(int row, bool checked);
 
  private:
+  // One of these a row, so a long list keeps it small: the kept texts are one block of
+  // as many texts as the model has columns (they are worked out again whenever the
+  // columns change).
   struct Row {
     std::unique_ptr<void, void (*)(void*)> record;
     const std::type_info* type;
-    mutable std::vector<QString> texts;
+    mutable std::unique_ptr<QString[]> texts;
     bool checked = false;
     mutable bool textsKept = false;
   };
@@ -141,13 +155,14 @@ class RecordListModel : public QAbstractItemModel {
   int insertOwned(int position, void* record, void (*deleter)(void*), const std::type_info& type, bool checked);
   int insertOwnedRows(int position, std::vector<Row> rows);
   void appendOwned(const std::vector<void*>& records, void (*deleter)(void*), const std::type_info& type);
-  void appendStored(std::shared_ptr<void> storage, const std::vector<void*>& records, const std::type_info& type);
+  void appendStored(std::shared_ptr<void> storage, size_t count, const std::function<void*(size_t)>& recordAt,
+                    const std::function<void()>& release, const std::type_info& type);
   void appendBuilt(size_t added, const std::function<void()>& build);
   void appendFrom(const RecordListModel& source, const std::vector<int>& sourceRows, const std::type_info& type,
                   void* (*copy)(const void*), void (*deleter)(void*));
   void computeTexts(const Row& row) const;
-  // The row's texts, worked out first when they are not kept yet.
-  const std::vector<QString>& textsOf(const Row& row) const;
+  // The row's texts (one a column), worked out first when they are not kept yet.
+  const QString* textsOf(const Row& row) const;
 
   TextFunction textFunction_;
   bool checkable_ = false;

@@ -282,7 +282,7 @@ void EditReminderDlg::showReplication() {
 void EditReminderDlg::accept() {
   ReminderRecord& r = reminder_;
   CopyToField(r.TASK, TrimmedText(u'B', task_->toPlainText()));
-  r.REMINDER = static_cast<int16_t>(AsciiDigits(preNotifyCount_->text()).toUInt());
+  r.REMINDER = static_cast<int16_t>(DigitsFieldNumber(preNotifyCount_->text()));
   if (const int row = preNotifyUnit_->currentIndex(); row >= 0)
     r.FLAGS = (r.FLAGS & ~kReminderUnitMask) | kPreNotifyUnitRows[row].unitBit;
   if (completed_->isChecked())

@@ -73,7 +73,7 @@ void SelectValue(QComboBox* list, int value) { list->setCurrentIndex(list->findD
 std::optional<uint16_t> FieldNumber(const QLineEdit* field) {
   const QString text = field->text().trimmed();
   if (text.isEmpty()) return std::nullopt;
-  return static_cast<uint16_t>(AsciiDigits(text).toUInt());
+  return static_cast<uint16_t>(DigitsFieldNumber(text));
 }
 
 QString Number(int value) { return value > 0 ? QString::number(value) : QString(); }

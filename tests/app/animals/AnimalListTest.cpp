@@ -6,6 +6,9 @@
 #include "support/LanguageCases.h"
 #include "support/UiScript.h"
 
+#include <QApplication>
+#include <QCursor>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -377,6 +380,37 @@ TEST_F(ClipboardRowsTest, APickerOverTheClipboardsAnimalsListsThoseOfOneSpecies)
   EXPECT_EQ(Names(), (std::vector<QString>{u"Nanny"_s}));
   EXPECT_EQ(list_.records()->recordAt<AnimalListRow>(0)->animal.AFID_ANI, nanny);
   EXPECT_EQ(list_.records()->cellText(0, 2), u"Goat"_s);
+}
+
+// Reading a large farm's animals, or an animal's details, takes a while: the wait cursor
+// is up while the rows go into the list, and down again once the fill ends.
+TEST_F(AnimalListTest, TheAnimalsAndAnAnimalsDetailsFillUnderTheWaitCursor) {
+  const RecordId clover = AddListed({.name = u"Clover", .flags = kAnimalActive});
+  struct Case {
+    const char* fill;
+    RecordListView* list;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"animals", &list_, [&] { Fill({}); }},
+      {"details", &details1_, [&] { FillDetails1(clover); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fill);
+    std::vector<bool> busy;
+    const auto seen = [&busy] {
+      busy.push_back(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    };
+    RecordListModel* rows = c.list->records();
+    const QMetaObject::Connection reset = QObject::connect(rows, &QAbstractItemModel::modelReset, seen);
+    const QMetaObject::Connection inserted = QObject::connect(rows, &QAbstractItemModel::rowsInserted, seen);
+    c.run();
+    QObject::disconnect(reset);
+    QObject::disconnect(inserted);
+    ASSERT_FALSE(busy.empty()) << "rows went in";
+    EXPECT_EQ(busy, std::vector<bool>(busy.size(), true));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
 }
 
 }  // namespace

@@ -28,6 +28,11 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "support/AmountCases.h"
+#include "core/quantities/DecimalAmount.h"
+#include "core/settings/RegionalState.h"
+#include "core/texts/TextBuffer.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -267,6 +272,61 @@ TEST_F(BreedingDlgTest, AFeeTypedAsTheLocaleWritesItIsStored) {
     EXPECT_TRUE(ui.boxes().empty()) << ui.boxes().front().text.toStdString();
   }
   EXPECT_EQ(Stored(u"SELECT TRIM(FEE), FEETYPE FROM dbBreeding"_s), QStringList(4, u"12.500|1"_s));
+}
+
+// The fee in the machine's region (the suite runs under several).
+using BreedingFeeFieldTest = BreedingDlgTest;
+
+// The fee field shows a stored fee as the region writes numbers and a breeding saved
+// untouched keeps it exactly; a typed fee is read with the region's marks or refused
+// saying how to type it.
+TEST_F(BreedingFeeFieldTest, ShowsAndReadsAsTheRegionWritesNumbers) {
+  const RecordId barn = AddLocation(u"Barn");
+  for (const QString& amount : kUntouchedAmounts) {
+    SCOPED_TRACE(amount.toStdString());
+    const RecordId breeding = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) {
+      b.AFID_SIRE = bull_;
+      b.LOCATION = barn;
+      CopyToField(b.DATE, u"a20190801");
+      CopyToField(b.FEE, Utf16Chars(amount));
+      b.FEETYPE = 1;
+    });
+    AddDaisysDelivery(breeding, barn);
+    auto record = std::make_unique<BreedingRecord>();
+    ASSERT_EQ(ReadRecordInto(db_, breeding, *record, ReadBreeding), 1);
+    BreedingDlg dialog(db_, *record, daisy_);
+    dialog.show();
+    Settle();
+    EXPECT_EQ(Control<QLineEdit>(dialog, BreedingDlg::kFee)->text(), AmountFieldText(amount));
+    Press(dialog, BreedingDlg::kOk);
+    ASSERT_EQ(dialog.result(), 1) << BoxTexts().join(u'|').toStdString();
+    EXPECT_EQ(StoredOne(u"SELECT FEE FROM dbBreeding WHERE AFID_BRD = %1"_s.arg(breeding)), amount);
+  }
+  for (const TypedAmount& c : TypedAmountsOf(RegionalLocale())) {
+    SCOPED_TRACE(c.typed.toStdString());
+    const QStringList before = Stored(u"SELECT AFID_BRD FROM dbBreeding"_s);
+    auto breeding = std::make_unique<BreedingRecord>();
+    BreedingDlg dialog(db_, *breeding, bull_);
+    dialog.show();
+    Settle();
+    addDam(dialog, u"Daisy"_s);
+    auto* location = Control<QComboBox>(dialog, BreedingDlg::kLocation);
+    location->setCurrentIndex(location->findText(u"Barn"_s));
+    Control<QLineEdit>(dialog, BreedingDlg::kFee)->setText(c.typed);
+    auto* feeType = Control<QComboBox>(dialog, BreedingDlg::kFeeType);
+    feeType->setCurrentIndex(feeType->findData(1));
+    if (c.stored.isEmpty()) ui.planAnswer(IDOK);
+    Press(dialog, BreedingDlg::kOk);
+    if (c.stored.isEmpty()) {
+      EXPECT_EQ(dialog.result(), 0);
+      ASSERT_FALSE(ui.boxes().empty());
+      EXPECT_EQ(ui.boxes().back().text, UnclearAmountMessage());
+      EXPECT_EQ(Stored(u"SELECT AFID_BRD FROM dbBreeding"_s), before);
+      continue;
+    }
+    ASSERT_EQ(dialog.result(), 1) << BoxTexts().join(u'|').toStdString();
+    EXPECT_EQ(StoredOne(u"SELECT FEE FROM dbBreeding ORDER BY AFID_BRD DESC LIMIT 1"_s), c.stored);
+  }
 }
 
 // The dam's owner link is written inside the breeding's save: its failure is shown once,

@@ -1,3 +1,4 @@
+#include "core/settings/RegionalState.h"
 #include "core/texts/TextUtil.h"
 #include "app/clipboards/ClipboardsFixture.h"
 
@@ -177,7 +178,8 @@ TEST_F(MilkingClipboardTest, LitersSettingShowsVolumeAndScreenshot) {
   auto dialog = Open();
   EXPECT_TRUE(Control<QRadioButton>(*dialog, MilkingClipboardDlg::UnitButton(kMilkLiters))->isChecked());
   EXPECT_EQ(Control<QLabel>(*dialog, MilkingClipboardDlg::kQuantityHeading)->text(), u"Volume"_s);
-  EXPECT_EQ(Control<QLabel>(*dialog, MilkingClipboardDlg::kRowControls[0].separator)->text(), u"."_s);
+  EXPECT_EQ(Control<QLabel>(*dialog, MilkingClipboardDlg::kRowControls[0].separator)->text(),
+            RegionalLocale().decimalPoint());
   ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, 0), does[0]));
   ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, 1), does[1]));
   Type(*dialog, MilkingClipboardDlg::kRowControls[0].quantityWhole, u"2"_s);

@@ -1,15 +1,19 @@
 // In-place editing of the second details list under a real (offscreen) window: the
 // editors, their keys and focus rules, pending bits, the cascades, Save and Undo.
 #include "core/texts/TextUtil.h"
+#include "support/AmountCases.h"
 #include "support/LanguageCases.h"
 #include "DetailsFixture.h"
 
 #include "details/DetailCellEditors.h"
 #include "details/DetailSave.h"
+#include "details/FieldDetailsTexts.h"
 #include "main/MainDetailEditing.h"
 
 #include "core/dates/StoredTime.h"
+#include "core/quantities/DecimalAmount.h"
 #include "core/quantities/Quantity.h"
+#include "core/texts/TextBuffer.h"
 #include "db/rows/RowAccess.h"
 #include "support/ReadingOrder.h"
 #include "support/UiScript.h"
@@ -21,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimeEdit>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -381,7 +387,7 @@ TEST_F(DetailEditingTest, AmountsAreStoredWithThreeDecimalsAndAFailedSaveKeepsTh
   EventRecord* copy = Copy<EventRecord>(kRowEvent);
 
   const ScopedRegionLanguage region("de_DE");  // a decimal comma
-  for (auto [typed, stored] : {std::pair{"5", "5.000"}, {"0", "0"}, {"2,5", "2.500"}}) {
+  for (auto [typed, stored] : {std::pair{"5", "5.000"}, {"0", "0.000"}, {"1.234", "1234.000"}, {"2,5", "2.500"}}) {
     ASSERT_TRUE(Open(kRowEvent, 0x1000));
     editing_->lineEdit()->setText(QString::fromLatin1(typed));
     QTest::keyClick(editing_->lineEdit(), Qt::Key_Return);
@@ -419,8 +425,11 @@ TEST_F(DetailEditingTest, ABreedingsFeeNeedsItsTypeAndIsStoredWithThreeDecimals)
   BreedingRecord* copy = Copy<BreedingRecord>(kRowBreeding);
   ASSERT_NE(copy, nullptr);
   const ScopedRegionLanguage region("de_DE");  // a decimal comma
-  CopyToField(copy->FEE, u"12,5");
-  state_.PendingFieldBits = 0x100;
+  ASSERT_TRUE(Open(kRowBreeding, 0x100));
+  editing_->lineEdit()->setText(u"12,5"_s);
+  QTest::keyClick(editing_->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(QString::fromUtf16(copy->FEE), u"12.500"_s);
+  EXPECT_EQ(state_.PendingFieldBits, 0x100u);
   UiScript script;
   script.planAnswer(IDOK);
   EXPECT_EQ(SaveDetailEdits(*editing_), 0) << "a fee without its type";
@@ -437,6 +446,90 @@ TEST_F(DetailEditingTest, ABreedingsFeeNeedsItsTypeAndIsStoredWithThreeDecimals)
   ASSERT_TRUE(ReadBreeding(db_, breeding, &slot));
   EXPECT_EQ(QString::fromUtf16(stored->FEE), QStringLiteral("12.500"));
   EXPECT_EQ(stored->FEETYPE, 1);
+}
+
+// The amounts of the details list in the machine's region (the suite runs under several).
+using DetailAmountsTest = DetailEditingTest;
+
+// A dose, cost or fee cell and its editor show a stored amount as the region writes
+// numbers; taken back untouched and saved, it stays exactly as stored. A typed amount is
+// read with the region's marks; one that could be read two ways is kept as typed and
+// refused at the save, saying how to type it, in an editor that shows it as typed.
+TEST_F(DetailAmountsTest, CellsShowAndReadAsTheRegionWritesNumbers) {
+  SetDetails2ListTexts(&details2_, reader_, [this] { return state_; });
+  const RecordId animal = AddAnimal({.name = u"Billy", .gender = 1});
+  const RecordId ml = AddListEntry(u"ml", 5);
+  const RecordId type = AddEventType(u"Treated", 7, 0x20 | 0x800 | 0x2000);
+  const RecordId medication = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Pen"); });
+  const auto stored = [&](const QString& sql) { return QueryOne(sql.toUtf8().constData()); };
+  struct Cell {
+    int kind;
+    int32_t field;
+    QString column;
+    QString suffix;
+  };
+  const Cell cells[] = {{kRowEvent, 0x1000, u"DOSE FROM dbEvent"_s, u" ml"_s},
+                        {kRowEvent, 0x8000, u"CPT FROM dbEvent"_s, QString()},
+                        {kRowBreeding, 0x100, u"FEE FROM dbBreeding"_s, u" / "_s}};
+  const auto showCell = [&](const Cell& cell) {
+    return Show(animal, cell.kind == kRowEvent ? kRowEventLink : kRowBreeding) != nullptr;
+  };
+  for (const QString& amount : kUntouchedAmounts) {
+    SCOPED_TRACE(amount.toStdString());
+    Exec("DELETE FROM dbEvent; DELETE FROM dbEventXref; DELETE FROM dbBreeding");
+    const RecordId event = EventFor(animal, type, [&](EventRecord& e) {
+      e.AFID_MEDNAME = medication;
+      CopyToField(e.DOSE, Utf16Chars(amount));
+      e.AFID_UNITS = ml;
+      CopyToField(e.CPT, Utf16Chars(amount));
+    });
+    const RecordId breeding = AddBreeding(animal, u"a20240101");
+    Exec(u"UPDATE dbBreeding SET FEE = '%1', FEETYPE = 1"_s.arg(amount).toUtf8().constData());
+    for (const Cell& cell : cells) {
+      SCOPED_TRACE(cell.column.toStdString());
+      ASSERT_TRUE(showCell(cell));
+      EXPECT_TRUE(details2_.records()->cellText(Row(cell.kind, cell.field), 1).startsWith(AmountFieldText(amount) + cell.suffix))
+          << details2_.records()->cellText(Row(cell.kind, cell.field), 1).toStdString();
+      ASSERT_TRUE(Open(cell.kind, cell.field));
+      EXPECT_EQ(editing_->lineEdit()->text(), AmountFieldText(amount));
+      QTest::keyClick(editing_->lineEdit(), Qt::Key_Return);
+      EXPECT_EQ(state_.PendingFieldBits, 0u) << "untouched";
+      state_.PendingFieldBits = uint32_t(cell.field);  // saved all the same
+      state_.CellEditOpen = false;
+      ASSERT_EQ(SaveDetailEdits(*editing_), 1);
+      EXPECT_EQ(stored(u"SELECT "_s + cell.column + (cell.kind == kRowEvent ? u" WHERE AFID_EVT = %1"_s.arg(event)
+                                                                             : u" WHERE AFID_BRD = %1"_s.arg(breeding))),
+                amount);
+    }
+  }
+  for (const TypedAmount& c : TypedAmountsOf(RegionalLocale())) {
+    SCOPED_TRACE(c.typed.toStdString());
+    for (const Cell& cell : cells) {
+      SCOPED_TRACE(cell.column.toStdString());
+      const QString before = stored(u"SELECT "_s + cell.column);
+      ASSERT_TRUE(showCell(cell));
+      ASSERT_TRUE(Open(cell.kind, cell.field));
+      editing_->lineEdit()->setText(c.typed);
+      QTest::keyClick(editing_->lineEdit(), Qt::Key_Return);
+      EXPECT_TRUE(details2_.records()->cellText(Row(cell.kind, cell.field), 1).startsWith(
+          c.stored.isEmpty() ? c.typed : AmountFieldText(c.stored)));
+      UiScript script;
+      if (c.stored.isEmpty()) script.planAnswer(IDOK);
+      state_.CellEditOpen = false;
+      if (c.stored.isEmpty()) {
+        EXPECT_EQ(SaveDetailEdits(*editing_), 0);
+        ASSERT_FALSE(script.boxes().empty());
+        EXPECT_EQ(script.boxes().back().text, UnclearAmountMessage());
+        ASSERT_TRUE(editing_->isOpen());
+        EXPECT_EQ(editing_->lineEdit()->text(), c.typed) << "reopened as typed";
+        editing_->end(true);
+        EXPECT_EQ(stored(u"SELECT "_s + cell.column), before);
+        continue;
+      }
+      ASSERT_EQ(SaveDetailEdits(*editing_), 1) << (script.boxes().empty() ? QString() : script.boxes().back().text).toStdString();
+      EXPECT_EQ(stored(u"SELECT "_s + cell.column), c.stored);
+    }
+  }
 }
 
 TEST_F(DetailEditingTest, RightToLeftALengthsEditorStillReadsLeftToRight) {

@@ -1,5 +1,6 @@
 #include "core/texts/TextUtil.h"
 #include "app/events/EventsFixture.h"
+#include "support/AmountCases.h"
 
 #include "events/MedInventoryList.h"
 #include "events/MedInventoryDlg.h"
@@ -7,6 +8,8 @@
 #include "db/events/MedInventoryRules.h"
 
 #include "core/quantities/DecimalAmount.h"
+#include "core/settings/RegionalState.h"
+#include "core/texts/TextBuffer.h"
 #include "core/prompts/PromptSettings.h"
 #include "core/settings/SettingsStore.h"
 #include "core/dates/StoredDate.h"
@@ -105,7 +108,7 @@ TEST_F(MedicalInventoryTest, TheFourModesDifferInTitleTipAndOpenFields) {
     EXPECT_TRUE(At(editor, EditMedInventoryDlg::kRemaining)->isEnabled());
     EXPECT_TRUE(At(editor, EditMedInventoryDlg::kDepleted)->isEnabled());
     EXPECT_EQ(At<QLabel>(editor, EditMedInventoryDlg::kDoseAfter)->text(),
-              c.updateRemaining ? u"Dose: 2.000 ml"_s : QString());
+              c.updateRemaining ? u"Dose: "_s + AmountFieldText(u"2.000") + u" ml"_s : QString());
     if (c.updateRemaining) SaveScreenshot(editor, "MedInventoryUpdateRemaining");
   }
 }
@@ -153,6 +156,59 @@ TEST_F(MedicalInventoryTest, AmountsAndExpirationAreCheckedBeforeAnythingIsWritt
     EXPECT_EQ(BoxTexts().last(), c.message);
   }
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbMedicalInventory"_s), u"0"_s);
+}
+
+// The amounts of an item in the machine's region (the suite runs under several).
+using MedInventoryAmountsTest = MedicalInventoryTest;
+
+// Quantity and remaining show a stored amount as the region writes numbers, an item
+// saved untouched keeps both exactly, and the dose beside them is written so too; a
+// typed amount is read with the region's marks or refused saying how to type it.
+TEST_F(MedInventoryAmountsTest, ShowAndReadAsTheRegionWritesNumbers) {
+  for (const QString& amount : kUntouchedAmounts) {
+    SCOPED_TRACE(amount.toStdString());
+    const RecordId key = AddItem(u"a20301231", Utf16Chars(amount));
+    Exec(u"UPDATE dbMedicalInventory SET QUANTITY = '%1' WHERE AFID_MIN = %2"_s.arg(amount).arg(key).toUtf8().constData());
+    MedInventoryRow row;
+    row.item = Item(key);
+    MedInventoryEditMode mode;
+    mode.updateRemaining = 1;
+    mode.doseBefore = amount;
+    mode.doseBeforeUnits = ml_;
+    mode.doseAfter = amount;
+    mode.doseAfterUnits = ml_;
+    EditMedInventoryDlg editor(db_, row, mode);
+    editor.show();
+    EXPECT_EQ(At<QLineEdit>(editor, EditMedInventoryDlg::kQuantity)->text(), AmountFieldText(amount));
+    EXPECT_EQ(At<QLineEdit>(editor, EditMedInventoryDlg::kRemaining)->text(), AmountFieldText(amount));
+    EXPECT_EQ(At<QLabel>(editor, EditMedInventoryDlg::kDoseBefore)->text(),
+              u"Dose Before: "_s + AmountFieldText(amount) + u" ml"_s);
+    Press(editor, EditMedInventoryDlg::kOk);
+    ASSERT_EQ(editor.result(), 1) << BoxTexts().join(u'|').toStdString();
+    EXPECT_EQ(StoredOne(u"SELECT QUANTITY, REMAINING FROM dbMedicalInventory WHERE AFID_MIN = %1"_s.arg(key)),
+              amount + u'|' + amount);
+  }
+  for (const TypedAmount& c : TypedAmountsOf(RegionalLocale())) {
+    SCOPED_TRACE(c.typed.toStdString());
+    const QStringList before = Stored(u"SELECT AFID_MIN FROM dbMedicalInventory"_s);
+    MedInventoryRow row;
+    EditMedInventoryDlg editor(db_, row, MedInventoryEditMode{});
+    editor.show();
+    At<QComboBox>(editor, EditMedInventoryDlg::kMedication)->setCurrentText(u"Penicillin"_s);
+    At<QLineEdit>(editor, EditMedInventoryDlg::kQuantity)->setText(c.typed);
+    At<QComboBox>(editor, EditMedInventoryDlg::kQuantityUnits)->setCurrentText(u"ml"_s);
+    if (c.stored.isEmpty()) ui.planAnswer(IDOK);
+    Press(editor, EditMedInventoryDlg::kOk);
+    if (c.stored.isEmpty()) {
+      EXPECT_TRUE(editor.isVisible());
+      EXPECT_EQ(BoxTexts().last(), UnclearAmountMessage());
+      EXPECT_EQ(Stored(u"SELECT AFID_MIN FROM dbMedicalInventory"_s), before);
+      continue;
+    }
+    ASSERT_EQ(editor.result(), 1) << BoxTexts().join(u'|').toStdString();
+    EXPECT_EQ(StoredOne(u"SELECT QUANTITY, REMAINING FROM dbMedicalInventory WHERE AFID_MIN = %1"_s.arg(row.item.AFID_MIN)),
+              c.stored + u'|' + c.stored);
+  }
 }
 
 TEST_F(MedicalInventoryTest, EditsMoveOrRemoveTheExpiryReminderAndKeepCaseOnlyChanges) {
@@ -310,6 +366,74 @@ TEST_F(MedicalInventoryTest, AMedicationAnEventNamesIsNotDeleted) {
   ShowMedicationsList(nullptr, db_, 0, 0);
   EXPECT_EQ(BoxTexts().last(), u"Cannot delete this item as it is referenced by this Acrefield."_s);
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbMeds"_s), u"1"_s);
+}
+
+// The list shows each medication's columns, orders them by the clicked column, finds a
+// medication by its generic name or comment (not by its dosages), and Edit opens the
+// medication as stored now: a change made behind the open list is what the editor shows
+// and what the row shows after OK.
+TEST_F(MedicalInventoryTest, TheMedicationsListShowsSortsFindsAndEditsTheStoredMedication) {
+  const RecordId amoxil = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) {
+    CopyToField(m.NAME, u"Amoxil");
+    CopyToField(m.GENERIC, u"amoxicillin");
+    CopyToField(m.DOSAGES, u"5 ml per 50 kg");
+  });
+  Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) {
+    CopyToField(m.NAME, u"Zinc spray");
+    CopyToField(m.GENERIC, u"zinc oxide");
+    CopyToField(m.COMMENT, u"keep from frost");
+  });
+  RecordId chosen = 0;
+  ui.planDialog([&](QDialog& d) {
+    auto& list = static_cast<ListManagerDlg&>(d);
+    Settle();
+    RecordListView* view = list.list();
+    const auto column = [view](int c) {
+      QStringList texts;
+      for (int row = 0; row < view->records()->count(); ++row) texts << view->records()->cellText(row, c);
+      return texts;
+    };
+    EXPECT_EQ(column(0), (QStringList{u"Amoxil"_s, u"Penicillin"_s, u"Zinc spray"_s}));
+    EXPECT_EQ(column(5), (QStringList{u"5 ml per 50 kg"_s, QString(), QString()}));
+    const ListDialogParams& params = list.params();
+    const auto sortBy = [&](int c) {
+      SortListByColumn(list.dialogLayout(), view, c, params.sortSlot,
+                       [&](const void* a, const void* b) { return params.compare(a, b, &list); });
+    };
+    sortBy(1);
+    EXPECT_EQ(column(1), (QStringList{QString(), u"amoxicillin"_s, u"zinc oxide"_s}));
+    sortBy(1);
+    EXPECT_EQ(column(1), (QStringList{u"zinc oxide"_s, u"amoxicillin"_s, QString()}));
+
+    auto* find = Control<QLineEdit>(list, ListManagerDlg::kFindEdit);
+    for (auto [typed, expected] : {std::pair{u"FROST"_s, u"Zinc spray"_s}, std::pair{u"oxicil"_s, u"Amoxil"_s},
+                                   std::pair{u"50 kg"_s, QString()}}) {
+      find->clear();
+      find->setText(typed);
+      const int row = GetSelectedListItem(view);
+      EXPECT_EQ(row < 0 ? QString() : view->records()->cellText(row, 0), expected) << typed.toStdString();
+    }
+
+    find->clear();
+    SelectListRow(view, column(0).indexOf(u"Amoxil"_s));
+    Exec(("UPDATE dbMeds SET GENERIC = 'amoxicillin trihydrate' WHERE AFID_MED = " + std::to_string(amoxil)).c_str());
+    ui.planDialog([](QDialog& editor) {
+      EXPECT_EQ(Control<QLineEdit>(editor, EditMedicationDlg::kGenericName)->text(), u"amoxicillin trihydrate"_s);
+      Control<QLineEdit>(editor, EditMedicationDlg::kBrandName)->setText(u"Amoxil LA"_s);
+      Press(editor, EditMedicationDlg::kOk);
+    });
+    Press(list, ListManagerDlg::kEditButton);
+    const int edited = column(0).indexOf(u"Amoxil LA"_s);
+    ASSERT_GE(edited, 0);
+    EXPECT_EQ(view->records()->cellText(edited, 1), u"amoxicillin trihydrate"_s);
+    SelectListRow(view, edited);
+    Press(list, ListManagerDlg::kOkButton);
+    Settle();
+  });
+  chosen = ShowMedicationsList(nullptr, db_, 0, 1);
+  EXPECT_EQ(chosen, amoxil);
+  EXPECT_EQ(StoredOne(u"SELECT NAME, GENERIC FROM dbMeds WHERE AFID_MED = %1"_s.arg(amoxil)),
+            u"Amoxil LA|amoxicillin trihydrate"_s);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "core/texts/TextUtil.h"
+#include "support/AmountCases.h"
 #include "support/LanguageCases.h"
 #include "app/events/EventsFixture.h"
 
@@ -7,6 +8,7 @@
 #include "events/MedInventoryDlg.h"
 
 #include "core/quantities/DecimalAmount.h"
+#include "core/texts/TextBuffer.h"
 #include "core/dates/StoredDate.h"
 #include "db/events/EventTypes.h"
 #include "db/rows/RowAccess.h"
@@ -85,6 +87,60 @@ TEST_F(MedicationPageTest, ADoseAndCostAreStoredWithThreeDecimalsAndAPointUnderA
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbReminder WHERE TARGET = 2"_s), u"1"_s);
 }
 
+// In the machine's region: the dose and cost fields show a stored amount as the region
+// writes numbers and an event saved untouched keeps both exactly; a typed amount is read
+// with the region's marks or refused saying how to type it.
+TEST_F(MedicationPageTest, DoseAndCostShowAndReadAsTheRegionWritesNumbers) {
+  const RecordId barn = NewEvent()->eventType.AFID_LOC;
+  for (const QString& amount : kUntouchedAmounts) {
+    SCOPED_TRACE(amount.toStdString());
+    const RecordId event = AddEvent(type_, [&](EventRecord& e) {
+      CopyToField(e.DATE, u"a20240301");
+      e.AFID_LOC = barn;
+      e.AFID_MEDNAME = penicillin_;
+      CopyToField(e.DOSE, Utf16Chars(amount));
+      e.AFID_UNITS = ml_;
+      CopyToField(e.CPT, Utf16Chars(amount));
+    });
+    Link(event, ewe_);
+    auto params = NewEvent();
+    ASSERT_TRUE(ReadRecordInto(db_, event, params->event, ReadEvent));
+    EditEventDlg editor(*params, db_);
+    editor.show();
+    EXPECT_EQ(Page<QLineEdit>(editor, EventMedicationPage::kDose)->text(), AmountFieldText(amount));
+    EXPECT_EQ(Page<QLineEdit>(editor, EventMedicationPage::kCost)->text(), AmountFieldText(amount));
+    Press(editor, EditEventDlg::kOk);
+    ASSERT_EQ(editor.result(), 1) << (ui.boxes().empty() ? QString() : ui.boxes().back().title).toStdString();
+    EXPECT_EQ(StoredOne(u"SELECT DOSE, CPT FROM dbEvent WHERE AFID_EVT = %1"_s.arg(event)), amount + u'|' + amount);
+  }
+  for (const TypedAmount& c : TypedAmountsOf(RegionalLocale())) {
+    SCOPED_TRACE(c.typed.toStdString());
+    for (const int field : {int(EventMedicationPage::kDose), int(EventMedicationPage::kCost)}) {
+      const QStringList before = Stored(u"SELECT AFID_EVT FROM dbEvent"_s);
+      auto params = NewEvent();
+      EditEventDlg editor(*params, db_);
+      editor.show();
+      Page<QLineEdit>(editor, EventMedicationPage::kMedication)->setText(u"Penicillin"_s);
+      Page<QLineEdit>(editor, EventMedicationPage::kDose)->setText(u"1"_s);
+      Page<QComboBox>(editor, EventMedicationPage::kUnits)->setCurrentText(u"ml"_s);
+      Page<QLineEdit>(editor, field)->setText(c.typed);
+      const qsizetype boxes = ui.boxes().size();
+      if (c.stored.isEmpty()) ui.planAnswer(IDOK);
+      Press(editor, EditEventDlg::kOk);
+      if (c.stored.isEmpty()) {
+        EXPECT_TRUE(editor.isVisible());
+        ASSERT_EQ(ui.boxes().size(), size_t(boxes + 1));
+        EXPECT_EQ(ui.boxes().back().text, UnclearAmountMessage());
+        EXPECT_EQ(Stored(u"SELECT AFID_EVT FROM dbEvent"_s), before);
+        continue;
+      }
+      ASSERT_EQ(editor.result(), 1) << BoxTexts().join(u'|').toStdString();
+      const QString column = field == EventMedicationPage::kDose ? u"DOSE"_s : u"CPT"_s;
+      EXPECT_EQ(StoredOne(u"SELECT %1 FROM dbEvent ORDER BY AFID_EVT DESC LIMIT 1"_s.arg(column)), c.stored);
+    }
+  }
+}
+
 TEST_F(MedicationPageTest, BadMedicationFieldsKeepTheEditorOpenWithTheirMessage) {
   struct Case {
     const char* medication;
@@ -146,7 +202,7 @@ TEST_F(MedicationPageTest, ADoseDrawnFromInventoryAsksForTheRemainingQuantity) {
   });
   Press(editor, EditEventDlg::kOk);
   ASSERT_EQ(editor.result(), 1) << BoxTexts().join(u'|').toStdString();
-  EXPECT_EQ(shownDose, u"Dose: 2.000 ml"_s);
+  EXPECT_EQ(shownDose, u"Dose: "_s + AmountFieldText(u"2.000") + u" ml"_s);
   EXPECT_EQ(StoredOne(u"SELECT AFID_MIN, AFID_MEDNAME, DOSE FROM dbEvent"_s), u"%1|0|2.000"_s.arg(item));
   EXPECT_EQ(StoredOne(u"SELECT REMAINING, FLAGS FROM dbMedicalInventory"_s), u"8.000|0"_s);
 }

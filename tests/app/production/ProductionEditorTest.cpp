@@ -10,6 +10,7 @@
 #include "core/dates/DateArithmetic.h"
 #include "core/quantities/EggSizes.h"
 #include "core/settings/GeneralOptions.h"
+#include "core/settings/RegionalState.h"
 #include "core/quantities/Quantity.h"
 #include "core/quantities/QuantityText.h"
 #include "core/dates/StoredDate.h"
@@ -637,7 +638,7 @@ TEST_F(ProductionTest, RightToLeftAmountsStillReadLeftToRight) {
   // What each editor gets typed (control, text), then the rows it is read back from.
   struct Row {
     std::vector<int> parts;  // whole part first
-    const char* reads;
+    const char* reads;  // "|": the region's decimal mark
   };
   const struct {
     const char* what;
@@ -655,11 +656,11 @@ TEST_F(ProductionTest, RightToLeftAmountsStillReadLeftToRight) {
          "5.25%"},
         {{MilkingGeneralPage::kQuantityWhole, MilkingGeneralPage::kQuantitySeparator,
           MilkingGeneralPage::kQuantityFraction},
-         "12.5"}},
+         "12|5"}},
        [this] { return ShowAddMilkingDialog(nullptr, db_, nullptr, cow_); }},
       {"eggs",
        {{EggGeneralPage::kWeightWhole, u"12"_s}, {EggGeneralPage::kWeightHundredths, u"50"_s}},
-       {{{EggGeneralPage::kWeightWhole, EggGeneralPage::kWeightPoint, EggGeneralPage::kWeightHundredths}, "12.50"}},
+       {{{EggGeneralPage::kWeightWhole, EggGeneralPage::kWeightPoint, EggGeneralPage::kWeightHundredths}, "12|50"}},
        [this, hen] { return ShowAddEggDialog(nullptr, db_, nullptr, hen); }},
   };
   for (const auto& e : editors) {
@@ -673,7 +674,7 @@ TEST_F(ProductionTest, RightToLeftAmountsStillReadLeftToRight) {
         std::vector<QWidget*> parts;
         for (int id : row.parts) parts.push_back(OnPage(editor, id));
         EXPECT_LT(parts.front()->mapToGlobal(QPoint(0, 0)).x(), parts.back()->mapToGlobal(QPoint(0, 0)).x());
-        EXPECT_EQ(TextReadLeftToRight(parts), row.reads);
+        EXPECT_EQ(TextReadLeftToRight(parts), QString::fromUtf8(row.reads).replace(u'|', RegionalLocale().decimalPoint()).toStdString());
       }
       editor.reject();
     });

@@ -21,10 +21,13 @@
 #include "db/options/FarmOptions.h"
 #include "db/reference/SpeciesRules.h"
 #include "support/ReadingOrder.h"
+#include "ui/lists/ListExport.h"
 #include "ui/lists/ListView.h"
 #include "ui/quantities/QuantityEdit.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -499,6 +502,97 @@ TEST_F(QueryTest, EventsResultEditsAPrivateCopyAndDeletesOnlyWhatTheFarmDeleted)
   dialog.deleteSelected();
   EXPECT_EQ(results->records()->count(), 0);
   EXPECT_EQ(StoredOne("SELECT COUNT(*) FROM dbEventXref"), "0");
+}
+
+// Get Results again lists the farm as it is now and nothing of the run before; the rows
+// it lists are whole however the runs before them went: sorted by a header click, edited
+// (the link they stand for found again) and exported as the list shows them.
+TEST_F(QueryTest, GetResultsAgainListsOnlyTheFarmAsItIsNowAndItsRowsSortEditAndExport) {
+  const RecordId ewe = AddAnimal(u"Ewe");
+  const RecordId ram = AddAnimal(u"Ram");
+  const RecordId pen = AddLocation(u"Pen");
+  const RecordId shearing = Add<EventTypeRecord>(kTableEventTypes, [&](EventTypeRecord& t) {
+    CopyToField(t.NAME, u"Shearing");
+    CopyToField(t.PARTY2, u"Shearer");
+    t.TYPE = 7;
+    t.AFID_LOC = pen;
+  });
+  const auto add = [&](const char16_t* date, const char16_t* comment) {
+    return AddEvent(shearing, [&](EventRecord& e) {
+      CopyToField(e.DATE, date);
+      CopyToField(e.COMMENT, comment);
+      e.AFID_LOC = pen;
+    });
+  };
+  const RecordId first = add(u"a20240105", u"b first");
+  Link(first, ewe);
+  const RecordId gone = Link(add(u"a20240106", u"a gone"), ram);
+  Add<ContactXrefRecord>(kTableContactXref, [&](ContactXrefRecord& x) {
+    x.AFID_XXX = first;
+    x.TARGET = 2;
+    x.AFID_CON = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"Bob"); });
+  });
+  PrepareEventsQuery();
+  QueryDlg& dialog = Open();
+  SwitchCriterion(true);  // every event type
+  RecordListView* results = dialog.results();
+  ASSERT_EQ(dialog.getResults(), 1);
+  EXPECT_EQ(Column(results, 6), (QStringList{"b first", "a gone"}));
+
+  // The farm changes between the runs: one link goes, two events come.
+  Exec(("DELETE FROM dbEventXref WHERE AFID_EVX = " + std::to_string(gone) + ";").c_str());
+  const RecordId later = add(u"a20240107", u"c later");
+  Link(later, ram);
+  Link(add(u"a20240101", u"d earlier"), ewe);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(dialog.getResults(), 1);
+    EXPECT_EQ(Column(results, 0), (QStringList{"Ewe", "Ewe", "Ram"}));
+    EXPECT_EQ(Column(results, 6), (QStringList{"d earlier", "b first", "c later"}));
+    EXPECT_EQ(Column(results, 8), (QStringList{"", "[Shearer] Bob", ""}));
+  }
+
+  // A header click orders by the column's texts, the next one turns the order round.
+  const auto clickHeader = [&](int column) {
+    QHeaderView* header = results->header();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    Settle();
+  };
+  clickHeader(6);
+  EXPECT_EQ(Column(results, 6), (QStringList{"b first", "c later", "d earlier"}));
+  clickHeader(6);
+  EXPECT_EQ(Column(results, 6), (QStringList{"d earlier", "c later", "b first"}));
+
+  // A row edits the event it stands for, and shows what was saved.
+  SelectListRow(results, 2);
+  ui.planDialog([](QDialog& d) {
+    auto& editor = static_cast<EditEventDlg&>(d);
+    Settle();
+    EventGeneral<QLineEdit>(editor, EventGeneralPage::kComment)->setText(u"b edited"_s);
+    Press(editor, EditEventDlg::kOk);
+  });
+  dialog.editSelected(true);
+  EXPECT_EQ(StoredOne(u"SELECT COMMENT FROM dbEvent WHERE AFID_EVT = %1"_s.arg(first)).trimmed(), "b edited");
+  EXPECT_EQ(StoredOne(u"SELECT COMMENT FROM dbEvent WHERE AFID_EVT = %1"_s.arg(later)).trimmed(), "c later");
+  EXPECT_EQ(Column(results, 6), (QStringList{"d earlier", "c later", "b edited"}));
+  EXPECT_EQ(Column(results, 0), (QStringList{"Ewe", "Ram", "Ewe"}));
+  EXPECT_EQ(Column(results, 8), (QStringList{"", "", "[Shearer] Bob"}));
+
+  // Every export type writes what the list shows, row by row in its order.
+  const ExportTable shown = ExportTableFromList(*results);
+  ASSERT_EQ(shown.rows.size(), 3u);
+  EXPECT_EQ(shown.rows[2][6], "b edited");
+  EXPECT_EQ(shown.rows[2][8], "[Shearer] Bob");
+  for (const ExportFileTypeInfo& info : ExportFileTypes()) {
+    SCOPED_TRACE(int(info.type));
+    QBuffer gathered, streamed;
+    gathered.open(QIODevice::WriteOnly);
+    streamed.open(QIODevice::WriteOnly);
+    WriteListExport(gathered, info.type, shown, u"Query"_s, u"now"_s);
+    WriteListExport(streamed, info.type, ExportTableFromList(*results, ExportRows::Streamed), u"Query"_s, u"now"_s);
+    EXPECT_EQ(streamed.data(), gathered.data());
+  }
 }
 
 TEST_F(QueryTest, EggResultEditsAPrivateCopyAndDeletesOnlyWhatTheFarmDeleted) {

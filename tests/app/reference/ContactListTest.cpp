@@ -165,8 +165,7 @@ TEST_F(ContactList, AnEditorsListOfLinkedContactsIsWrittenBackAsTheLinks) {
   new DialogLayout(&editor);
   auto* list = new RecordListView(&editor);
   (new QVBoxLayout(&editor))->addWidget(list);
-  list->records()->setTextFunction(
-      [](const void* row, int column) { return ContactColumnText(*static_cast<const ContactRecord*>(row), column); });
+  list->records()->setTextFunction(ListedRowText);
   PrepareListView(list, 1090, 2, true);
   const auto byName = [&](const void* a, const void* b) { return ContactListCompare(a, b, &editor); };
 

@@ -5,8 +5,11 @@
 #include "reference/ContactDlg.h"
 #include "reference/ContactCombo.h"
 #include "reference/ContactPersonPickers.h"
+#include "reference/ContactsManager.h"
 
 #include "support/Screenshot.h"
+
+#include "core/texts/Texts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +146,87 @@ TEST_F(ContactPickers, TheComboListsTheRoleAndTheSummaryShowsWhatTheContactHas) 
   EXPECT_TRUE(phone->isHidden());
   EXPECT_EQ(phone->text(), "");
   EXPECT_TRUE(mail->isHidden() && browse->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// Both kinds of contact list, the manager and a person picker: Find looks in the texts
+// each names (the name, address, note and persons' names, titles and comments; the
+// picker's four columns) (a note past its first 511 characters and a telephone number are not among
+// them), a click on a column orders the rows by it, and Edit opens the contact as stored
+// now, so that a change made behind the open list is what the editor shows and what the
+// rows show after OK.
+TEST_F(ContactPickers, EachContactListFindsSortsAndEditsTheStoredContact) {
+  AddContact("Hill Vets", 0, [](ContactRecord& c) {
+    CopyToField(c.CITY, u"Ashby");
+    CopyToField(c.PHONE, u"555-0101");
+    CopyToField(c.CONNOTE, QString(511, u'x') + QStringLiteral("hidden"));
+    CopyToField(c.C1NAME, u"Sam Hill");
+  });
+  const RecordId ann = AddContact("Ann Baker", 0, [](ContactRecord& c) {
+    CopyToField(c.CITY, u"Derby");
+    CopyToField(c.C2NAME, u"Jo Baker");
+    CopyToField(c.C2TITLE, u"Shepherd");
+  });
+  struct Case {
+    const char* list;
+    std::function<void()> open;
+    int cityColumn;  // -1: the picker shows no city column of its own
+  };
+  const Case cases[] = {
+      {"manager", [&] { ShowContactsList(nullptr, db_, 0, 0, kTextContacts, 0); }, 3},
+      {"picker", [&] { PickContact(nullptr, db_); }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    Exec(QStringLiteral("UPDATE dbContacts SET NAME = 'Ann Baker', CITY = 'Derby' WHERE AFID_CON = %1")
+             .arg(ann)
+             .toUtf8()
+             .constData());
+    UiScript ui;
+    ui.planDialog([&](QDialog& d) {
+      auto& dialog = static_cast<ListManagerDlg&>(d);
+      Settle();
+      RecordListView* list = List(dialog);
+      auto* find = Control<QLineEdit>(dialog, ListManagerDlg::kFindEdit);
+      for (auto [typed, found] : {std::pair{"shepHERD", "Ann Baker"}, std::pair{"ashby", "Hill Vets"},
+                                  std::pair{"hidden", ""}, std::pair{"555-0101", ""}}) {
+        find->clear();
+        find->setText(QString::fromUtf8(typed));
+        const int row = GetSelectedListItem(list);
+        EXPECT_EQ(row < 0 ? QString() : list->records()->cellText(row, 0), QString::fromUtf8(found)) << typed;
+      }
+      find->clear();
+      if (c.cityColumn >= 0) {
+        const ListDialogParams& params = dialog.params();
+        SortListByColumn(dialog.dialogLayout(), list, c.cityColumn, params.sortSlot,
+                         [&](const void* a, const void* b) { return params.compare(a, b, &dialog); });
+        SortListByColumn(dialog.dialogLayout(), list, c.cityColumn, params.sortSlot,
+                         [&](const void* a, const void* b) { return params.compare(a, b, &dialog); });
+        EXPECT_EQ(Column(list, c.cityColumn), (QStringList{"Derby", "Ashby"})) << "descending on the second click";
+      }
+
+      SelectListRow(list, RowOf(list, "Ann Baker"));
+      Exec(QStringLiteral("UPDATE dbContacts SET CITY = 'Leek' WHERE AFID_CON = %1").arg(ann).toUtf8().constData());
+      ui.planDialog([](QDialog& editor) {
+        EXPECT_EQ(Control<QLineEdit>(editor, ContactDlg::kCity)->text(), "Leek");
+        Control<QLineEdit>(editor, ContactDlg::kName)->setText("Ann Baker-Jones");
+        Press(editor, ContactDlg::kOk);
+      });
+      Press(dialog, ListManagerDlg::kEditButton);
+      const int edited = RowOf(list, "Ann Baker-Jones");
+      ASSERT_GE(edited, 0);
+      if (c.cityColumn >= 0) {
+        EXPECT_EQ(list->records()->cellText(edited, c.cityColumn), "Leek");
+      }
+      dialog.reject();
+    });
+    c.open();
+    EXPECT_EQ(QueryOne(QStringLiteral("SELECT NAME, CITY FROM dbContacts WHERE AFID_CON = %1").arg(ann)),
+              "Ann Baker-Jones|Leek");
+  }
 }
 
 }  // namespace

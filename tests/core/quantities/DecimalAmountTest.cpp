@@ -1,5 +1,6 @@
 #include "core/quantities/DecimalAmount.h"
 
+#include "core/texts/TextNumber.h"
 #include "support/LanguageCases.h"
 
 #include <QLocale>
@@ -9,6 +10,8 @@
 #include <clocale>
 #include <cmath>
 #include <tuple>
+
+using namespace Qt::StringLiterals;
 
 TEST(DecimalAmount, ReadsAndWritesThreeDecimalsWithAPoint) {
   struct Case {
@@ -67,23 +70,37 @@ TEST(DecimalAmount, ReadsTheDigitsAndSeparatorOfOtherScripts) {
   }
 }
 
-TEST(DecimalAmount, GermanLocaleStillWritesAPoint) {
+TEST(DecimalAmount, GermanLocaleReadsItsMarksAndStoresAPoint) {
   const QLocale before;
   const ScopedRegionLanguage german("de_DE");
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // where installed; the text must not follow it
   EXPECT_EQ(ReadDecimalAmount(QStringLiteral("5"), 11).text, QStringLiteral("5.000"));
   EXPECT_EQ(ReadDecimalAmount(QStringLiteral("5,5"), 11).text, QStringLiteral("5.500"));
+  EXPECT_EQ(ReadDecimalAmount(QStringLiteral("1.234"), 11).text, QStringLiteral("1234.000"));
+  EXPECT_EQ(ReadDecimalAmount(QStringLiteral("1.234,5"), 11).text, QStringLiteral("1234.500"));
+  EXPECT_EQ(ReadDecimalAmount(QStringLiteral("1.5"), 11).status, DecimalAmountStatus::kUnclearMarks);
+  EXPECT_EQ(AmountFieldText(u"1234.500"), QStringLiteral("1234,500"));
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(before);
 }
 
-// In every locale: a number as the locale writes it (its digits, decimal and group marks,
-// its groups) is read as that number; the locale's group mark where no group stands, and
-// any mark out of place, is refused, never read as another number; the stored form reads
-// back everywhere. "." is the one mark read as a decimal point in every locale (see
-// ReadDecimalAmount), so where it groups, "1.234" alone is 1.234.
-TEST(DecimalAmount, EveryLocaleReadsItsOwnMarksAndRefusesTheUnclear) {
+namespace {
+
+// Stored amounts as the program writes them, and as other programs and older versions
+// left them (fewer or more decimals, no whole part, leading zeros).
+constexpr const char16_t* kStoredAmounts[] = {u"1234.500", u"1234567.250", u"7.000",  u"-42.125", u"0.000",
+                                              u"-0.500",   u"999999.000",  u"12.5",   u"3",       u"0.0004",
+                                              u".75",      u"-99999.000",  u"007.10", u"2."};
+
+}  // namespace
+
+// In every locale: what a field shows for a stored amount reads back as that amount, and
+// while untouched as the stored text itself; a number as the locale writes it (its
+// digits, decimal and group marks, its groups) is read as that number; the locale's group
+// mark where no group stands, a point or comma that is not one of its marks, and the
+// stored form where "." is not the decimal mark are never read as another number.
+TEST(DecimalAmount, EveryLocaleShowsAndReadsItsOwnMarksAndRefusesTheUnclear) {
   const auto read = [](const QString& text, const QLocale& locale) { return ReadDecimalAmount(text, 20, locale); };
   const QList<QLocale> locales =
       QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
@@ -93,33 +110,57 @@ TEST(DecimalAmount, EveryLocaleReadsItsOwnMarksAndRefusesTheUnclear) {
     const QString group = locale.groupSeparator();
     SCOPED_TRACE(testing::Message() << locale.name().toStdString() << " decimal '" << decimal.toStdString()
                                     << "' group '" << group.toStdString() << "'");
+    for (const char16_t* stored : kStoredAmounts) {
+      const QString storedText = QString::fromUtf16(stored);
+      const QString shown = AmountFieldText(storedText, locale);
+      SCOPED_TRACE(storedText.toStdString() + " shown " + shown.toStdString());
+      const DecimalAmount again = read(shown, locale);
+      ASSERT_EQ(again.status, DecimalAmountStatus::kNumber);
+      EXPECT_EQ(again.text, QString::number(storedText.toDouble() == 0 ? 0.0 : storedText.toDouble(), 'f', 3));
+      EXPECT_EQ(ReadAmountField(shown, storedText, 11, locale).text, storedText);
+      EXPECT_EQ(ReadAmountField(QStringLiteral(" ") + shown + QStringLiteral(" "), storedText, 11, locale).text,
+                storedText);
+    }
+    EXPECT_EQ(ReadAmountField(QString(), u"", 11, locale).status, DecimalAmountStatus::kEmpty);
+    EXPECT_EQ(ReadAmountField(AmountFieldText(u"5.000", locale), u"5.000", 11, locale).value, 5.0);
     for (const auto& [value, decimals, stored] : {std::tuple{1234.5, 1, "1234.500"},
                                                   std::tuple{1234567.25, 2, "1234567.250"},
                                                   std::tuple{7.0, 0, "7.000"},
                                                   std::tuple{-42.125, 3, "-42.125"}}) {
       const QString written = locale.toString(value, 'f', decimals);
       EXPECT_EQ(read(written, locale).text, QString::fromLatin1(stored)) << written.toStdString();
-      EXPECT_EQ(read(QString::fromLatin1(stored), locale).text, QString::fromLatin1(stored)) << "the stored form";
     }
     EXPECT_EQ(read(QStringLiteral("1") + decimal + QStringLiteral("5"), locale).text, QStringLiteral("1.500"));
-    if (group.size() != 1 || group == decimal) continue;
+    EXPECT_EQ(read(QStringLiteral("1234") + decimal + QStringLiteral("5"), locale).text, QStringLiteral("1234.500"));
+    const bool ownScriptMarks = !QStringList{u"."_s, u","_s}.contains(decimal) && !QStringList{u"."_s, u","_s}.contains(group);
+    if (decimal != QStringLiteral(".") && !ownScriptMarks) {
+      // Refused, or the number the locale writes so ("1234.500" is 1234500 in Spain).
+      EXPECT_NE(read(QStringLiteral("1234.500"), locale).text, QStringLiteral("1234.500"))
+          << "the stored form is no amount typed here";
+    }
+    ASSERT_NE(group, decimal);
     const DecimalAmount outOfPlace = read(QStringLiteral("1") + group + QStringLiteral("5"), locale);
     const DecimalAmount grouped = read(QStringLiteral("1") + group + QStringLiteral("234"), locale);
-    if (group == QStringLiteral(".")) {
-      EXPECT_EQ(outOfPlace.text, QStringLiteral("1.500"));
-      EXPECT_EQ(grouped.text, QStringLiteral("1.234"));
-      EXPECT_EQ(read(QStringLiteral("1.234.567"), locale).status, DecimalAmountStatus::kUnclearMarks);
-    } else {
-      EXPECT_EQ(outOfPlace.status, DecimalAmountStatus::kUnclearMarks);
-      EXPECT_EQ(grouped.text, QStringLiteral("1234.000"));
-      EXPECT_EQ(read(QStringLiteral("12") + group + QStringLiteral("34") + decimal + QStringLiteral("5"), locale).status,
-                DecimalAmountStatus::kUnclearMarks);
+    EXPECT_EQ(outOfPlace.status, DecimalAmountStatus::kUnclearMarks);
+    EXPECT_EQ(grouped.text, QStringLiteral("1234.000"));
+    const QString millions = QStringLiteral("1") + group + QStringLiteral("234") + group + QStringLiteral("567");
+    if (AsciiDigits(locale.toString(1234567)) == millions) {
+      EXPECT_EQ(read(millions + decimal + QStringLiteral("5"), locale).text, QStringLiteral("1234567.500"));
     }
-    // A comma or a point that is neither of the locale's marks.
-    for (const QString& mark : {QStringLiteral(","), QStringLiteral("'")}) {
-      if (mark == decimal || mark == group) continue;
-      EXPECT_EQ(read(QStringLiteral("1") + mark + QStringLiteral("5"), locale).status, DecimalAmountStatus::kUnclearMarks)
-          << mark.toStdString();
+    EXPECT_EQ(read(QStringLiteral("12") + group + QStringLiteral("34") + decimal + QStringLiteral("5"), locale).status,
+              DecimalAmountStatus::kUnclearMarks);
+    // A point, a comma or an apostrophe that is neither of the locale's marks; where the
+    // locale's marks are of its own script, a point is the decimal point.
+    if (ownScriptMarks) {
+      EXPECT_EQ(read(u"1.5"_s, locale).text, u"1.500"_s);
+      EXPECT_EQ(read(u"1.234"_s, locale).text, u"1.234"_s);
+    }
+    for (const QString& mark : {QStringLiteral("."), QStringLiteral(","), QStringLiteral("'")}) {
+      if (mark == decimal || mark == group || (ownScriptMarks && mark == u"."_s)) continue;
+      for (const QString& typed : {QStringLiteral("1") + mark + QStringLiteral("5"),
+                                   QStringLiteral("1") + mark + QStringLiteral("234")}) {
+        EXPECT_EQ(read(typed, locale).status, DecimalAmountStatus::kUnclearMarks) << typed.toStdString();
+      }
     }
   }
 }

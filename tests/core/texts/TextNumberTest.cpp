@@ -27,3 +27,20 @@ TEST(TextNumber, AsciiDigitsReadsTheDigitsOfEveryScript) {
     EXPECT_EQ(AsciiDigits(typed), QString::fromUtf16(c.ascii)) << typed.toStdString();
   }
 }
+
+// A digits field reads "1905" in the digits of every script the validator lets through
+// (every character of the category Nd), blanks at its ends, and 0 when it is empty.
+TEST(TextNumber, DigitsFieldNumberReadsEveryScriptsDigits) {
+  int scripts = 0;
+  for (char32_t zero = 0x30; zero <= 0x10FFFF; ++zero) {
+    if (QChar::category(zero) != QChar::Number_DecimalDigit || QChar::digitValue(zero) != 0) continue;
+    QString typed;
+    for (const int digit : {1, 9, 0, 5}) typed += QStringView(QChar::fromUcs4(zero + digit));
+    ++scripts;
+    EXPECT_EQ(DigitsFieldNumber(typed), 1905) << "zero U+" << std::hex << uint32_t(zero);
+    EXPECT_EQ(DigitsFieldNumber(QStringLiteral(" ") + typed + QStringLiteral(" ")), 1905);
+  }
+  EXPECT_GT(scripts, 50);
+  EXPECT_EQ(DigitsFieldNumber(u""), 0);
+  EXPECT_EQ(DigitsFieldNumber(u"  "), 0);
+}

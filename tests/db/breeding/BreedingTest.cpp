@@ -14,6 +14,7 @@
 #include "core/reminders/ReminderVocabulary.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +101,35 @@ class Breeding : public FarmDbTest {
     const std::string sql = "SELECT FLAGS & 95, TRIM(TASK), TRIM(DATE) FROM dbReminder WHERE TARGET = 4 AND AFID_XXX = " +
                             std::to_string(result) + " ORDER BY FLAGS & 95";
     return Query(sql.c_str());
+  }
+
+  // A born event type, as a farm has one.
+  RecordId AddBornType() {
+    return Insert<EventTypeRecord>(
+        db_, kTableEventTypes, [](DbHandle d, EventTypeRecord& r) { return WriteEventType(d, r, false); },
+        [](EventTypeRecord& r) {
+          CopyToField(r.NAME, u"Born");
+          r.TYPE = 3;
+        });
+  }
+  // A new breeding by the sire, not stored yet.
+  std::unique_ptr<BreedingRecord> NewBreeding() const {
+    auto breeding = std::make_unique<BreedingRecord>();
+    breeding->AFID_SIRE = sire_;
+    breeding->TYPE = 3;
+    CopyToField(breeding->DATE, u"a20191231");
+    return breeding;
+  }
+  // Its new dam rows: the first dam delivered, the second confirmed.
+  std::vector<BreedingResultEntry> NewDeliveredAndConfirmedDams() const {
+    std::vector<BreedingResultEntry> dams(2);
+    EXPECT_EQ(NewDamRow(db_, damA_, &dams[0]), 1);
+    EXPECT_EQ(NewDamRow(db_, damB_, &dams[1]), 1);
+    dams[0].result.TYPE = kResultDelivered;
+    CopyToField(dams[0].result.DLVDATE, u"a20201008");
+    dams[1].result.TYPE = kResultConfirmed;
+    CopyToField(dams[1].result.CONCPTNDATE, u"a20200101");
+    return dams;
   }
 
   RecordId species_ = 0, breed_ = 0, sire_ = 0, damA_ = 0, damB_ = 0;
@@ -416,12 +446,7 @@ TEST(BreedingResults, AChangeOfTypeClearsWhatTheNewTypeDoesNotKeep) {
 }
 
 TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders) {
-  const RecordId bornType = Insert<EventTypeRecord>(
-      db_, kTableEventTypes, [](DbHandle d, EventTypeRecord& r) { return WriteEventType(d, r, false); },
-      [](EventTypeRecord& r) {
-        CopyToField(r.NAME, u"Born");
-        r.TYPE = 3;
-      });
+  const RecordId bornType = AddBornType();
   const RecordId calf = AddAnimal(db_, species_, u"Calf", damA_, sire_);
   const RecordId born = AddEvent(db_, [&](EventRecord& e) {
     e.AFID_ETY = bornType;
@@ -430,23 +455,14 @@ TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders)
   LinkEvent(db_, born, calf);
   const RecordId stray = AddAnimal(db_, species_, u"Stray");
 
-  auto breeding = std::make_unique<BreedingRecord>();
-  breeding->AFID_SIRE = sire_;
-  breeding->TYPE = 3;
-  CopyToField(breeding->DATE, u"a20191231");
-  std::vector<BreedingResultEntry> dams(2);
-  ASSERT_EQ(NewDamRow(db_, damA_, &dams[0]), 1);
-  ASSERT_EQ(NewDamRow(db_, damB_, &dams[1]), 1);
-  dams[0].result.TYPE = kResultDelivered;
-  CopyToField(dams[0].result.DLVDATE, u"a20201008");
+  auto breeding = NewBreeding();
+  std::vector<BreedingResultEntry> dams = NewDeliveredAndConfirmedDams();
   BreedingOffspring& entry = dams[0].offspring.emplace_back();
   EXPECT_TRUE(ReadRecordInto(db_, calf, entry.animal, ReadAnimal));
   ASSERT_TRUE(FindBornEvent(db_, calf, &entry.bornLink, &entry.bornEvent));
   CopyToField(entry.bornEvent.DATE, u"a20201008");
   BreedingOffspring& typeless = dams[0].offspring.emplace_back();  // no born event: none is written for it
   EXPECT_TRUE(ReadRecordInto(db_, stray, typeless.animal, ReadAnimal));
-  dams[1].result.TYPE = kResultConfirmed;
-  CopyToField(dams[1].result.CONCPTNDATE, u"a20200101");
 
   ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, dams));
   ASSERT_NE(breeding->AFID_BRD, 0);
@@ -472,4 +488,67 @@ TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders)
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbBreedingXref"), "1");
   EXPECT_TRUE(Reminders(confirmed).empty());
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbAnimals WHERE AFID_BRX <> 0"), "0");
+}
+
+// A save that fails part way leaves every dam row as the user left it (no key, mask,
+// timestamp or link of the rolled-back writes stays behind), so that trying again
+// writes them all.
+TEST_F(Breeding, AFailedSaveLeavesTheDamRowsAsTheyWereAndASecondTryWritesThem) {
+  const RecordId bornType = AddBornType();
+  const RecordId calf = AddAnimal(db_, species_, u"Calf", damA_, sire_);
+  auto breeding = NewBreeding();
+  std::vector<BreedingResultEntry> dams = NewDeliveredAndConfirmedDams();
+  BreedingOffspring& entry = dams[0].offspring.emplace_back();
+  ASSERT_TRUE(ReadRecordInto(db_, calf, entry.animal, ReadAnimal));
+  entry.bornEvent.AFID_ETY = bornType;  // a new born event, and its link, go in with the row
+  CopyToField(entry.bornEvent.DATE, u"a20201008");
+
+  // What a save writes into the rows, as text to compare before and after.
+  const auto written = [](const std::vector<BreedingResultEntry>& rows) {
+    QStringList fields;
+    for (const BreedingResultEntry& row : rows) {
+      fields << QString("result %1 %2 %3 %4")
+                    .arg(row.result.AFID_BRX)
+                    .arg(row.result.AFID_BRD)
+                    .arg(row.result.MODIFIED)
+                    .arg(QString::fromUtf16(row.result.TIMESTAMP));
+      for (const BreedingOffspring& o : row.offspring)
+        fields << QString("offspring %1 %2 %3 event %4 %5 %6 link %7 %8 %9 %10 %11")
+                      .arg(o.animal.AFID_BRX)
+                      .arg(o.animal.AFID_MOTHER)
+                      .arg(o.animal.AFID_FATHER)
+                      .arg(o.bornEvent.AFID_EVT)
+                      .arg(o.bornEvent.MODIFIED)
+                      .arg(QString::fromUtf16(o.bornEvent.TIMESTAMP))
+                      .arg(o.bornLink.AFID_EVX)
+                      .arg(o.bornLink.AFID_EVT)
+                      .arg(o.bornLink.AFID_ANI)
+                      .arg(o.bornLink.MODIFIED)
+                      .arg(QString::fromUtf16(o.bornLink.TIMESTAMP));
+    }
+    return fields.join(u'\n').toStdString();
+  };
+  const std::string before = written(dams);
+
+  // The second dam's result is refused after the first row was written whole.
+  Exec(("CREATE TRIGGER refuse BEFORE INSERT ON dbBreedingXref WHEN NEW.AFID_ANI = " + std::to_string(damB_) +
+        " BEGIN SELECT RAISE(ABORT, 'disk says no'); END")
+           .c_str());
+  const DbResult failed = SaveBreeding(db_, *breeding, {}, dams);
+  EXPECT_TRUE(failed.failed);
+  EXPECT_EQ(breeding->AFID_BRD, 0);
+  EXPECT_EQ(written(dams), before);
+  EXPECT_EQ(dams[0].offspring[0].animal.AFID_MOTHER, damA_) << "the calf keeps its recorded parents in the row";
+  EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbBreedingXref"), "0");
+  EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbEvent"), "0");
+
+  Exec("DROP TRIGGER refuse");
+  ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, dams));
+  EXPECT_NE(dams[0].result.AFID_BRX, 0);
+  EXPECT_NE(dams[1].result.AFID_BRX, 0);
+  EXPECT_NE(dams[0].offspring[0].bornLink.AFID_EVX, 0);
+  EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbBreedingXref"), "2");
+  EXPECT_EQ(QueryOne(("SELECT COUNT(*) FROM dbEventXref WHERE AFID_ANI = " + std::to_string(calf)).c_str()), "1");
+  EXPECT_EQ(QueryOne(("SELECT AFID_BRX FROM dbAnimals WHERE AFID_ANI = " + std::to_string(calf)).c_str()),
+            QString::number(dams[0].result.AFID_BRX));
 }

@@ -1,4 +1,5 @@
 #include "core/quantities/Quantity.h"
+#include "core/settings/RegionalState.h"
 #include "support/Screenshot.h"
 #include "ui/quantities/QuantityEdit.h"
 
@@ -78,7 +79,7 @@ TEST(QuantityEdit, AMilkPairSwitchesUnitsAndConvertsWhatWasTyped) {
   MilkQuantityEntry entry(kUnitGallons);
   entry.show();
   EXPECT_EQ(entry.label->text(), "Volume");
-  EXPECT_EQ(entry.separator->text(), ".");
+  EXPECT_EQ(entry.separator->text(), RegionalLocale().decimalPoint());
 
   QTest::keyClicks(entry.whole, "123");
   EXPECT_EQ(entry.whole->text(), "12") << "two digits can be typed";
@@ -100,7 +101,7 @@ TEST(QuantityEdit, AMilkPairSwitchesUnitsAndConvertsWhatWasTyped) {
   EXPECT_EQ(entry.fraction->text(), "10");
 
   entry.choose(kRadioMilkKilograms);
-  EXPECT_EQ(entry.separator->text(), ".");
+  EXPECT_EQ(entry.separator->text(), RegionalLocale().decimalPoint());
   EXPECT_EQ(entry.fraction->maxLength(), 3);
   EXPECT_EQ(entry.whole->text(), "3");
   EXPECT_EQ(entry.fraction->text(), "912");
@@ -136,7 +137,7 @@ TEST(QuantityEdit, WeightPairsSwitchOnlyWhenEnabled) {
             kUnitKilograms);
   EXPECT_EQ(whole.text(), "0");
   EXPECT_EQ(fraction.text(), "992");
-  EXPECT_EQ(separator.text(), ".");
+  EXPECT_EQ(separator.text(), RegionalLocale().decimalPoint());
 
   whole.setEnabled(false);
   EXPECT_EQ(SwitchWeightUnit(kRadioWeightImperial, kUnitKilograms, nullptr, &whole, &separator, &fraction),
