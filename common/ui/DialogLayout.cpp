@@ -530,9 +530,11 @@ class ReadingOrder {
       addWidget(area->widget());
       return;
     }
+    // The tabs, then each page as it is laid out: Tab skips the hidden pages, so the
+    // cycle goes from the tabs through the page in front to what follows the tabs.
     if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
-      add(tabs->tabBar());
-      for (int i = 0; i < tabs->count(); ++i) addWidget(tabs->widget(i));
+      addHandingOn(tabs, tabs->tabBar());
+      for (int i = 0; i < tabs->count(); ++i) addHolder(tabs->widget(i));
       return;
     }
     // A box that only holds controls: those in its own order.
@@ -540,15 +542,14 @@ class ReadingOrder {
     const bool holder = kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject ||
                         kind == &QGroupBox::staticMetaObject;
     if (holder && widget->layout()) {
-      add(widget);
-      addLayout(widget->layout());
+      addHolder(widget);
       return;
     }
     // A control; one that hands its focus to a part of its own (a calendar's table), that
     // part; or a control made of others (a picker's edit and button), those as it chains
     // them.
     if (QWidget* proxy = widget->focusProxy(); proxy && widget->isAncestorOf(proxy)) {
-      add(proxy);
+      addHandingOn(widget, proxy);
       return;
     }
     if (widget->focusPolicy() & Qt::TabFocus) {
@@ -557,6 +558,41 @@ class ReadingOrder {
     }
     for (QWidget* part : chain_)
       if (widget->isAncestorOf(part)) add(part);
+  }
+
+  // A control that hands the focus to `part` of its own. Tab stops at the control itself
+  // wherever it lies in the chain, and goes on to the part: moved on its own, the part
+  // would leave the control behind as a stop out of place (the tabs left before the
+  // controls made ahead of them). Moved, the control takes the parts that follow it in
+  // the chain along; where they do not follow it, the part is moved instead.
+  void addHandingOn(QWidget* control, QWidget* part) {
+    while (QWidget* deeper = part->focusProxy()) part = deeper;
+    const auto at = std::find(chain_.begin(), chain_.end(), control);
+    const auto partAt = std::find(at, chain_.end(), part);
+    const bool followed = (control->focusPolicy() & Qt::TabFocus) && partAt != chain_.end() &&
+                          std::all_of(at + 1, partAt, [control](QWidget* w) { return control->isAncestorOf(w); });
+    if (!followed) {
+      add(part);
+      return;
+    }
+    if (!(part->focusPolicy() & Qt::TabFocus)) return;
+    if (std::find(order_.begin(), order_.end(), control) == order_.end()) order_.push_back(control);
+  }
+
+  // A widget that holds controls in a layout: those as the layout reads, then any it
+  // holds outside the layout as they were chained.
+  void addHolder(QWidget* holder) {
+    add(holder);
+    if (holder->layout()) addLayout(holder->layout());
+    for (QWidget* part : chain_)
+      if (holder->isAncestorOf(part) && !InsideAnother(part, holder)) add(part);
+  }
+
+  // Whether `part` is a part of a control inside `holder` (a drop-down's edit).
+  bool InsideAnother(QWidget* part, QWidget* holder) const {
+    for (QWidget* up = part->parentWidget(); up && up != holder; up = up->parentWidget())
+      if ((up->focusPolicy() & Qt::TabFocus) || up->focusProxy()) return true;
+    return false;
   }
 
   void add(QWidget* widget) {
@@ -572,9 +608,7 @@ class ReadingOrder {
 
 void DialogLayout::orderTabLikeLayout() {
   QLayout* layout = dialog_->layout();
-  // Tabs keep the order their window made: moved, a page's controls were left out of the
-  // cycle the Tab key goes round.
-  if (!layout || !dialog_->isWindow() || dialog_->findChild<QTabWidget*>()) return;
+  if (!layout || !dialog_->isWindow()) return;
   ReadingOrder reading(dialog_);
   reading.addLayout(layout);
   const std::vector<QWidget*>& order = reading.order();

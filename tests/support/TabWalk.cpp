@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QButtonGroup>
 #include <QTest>
 #include <QTimer>
@@ -118,23 +120,11 @@ int ClearlyDifferentPixels(const QImage& a, const QImage& b) {
   return count;
 }
 
-QStringList TabWalkFaults(QWidget& window) {
-  QStringList faults;
-  // Moving on from a control opens nothing: a window that does is told and closed, so
-  // that the walk goes on.
-  QTimer watch;
-  watch.setInterval(100);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == &window) return;
-    faults << QStringLiteral("Tab opens %1 \"%2\"").arg(QLatin1String(modal->metaObject()->className()), modal->windowTitle());
-    modal->close();
-  });
-  watch.start();
-  window.activateWindow();
-  if (!QTest::qWaitForWindowActive(&window)) return {QStringLiteral("never became the active window")};
-  Settle();
+namespace {
 
+// One walk around the window as it shows now.
+QStringList WalkOnce(QWidget& window) {
+  QStringList faults;
   // What Tab must reach: the controls that take input, shown and enabled.
   std::vector<QWidget*> expected;
   for (QWidget* widget : window.findChildren<QWidget*>()) {
@@ -224,6 +214,46 @@ QStringList TabWalkFaults(QWidget& window) {
     const int changed = ClearlyDifferentPixels(focused[stop], unfocused[stop]);
     if (changed < std::min(stop->width(), stop->height()))
       faults << QStringLiteral("the focus does not show on %1 (%2 pixels change)").arg(Name(stop, window)).arg(changed);
+  }
+  return faults;
+}
+
+}  // namespace
+
+QStringList TabWalkFaults(QWidget& window) {
+  QStringList faults;
+  // Moving on from a control opens nothing: a window that does is told and closed, so
+  // that the walk goes on.
+  QTimer watch;
+  watch.setInterval(100);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == &window) return;
+    faults << QStringLiteral("Tab opens %1 \"%2\"").arg(QLatin1String(modal->metaObject()->className()), modal->windowTitle());
+    modal->close();
+  });
+  watch.start();
+  window.activateWindow();
+  if (!QTest::qWaitForWindowActive(&window)) return {QStringLiteral("never became the active window")};
+  Settle();
+  faults << WalkOnce(window);
+  // Every page of the window's tabs in front in turn, as the user picks its tab: the
+  // cycle is then that page's. A page its window keeps the user from is left out.
+  for (const QPointer<QTabWidget> tabs : window.findChildren<QTabWidget*>()) {
+    if (!tabs || !tabs->isVisible() || tabs->window() != &window) continue;
+    const int first = tabs->currentIndex();
+    for (int i = 0; tabs && i < tabs->count(); ++i) {
+      if (i == first || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i)) continue;
+      tabs->tabBar()->setCurrentIndex(i);
+      Settle();
+      if (!tabs || tabs->currentIndex() != i) continue;
+      const QString page = tabs->tabText(i);
+      for (const QString& fault : WalkOnce(window)) faults << QStringLiteral("page \"%1\": %2").arg(page, fault);
+    }
+    if (tabs && tabs->currentIndex() != first) {
+      tabs->tabBar()->setCurrentIndex(first);
+      Settle();
+    }
   }
   return faults;
 }
