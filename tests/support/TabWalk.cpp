@@ -136,9 +136,14 @@ QStringList WalkOnce(QWidget& window) {
   }
   if (expected.empty()) return faults;
 
+  // The walk begins at a control of the cycle: a page brought forward with none enabled
+  // holds the focus itself, and Tab leads from it into the cycle.
   QWidget* focus = QApplication::focusWidget();
-  if (!focus || focus->window() != &window) {
-    QTest::keyClick(&window, Qt::Key_Tab);
+  const auto inCycle = [&](QWidget* w) {
+    return w && w->window() == &window && std::find(expected.begin(), expected.end(), ControlOf(w, window)) != expected.end();
+  };
+  if (!inCycle(focus)) {
+    QTest::keyClick(focus && focus->window() == &window ? focus : &window, Qt::Key_Tab);
     Settle();
     focus = QApplication::focusWidget();
   }
