@@ -545,9 +545,9 @@ class ReadingOrder {
       addHolder(widget);
       return;
     }
-    // A control; one that hands its focus to a part of its own (a calendar's table), that
-    // part; or a control made of others (a picker's edit and button), those as it chains
-    // them.
+    // A control; one that hands its focus to a part of its own (a calendar's table), as
+    // addHandingOn places it; or a control made of others (a picker's edit and button),
+    // those as it chains them.
     if (QWidget* proxy = widget->focusProxy(); proxy && widget->isAncestorOf(proxy)) {
       addHandingOn(widget, proxy);
       return;
@@ -560,11 +560,11 @@ class ReadingOrder {
       if (widget->isAncestorOf(part)) add(part);
   }
 
-  // A control that hands the focus to `part` of its own. Tab stops at the control itself
-  // wherever it lies in the chain, and goes on to the part: moved on its own, the part
-  // would leave the control behind as a stop out of place (the tabs left before the
-  // controls made ahead of them). Moved, the control takes the parts that follow it in
-  // the chain along; where they do not follow it, the part is moved instead.
+  // A control that hands the focus to `part` of its own (the tabs to their bar). Tab
+  // stops at the control itself wherever it lies in the chain and goes on to the part:
+  // the part moved alone would leave the control behind as a stop out of place. Moved,
+  // the control takes along the parts that follow it in the chain; where something else
+  // lies between them, the part is moved instead.
   void addHandingOn(QWidget* control, QWidget* part) {
     while (QWidget* deeper = part->focusProxy()) part = deeper;
     const auto at = std::find(chain_.begin(), chain_.end(), control);
@@ -585,11 +585,11 @@ class ReadingOrder {
     add(holder);
     if (holder->layout()) addLayout(holder->layout());
     for (QWidget* part : chain_)
-      if (holder->isAncestorOf(part) && !InsideAnother(part, holder)) add(part);
+      if (holder->isAncestorOf(part) && !insideAnother(part, holder)) add(part);
   }
 
   // Whether `part` is a part of a control inside `holder` (a drop-down's edit).
-  bool InsideAnother(QWidget* part, QWidget* holder) const {
+  static bool insideAnother(const QWidget* part, const QWidget* holder) {
     for (QWidget* up = part->parentWidget(); up && up != holder; up = up->parentWidget())
       if ((up->focusPolicy() & Qt::TabFocus) || up->focusProxy()) return true;
     return false;
