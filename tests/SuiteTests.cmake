@@ -8,7 +8,8 @@
 # ACRE_SUITE_LIST (where the registrations are
 # kept between runs), ACRE_SUITE_ENVIRONMENT, ACRE_SUITE_PROPERTIES,
 # ACRE_SUITE_CASE_BY_CASE, ACRE_SUITE_CASE_TIMEOUT, ACRE_SUITE_LOCALE (the suites that
-# get the label "locale").
+# get the label "locale"), ACRE_SUITE_LANGUAGES (the machine languages those suites run
+# under once more, each a test of its own: "Suite.*@de_DE").
 
 if(NOT EXISTS "${ACRE_SUITE_PROGRAM}")
   get_filename_component(_program_name "${ACRE_SUITE_PROGRAM}" NAME)
@@ -83,6 +84,22 @@ if(NOT EXISTS "${ACRE_SUITE_LIST}"
              "set_tests_properties([==[${_run}]==] PROPERTIES TIMEOUT ${_timeout}"
              " SKIP_REGULAR_EXPRESSION [==[\\[ *SKIPPED *\\] .*none failed]==]"
              " ENVIRONMENT [==[${_environment}]==] ${ACRE_SUITE_PROPERTIES}${_labels})\n")
+      # The same suite under each other language, in the one run of every test, so that
+      # no language waits for the slowest suite of the one before it. Qt takes its locale
+      # from LANG even where the system has no such locale installed; the LC_ variables
+      # would come before it.
+      if(_locale GREATER -1)
+        foreach(_language IN LISTS ACRE_SUITE_LANGUAGES)
+          string(REGEX REPLACE "\\..*$" "" _short "${_language}")
+          string(APPEND _registrations
+                 "add_test([==[${_run}@${_short}]==] [==[${ACRE_SUITE_PROGRAM}]==] [==[--gtest_filter=${_run}]==])\n"
+                 "set_tests_properties([==[${_run}@${_short}]==] PROPERTIES TIMEOUT ${_timeout}"
+                 " SKIP_REGULAR_EXPRESSION [==[\\[ *SKIPPED *\\] .*none failed]==]"
+                 " ENVIRONMENT [==[${_environment};LANG=${_language}]==]"
+                 " ENVIRONMENT_MODIFICATION [==[LC_ALL=unset:;LC_MESSAGES=unset:;LC_NUMERIC=unset:;LC_TIME=unset:]==]"
+                 " ${ACRE_SUITE_PROPERTIES}${_labels})\n")
+        endforeach()
+      endif()
     endforeach()
   endforeach()
   file(WRITE "${ACRE_SUITE_LIST}" "${_registrations}")

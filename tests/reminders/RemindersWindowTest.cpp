@@ -106,6 +106,11 @@ class RemindersWindowTest : public testing::Test {
     window_ = std::make_unique<RemindersDlg>(attention_);
     if (limits) window_->setScanLimits(*limits);
     settle();
+    // The opening's scan ends with the window either shown or asleep; on a busy machine
+    // its first fill, or the sleep it posts, may still be waiting for a turn of the loop.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return !window_->scanning() && (window_->snoozing() || window_->isVisible()); }, 120000));
+    settle();
     return *window_;
   }
   // Lets posted work run, the farm scans it starts and what follows them included.
