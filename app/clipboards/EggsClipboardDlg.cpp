@@ -9,6 +9,7 @@
 #include "reference/Categories.h"
 #include "reference/SpecieDlg.h"
 
+#include "core/quantities/QuantityEntry.h"
 #include "core/AppMessage.h"
 #include "core/prompts/PromptSettings.h"
 #include "core/quantities/Quantity.h"
@@ -247,7 +248,7 @@ void EggsClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
   layout_->registerControl(c.size, size);
   grid->addWidget(size, line, 2);
   QLineEdit* whole = ClipboardDigitsEdit(frame, 4);
-  auto* point = new QLabel(QStringLiteral("."), frame);
+  auto* point = new QLabel(PairSeparatorText(u'.'), frame);
   QLineEdit* hundredths = ClipboardDigitsEdit(frame, 2, false);
   SubclassNumericEdit(whole);
   layout_->registerControl(c.weightWhole, whole);

@@ -1,9 +1,9 @@
 #include "finance/FinanceLists.h"
 
+#include "core/quantities/QuantityEntry.h"
 #include "core/AppMessage.h"
 #include "core/texts/CaseFold.h"
 #include "core/finance/MoneyText.h"
-#include "core/settings/RegionalState.h"
 #include "core/dates/StoredDate.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
@@ -146,7 +146,7 @@ TwoPartEdits MakeTwoPartEdits(DialogLayout* layout, int wholeId, int pointId, in
   edits.wholeDigits = wholeDigits;
   edits.fractionDigits = fractionDigits;
   edits.whole = DigitsEdit(dialog, wholeDigits);
-  edits.point = new QLabel(RegionalLocale().decimalPoint(), dialog);  // the region's decimal mark
+  edits.point = new QLabel(PairSeparatorText(u'.'), dialog);
   edits.fraction = DigitsEdit(dialog, fractionDigits);
   edits.fraction->setAlignment(Qt::AlignLeft);
   edits.row = NumberRow(dialog, {edits.whole, edits.point, edits.fraction});

@@ -1,6 +1,7 @@
 // The Eggs page of the egg editor (template 1410).
 #include "production/EggEditor.h"
 
+#include "core/quantities/QuantityEntry.h"
 #include "core/AppMessage.h"
 #include "core/quantities/EggSizes.h"
 #include "core/texts/TextBuffer.h"
@@ -91,7 +92,7 @@ void EggGeneralPage::build() {
   weightLine->addSpacing(16);
   auto* weightLabel = new QLabel(Text(kTextWeight), weightGroup);
   auto* whole = new QLineEdit(weightGroup);
-  auto* point = new QLabel(QStringLiteral("."), weightGroup);
+  auto* point = new QLabel(PairSeparatorText(u'.'), weightGroup);
   auto* hundredths = new QLineEdit(weightGroup);
   for (QLineEdit* edit : {whole, hundredths})
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);

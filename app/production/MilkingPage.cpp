@@ -4,6 +4,7 @@
 #include "reference/ContactLinkLists.h"
 #include "reference/ContactsManager.h"
 
+#include "core/quantities/QuantityEntry.h"
 #include "core/AppMessage.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
@@ -82,7 +83,7 @@ void MilkingGeneralPage::build() {
   QLineEdit* creamWhole = DigitsEdit(this, 2);
   QLineEdit* creamHundredths = DigitsEdit(this, 2);
   creamHundredths->setAlignment(Qt::AlignLeft);
-  auto* point = new QLabel(QStringLiteral("."), this);
+  auto* point = new QLabel(PairSeparatorText(u'.'), this);
   auto* percent = new QLabel(QStringLiteral("%"), this);
   layout_->registerControl(kCreamWhole, creamWhole);
   layout_->registerControl(kCreamPoint, point);

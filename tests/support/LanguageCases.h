@@ -36,9 +36,10 @@ inline constexpr LanguageCaseSearch kLanguageCaseSearches[] = {
 // Chooses `locale` as the region's language for the life of the object.
 class ScopedRegionLanguage {
  public:
-  explicit ScopedRegionLanguage(const char* locale) : before_(CurrentRegionalState()) {
+  explicit ScopedRegionLanguage(const char* locale) : ScopedRegionLanguage(QLocale(QString::fromLatin1(locale))) {}
+  explicit ScopedRegionLanguage(const QLocale& locale) : before_(CurrentRegionalState()) {
     RegionalState state = before_;
-    state.locale = QLocale(QString::fromLatin1(locale));
+    state.locale = locale;
     SetRegionalState(state);
   }
   ~ScopedRegionLanguage() { SetRegionalState(before_); }

@@ -1,6 +1,5 @@
 #include "ui/quantities/QuantityEdit.h"
 
-#include "core/settings/RegionalState.h"
 #include "core/texts/Texts.h"
 #include "core/quantities/Quantity.h"
 #include "core/quantities/QuantityEntry.h"
@@ -37,9 +36,7 @@ QString TextOf(const QLineEdit* edit) { return edit ? edit->text() : QString(); 
 void ApplyShape(const PairShape& shape, QLineEdit* wholeEdit, QLabel* separator, QLineEdit* fractionEdit) {
   LimitTyping(wholeEdit, shape.wholeLength);
   LimitTyping(fractionEdit, shape.fractionLength);
-  // The decimal point of a unit with decimals is the region's decimal mark.
-  if (separator)
-    separator->setText(shape.separator == u'.' ? RegionalLocale().decimalPoint() : QString(QChar(shape.separator)));
+  if (separator) separator->setText(PairSeparatorText(shape.separator));
 }
 
 // The operations of a kind of weight entered in two pairs (imperial, metric).

@@ -630,6 +630,38 @@ TEST_F(ProductionTest, EachEditorHasItsOwnSizeNames) {
   EXPECT_TRUE(QString::fromUtf16(custom.entries[2].name).startsWith(u"Size 5"_s));
 }
 
+// The label between the two parts of every amount the editors take follows the region:
+// a decimal point (cream, kilograms, volumes, egg weights) is its decimal mark, the mark
+// between pounds and ounces its group mark, never read as the decimal mark.
+TEST_F(ProductionTest, EverySeparatorLabelFollowsTheRegion) {
+  const QLocale region = RegionalLocale();
+  const QString decimal = region.decimalPoint();
+  const auto label = [](ProductionEditDlg& editor, int id) { return OnPage<QLabel>(editor, id)->text(); };
+  for (const int unit : {kMilkPoundsOunces, kMilkKilograms, kMilkGallons, kMilkQuarts, kMilkLiters}) {
+    SCOPED_TRACE(unit);
+    SetMilkUnit(unit);
+    PlanEditor([&](ProductionEditDlg& editor) {
+      EXPECT_EQ(label(editor, MilkingGeneralPage::kCreamPoint), decimal);
+      const QString separator = label(editor, MilkingGeneralPage::kQuantitySeparator);
+      EXPECT_EQ(separator, unit == kMilkPoundsOunces ? region.groupSeparator() : decimal);
+      if (unit == kMilkPoundsOunces) {
+        EXPECT_NE(separator, decimal);
+      }
+      editor.reject();
+    });
+    ShowAddMilkingDialog(nullptr, db_, nullptr, cow_);
+  }
+  for (const int eggRegion : {1, 3}) {
+    SetEggRegion(eggRegion);
+    const RecordId hen = AddAnimal(eggRegion == 1 ? u"Hen one" : u"Hen two");
+    PlanEditor([&](ProductionEditDlg& editor) {
+      EXPECT_EQ(label(editor, EggGeneralPage::kWeightPoint), decimal);
+      editor.reject();
+    });
+    ShowAddEggDialog(nullptr, db_, nullptr, hen);
+  }
+}
+
 TEST_F(ProductionTest, RightToLeftAmountsStillReadLeftToRight) {
   SetMilkUnit(kMilkLiters);
   SetEggRegion(3);
@@ -653,7 +685,7 @@ TEST_F(ProductionTest, RightToLeftAmountsStillReadLeftToRight) {
         {MilkingGeneralPage::kQuantityFraction, u"5"_s}},
        {{{MilkingGeneralPage::kCreamWhole, MilkingGeneralPage::kCreamPoint, MilkingGeneralPage::kCreamHundredths,
           MilkingGeneralPage::kCreamPercent},
-         "5.25%"},
+         "5|25%"},
         {{MilkingGeneralPage::kQuantityWhole, MilkingGeneralPage::kQuantitySeparator,
           MilkingGeneralPage::kQuantityFraction},
          "12|5"}},
