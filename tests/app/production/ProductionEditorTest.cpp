@@ -1,4 +1,5 @@
 #include "core/texts/TextUtil.h"
+#include "core/quantities/DecimalAmount.h"
 #include "app/events/EventsFixture.h"
 
 #include "production/EggEditor.h"
@@ -32,6 +33,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A listed "<number> <unit>" with its number as the region writes it.
+QString ShownNumber(const QString& listed) {
+  const qsizetype blank = listed.indexOf(u' ');
+  return AmountFieldText(listed.left(blank)) + listed.mid(blank);
+}
 
 template <class W = QWidget>
 W* OnPage(ProductionEditDlg& editor, int id) {
@@ -267,7 +274,7 @@ TEST_F(ProductionTest, AnUntouchedMilkingAmountSurvivesEverySave) {
     });
     char16_t listed[64] = {};
     FormatQuantity(c.quantity, listed, 64, 0);
-    EXPECT_EQ(QString::fromUtf16(listed), QString::fromUtf16(c.listed));
+    EXPECT_EQ(QString::fromUtf16(listed), ShownNumber(QString::fromUtf16(c.listed)));
     auto record = std::make_unique<MilkingRecord>();
     for (int save = 1; save <= 3; ++save) {
       ASSERT_TRUE(ReadRecordInto(db_, key, *record, ReadMilking));
@@ -318,7 +325,7 @@ TEST_F(ProductionTest, ATypedMilkingAmountReopensAsTheListShowsIt) {
   ASSERT_TRUE(ReadRecordInto(db_, StoredOne(u"SELECT AFID_MLK FROM dbMilking"_s).toInt(), *record, ReadMilking));
   char16_t listed[64] = {};
   FormatQuantity(static_cast<uint32_t>(record->QUANTITY), listed, 64, 0);
-  EXPECT_EQ(QString::fromUtf16(listed), u"1.05 gal"_s);
+  EXPECT_EQ(QString::fromUtf16(listed), ShownNumber(u"1.05 gal"_s));
   PlanEditor([](ProductionEditDlg& editor) {
     EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole) + u'.' + Shown(editor, MilkingGeneralPage::kQuantityFraction),
               u"1.05"_s);

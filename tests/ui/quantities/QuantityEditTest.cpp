@@ -1,4 +1,5 @@
 #include "core/quantities/Quantity.h"
+#include "core/quantities/DecimalAmount.h"
 #include "core/settings/RegionalState.h"
 #include "support/Screenshot.h"
 #include "ui/quantities/QuantityEdit.h"
@@ -96,7 +97,7 @@ TEST(QuantityEdit, AMilkPairSwitchesUnitsAndConvertsWhatWasTyped) {
 
   entry.choose(kRadioMilkPoundsOunces);
   EXPECT_EQ(entry.label->text(), "Weight");
-  EXPECT_EQ(entry.separator->text(), ",");
+  EXPECT_EQ(entry.separator->text(), RegionalLocale().groupSeparator());
   EXPECT_EQ(entry.whole->text(), "8");
   EXPECT_EQ(entry.fraction->text(), "10");
 
@@ -143,7 +144,7 @@ TEST(QuantityEdit, WeightPairsSwitchOnlyWhenEnabled) {
   EXPECT_EQ(SwitchWeightUnit(kRadioWeightImperial, kUnitKilograms, nullptr, &whole, &separator, &fraction),
             kUnitPoundsOunces);
   EXPECT_EQ(fraction.text(), "992") << "a disabled pair keeps its text";
-  EXPECT_EQ(separator.text(), ",");
+  EXPECT_EQ(separator.text(), RegionalLocale().groupSeparator());
 
   // Body conditions and kilograms empty the other pair.
   QLineEdit kilograms, grams;
