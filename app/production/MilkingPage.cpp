@@ -4,6 +4,7 @@
 #include "reference/ContactLinkLists.h"
 #include "reference/ContactsManager.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "core/quantities/QuantityEntry.h"
 #include "core/AppMessage.h"
 #include "core/texts/TextBuffer.h"
@@ -48,7 +49,9 @@ QLineEdit* DigitsEdit(QWidget* parent, int digits) {
 
 void ShowCream(KeptValue<int16_t>& kept, int16_t cream, QLineEdit* whole, QLineEdit* hundredths) {
   const CreamTexts texts = CreamTextsOf(cream);
-  for (auto [edit, text] : {std::pair{whole, texts.whole}, std::pair{hundredths, texts.hundredths}}) {
+  // In the region's digits, as the amount fields show theirs.
+  for (auto [edit, text] : {std::pair{whole, AmountFieldText(texts.whole)},
+                            std::pair{hundredths, AmountFieldText(texts.hundredths)}}) {
     edit->setMaxLength(std::max<int>(edit->maxLength(), int(text.size())));
     edit->setText(text);
   }

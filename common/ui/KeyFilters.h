@@ -6,7 +6,8 @@
 //   titles red on white;
 // - activating controls: Enter (on release), Space or a left click -> kMsgActivate;
 // - tab controls: getting the focus tells the current page (kMsgTabFocused);
-// - numeric fields: "." and "," are not typed but posted as kMsgDecimalSeparator.
+// - numeric fields: "." and ",", the Arabic "٫" and the region's own decimal mark are
+//   not typed but posted as kMsgDecimalSeparator.
 #pragma once
 
 class QAbstractItemView;

@@ -1,6 +1,7 @@
 #include "ui/quantities/QuantityEdit.h"
 
 #include "core/texts/Texts.h"
+#include "core/quantities/DecimalAmount.h"
 #include "core/quantities/Quantity.h"
 #include "core/quantities/QuantityEntry.h"
 
@@ -24,9 +25,11 @@ void SetEditText(QLineEdit* edit, const QString& text) {
   edit->setText(text);
 }
 
+// The parts in the region's digits, as the amount fields show theirs (the pair reads
+// the digits of every script).
 void ShowPair(const PairTexts& texts, QLineEdit* wholeEdit, QLineEdit* fractionEdit) {
-  SetEditText(wholeEdit, texts.whole);
-  SetEditText(fractionEdit, texts.fraction);
+  SetEditText(wholeEdit, AmountFieldText(texts.whole));
+  SetEditText(fractionEdit, AmountFieldText(texts.fraction));
 }
 
 void ClearPair(QLineEdit* wholeEdit, QLineEdit* fractionEdit) { ShowPair({}, wholeEdit, fractionEdit); }

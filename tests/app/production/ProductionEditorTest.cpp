@@ -22,6 +22,7 @@
 #include "ui/lists/ListView.h"
 #include "support/ScopedLocale.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -355,8 +356,8 @@ TEST_F(ProductionTest, StoredCreamAndEggCountsSurviveAnEditOfAnotherField) {
     auto record = std::make_unique<MilkingRecord>();
     ASSERT_TRUE(ReadRecordInto(db_, key, *record, ReadMilking));
     PlanEditor([&](ProductionEditDlg& editor) {
-      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamWhole), QString::fromUtf16(c.whole));
-      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), QString::fromUtf16(c.hundredths));
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamWhole), AmountFieldText(QString::fromUtf16(c.whole)));
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), AmountFieldText(QString::fromUtf16(c.hundredths)));
       Type(editor, ProductionPage::kComment, u"edited"_s);
     });
     ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
@@ -666,6 +667,95 @@ TEST_F(ProductionTest, EverySeparatorLabelFollowsTheRegion) {
       editor.reject();
     });
     ShowAddEggDialog(nullptr, db_, nullptr, hen);
+  }
+}
+
+// Every pair of the editors (the milk amount, the cream, the egg weight) shows a stored
+// value in the region's digits, as the amount fields do, and the region's own decimal
+// mark typed in a whole part moves on to its fraction as "." and "," do.
+TEST_F(ProductionTest, EveryPairShowsTheRegionsDigitsAndTakesItsDecimalMark) {
+  SetMilkUnit(kMilkLiters);
+  SetEggRegion(3);
+  const RecordId hen = AddAnimal(u"Hen");
+  const struct {
+    const char* locale;
+    const char16_t* digits;  // 0 to 9 as the region writes them
+  } regions[] = {{"en_US", u"0123456789"},
+                 {"de_DE", u"0123456789"},
+                 {"ar_EG", u"\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669"},
+                 {"fa_IR", u"\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9"},
+                 {"mr_IN", u"\u0966\u0967\u0968\u0969\u096A\u096B\u096C\u096D\u096E\u096F"}};
+  for (const auto& region : regions) {
+    SCOPED_TRACE(region.locale);
+    // The whole region as the user's default (its month names too, so that the editors
+    // read back the dates they show).
+    struct WholeRegion {
+      explicit WholeRegion(const char* name) : language(QLocale(QString::fromLatin1(name))) {
+        SetRegionalState(RegionalStateForLocale(0));
+      }
+      ~WholeRegion() { SetRegionalState(before); }
+      RegionalState before = CurrentRegionalState();
+      ScopedLocale language;
+    } const wholeRegion(region.locale);
+    const QString mark = RegionalLocale().decimalPoint();
+    // ASCII digits in the region's.
+    const auto digits = [&](const char* ascii) {
+      QString text;
+      for (const char* c = ascii; *c; ++c) text += QChar(region.digits[*c - '0']);
+      return text;
+    };
+    // Typed whole part, the region's decimal mark, then the fraction: the mark is not
+    // typed but moves the focus on, the fraction replaces what the fraction edit held.
+    const auto typeWithMark = [&](ProductionEditDlg& editor, int wholeId, int fractionId, const char* whole,
+                                  const char* fraction) {
+      auto* wholeEdit = OnPage<QLineEdit>(editor, wholeId);
+      auto* fractionEdit = OnPage<QLineEdit>(editor, fractionId);
+      wholeEdit->clear();
+      wholeEdit->setFocus();
+      TypeCharacters(wholeEdit, digits(whole) + mark);
+      Settle();
+      EXPECT_EQ(wholeEdit->text(), digits(whole));
+      EXPECT_EQ(QApplication::focusWidget(), fractionEdit) << wholeId;
+      TypeCharacters(fractionEdit, digits(fraction));
+    };
+    const RecordId milking = Add<MilkingRecord>(kTableMilking, [&](MilkingRecord& m) {
+      m.AFID_ANI = cow_;
+      CopyToField(m.DATE, u"a20240305");
+      m.CREAM = 525;
+      m.QUANTITY = static_cast<int32_t>(MakeQuantity(12500, kUnitLiters));
+    });
+    const RecordId eggs = Add<EggRecord>(kTableEggs, [&](EggRecord& e) {
+      e.AFID_ANI = hen;
+      CopyToField(e.DATE, u"a20240305");
+      e.QUANTITY = 3;
+      e.WEIGHT = 581201;  // 58.12 g
+    });
+    auto milk = std::make_unique<MilkingRecord>();
+    ASSERT_TRUE(ReadRecordInto(db_, milking, *milk, ReadMilking));
+    PlanEditor([&](ProductionEditDlg& editor) {
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole), digits("12"));
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityFraction), digits("50"));
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamWhole), digits("5"));
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), digits("25"));
+      editor.show();
+      editor.activateWindow();
+      typeWithMark(editor, MilkingGeneralPage::kQuantityWhole, MilkingGeneralPage::kQuantityFraction, "7", "25");
+      typeWithMark(editor, MilkingGeneralPage::kCreamWhole, MilkingGeneralPage::kCreamHundredths, "3", "50");
+    });
+    ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, milk.get()), 1);
+    EXPECT_EQ(StoredOne(QStringLiteral("SELECT QUANTITY, CREAM FROM dbMilking WHERE AFID_MLK = %1").arg(milking)),
+              QStringLiteral("%1|350").arg(MakeQuantity(7250, kUnitLiters)));
+    auto egg = std::make_unique<EggRecord>();
+    ASSERT_TRUE(ReadRecordInto(db_, eggs, *egg, ReadEgg));
+    PlanEditor([&](ProductionEditDlg& editor) {
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightWhole), digits("58"));
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightHundredths), digits("12"));
+      editor.show();
+      editor.activateWindow();
+      typeWithMark(editor, EggGeneralPage::kWeightWhole, EggGeneralPage::kWeightHundredths, "6", "05");
+    });
+    ASSERT_EQ(ShowEditEggDialog(nullptr, db_, nullptr, 0, hen, egg.get()), 1);
+    EXPECT_EQ(StoredOne(QStringLiteral("SELECT WEIGHT FROM dbEggs WHERE AFID_EGG = %1").arg(eggs)), u"60501"_s);
   }
 }
 

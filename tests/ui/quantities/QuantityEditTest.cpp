@@ -1,6 +1,7 @@
 #include "core/quantities/Quantity.h"
 #include "core/quantities/DecimalAmount.h"
 #include "core/settings/RegionalState.h"
+#include "support/LanguageCases.h"
 #include "support/Screenshot.h"
 #include "ui/quantities/QuantityEdit.h"
 
@@ -168,4 +169,54 @@ TEST(QuantityEdit, EggWeightPairsSwitchBetweenOuncesAndGrams) {
   EXPECT_EQ(whole.text(), "58");
   EXPECT_EQ(fraction.text(), "12");
   EXPECT_EQ(whole.maxLength(), 4);
+}
+
+// Every kind of pair shows what it holds in the region's digits, as the amount fields
+// do, and reads it back as the same amount.
+TEST(QuantityEdit, EveryPairShowsTheRegionsDigits) {
+  const struct {
+    const char* locale;
+    char16_t zero;
+  } regions[] = {{"en_US", u'0'}, {"de_DE", u'0'}, {"ar_EG", u'\u0660'}, {"fa_IR", u'\u06F0'},
+                 {"mr_IN", u'\u0966'}, {"bn_BD", u'\u09E6'}, {"my_MM", u'\u1040'}};
+  const struct {
+    const char* what;
+    int unit;
+    uint32_t amount;
+    const char* whole;
+    const char* fraction;
+    void (*show)(int, uint32_t, QLineEdit*, QLineEdit*);
+    uint32_t (*read)(int, const QLineEdit*, const QLineEdit*);
+  } pairs[] = {
+      {"pounds and ounces", kUnitPoundsOunces, 203, "12", "11", ShowQuantity, ReadQuantity},
+      {"kilograms", kUnitKilograms, 12050, "12", "050", ShowQuantity, ReadQuantity},
+      {"gallons", kUnitGallons, 160, "1", "25", ShowQuantity, ReadQuantity},
+      {"quarts", kUnitQuarts, 40, "1", "25", ShowQuantity, ReadQuantity},
+      {"liters", kUnitLiters, 12500, "12", "50", ShowQuantity, ReadQuantity},
+      {"weight in pounds", 0, 203, "12", "11",
+       [](int u, uint32_t a, QLineEdit* w, QLineEdit* f) { ShowWeight(u, a, w, f, w, f); },
+       [](int u, const QLineEdit* w, const QLineEdit* f) { return ReadWeight(u, w, f, w, f); }},
+      {"weight in kilograms", kUnitKilograms, 12050, "12", "050",
+       [](int u, uint32_t a, QLineEdit* w, QLineEdit* f) { ShowWeight(u, a, w, f, w, f); },
+       [](int u, const QLineEdit* w, const QLineEdit* f) { return ReadWeight(u, w, f, w, f); }},
+      {"egg weight in grams", 1, 5812, "58", "12",
+       [](int u, uint32_t a, QLineEdit* w, QLineEdit* f) { ShowDecimalWeight(u, a, w, f, w, f); },
+       [](int u, const QLineEdit* w, const QLineEdit* f) { return ReadDecimalWeight(u, w, f, w, f); }},
+  };
+  for (const auto& region : regions) {
+    const ScopedRegionLanguage language(region.locale);
+    const auto digits = [&](const char* ascii) {
+      QString text;
+      for (const char* c = ascii; *c; ++c) text += QChar(char16_t(region.zero + (*c - '0')));
+      return text;
+    };
+    for (const auto& pair : pairs) {
+      SCOPED_TRACE(std::string(region.locale) + " " + pair.what);
+      QLineEdit whole, fraction;
+      pair.show(pair.unit, pair.amount, &whole, &fraction);
+      EXPECT_EQ(whole.text(), digits(pair.whole));
+      EXPECT_EQ(fraction.text(), digits(pair.fraction));
+      EXPECT_EQ(QuantityAmount(pair.read(pair.unit, &whole, &fraction)), pair.amount);
+    }
+  }
 }
