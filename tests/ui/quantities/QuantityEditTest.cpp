@@ -78,6 +78,8 @@ class MilkQuantityEntry : public QWidget {
 }  // namespace
 
 TEST(QuantityEdit, AMilkPairSwitchesUnitsAndConvertsWhatWasTyped) {
+  // Conversions, checked on the texts in ASCII digits (EveryPairShowsTheRegionsDigits).
+  const ScopedRegionLanguage english("en_US");
   MilkQuantityEntry entry(kUnitGallons);
   entry.show();
   EXPECT_EQ(entry.label->text(), "Volume");
@@ -120,6 +122,8 @@ TEST(QuantityEdit, AMilkPairSwitchesUnitsAndConvertsWhatWasTyped) {
 }
 
 TEST(QuantityEdit, AShownAmountIsNeverCutByTheTypingLimit) {
+  // Conversions, checked on the texts in ASCII digits (EveryPairShowsTheRegionsDigits).
+  const ScopedRegionLanguage english("en_US");
   QLabel label, separator;
   QLineEdit whole, fraction;
   PrepareQuantityEntry(kUnitKilograms, &label, &whole, &separator, &fraction);
@@ -131,6 +135,8 @@ TEST(QuantityEdit, AShownAmountIsNeverCutByTheTypingLimit) {
 }
 
 TEST(QuantityEdit, WeightPairsSwitchOnlyWhenEnabled) {
+  // Conversions, checked on the texts in ASCII digits (EveryPairShowsTheRegionsDigits).
+  const ScopedRegionLanguage english("en_US");
   QLabel separator;
   QLineEdit whole, fraction;
   PrepareWeightEntry(kUnitPoundsOunces, nullptr, &whole, &separator, &fraction);
@@ -157,6 +163,8 @@ TEST(QuantityEdit, WeightPairsSwitchOnlyWhenEnabled) {
 }
 
 TEST(QuantityEdit, EggWeightPairsSwitchBetweenOuncesAndGrams) {
+  // Conversions, checked on the texts in ASCII digits (EveryPairShowsTheRegionsDigits).
+  const ScopedRegionLanguage english("en_US");
   QLabel separator;
   QLineEdit whole, fraction;
   PrepareDecimalWeightEntry(kDecimalOunces, nullptr, &whole, &separator, &fraction);
