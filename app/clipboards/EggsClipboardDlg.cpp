@@ -1,5 +1,6 @@
 #include "clipboards/EggsClipboardDlg.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "clipboards/ClipboardAnimalCombo.h"
 #include "clipboards/ClipboardBatch.h"
 #include "clipboards/ClipboardDateTime.h"
@@ -343,7 +344,7 @@ void EggsClipboardDlg::onSubjectChosen(int visibleRow) {
   }
   if (isUsed(entry)) {
     auto* quantity = c.quantity;
-    if (quantity->text().isEmpty()) quantity->setText(QStringLiteral("1"));
+    if (quantity->text().isEmpty()) quantity->setText(DigitsFieldText(1));
     if (!defaultLocation.isEmpty()) SelectLocationByName(c.location, defaultLocation);
   }
   enableRows(visibleRow, false);
@@ -430,7 +431,7 @@ void EggsClipboardDlg::showPage() {
       FillClipboardAnimalCombo(subject, birds_, takenBirds(), entry.AFID_ANI);
     else
       FillSpecieCombo(subject, this, database_, entry.AFID_SPE, kSpeciesEggs, 1);
-    c.quantity->setText(QString::number(uint16_t(entry.QUANTITY)));
+    c.quantity->setText(DigitsFieldText(uint16_t(entry.QUANTITY)));
     fillSizeCombo(r, entry.SIZE);
     auto* whole = c.weightWhole;
     auto* hundredths = c.weightHundredths;

@@ -208,6 +208,13 @@ QString AmountFieldText(QStringView stored, const QLocale& locale) {
 
 QString AmountFieldText(QStringView stored) { return AmountFieldText(stored, RegionalLocale()); }
 
+QString DigitsFieldText(long long number) {
+  const QString digits = LocaleDigits(QString::number(number < 0 ? 0ULL - static_cast<unsigned long long>(number)
+                                                                  : static_cast<unsigned long long>(number)),
+                                      RegionalLocale());
+  return number < 0 ? u'-' + digits : digits;
+}
+
 int64_t StoredAmountOrder(QStringView stored) {
   if (!SplitStored(stored)) return std::numeric_limits<int64_t>::min();
   double value = stored.toDouble();

@@ -13,11 +13,13 @@
 #include "core/settings/GeneralOptions.h"
 #include "core/settings/RegionalState.h"
 #include "core/quantities/Quantity.h"
+#include "core/quantities/QuantityEntry.h"
 #include "core/quantities/QuantityText.h"
 #include "core/dates/StoredDate.h"
 #include "db/options/FarmOptions.h"
 #include "db/production/ProductionRecords.h"
 #include "db/rows/RowAccess.h"
+#include "support/LanguageCases.h"
 #include "support/ReadingOrder.h"
 #include "ui/lists/ListView.h"
 #include "support/ScopedLocale.h"
@@ -167,8 +169,8 @@ TEST_F(ProductionTest, MilkingUnitSwitchesConvertWhatWasTyped) {
       Type(editor, MilkingGeneralPage::kQuantityWhole, QString::fromUtf16(c.whole));
       Type(editor, MilkingGeneralPage::kQuantityFraction, QString::fromUtf16(c.fraction));
       Click(editor, MilkingGeneralPage::UnitButton(c.to));
-      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole), QString::fromUtf16(c.wholeAfter)) << c.from << c.to;
-      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityFraction), QString::fromUtf16(c.fractionAfter))
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole), AmountFieldText(c.wholeAfter)) << c.from << c.to;
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityFraction), AmountFieldText(c.fractionAfter))
           << c.from << c.to;
       Type(editor, ProductionPage::kDate, DateText(u"a20240305"));
     });
@@ -227,7 +229,7 @@ TEST_F(ProductionTest, EditingAMilkingWritesOnlyWhatChanged) {
   ASSERT_TRUE(ReadRecordInto(db_, store(MakeQuantity(2500, kUnitLiters)), *record, ReadMilking));
   PlanEditor([](ProductionEditDlg& editor) {
     EXPECT_EQ(editor.windowTitle(), u"Acrefield Manager - Milking (Edit)"_s);
-    EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), u"05"_s) << "5.05 %";
+    EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), AmountFieldText(u"05")) << "5.05 %";
   });
   ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
   EXPECT_EQ(StoredOne(u"SELECT TIMESTAMP FROM dbMilking"_s), u"20000101000000"_s) << "nothing changed: nothing written";
@@ -280,8 +282,8 @@ TEST_F(ProductionTest, AnUntouchedMilkingAmountSurvivesEverySave) {
     for (int save = 1; save <= 3; ++save) {
       ASSERT_TRUE(ReadRecordInto(db_, key, *record, ReadMilking));
       PlanEditor([&](ProductionEditDlg& editor) {
-        EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole), QString::fromUtf16(c.whole));
-        EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityFraction), QString::fromUtf16(c.fraction));
+        EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole), AmountFieldText(c.whole));
+        EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityFraction), AmountFieldText(c.fraction));
         // Another field changes, so the record is written each time.
         Type(editor, ProductionPage::kComment, QStringLiteral("save %1").arg(save));
       });
@@ -327,9 +329,10 @@ TEST_F(ProductionTest, ATypedMilkingAmountReopensAsTheListShowsIt) {
   char16_t listed[64] = {};
   FormatQuantity(static_cast<uint32_t>(record->QUANTITY), listed, 64, 0);
   EXPECT_EQ(QString::fromUtf16(listed), ShownNumber(u"1.05 gal"_s));
-  PlanEditor([](ProductionEditDlg& editor) {
-    EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole) + u'.' + Shown(editor, MilkingGeneralPage::kQuantityFraction),
-              u"1.05"_s);
+  PlanEditor([&listed](ProductionEditDlg& editor) {
+    EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole) + PairSeparatorText(u'.') +
+                  Shown(editor, MilkingGeneralPage::kQuantityFraction),
+              QString::fromUtf16(listed).section(u' ', 0, 0));
   });
   ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
 }
@@ -536,13 +539,16 @@ TEST_F(ProductionTest, EggsAndMilkTypedInTheLocalesDigitsAreStoredAsTheNumbersTy
       << "12.5 litres, 5 % cream";
 }
 
-TEST_F(ProductionTest, AnEggCountTheValidatorLetsThroughHalfTypedIsRefusedNotStoredAsZero) {
+// The egg count takes digits only, as every digits field, whatever the machine's
+// language: its grouping mark is not typed; a text that is no count (put in the field,
+// as no typing can) is refused, never stored as zero.
+TEST_F(ProductionTest, AnEggCountTakesDigitsOnlyAndRefusesWhatIsNoCount) {
   SetEggRegion(3);
-  // The locale's validator takes its grouping as a number still being typed.
   const struct {
     const char* locale;
     const char16_t* typed;
-  } cases[] = {{"en_US", u"1,0"}, {"de_DE", u"1.00"}};
+    const char16_t* shown;
+  } cases[] = {{"en_US", u"1,0", u"10"}, {"de_DE", u"1.00", u"100"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
     const ScopedLocale scoped{QLocale(QString::fromLatin1(c.locale))};
@@ -550,7 +556,8 @@ TEST_F(ProductionTest, AnEggCountTheValidatorLetsThroughHalfTypedIsRefusedNotSto
     PlanEditor([&](ProductionEditDlg& editor) {
       Type(editor, ProductionPage::kDate, DateText(u"a20240305"));
       TypeKeys(editor, EggGeneralPage::kQuantity, typed);
-      ASSERT_EQ(Shown(editor, EggGeneralPage::kQuantity), typed);
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), QString::fromUtf16(c.shown));
+      Type(editor, EggGeneralPage::kQuantity, typed);
       ui.planAnswer(IDOK);
       Press(editor, ProductionEditDlg::kOk);
       EXPECT_TRUE(editor.isVisible());
@@ -570,8 +577,8 @@ TEST_F(ProductionTest, EggWeightsConvertAndStayInTheirRange) {
     Type(editor, EggGeneralPage::kWeightWhole, u"2"_s);
     Type(editor, EggGeneralPage::kWeightHundredths, u"00"_s);
     Click(editor, EggGeneralPage::kGrams);
-    EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightWhole), u"56"_s);
-    EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightHundredths), u"70"_s);
+    EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightWhole), AmountFieldText(u"56"));
+    EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightHundredths), AmountFieldText(u"70"));
     for (auto [grams, whole, hundredths, accepted] :
          {std::tuple{true, u"9999", u"89", false}, std::tuple{false, u"352", u"74", false}}) {
       Click(editor, grams ? EggGeneralPage::kGrams : EggGeneralPage::kOunces);
@@ -670,9 +677,11 @@ TEST_F(ProductionTest, EverySeparatorLabelFollowsTheRegion) {
   }
 }
 
-// Every pair of the editors (the milk amount, the cream, the egg weight) shows a stored
-// value in the region's digits, as the amount fields do, and the region's own decimal
-// mark typed in a whole part moves on to its fraction as "." and "," do.
+// Every pair of the editors (the milk amount, the cream, the egg weight) and the egg
+// count show a stored value in the region's digits, as the amount fields do, whatever the
+// machine's language, and take them typed; the region's own decimal mark typed in a whole
+// part moves on to its fraction as "." and "," do. The date the editor shows in the
+// region's month names is read back.
 TEST_F(ProductionTest, EveryPairShowsTheRegionsDigitsAndTakesItsDecimalMark) {
   SetMilkUnit(kMilkLiters);
   SetEggRegion(3);
@@ -687,16 +696,7 @@ TEST_F(ProductionTest, EveryPairShowsTheRegionsDigitsAndTakesItsDecimalMark) {
                  {"mr_IN", u"\u0966\u0967\u0968\u0969\u096A\u096B\u096C\u096D\u096E\u096F"}};
   for (const auto& region : regions) {
     SCOPED_TRACE(region.locale);
-    // The whole region as the user's default (its month names too, so that the editors
-    // read back the dates they show).
-    struct WholeRegion {
-      explicit WholeRegion(const char* name) : language(QLocale(QString::fromLatin1(name))) {
-        SetRegionalState(RegionalStateForLocale(0));
-      }
-      ~WholeRegion() { SetRegionalState(before); }
-      RegionalState before = CurrentRegionalState();
-      ScopedLocale language;
-    } const wholeRegion(region.locale);
+    const ScopedRegionLanguage language(region.locale);
     const QString mark = RegionalLocale().decimalPoint();
     // ASCII digits in the region's.
     const auto digits = [&](const char* ascii) {
@@ -750,12 +750,16 @@ TEST_F(ProductionTest, EveryPairShowsTheRegionsDigitsAndTakesItsDecimalMark) {
     PlanEditor([&](ProductionEditDlg& editor) {
       EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightWhole), digits("58"));
       EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightHundredths), digits("12"));
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), digits("3"));
+      TypeKeys(editor, EggGeneralPage::kQuantity, digits("12"));
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), digits("12"));
       editor.show();
       editor.activateWindow();
       typeWithMark(editor, EggGeneralPage::kWeightWhole, EggGeneralPage::kWeightHundredths, "6", "05");
     });
     ASSERT_EQ(ShowEditEggDialog(nullptr, db_, nullptr, 0, hen, egg.get()), 1);
-    EXPECT_EQ(StoredOne(QStringLiteral("SELECT WEIGHT FROM dbEggs WHERE AFID_EGG = %1").arg(eggs)), u"60501"_s);
+    EXPECT_EQ(StoredOne(QStringLiteral("SELECT QUANTITY, WEIGHT FROM dbEggs WHERE AFID_EGG = %1").arg(eggs)),
+              u"12|60501"_s);
   }
 }
 

@@ -199,6 +199,26 @@ TEST(DecimalAmount, StoredAmountsOrderByNumber) {
   }
 }
 
+// A digits field shows a whole number in every region's own digits, as the amount
+// fields do, and reads it back as that number; a negative one another program stored
+// keeps its sign.
+TEST(DecimalAmount, DigitsFieldsShowTheRegionsDigitsAndReadThemBack) {
+  const QList<QLocale> locales =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  ASSERT_FALSE(locales.isEmpty());
+  for (const QLocale& locale : locales) {
+    const ScopedRegionLanguage region(locale);
+    SCOPED_TRACE(locale.name().toStdString());
+    for (const long long number : {0LL, 7LL, 12LL, 305LL, 9999LL, 65535LL, 2147483647LL}) {
+      const QString shown = DigitsFieldText(number);
+      EXPECT_EQ(shown, AmountFieldText(QString::number(number), locale));
+      EXPECT_EQ(DigitsFieldNumber(shown), number);
+    }
+    EXPECT_EQ(DigitsFieldText(-3), u'-' + AmountFieldText(u"3", locale));
+    EXPECT_EQ(DigitsFieldNumber(DigitsFieldText(-3)), -3);
+  }
+}
+
 TEST(DecimalAmount, TheRefusalSaysHowToType) {
   EXPECT_EQ(UnclearAmountMessage(QLocale(QLocale::English, QLocale::UnitedStates)),
             QStringLiteral("Error: Type the amount with '.' as its decimal mark and no other marks, as in 1234.5"));
