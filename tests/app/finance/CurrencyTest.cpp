@@ -95,14 +95,14 @@ TEST_F(CurrencyTest, RatesAreKeptInTenThousandthsWithTheirDate) {
     auto* decimals = Control<QLineEdit>(*dialog, CurrencyDlg::kRateDecimals);
     TypeRate(*dialog, "1", "08");
     Q_EMIT decimals->editingFinished();
-    EXPECT_EQ(decimals->text(), QStringLiteral("0800"));
+    EXPECT_EQ(decimals->text(), AmountFieldText(u"0800"));
     dialog->reject();
     CurrencyRecord stored{};
     stored.AFID_CUR = QueryOne("SELECT AFID_CUR FROM dbCurrency WHERE CODE = 'EUR'").toInt();
     stored.XRATE = QueryOne("SELECT XRATE FROM dbCurrency WHERE CODE = 'EUR'").toInt();
     auto opened = NewDialog(stored, QString());
-    EXPECT_EQ(Control<QLineEdit>(*opened, CurrencyDlg::kRateWhole)->text(), QStringLiteral("1"));
-    EXPECT_EQ(Control<QLineEdit>(*opened, CurrencyDlg::kRateDecimals)->text(), QStringLiteral("0800"));
+    EXPECT_EQ(Control<QLineEdit>(*opened, CurrencyDlg::kRateWhole)->text(), AmountFieldText(u"1"));
+    EXPECT_EQ(Control<QLineEdit>(*opened, CurrencyDlg::kRateDecimals)->text(), AmountFieldText(u"0800"));
   }
 
   // A rate without its date is refused on the date; typing a rate brings today's date.

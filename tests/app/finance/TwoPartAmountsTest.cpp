@@ -2,7 +2,6 @@
 // amount, an account's starting balance, a currency's rate): shown whole with their sign,
 // written back unchanged when untouched, and refused rather than guessed when edited
 // into something the edits cannot take.
-#include "core/settings/RegionalState.h"
 #include "FinanceFixture.h"
 
 #include "finance/CurrencyDlg.h"
@@ -204,7 +203,7 @@ TEST_F(TwoPartAmountsTest, RightToLeftANumberStillReadsLeftToRight) {
     QWidget* fraction = Control(*dialog, editor.fractionId);
     EXPECT_LT(whole->mapToGlobal(QPoint(0, 0)).x(), fraction->mapToGlobal(QPoint(0, 0)).x());
     EXPECT_EQ(TextReadLeftToRight({whole, Control(*dialog, editor.pointId), fraction}),
-              (QStringLiteral("12") + RegionalLocale().decimalPoint() + (rate ? "5000" : "50")).toStdString());
+              AmountFieldText(rate ? u"12.5000" : u"12.50").toStdString());
   }
 }
 
