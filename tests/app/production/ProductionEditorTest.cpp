@@ -377,7 +377,7 @@ TEST_F(ProductionTest, StoredCreamAndEggCountsSurviveAnEditOfAnotherField) {
     auto record = std::make_unique<EggRecord>();
     ASSERT_TRUE(ReadRecordInto(db_, key, *record, ReadEgg));
     PlanEditor([&](ProductionEditDlg& editor) {
-      EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), QString::fromUtf16(c.whole));
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), AmountFieldText(c.whole));
       Type(editor, EggGeneralPage::kColor, u"brown"_s);
     });
     ASSERT_EQ(ShowEditEggDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
@@ -481,7 +481,7 @@ TEST_F(ProductionTest, AddEggsStoresTheBirdsRecordWithWeightAndSize) {
         GetTodayStoredDate(today, 16);
         EXPECT_EQ(Shown(editor, ProductionPage::kDate), DateText(today));
         EXPECT_EQ(Shown(editor, ProductionPage::kTime), QString()) << "time is off";
-        EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), u"1"_s);
+        EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), DigitsFieldText(1));
         EXPECT_TRUE(OnPage<QRadioButton>(editor, EggGeneralPage::kGrams)->isChecked());
         auto* size = OnPage<QComboBox>(editor, EggGeneralPage::kSize);
         EXPECT_EQ(size->count(), 7) << "the empty row and six United States grades";
