@@ -195,6 +195,7 @@ void BreedingDlg::build() {
   top->addLayout(feeLine, 5, 1);
   label(kBehaviorLabel, kTextBehavior, 6, 0);
   auto* behavior = new QPlainTextEdit(this);
+  behavior->setTabChangesFocus(true);
   behavior->setMaximumHeight(60);
   layout_->registerControl(kBehavior, behavior, kAnchorGrowWidth);
   top->addWidget(behavior, 6, 1);

@@ -239,6 +239,7 @@ UpdateDetailsDlg::UpdateDetailsDlg(const UpdateRow& row, QWidget* parent)
   }
   grid->setColumnStretch(1, 1);
   auto* description = new QPlainTextEdit(row.description, this);
+  description->setTabChangesFocus(true);
   description->setReadOnly(true);
   layout_->registerControl(kDescription, description, kAnchorGrow);
   QPushButton* close = Button(layout_, this, kClose, kTextClose, kAnchorBottomRight);

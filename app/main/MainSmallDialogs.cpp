@@ -50,6 +50,7 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent), layout_(CreateDialogLayou
   auto* version = new QLabel(this);
   auto* maker = new QLabel(QStringLiteral("Record keeping for small farms"), this);
   auto* notice = new QPlainTextEdit(this);
+  notice->setTabChangesFocus(true);
   notice->setReadOnly(true);
   notice->setMaximumHeight(80);
   auto* email = new QLabel(this);

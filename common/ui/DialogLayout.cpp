@@ -18,6 +18,10 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -26,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -475,6 +480,160 @@ void DialogLayout::yieldToScreen() {
   layout->activate();
 }
 
+// ---- Tab order ----
+
+namespace {
+
+// The widgets the Tab key reaches, in the order `layout` reads: along each row or column
+// of a box (a row of a right-to-left window reads from its right), row by row and then
+// column by column in a grid or a form, into the widgets that hold layouts of their own.
+class ReadingOrder {
+ public:
+  explicit ReadingOrder(QWidget* window) {
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) chain_.push_back(w);
+  }
+
+  void addLayout(QLayout* layout) {
+    std::vector<std::pair<std::pair<int, int>, QLayoutItem*>> items;
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    auto* form = qobject_cast<QFormLayout*>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+      std::pair<int, int> at{0, i};
+      if (grid) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        // What spans several rows beside others (a column of buttons at their right) comes
+        // after them; at the start of the rows, before them.
+        at = {column == 0 ? row : row + rows - 1, column};
+      } else if (form) {
+        int row = 0;
+        QFormLayout::ItemRole role = QFormLayout::LabelRole;
+        form->getItemPosition(i, &row, &role);
+        at = {row, int(role)};
+      }
+      items.emplace_back(at, layout->itemAt(i));
+    }
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, item] : items) {
+      if (QLayout* nested = item->layout()) addLayout(nested);
+      else if (QWidget* widget = item->widget()) addWidget(widget);
+    }
+  }
+
+  const std::vector<QWidget*>& order() const { return order_; }
+
+ private:
+  void addWidget(QWidget* widget) {
+    if (widget->isWindow()) return;
+    if (auto* area = qobject_cast<QScrollArea*>(widget); area && area->widget()) {
+      add(area);
+      addWidget(area->widget());
+      return;
+    }
+    // The tabs, then each page as it is laid out: Tab skips the hidden pages, so the
+    // cycle goes from the tabs through the page in front to what follows the tabs.
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+      addHandingOn(tabs, tabs->tabBar());
+      for (int i = 0; i < tabs->count(); ++i) addHolder(tabs->widget(i));
+      return;
+    }
+    // A box that only holds controls: those in its own order.
+    const QMetaObject* kind = widget->metaObject();
+    const bool holder = kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject ||
+                        kind == &QGroupBox::staticMetaObject;
+    if (holder && widget->layout()) {
+      addHolder(widget);
+      return;
+    }
+    // A control; one that hands its focus to a part of its own (a calendar's table), as
+    // addHandingOn places it; or a control made of others (a picker's edit and button),
+    // those as it chains them.
+    if (QWidget* proxy = widget->focusProxy(); proxy && widget->isAncestorOf(proxy)) {
+      addHandingOn(widget, proxy);
+      return;
+    }
+    if (widget->focusPolicy() & Qt::TabFocus) {
+      add(widget);
+      return;
+    }
+    for (QWidget* part : chain_)
+      if (widget->isAncestorOf(part)) add(part);
+  }
+
+  // A control that hands the focus to `part` of its own (the tabs to their bar). Tab
+  // stops at the control itself wherever it lies in the chain and goes on to the part:
+  // the part moved alone would leave the control behind as a stop out of place. Moved,
+  // the control takes along the parts that follow it in the chain; where something else
+  // lies between them, the part is moved instead.
+  void addHandingOn(QWidget* control, QWidget* part) {
+    while (QWidget* deeper = part->focusProxy()) part = deeper;
+    const auto at = std::find(chain_.begin(), chain_.end(), control);
+    const auto partAt = std::find(at, chain_.end(), part);
+    const bool followed = (control->focusPolicy() & Qt::TabFocus) && partAt != chain_.end() &&
+                          std::all_of(at + 1, partAt, [control](QWidget* w) { return control->isAncestorOf(w); });
+    if (!followed) {
+      add(part);
+      return;
+    }
+    if (!(part->focusPolicy() & Qt::TabFocus)) return;
+    if (std::find(order_.begin(), order_.end(), control) == order_.end()) order_.push_back(control);
+  }
+
+  // A widget that holds controls in a layout: those as the layout reads, then any it
+  // holds outside the layout as they were chained.
+  void addHolder(QWidget* holder) {
+    add(holder);
+    if (holder->layout()) addLayout(holder->layout());
+    for (QWidget* part : chain_)
+      if (holder->isAncestorOf(part) && !insideAnother(part, holder)) add(part);
+  }
+
+  // Whether `part` is a part of a control inside `holder` (a drop-down's edit).
+  static bool insideAnother(const QWidget* part, const QWidget* holder) {
+    for (QWidget* up = part->parentWidget(); up && up != holder; up = up->parentWidget())
+      if ((up->focusPolicy() & Qt::TabFocus) || up->focusProxy()) return true;
+    return false;
+  }
+
+  void add(QWidget* widget) {
+    if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy()) return;
+    if (std::find(order_.begin(), order_.end(), widget) == order_.end()) order_.push_back(widget);
+  }
+
+  std::vector<QWidget*> chain_;
+  std::vector<QWidget*> order_;
+};
+
+}  // namespace
+
+void DialogLayout::orderTabLikeLayout() {
+  QLayout* layout = dialog_->layout();
+  if (!layout || !dialog_->isWindow()) return;
+  ReadingOrder reading(dialog_);
+  reading.addLayout(layout);
+  const std::vector<QWidget*>& order = reading.order();
+  if (order.size() < 2) return;
+  // The stops of the chain from the first of `order` on, as Tab goes through them.
+  const auto stops = [&] {
+    std::vector<QWidget*> found;
+    for (QWidget* w = order.front(); w && found.size() <= order.size() * 2; w = w->nextInFocusChain()) {
+      if (!found.empty() && w == order.front()) break;
+      if (std::find(order.begin(), order.end(), w) != order.end()) found.push_back(w);
+    }
+    return found;
+  };
+  std::vector<QWidget*> before;
+  for (QWidget* w = dialog_->nextInFocusChain(); w && w != dialog_; w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) before.push_back(w);
+  const auto chain = [](const std::vector<QWidget*>& widgets) {
+    for (size_t i = 1; i < widgets.size(); ++i) QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+  };
+  chain(order);
+  // The toolkit moves a control together with the parts it chains after it; where that
+  // leaves the chain other than the layout reads, the order the window made stays.
+  if (stops() != order) chain(before);
+}
+
 void DialogLayout::followContents() {
   followPending_ = false;
   QLayout* layout = dialog_->layout();
@@ -774,6 +933,9 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::Show:
         captureInitialSize();
+        // The Tab key goes through the window as it is laid out, whatever order its
+        // controls were made in: ordered once the window is built.
+        if (!shown_) orderTabLikeLayout();
         if (!shown_) restoreOwnSize();
         // A window given its place before its size yielded to the screen (a dialog over
         // its parent) is moved to where it fits.

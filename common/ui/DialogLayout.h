@@ -169,6 +169,7 @@ class DialogLayout : public QObject {
   void captureInitialSize();
   void restoreOwnSize();
   void yieldToScreen();
+  void orderTabLikeLayout();
   void followContents();
   void keepFrameOnScreen();
   void applyMinimum();

@@ -113,7 +113,11 @@ class KeyFilter : public QObject {
       auto* tabs = qobject_cast<QTabWidget*>(control_);
       if (QWidget* page = tabs ? tabs->currentWidget() : nullptr) {
         page->show();
-        PostAppMessage(page, kMsgTabFocused);
+        // Tab and Shift+Tab stop at the tabs, where the arrow keys choose a page: sent on
+        // into the page, the tabs were never reached and Shift+Tab from the page's first
+        // field came straight back to it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) PostAppMessage(page, kMsgTabFocused);
       }
     }
     return false;

@@ -5,7 +5,8 @@
 //   kMsgSelectionMoved; Enter no longer presses the dialog's default button; header
 //   titles red on white;
 // - activating controls: Enter (on release), Space or a left click -> kMsgActivate;
-// - tab controls: getting the focus tells the current page (kMsgTabFocused);
+// - tab controls: getting the focus other than by Tab or Shift+Tab tells the current
+//   page (kMsgTabFocused), which puts it into its first field;
 // - numeric fields: "." and ",", the Arabic "٫" and the region's own decimal mark are
 //   not typed but posted as kMsgDecimalSeparator.
 #pragma once

@@ -1,6 +1,7 @@
 // Where the Tab key went can be seen: every kind of control a user reaches with Tab in
 // the programs' windows looks different while it has the keyboard focus.
 #include "support/DialogDriving.h"
+#include "support/TabWalk.h"
 #include "ui/DialogLayout.h"
 #include "ui/dates/DatePickers.h"
 #include "ui/icons/Icons.h"
@@ -46,20 +47,6 @@ RecordListView* List(QWidget* parent, bool checkBoxes) {
   for (const char16_t* name : {u"Layers", u"Breeding stock", u"Culls"}) InsertListItem(list, 99, ListedName{name});
   list->setFixedSize(220, 120);
   return list;
-}
-
-// How many pixels of the two pictures differ clearly (by more than a faint shade).
-int ClearlyDifferent(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return a.width() * a.height();
-  int count = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QColor p = a.pixelColor(x, y);
-      const QColor q = b.pixelColor(x, y);
-      if (std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())}) > 96)
-        ++count;
-    }
-  return count;
 }
 
 TEST(FocusShown, EveryKindOfControlLooksDifferentWhileTabHasBroughtTheFocusToIt) {
@@ -161,7 +148,7 @@ TEST(FocusShown, EveryKindOfControlLooksDifferentWhileTabHasBroughtTheFocusToIt)
     }
     ASSERT_FALSE(control->hasFocus() || control->isAncestorOf(QApplication::focusWidget()));
     const QImage unfocused = control->grab().toImage();
-    const int changed = ClearlyDifferent(focused, unfocused);
+    const int changed = ClearlyDifferentPixels(focused, unfocused);
     // A mark a user sees at a glance: as many clearly changed pixels as a line along the
     // control's shorter side.
     EXPECT_GE(changed, std::min(control->width(), control->height())) << changed << " pixels changed";

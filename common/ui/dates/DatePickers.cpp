@@ -38,7 +38,6 @@ TimePicker::TimePicker(QWidget* parent) : QWidget(parent), check_(new QCheckBox(
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(check_);
   row->addWidget(edit_, 1);
-  setFocusProxy(edit_);
   connect(check_, &QCheckBox::toggled, edit_, &QWidget::setEnabled);
   setNoTime();
 }

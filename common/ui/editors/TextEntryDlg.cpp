@@ -40,6 +40,8 @@ TextEntryDlg::TextEntryDlg(TextEntryParams& params, QWidget* parent)
   setWindowTitle(title);
 
   edit_ = new QPlainTextEdit(this);
+  // Tab goes on to the buttons, as in every text box of the programs.
+  edit_->setTabChangesFocus(true);
   edit_->setPlainText(ToEditForm(params.text ? QString::fromUtf16(params.text) : QString()));
   accepted_ = edit_->toPlainText();
   connect(edit_, &QPlainTextEdit::textChanged, this, &TextEntryDlg::enforceLimit);

@@ -33,6 +33,7 @@
 #include "reminders/RemindersDlg.h"
 #include "support/DialogDriving.h"
 #include "support/EscapeCloser.h"
+#include "support/TabWalk.h"
 #include "support/WindowsOnScreen.h"
 #include "support/ReminderFarms.h"
 #include "ui/dates/CalendarDlg.h"
@@ -357,6 +358,9 @@ class WindowWalk : public QObject {
     if (insideButtons_ > 0) std::printf("reached by a button: %s\n", qPrintable(name));
     seen_ << Describe(window);
     ReportWindow(window, qPrintable(name), {1, 2, 6});
+    // A progress window's work goes on and ends it meanwhile.
+    if (!qobject_cast<ProgressDlg*>(&window))
+      for (const QString& fault : TabWalkFaults(window)) ADD_FAILURE() << qPrintable(name) << ": " << fault.toStdString();
     reporting_ = false;
     if (onReported) onReported(window);
   }
