@@ -1,5 +1,6 @@
 #include "animals/EditAnimalDlg.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "animals/AnimalChoosers.h"
 #include "animals/AnimalEdits.h"
 #include "animals/AnimalValueLists.h"
@@ -801,7 +802,7 @@ void EditAnimalDlg::showGestationAndHeat(bool refill) {
     const uint32_t packed = static_cast<uint32_t>(enabled ? value : 0);
     const uint32_t parts[3] = {packed / 1000000u, packed / 1000u % 1000u, packed % 1000u};
     for (int i = 0; i < 3; ++i) {
-      if (write || !enabled) edits[i]->setText(QString::number(parts[i]));
+      if (write || !enabled) edits[i]->setText(DigitsFieldText(parts[i]));
       edits[i]->setEnabled(enabled);
     }
   };

@@ -1,5 +1,6 @@
 #include "breeding/BreedingPages.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "breeding/BreedingCombos.h"
 #include "breeding/OffspringLinkRules.h"
 #include "breeding/BreedingPickers.h"
@@ -360,7 +361,7 @@ void BreedingResultsPage::fill() {
     show(delivery_, deliveryTime_, r.DLVDATE, r.DLVTIME);
     location_->clear();
     FillLocationCombo(this, location_, database_, r.LOCATION, GetLocationTracking() ? 0 : 1);
-    stillborn_->setText(QString::number(uint16_t(r.STILLBORN)));
+    stillborn_->setText(DigitsFieldText(uint16_t(r.STILLBORN)));
     deliveryLabel_->setText(r.TYPE == kResultMiscarried ? Text(kTextMiscarried)
                   : r.TYPE == kResultAborted  ? Text(kTextAborted)
                                               : Text(kTextDelivered));
@@ -725,7 +726,7 @@ void BreedingGestationPage::fill() {
   }
   const auto show = [&](QLineEdit* const (&edits)[3], std::initializer_list<int> numbers) {
     QLineEdit* const* edit = edits;
-    for (int number : numbers) (*edit++)->setText(QString::number(number));
+    for (int number : numbers) (*edit++)->setText(DigitsFieldText(number));
   };
   const auto triple = [&](QLineEdit* const (&edits)[3], int32_t packed) {
     const GestationTriple days = GestationTriple::Unpack(packed);
@@ -745,7 +746,7 @@ void BreedingGestationPage::fill() {
     const GestationHistory* histories[2] = {&history.all, &history.withSire};
     for (int i = 0; i < 2; ++i) {
       const GestationHistory& h = *histories[i];
-      historyCounts_[i]->setText(QString::number(h.count));
+      historyCounts_[i]->setText(DigitsFieldText(h.count));
       show(sourceDays_[3 + i], {h.lowest, h.mean, h.highest});
     }
   }
@@ -759,7 +760,7 @@ void BreedingGestationPage::fill() {
 
 GestationTriple BreedingGestationPage::shownDays(int source) const {
   const int index = source == 4 ? 1 : source == 8 ? 2 : source == 1 ? 3 : source == 2 ? 4 : 0;
-  const auto day = [&](int i) { return sourceDays_[index][i]->text().toInt(); };
+  const auto day = [&](int i) { return static_cast<int>(DigitsFieldNumber(sourceDays_[index][i]->text())); };
   return GestationTriple{day(0), day(1), day(2)};
 }
 

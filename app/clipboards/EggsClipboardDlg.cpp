@@ -1,5 +1,6 @@
 #include "clipboards/EggsClipboardDlg.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "clipboards/ClipboardAnimalCombo.h"
 #include "clipboards/ClipboardBatch.h"
 #include "clipboards/ClipboardDateTime.h"
@@ -9,6 +10,7 @@
 #include "reference/Categories.h"
 #include "reference/SpecieDlg.h"
 
+#include "core/quantities/QuantityEntry.h"
 #include "core/AppMessage.h"
 #include "core/prompts/PromptSettings.h"
 #include "core/quantities/Quantity.h"
@@ -247,7 +249,7 @@ void EggsClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
   layout_->registerControl(c.size, size);
   grid->addWidget(size, line, 2);
   QLineEdit* whole = ClipboardDigitsEdit(frame, 4);
-  auto* point = new QLabel(QStringLiteral("."), frame);
+  auto* point = new QLabel(PairSeparatorText(u'.'), frame);
   QLineEdit* hundredths = ClipboardDigitsEdit(frame, 2, false);
   SubclassNumericEdit(whole);
   layout_->registerControl(c.weightWhole, whole);
@@ -342,7 +344,7 @@ void EggsClipboardDlg::onSubjectChosen(int visibleRow) {
   }
   if (isUsed(entry)) {
     auto* quantity = c.quantity;
-    if (quantity->text().isEmpty()) quantity->setText(QStringLiteral("1"));
+    if (quantity->text().isEmpty()) quantity->setText(DigitsFieldText(1));
     if (!defaultLocation.isEmpty()) SelectLocationByName(c.location, defaultLocation);
   }
   enableRows(visibleRow, false);
@@ -429,7 +431,7 @@ void EggsClipboardDlg::showPage() {
       FillClipboardAnimalCombo(subject, birds_, takenBirds(), entry.AFID_ANI);
     else
       FillSpecieCombo(subject, this, database_, entry.AFID_SPE, kSpeciesEggs, 1);
-    c.quantity->setText(QString::number(uint16_t(entry.QUANTITY)));
+    c.quantity->setText(DigitsFieldText(uint16_t(entry.QUANTITY)));
     fillSizeCombo(r, entry.SIZE);
     auto* whole = c.weightWhole;
     auto* hundredths = c.weightHundredths;

@@ -7,6 +7,7 @@
 #include "production/MilkingEditor.h"
 #include "reference/ContactLinkLists.h"
 
+#include "core/quantities/QuantityEntry.h"
 #include "core/AppMessage.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
@@ -191,7 +192,7 @@ void MilkingClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
   layout_->registerControl(c.comment, comment, kAnchorGrowWidth);
   grid->addWidget(comment, line, 4);
   QLineEdit* creamWhole = ClipboardDigitsEdit(frame, 2);
-  auto* point = new QLabel(QStringLiteral("."), frame);
+  auto* point = new QLabel(PairSeparatorText(u'.'), frame);
   QLineEdit* creamFraction = ClipboardDigitsEdit(frame, 2, false);
   SubclassNumericEdit(creamWhole);
   layout_->registerControl(c.creamWhole, creamWhole, kAnchorRight);

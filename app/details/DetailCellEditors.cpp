@@ -1,6 +1,7 @@
 // The editor windows over the value cell and the keys and mouse presses of the list.
 #include "details/DetailCellEditors.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "details/DetailFields.h"
 
 #include "core/quantities/DimensionValue.h"
@@ -224,7 +225,7 @@ bool DetailCellEditing::buildEditor(const CellRule& rule, ListNode& row) {
       if (row.kind == kRowBreedingResult && row.field == kBreedingResultBits.STILLBORN) {
         int32_t number = 0;
         ReadDetailNumber(row.kind, row.field, record, &number);
-        edit_->setText(QString::number(number));
+        edit_->setText(DigitsFieldText(number));
       } else if (IsDetailAmount(row.kind, row.field)) {
         showAmount(row.field);
       } else {

@@ -8,6 +8,7 @@
 #include "details/ReferenceRows.h"
 
 #include "core/dates/StoredDate.h"
+#include "core/quantities/DecimalAmount.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "ui/prompts/DbErrorBox.h"
@@ -50,8 +51,11 @@ enum MedInventoryColumn : int {
   kCommentColumn = 10,
 };
 
-QString Amount(const char16_t* amount, const QString& units) {
-  return amount[0] == 0 ? QString() : Str(amount) + u' ' + units;
+// A stored amount in the region's way with its units, ordered by its number.
+void SetAmount(ListedRow& listed, int column, const char16_t* amount, const QString* units = nullptr) {
+  const QString stored = Str(amount);
+  if (!stored.isEmpty()) listed.setText(column, units ? AmountFieldText(stored) + u' ' + *units : AmountFieldText(stored));
+  listed.setOrderValue(column, StoredAmountOrder(stored));
 }
 
 // The list's row of an item with its names; dates shown as `dateFlags` say.
@@ -65,10 +69,10 @@ ListedRow RowOf(const MedInventoryRow& row, uint32_t dateFlags) {
   if (IsDepleted(item)) listed.setText(kDepletedColumn, Text(kTextYes));
   listed.setText(kFormColumn, row.formName);
   listed.setText(kLotColumn, Str(item.LOT));
-  listed.setText(kQuantityColumn, Amount(item.QUANTITY, row.quantityUnits));
-  listed.setText(kRemainingColumn, Amount(item.REMAINING, row.remainingUnits));
+  SetAmount(listed, kQuantityColumn, item.QUANTITY, &row.quantityUnits);
+  SetAmount(listed, kRemainingColumn, item.REMAINING, &row.remainingUnits);
   listed.setText(kSourceColumn, row.sourceName);
-  listed.setText(kCostColumn, Str(item.COST));
+  SetAmount(listed, kCostColumn, item.COST);
   listed.setText(kCommentColumn, Str(item.COMMENT));
   return listed;
 }

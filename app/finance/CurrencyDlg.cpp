@@ -7,6 +7,7 @@
 
 #include "core/finance/Currencies.h"
 #include "core/finance/MoneyText.h"
+#include "core/quantities/DecimalAmount.h"
 #include "core/settings/RegionalState.h"
 #include "core/dates/StoredDate.h"
 #include "core/texts/TextBuffer.h"
@@ -144,9 +145,10 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
   connect(default_, &QCheckBox::clicked, this, &CurrencyDlg::defaultToggled);
   connect(rate_.whole, &QLineEdit::textChanged, this, &CurrencyDlg::rateEdited);
   connect(rate_.fraction, &QLineEdit::textChanged, this, &CurrencyDlg::rateEdited);
-  // The decimals are decimal places: once typed they show as the four places they mean.
+  // The decimals are decimal places: once typed they show as the four places they mean,
+  // in the region's digits.
   connect(rate_.fraction, &QLineEdit::editingFinished, this,
-          [this] { rate_.fraction->setText(FourRateDecimals(rate_.fraction->text())); });
+          [this] { rate_.fraction->setText(AmountFieldText(FourRateDecimals(rate_.fraction->text()))); });
 
   defaultCode_ = ReadDefaultCurrencyCode(database_);
   if (!isNew_) {

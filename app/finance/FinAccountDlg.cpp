@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 constexpr int kCommentsLimit = 65536;
@@ -244,9 +246,11 @@ class AccountRows {
     row.setText(kAccountNumberColumn, TrimmedText(u'B', Str(account.NUMBER)));
     row.setText(kAccountTypeColumn, AccountTypeText(account.TYPE));
     row.setText(kAccountCommentsColumn, TrimmedText(u'B', Str(account.COMMENTS)));
-    row.setText(kAccountBalanceColumn, (account.OPTIONS & kAccountRunningBalance)
-                                    ? FormatAccountBalance(account.BALANCE, codes_(account.AFID_CUR))
-                                    : Text(kTextNA));
+    const bool balance = (account.OPTIONS & kAccountRunningBalance) != 0;
+    row.setText(kAccountBalanceColumn,
+                balance ? FormatAccountBalance(account.BALANCE, codes_(account.AFID_CUR)) : Text(kTextNA));
+    // Balances sort by amount, as their texts in the region's digits do not; "N/A" first.
+    row.setOrderValue(kAccountBalanceColumn, balance ? int64_t{account.BALANCE} : std::numeric_limits<int64_t>::min());
     return row;
   }
 

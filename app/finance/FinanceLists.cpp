@@ -1,9 +1,10 @@
 #include "finance/FinanceLists.h"
 
+#include "core/quantities/DecimalAmount.h"
+#include "core/quantities/QuantityEntry.h"
 #include "core/AppMessage.h"
 #include "core/texts/CaseFold.h"
 #include "core/finance/MoneyText.h"
-#include "core/settings/RegionalState.h"
 #include "core/dates/StoredDate.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
@@ -113,10 +114,12 @@ void TwoPartEdits::show(int32_t value, int scale, int fractionDigits) {
   // The sign goes before the whole part; both parts show the digits of the magnitude.
   const int64_t number = value;
   const uint64_t magnitude = static_cast<uint64_t>(number < 0 ? -number : number);
-  const QString wholeText = (number < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / uint64_t(scale));
+  // In the region's digits and minus sign, as the amount fields show theirs.
+  const QString wholeText = AmountFieldText((number < 0 ? QStringLiteral("-") : QString()) +
+                                            QString::number(magnitude / uint64_t(scale)));
   whole->setMaxLength(std::max<int>(wholeDigits, int(wholeText.size())));
   whole->setText(wholeText);
-  fraction->setText(QStringLiteral("%1").arg(magnitude % uint64_t(scale), fractionDigits, 10, QChar(u'0')));
+  fraction->setText(AmountFieldText(QStringLiteral("%1").arg(magnitude % uint64_t(scale), fractionDigits, 10, QChar(u'0'))));
   shownValue = value;
   shownWhole = whole->text();
   shownFraction = fraction->text();
@@ -146,7 +149,7 @@ TwoPartEdits MakeTwoPartEdits(DialogLayout* layout, int wholeId, int pointId, in
   edits.wholeDigits = wholeDigits;
   edits.fractionDigits = fractionDigits;
   edits.whole = DigitsEdit(dialog, wholeDigits);
-  edits.point = new QLabel(RegionalLocale().decimalPoint(), dialog);  // the region's decimal mark
+  edits.point = new QLabel(PairSeparatorText(u'.'), dialog);
   edits.fraction = DigitsEdit(dialog, fractionDigits);
   edits.fraction->setAlignment(Qt::AlignLeft);
   edits.row = NumberRow(dialog, {edits.whole, edits.point, edits.fraction});

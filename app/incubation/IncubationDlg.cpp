@@ -1,5 +1,6 @@
 #include "incubation/IncubationDlg.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "core/texts/TextBuffer.h"
 #include "incubation/IncubationPickers.h"
 #include "incubation/IncubationStatusCombo.h"
@@ -9,6 +10,7 @@
 #include "core/breeding/IncubationDates.h"
 #include "core/settings/RegionalState.h"
 #include "core/dates/StoredDate.h"
+#include "core/texts/TextNumber.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "db/animals/AnimalLists.h"
@@ -40,6 +42,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -385,7 +388,7 @@ void IncubationDlg::showPeriods() {
     const GestationTriple days = GestationTriple::Unpack(rows[r].triple);
     const int values[3] = {days.minimum, days.average, days.maximum};
     for (int c = 0; c < 3; ++c)
-      periodEdits_[r][c]->setText(rows[r].shown ? QString::number(values[c]) : QString());
+      periodEdits_[r][c]->setText(rows[r].shown ? DigitsFieldText(values[c]) : QString());
     // The species row stays open: it is where the estimate falls back to.
     if (r > 0) sources_[r]->setEnabled(rows[r].shown);
   }
@@ -402,7 +405,7 @@ void IncubationDlg::showEstimate() {
   GestationTriple days;
   int* parts[3] = {&days.minimum, &days.average, &days.maximum};
   for (int c = 0; c < 3; ++c) {
-    const uint value = periodEdits_[source][c]->text().toUInt();
+    const auto value = static_cast<uint>(std::clamp<long long>(DigitsFieldNumber(periodEdits_[source][c]->text()), 0, 999));
     *parts[c] = int(std::min(value, 999u));
   }
   int16_t status = 0;

@@ -1,5 +1,6 @@
 #include "mail/EmailOptionsDlg.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "mail/SmtpTestDlg.h"
 
 #include "core/mail/SmtpPassword.h"
@@ -41,7 +42,7 @@ QLineEdit* TextEdit(QWidget* parent, const QString& text) {
 }
 
 QLineEdit* NumberEdit(QWidget* parent, uint32_t value, int digits) {
-  auto* edit = new QLineEdit(QString::number(value), parent);
+  auto* edit = new QLineEdit(DigitsFieldText(value), parent);
   edit->setValidator(NewDigitsValidator(edit));
   edit->setMaxLength(digits);
   edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits + 1, u'0')) + 16);

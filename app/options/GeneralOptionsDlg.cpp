@@ -1,5 +1,6 @@
 #include "options/GeneralOptionsDlg.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "options/OptionsFolderMoves.h"
 
 #include "core/files/ApplicationFolder.h"
@@ -132,7 +133,7 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
     reminderGrid->addWidget(count, kind, 1);
     reminderGrid->addWidget(unit, kind, 2);
     const PreNotify& period = options_.reminders[size_t(kind)];
-    count->setText(QString::number(period.count));
+    count->setText(DigitsFieldText(period.count));
     unit->setCurrentIndex(period.unit < uint32_t(unit->count()) ? int(period.unit) : -1);
   }
   reminderGrid->setColumnStretch(2, 1);
@@ -170,7 +171,7 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
   daysRow->addStretch(1);
   updatesColumn->addLayout(daysRow);
   checkUpdates->setChecked(options_.checkForUpdates);
-  days->setText(QString::number(options_.updateEveryDays));
+  days->setText(DigitsFieldText(options_.updateEveryDays));
   days->setEnabled(options_.checkForUpdates);
   connect(checkUpdates, &QCheckBox::toggled, days, &QWidget::setEnabled);
 

@@ -1,6 +1,8 @@
 // The Eggs page of the egg editor (template 1410).
 #include "production/EggEditor.h"
 
+#include "core/quantities/DecimalAmount.h"
+#include "core/quantities/QuantityEntry.h"
 #include "core/AppMessage.h"
 #include "core/quantities/EggSizes.h"
 #include "core/texts/TextBuffer.h"
@@ -8,6 +10,7 @@
 #include "core/texts/Texts.h"
 #include "db/production/ProductionRecords.h"
 #include "ui/DialogLayout.h"
+#include "ui/editors/DigitsValidator.h"
 #include "ui/KeyFilters.h"
 #include "ui/quantities/QuantityEdit.h"
 #include "ui/quantities/NumberRow.h"
@@ -15,11 +18,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -64,7 +65,9 @@ void EggGeneralPage::build() {
   label(kQuantityLabel, kTextQuantity, 2);
   auto* quantity = new QLineEdit(this);
   quantity->setMaxLength(4);
-  quantity->setValidator(new QIntValidator(0, 9999, quantity));
+  // The digits of every script, as every digits field takes them: it shows the count in
+  // the region's digits, whatever the language of the machine.
+  quantity->setValidator(NewDigitsValidator(quantity, 4));
   quantity->setFixedWidth(quantity->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
   layout_->registerControl(kQuantity, quantity);
   quantity_ = quantity;
@@ -91,7 +94,7 @@ void EggGeneralPage::build() {
   weightLine->addSpacing(16);
   auto* weightLabel = new QLabel(Text(kTextWeight), weightGroup);
   auto* whole = new QLineEdit(weightGroup);
-  auto* point = new QLabel(QStringLiteral("."), weightGroup);
+  auto* point = new QLabel(PairSeparatorText(u'.'), weightGroup);
   auto* hundredths = new QLineEdit(weightGroup);
   for (QLineEdit* edit : {whole, hundredths})
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
@@ -140,7 +143,7 @@ void EggGeneralPage::showRecord() {
   ShowDecimalWeight(unit, stored ? weight / 100 : 0, whole, hundredths, whole, hundredths);
   PrepareDecimalWeightEntry(unit, nullptr, whole, weightPoint_, hundredths);
   // A count of more digits than can be typed is shown whole, never cut.
-  const QString count = QString::number(stored ? EggCount(record) : 1);
+  const QString count = DigitsFieldText(stored ? EggCount(record) : 1);
   quantity_->setMaxLength(std::max<int>(4, int(count.size())));
   quantity_->setText(count);
   if (stored) keptQuantity_.keep(record.QUANTITY, {count});
@@ -172,9 +175,7 @@ void EggGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   if (!readDateTime(block, record.DATE, &record.TIME) || !readLocation(block, true, &record.AFID_LOC)) return;
   const QString typed = quantity_->text().trimmed();
   bool numeric = false;
-  uint32_t quantity = AsciiDigits(typed).toUInt(&numeric);
-  // The locale's validator also lets its grouping through ("1.000" in German).
-  if (!numeric) quantity = QLocale().toUInt(typed, &numeric);
+  const uint32_t quantity = AsciiDigits(typed).toUInt(&numeric);
   const auto kept = keptQuantity_.untouched({quantity_->text()});
   if (!kept && !typed.isEmpty() && (!numeric || quantity > 9999)) {
     block.fail(kQuantity, 0, kTextQuantity, kTextErrorInvalidValue);

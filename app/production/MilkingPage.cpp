@@ -4,6 +4,8 @@
 #include "reference/ContactLinkLists.h"
 #include "reference/ContactsManager.h"
 
+#include "core/quantities/DecimalAmount.h"
+#include "core/quantities/QuantityEntry.h"
 #include "core/AppMessage.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
@@ -47,7 +49,9 @@ QLineEdit* DigitsEdit(QWidget* parent, int digits) {
 
 void ShowCream(KeptValue<int16_t>& kept, int16_t cream, QLineEdit* whole, QLineEdit* hundredths) {
   const CreamTexts texts = CreamTextsOf(cream);
-  for (auto [edit, text] : {std::pair{whole, texts.whole}, std::pair{hundredths, texts.hundredths}}) {
+  // In the region's digits, as the amount fields show theirs.
+  for (auto [edit, text] : {std::pair{whole, AmountFieldText(texts.whole)},
+                            std::pair{hundredths, AmountFieldText(texts.hundredths)}}) {
     edit->setMaxLength(std::max<int>(edit->maxLength(), int(text.size())));
     edit->setText(text);
   }
@@ -82,7 +86,7 @@ void MilkingGeneralPage::build() {
   QLineEdit* creamWhole = DigitsEdit(this, 2);
   QLineEdit* creamHundredths = DigitsEdit(this, 2);
   creamHundredths->setAlignment(Qt::AlignLeft);
-  auto* point = new QLabel(QStringLiteral("."), this);
+  auto* point = new QLabel(PairSeparatorText(u'.'), this);
   auto* percent = new QLabel(QStringLiteral("%"), this);
   layout_->registerControl(kCreamWhole, creamWhole);
   layout_->registerControl(kCreamPoint, point);

@@ -1,5 +1,6 @@
 #include "queries/QueryPanelControls.h"
 
+#include "core/quantities/QuantityEntry.h"
 #include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
 #include "ui/KeyFilters.h"
@@ -46,7 +47,7 @@ QueryRadioGroup MakeRadioGroup(DialogLayout* layout, QWidget* parent, int groupI
 AmountPair AddAmountPair(DialogLayout* layout, QGridLayout* grid, QWidget* parent, int row, int wholeId,
                          int separatorId, int fractionId) {
   auto* whole = new QLineEdit(parent);
-  auto* separator = new QLabel(QStringLiteral("."), parent);
+  auto* separator = new QLabel(PairSeparatorText(u'.'), parent);
   auto* fraction = new QLineEdit(parent);
   for (QLineEdit* e : {whole, fraction}) e->setMaximumWidth(70);
   layout->registerControl(wholeId, whole);

@@ -565,6 +565,10 @@ int CompareByColumn(const QueryResultRow& a, const QueryResultRow& b, int column
     case kQueryEggsByFlock:
       if (column < 0) return FirstOf(textOf(kEgAnimal), textOf(kEgSpecie), textOf(kEgBreed), date, time);
       if (column == kEgDate) return FirstOf(date, time);
+      // Weights by number in one unit, as the shown texts do not sort.
+      if (column == kEgWeight)
+        return Sign(int64_t(QuantityAmount(ConvertDecimalWeight(a.weight, kDecimalGrams))) -
+                    QuantityAmount(ConvertDecimalWeight(b.weight, kDecimalGrams)));
       return text();
     case kQueryFinancial: {
       const auto animalText = [&] { return FinancialAnimalText(a, b); };

@@ -2,6 +2,7 @@
 
 #include "core/AppMessage.h"
 #include "ui/DialogLayout.h"
+#include "core/settings/RegionalState.h"
 #include "core/texts/TextNumber.h"
 
 #include <QAbstractItemView>
@@ -127,7 +128,7 @@ class KeyFilter : public QObject {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
     const bool separator = text == QStringLiteral(".") || text == QStringLiteral(",") ||
-                           text == QString(QChar(kArabicDecimalSeparator));
+                           text == QString(QChar(kArabicDecimalSeparator)) || text == RegionalLocale().decimalPoint();
     if (separator) {
       if (!key->isAutoRepeat()) post(kMsgDecimalSeparator);
       return true;

@@ -7,7 +7,8 @@
 // - activating controls: Enter (on release), Space or a left click -> kMsgActivate;
 // - tab controls: getting the focus other than by Tab or Shift+Tab tells the current
 //   page (kMsgTabFocused), which puts it into its first field;
-// - numeric fields: "." and "," are not typed but posted as kMsgDecimalSeparator.
+// - numeric fields: "." and ",", the Arabic "٫" and the region's own decimal mark are
+//   not typed but posted as kMsgDecimalSeparator.
 #pragma once
 
 class QAbstractItemView;

@@ -2,6 +2,7 @@
 // finds the stored text: every find of names treats case as the user's language does.
 #pragma once
 
+#include "core/settings/LocaleTable.h"
 #include "core/settings/RegionalState.h"
 
 #include <QLocale>
@@ -33,13 +34,18 @@ inline constexpr LanguageCaseSearch kLanguageCaseSearches[] = {
     {"en_US", u"Gro\u00DFe", u"grosse", true},
 };
 
-// Chooses `locale` as the region's language for the life of the object.
+// Chooses `locale` as the region's language for the life of the object: its digits,
+// marks and month names, the date order and separators left as they were. The month
+// names typed dates are read with are those of `locale`, as the dates now show them.
 class ScopedRegionLanguage {
  public:
-  explicit ScopedRegionLanguage(const char* locale) : before_(CurrentRegionalState()) {
+  explicit ScopedRegionLanguage(const char* locale) : ScopedRegionLanguage(QLocale(QString::fromLatin1(locale))) {}
+  explicit ScopedRegionLanguage(const QLocale& locale) : before_(CurrentRegionalState()) {
     RegionalState state = before_;
-    state.locale = QLocale(QString::fromLatin1(locale));
+    state.locale = locale;
+    state.chosenLocale = LcidOfLocale(locale);
     SetRegionalState(state);
+    BuildMonthNameTable();
   }
   ~ScopedRegionLanguage() { SetRegionalState(before_); }
   ScopedRegionLanguage(const ScopedRegionLanguage&) = delete;

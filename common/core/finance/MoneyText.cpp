@@ -1,19 +1,21 @@
 #include "core/finance/MoneyText.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "core/texts/TextNumber.h"
 
 #include <algorithm>
 
 namespace {
 
-// The sign and "whole.fraction" of a value counted in 1/scale units.
+// The sign and "whole.fraction" of a value counted in 1/scale units, as the region
+// writes them.
 QString FixedPoint(int32_t value, int scale, int decimals) {
   const int64_t amount = value;
   const uint64_t magnitude = static_cast<uint64_t>(amount < 0 ? -amount : amount);
-  return QStringLiteral("%1%2.%3")
-      .arg(amount < 0 ? QStringLiteral("-") : QString())
-      .arg(magnitude / uint64_t(scale))
-      .arg(magnitude % uint64_t(scale), decimals, 10, QChar(u'0'));
+  return AmountFieldText(QStringLiteral("%1%2.%3")
+                             .arg(amount < 0 ? QStringLiteral("-") : QString())
+                             .arg(magnitude / uint64_t(scale))
+                             .arg(magnitude % uint64_t(scale), decimals, 10, QChar(u'0')));
 }
 
 bool DigitsOnly(const QString& text) {

@@ -1,4 +1,5 @@
-// Money amounts and exchange rates as the finance dialogs and lists show them, and the
+// Money amounts and exchange rates as the finance dialogs, lists and reports show them
+// (with the region's digits, minus sign and decimal mark: "-12,34" in German), and the
 // two-part numbers (whole part and fraction in two edits) they are typed in.
 #pragma once
 

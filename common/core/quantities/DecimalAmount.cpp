@@ -6,6 +6,8 @@
 #include "core/texts/Texts.h"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -205,6 +207,24 @@ QString AmountFieldText(QStringView stored, const QLocale& locale) {
 }
 
 QString AmountFieldText(QStringView stored) { return AmountFieldText(stored, RegionalLocale()); }
+
+QString DigitsFieldText(long long number) {
+  const QString digits = LocaleDigits(QString::number(number < 0 ? 0ULL - static_cast<unsigned long long>(number)
+                                                                  : static_cast<unsigned long long>(number)),
+                                      RegionalLocale());
+  return number < 0 ? u'-' + digits : digits;
+}
+
+int64_t StoredAmountOrder(QStringView stored) {
+  if (!SplitStored(stored)) return std::numeric_limits<int64_t>::min();
+  double value = stored.toDouble();
+  if (value == 0) value = 0;  // minus zero is zero
+  // The bits of a double order like its values for positive numbers and reversed for
+  // negative ones.
+  const int64_t bits = std::bit_cast<int64_t>(value);
+  const int64_t magnitude = bits & std::numeric_limits<int64_t>::max();
+  return bits < 0 ? -magnitude - 1 : magnitude;
+}
 
 DecimalAmount ReadAmountField(const QString& typed, QStringView stored, int capacity, const QLocale& locale) {
   if (!stored.isEmpty() && SplitStored(stored) && typed.trimmed() == AmountFieldText(stored, locale)) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
+
 enum class DecimalAmountStatus { kEmpty, kNumber, kNotNumber, kTooLong, kUnclearMarks };
 
 struct DecimalAmount {
@@ -39,6 +41,18 @@ DecimalAmount ReadDecimalAmount(const QString& typed, int capacity);
 // other text as it is.
 QString AmountFieldText(QStringView stored, const QLocale& locale);
 QString AmountFieldText(QStringView stored);
+
+// What a field that takes digits only (a count, a number of days, a port) shows for the
+// whole number `number`: in the region's digits, as AmountFieldText shows an amount
+// ("١٢" in Egypt), a negative number (stored by another program; no one types it) with
+// "-" before them, so that DigitsFieldNumber reads the text back as `number`.
+QString DigitsFieldText(long long number);
+
+// The place of the stored amount `stored` in an order by value, for a list that shows it
+// as AmountFieldText (whose text no longer sorts as its number): larger for a larger
+// number, equal for equal numbers ("5" and "5.000"); every text that is not a stored
+// number (an empty one included) comes before all numbers.
+int64_t StoredAmountOrder(QStringView stored);
 
 // Reads the text of a field that showed `stored` (AmountFieldText): while the field still
 // holds what it showed, the stored text comes back as it is (kNumber, or kEmpty for an

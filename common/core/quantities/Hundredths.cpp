@@ -1,16 +1,14 @@
 #include "core/quantities/Hundredths.h"
 
-#include "core/texts/TextUtil.h"
+#include "core/quantities/DecimalAmount.h"
+#include "core/texts/TextBuffer.h"
 
-#include <string>
+#include <QString>
 
 int FormatHundredths(uint32_t value, char16_t* text, int capacity, int always) {
   const uint32_t hundredths = value & 0xFFFF;
-  std::u16string shown;
-  if (hundredths || always) {
-    const std::string digits = std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) +
-                               std::to_string(hundredths % 10);
-    shown.assign(digits.begin(), digits.end());
-  }
-  return CopyText(shown.c_str(), text, capacity, 0);
+  QString shown;
+  if (hundredths || always)
+    shown = AmountFieldText(QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QChar(u'0')));
+  return CopyToBuffer(shown, text, capacity);
 }

@@ -2,6 +2,7 @@
 
 #include "core/quantities/Quantity.h"
 #include "core/quantities/QuantityText.h"
+#include "core/settings/RegionalState.h"
 #include "core/texts/TextNumber.h"
 
 #include <algorithm>
@@ -86,6 +87,14 @@ uint32_t DecimalWeightFromPair(int unit, const QString& whole, const QString& fr
 PairTexts DecimalWeightPairTexts(uint32_t hundredths) {
   return {Number(hundredths / 100), ZeroPadded(hundredths % 100, 2)};
 }
+
+QString PairSeparatorText(char16_t separator, const QLocale& locale) {
+  if (separator == u'.') return locale.decimalPoint();
+  if (separator == u',') return locale.groupSeparator();
+  return QString(QChar(separator));
+}
+
+QString PairSeparatorText(char16_t separator) { return PairSeparatorText(separator, RegionalLocale()); }
 
 PairShape QuantityPairShape(int unit) {
   return {2, unit == kUnitKilograms ? 3 : 2, unit >= kUnitKilograms && unit <= kUnitLiters ? u'.' : u','};

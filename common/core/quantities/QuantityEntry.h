@@ -4,6 +4,7 @@
 // carry these texts are in ui/QuantityEdit.h.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -15,7 +16,7 @@ struct PairTexts {
 };
 
 // Typing lengths of the two edits and the separator shown between them ("." stands for
-// the decimal point, which the edits show as the region's decimal mark).
+// the decimal point, "," for the mark between pounds and ounces; PairSeparatorText).
 struct PairShape {
   int wholeLength = 0;
   int fractionLength = 0;
@@ -35,6 +36,14 @@ PairTexts WeightPairTexts(int unit, uint32_t amount);
 uint32_t DecimalWeightFromPair(int unit, const QString& whole, const QString& fraction);
 // What a decimal-weight pair shows for a count of hundredths.
 PairTexts DecimalWeightPairTexts(uint32_t hundredths);
+
+// What the label between the two edits of a pair shows for the shape's `separator`: the
+// decimal point "." as the region's decimal mark; the "," between pounds and ounces,
+// which are no decimals, as the region's group mark, so that it never reads as the
+// decimal mark ("12,5" is 12 lb 5 oz where "12.5" is 12.5 kg, "12.5" and "12,5" in
+// German). Every separator label of a two-part number shows its mark through this.
+QString PairSeparatorText(char16_t separator, const QLocale& locale);
+QString PairSeparatorText(char16_t separator);
 
 PairShape QuantityPairShape(int unit);
 PairShape WeightPairShape(int unit);

@@ -1,5 +1,6 @@
 #include "core/quantities/QuantityText.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "core/quantities/Quantity.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
@@ -35,17 +36,22 @@ QString WordFor(const UnitWords& words, bool longWords, bool one) {
   return Text(one ? words.one : words.several);
 }
 
-// "%d.<fraction> %s", "%d %s" (whole only) or "0.<fraction> %s" (fraction only).
+// A count as the region writes its digits.
+QString Count(uint64_t count) { return AmountFieldText(QString::number(count)); }
+
+// "%d.<fraction> %s", "%d %s" (whole only) or "0.<fraction> %s" (fraction only), with
+// the region's digits and decimal mark.
 QString WholeAndFraction(uint64_t whole, uint64_t fraction, int digits, const QString& word) {
-  if (fraction == 0) return QStringLiteral("%1 %2").arg(whole).arg(word);
-  return QStringLiteral("%1.%2 %3").arg(whole).arg(fraction, digits, 10, QChar(u'0')).arg(word);
+  if (fraction == 0) return QStringLiteral("%1 %2").arg(Count(whole), word);
+  return QStringLiteral("%1 %2").arg(
+      AmountFieldText(QStringLiteral("%1.%2").arg(whole).arg(fraction, digits, 10, QChar(u'0'))), word);
 }
 
 QString PoundsAndOuncesText(uint64_t amount, bool longWords) {
   const uint64_t pounds = amount / 16;
   const uint64_t ounces = amount % 16;
-  const QString poundText = QStringLiteral("%1 %2").arg(pounds).arg(WordFor(kUnitWords[0], longWords, pounds < 2));
-  const QString ounceText = QStringLiteral("%1 %2").arg(ounces).arg(WordFor(kOunceWords, longWords, ounces < 2));
+  const QString poundText = QStringLiteral("%1 %2").arg(Count(pounds), WordFor(kUnitWords[0], longWords, pounds < 2));
+  const QString ounceText = QStringLiteral("%1 %2").arg(Count(ounces), WordFor(kOunceWords, longWords, ounces < 2));
   if (ounces == 0) return poundText;
   if (pounds == 0) return ounceText;
   return poundText + u' ' + ounceText;
@@ -105,10 +111,8 @@ int FormatDecimalWeight(uint32_t decimalWeight, char16_t* text, int capacity, in
   } else {
     return CopyOut(QStringLiteral("?"), text, capacity);
   }
-  const QString shown = QStringLiteral("%1.%2 %3")
-                            .arg(hundredths / 100)
-                            .arg(hundredths % 100, 2, 10, QChar(u'0'))
-                            .arg(Text(word));
+  const QString number = QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QChar(u'0'));
+  const QString shown = QStringLiteral("%1 %2").arg(AmountFieldText(number), Text(word));
   return CopyOut(shown, text, capacity);
 }
 

@@ -1,5 +1,6 @@
 // Display texts of weights, volumes, body conditions and egg weights, in long words
-// ("2 Pounds 3 Ounces") or short ones ("2 lb 3 oz"), in the user's language.
+// ("2 Pounds 3 Ounces") or short ones ("2 lb 3 oz"), in the user's language, their
+// numbers with the region's digits and decimal mark ("2,50 Gallons" in German).
 #pragma once
 
 #include <QString>

@@ -4,6 +4,7 @@
 #include "db/reference/ContactLinks.h"
 #include "db/events/EventTypes.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "core/quantities/DimensionValue.h"
 #include "core/quantities/QuantityText.h"
 #include "core/texts/TextBuffer.h"
@@ -35,6 +36,12 @@ QString WeightText(int32_t weight) {
   char16_t text[kValueCapacity] = {};
   FormatQuantityText(static_cast<uint32_t>(weight), text, kValueCapacity, 1);
   return QString::fromUtf16(text);
+}
+
+// A stored decimal amount (a dose, a cost, a quantity) as the screen shows it.
+template <size_t N>
+QString Amount(const char16_t (&field)[N]) {
+  return AmountFieldText(Field(field));
 }
 
 QString DimensionText(int32_t value) {
@@ -270,7 +277,7 @@ void WriteEventFieldBlock(ReportWriter& report, const EventRecord& event, Record
   rows.ListEntry(kTextFormOfMedication, event.AFID_FORM, event.AFID_FORM || (rows.u() && noInventory));
   rows.ListEntry(kTextDeliveryMethod, event.AFID_DM, event.AFID_DM || rows.u());
   rows.ListEntry(kTextDeliveryLocation, event.AFID_DL, (f & kEventDeliveryLocation) && (event.AFID_DL || rows.u()));
-  const QString dose = Field(event.DOSE);
+  const QString dose = Amount(event.DOSE);
   if ((f & kEventDosage) && (!dose.isEmpty() || rows.u())) {
     rows.Always(kTextDose, dose);
     rows.ListEntry(kTextUnits, event.AFID_UNITS, true);
@@ -278,7 +285,7 @@ void WriteEventFieldBlock(ReportWriter& report, const EventRecord& event, Record
   }
   const QString lot = Field(event.LOT);
   if (!lot.isEmpty() || (rows.u() && noInventory)) rows.Always(kTextLotNumber, lot);
-  const QString cost = Field(event.CPT);
+  const QString cost = Amount(event.CPT);
   if ((f & kEventCostPerTreatment) && (!cost.isEmpty() || rows.u())) {
     rows.Always(kTextCostPerTreatment, cost);
     rows.Always(kTextPerAnimal, YesNo(event.CPTTYPE == 1));
@@ -384,17 +391,17 @@ void WriteMedInventoryFieldBlock(ReportWriter& report, const MedInventoryRecord&
   rows.Optional(kTextLotNumber, Field(item.LOT));
   rows.Optional(kTextPurchased, report.FieldDate(item.DATE).left(255));
   rows.Contact(kTextSourceOfMedication, item.AFID_SM, item.AFID_SM || rows.u());
-  rows.Optional(kTextCost, Field(item.COST));
+  rows.Optional(kTextCost, Amount(item.COST));
   rows.Optional(kTextExpiration, report.FieldDate(item.DATE2).left(255));
-  const auto amountWithUnit = [&](const char16_t* amount, RecordId unit) {
+  const auto amountWithUnit = [&](const QString& amount, RecordId unit) {
     const ListEntryRecord& entry = report.Read(unit, ReadListEntry);
     report.Mark(ReportCacheKind::ListEntries, entry.AFID_LST);
-    return QStringLiteral("%1 %2").arg(Trimmed(QString::fromUtf16(amount)), Field(entry.NAME));
+    return QStringLiteral("%1 %2").arg(amount, Field(entry.NAME));
   };
   if (item.QUANTITY[0] || rows.u())
-    rows.Always(kTextQuantity, amountWithUnit(item.QUANTITY, item.Q_AFID_UNITS));
+    rows.Always(kTextQuantity, amountWithUnit(Amount(item.QUANTITY), item.Q_AFID_UNITS));
   if (item.REMAINING[0] || rows.u())
-    rows.Always(kTextRemaining, amountWithUnit(item.REMAINING, item.R_AFID_UNITS));
+    rows.Always(kTextRemaining, amountWithUnit(Amount(item.REMAINING), item.R_AFID_UNITS));
   rows.ListEntry(kTextRouteOfAdministration, item.AFID_ROUTE, item.AFID_ROUTE || rows.u());
   rows.ListEntry(kTextFormOfMedication, item.AFID_FORM, item.AFID_FORM || rows.u());
   rows.ListEntry(kTextDeliveryMethod, item.AFID_DM, item.AFID_DM || rows.u());

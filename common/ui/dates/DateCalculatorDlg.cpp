@@ -1,5 +1,6 @@
 #include "ui/dates/DateCalculatorDlg.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "core/dates/DateCalculator.h"
 #include "core/settings/RegionalState.h"
 #include "core/dates/StoredDate.h"
@@ -42,7 +43,7 @@ QLineEdit* AddCount(DialogLayout* layout, QWidget* parent, int id) {
 
 int CountOf(const QLineEdit* edit) { return static_cast<int>(DigitsFieldNumber(edit->text())); }
 
-QString CountText(int count, bool shown) { return shown ? QString::number(count) : QString(); }
+QString CountText(int count, bool shown) { return shown ? DigitsFieldText(count) : QString(); }
 
 // The calculator opens on the field's stored date, or today.
 int RunCalculator(QWidget* parent, const char16_t* storedDate, QDate* chosen) {

@@ -1,5 +1,6 @@
 #include "ui/editors/EditorFields.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
 #include "db/reference/SpeciesRules.h"
@@ -59,9 +60,9 @@ DayRangeFields NewDayRangeGroup(QWidget* dialog, DialogLayout* layout, const Day
 
 void ShowDayRange(const DayRangeFields& range, int32_t packed) {
   const uint32_t value = static_cast<uint32_t>(packed);
-  range.edits[0]->setText(QString::number(value / 1000000u));
-  range.edits[1]->setText(QString::number(value / 1000u % 1000u));
-  range.edits[2]->setText(QString::number(value % 1000u));
+  range.edits[0]->setText(DigitsFieldText(value / 1000000u));
+  range.edits[1]->setText(DigitsFieldText(value / 1000u % 1000u));
+  range.edits[2]->setText(DigitsFieldText(value % 1000u));
 }
 
 void ReadDayRange(const DayRangeFields& range, uint32_t* minimum, uint32_t* average, uint32_t* maximum) {
@@ -98,7 +99,7 @@ int ValidateMinAvgMax(QWidget* window, uint32_t minimum, uint32_t average, uint3
 
 QString ReminderDaysText(uint16_t days) {
   if (days == 0) return {};
-  return days == kReminderNotApplicable ? QStringLiteral("0") : QString::number(days);
+  return DigitsFieldText(days == kReminderNotApplicable ? 0 : days);
 }
 
 QString TrimmedField(const QLineEdit* edit) { return TrimmedText(u'B', edit->text()); }

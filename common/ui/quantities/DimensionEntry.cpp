@@ -1,5 +1,6 @@
 #include "ui/quantities/DimensionEntry.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "core/quantities/DimensionValue.h"
 #include "core/texts/TextNumber.h"
 
@@ -30,7 +31,7 @@ int FillFractionCombo(QLineEdit* whole, QComboBox* fraction, int showCentimetres
   for (int i = 1; i < DimensionFractionSteps(showCentimetres); ++i)
     fraction->addItem(QString::fromUtf16(DimensionFractionText(showCentimetres, i)));
   const DimensionParts parts = DimensionShownParts(value, showCentimetres);
-  whole->setText(parts.whole == 0 ? QString() : QString::number(parts.whole));
+  whole->setText(parts.whole == 0 ? QString() : DigitsFieldText(parts.whole));
   fraction->setCurrentIndex(parts.fraction);
   return 1;
 }

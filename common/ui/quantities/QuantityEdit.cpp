@@ -1,7 +1,7 @@
 #include "ui/quantities/QuantityEdit.h"
 
-#include "core/settings/RegionalState.h"
 #include "core/texts/Texts.h"
+#include "core/quantities/DecimalAmount.h"
 #include "core/quantities/Quantity.h"
 #include "core/quantities/QuantityEntry.h"
 
@@ -25,9 +25,11 @@ void SetEditText(QLineEdit* edit, const QString& text) {
   edit->setText(text);
 }
 
+// The parts in the region's digits, as the amount fields show theirs (the pair reads
+// the digits of every script).
 void ShowPair(const PairTexts& texts, QLineEdit* wholeEdit, QLineEdit* fractionEdit) {
-  SetEditText(wholeEdit, texts.whole);
-  SetEditText(fractionEdit, texts.fraction);
+  SetEditText(wholeEdit, AmountFieldText(texts.whole));
+  SetEditText(fractionEdit, AmountFieldText(texts.fraction));
 }
 
 void ClearPair(QLineEdit* wholeEdit, QLineEdit* fractionEdit) { ShowPair({}, wholeEdit, fractionEdit); }
@@ -37,9 +39,7 @@ QString TextOf(const QLineEdit* edit) { return edit ? edit->text() : QString(); 
 void ApplyShape(const PairShape& shape, QLineEdit* wholeEdit, QLabel* separator, QLineEdit* fractionEdit) {
   LimitTyping(wholeEdit, shape.wholeLength);
   LimitTyping(fractionEdit, shape.fractionLength);
-  // The decimal point of a unit with decimals is the region's decimal mark.
-  if (separator)
-    separator->setText(shape.separator == u'.' ? RegionalLocale().decimalPoint() : QString(QChar(shape.separator)));
+  if (separator) separator->setText(PairSeparatorText(shape.separator));
 }
 
 // The operations of a kind of weight entered in two pairs (imperial, metric).

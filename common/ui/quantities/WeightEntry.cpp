@@ -1,5 +1,6 @@
 #include "ui/quantities/WeightEntry.h"
 
+#include "core/quantities/QuantityEntry.h"
 #include "core/AppMessage.h"
 #include "core/quantities/Quantity.h"
 #include "core/texts/Texts.h"
@@ -83,7 +84,7 @@ WeightEntry::WeightEntry(DialogLayout* layout, QWidget* parent)
   pounds_ = amountEdit(kWeightPounds, 4);
   ounces_ = amountEdit(kWeightOunces, 2);
   kilograms_ = amountEdit(kWeightKilogramsEdit, 4);
-  separator_ = new QLabel(QStringLiteral("."), this);
+  separator_ = new QLabel(PairSeparatorText(u'.'), this);
   layout_->registerControl(kWeightSeparator, separator_, kAnchorNone);
   grams_ = amountEdit(kWeightGrams, 3);
   amounts->addWidget(NumberRow(this, {pounds_, ounces_, kilograms_, separator_, grams_}));

@@ -1,5 +1,6 @@
 #include "ui/reminders/EditReminderDlg.h"
 
+#include "core/quantities/DecimalAmount.h"
 #include "core/AppMessage.h"
 #include "core/reminders/ReminderVocabulary.h"
 #include "core/settings/SettingsStore.h"
@@ -167,7 +168,7 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
     preNotify = static_cast<uint16_t>(reminder_.REMINDER);
     unitRow = std::max(PreNotifyUnitIndex(reminder_.FLAGS), 0);
   }
-  preNotifyCount_->setText(QString::number(preNotify));
+  preNotifyCount_->setText(DigitsFieldText(preNotify));
   preNotifyUnit_->setCurrentIndex(unitRow < kPreNotifyUnitCount ? unitRow : -1);
   preNotifyCount_->setEnabled(!breeding);
   preNotifyUnit_->setEnabled(!breeding);

@@ -1,4 +1,5 @@
 #include "ui/OkCancelRow.h"
+#include "core/quantities/DecimalAmount.h"
 #include "ui/reminders/ReminderReplicationDlg.h"
 
 #include "core/reminders/Recurrence.h"
@@ -76,7 +77,7 @@ std::optional<uint16_t> FieldNumber(const QLineEdit* field) {
   return static_cast<uint16_t>(DigitsFieldNumber(text));
 }
 
-QString Number(int value) { return value > 0 ? QString::number(value) : QString(); }
+QString Number(int value) { return value > 0 ? DigitsFieldText(value) : QString(); }
 
 }  // namespace
 
@@ -342,7 +343,7 @@ void ReminderReplicationDlg::showSettings() {
       break;
   }
   const int repeats = reminder_.AFID_REM != 0 && s.repeatCount != 0 ? s.repeatCount : 1;
-  repeats_->setText(QString::number(repeats));
+  repeats_->setText(DigitsFieldText(repeats));
 }
 
 // Reads the settings of the first kind whose "Every" radio is set into `settings`; the

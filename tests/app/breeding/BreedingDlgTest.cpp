@@ -601,6 +601,46 @@ TEST_F(BreedingDlgTest, TheGestationPageOffersTheDamsHistoryOverallAndWithThisSi
   EXPECT_EQ(PageControl<QLabel>(dialog, 3, BreedingGestationPage::kBands[4])->text(), u"121-"_s);
 }
 
+// The gestation rows show in the region's digits, as every digits field, and a source
+// chosen counts its bands from the days as they show.
+TEST_F(BreedingDlgTest, TheGestationRowsShowInTheRegionsDigitsAndCountAsTheyShow) {
+  RecordId opened = 0;
+  for (const int32_t gestation : {112, 110113116}) {
+    const RecordId breeding = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) { b.AFID_SIRE = bull_; });
+    Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
+      r.AFID_BRD = breeding;
+      r.AFID_ANI = daisy_;
+      r.TYPE = kResultDelivered;
+      r.GESTATION = gestation;
+    });
+    if (!opened) opened = breeding;
+  }
+  auto record = std::make_unique<BreedingRecord>();
+  ASSERT_EQ(ReadRecordInto(db_, opened, *record, ReadBreeding), 1);
+  QStringList englishBands;
+  for (const char* locale : {"en_US", "ar_EG", "fa_IR", "mr_IN"}) {
+    SCOPED_TRACE(locale);
+    const ScopedRegionLanguage region(locale);
+    // "2 110 113 116" as the region writes its digits.
+    QString history;
+    for (const QChar c : u"2 110 113 116"_s) history += c.isDigit() ? DigitsFieldText(c.digitValue()) : QString(c);
+    BreedingDlg dialog(db_, *record, daisy_);
+    dialog.show();
+    dialog.tabs()->setCurrentIndex(3);
+    Settle();
+    QStringList row;
+    for (int id : {1451, 1437, 1438, 1439}) row << PageControl<QLineEdit>(dialog, 3, id)->text();
+    EXPECT_EQ(row.join(u' '), history);
+    PageControl<QAbstractButton>(dialog, 3, BreedingGestationPage::kDamSireHistory)->click();
+    QStringList bands;
+    for (const int id : BreedingGestationPage::kBands) bands << PageControl<QLabel>(dialog, 3, id)->text();
+    if (englishBands.isEmpty()) englishBands = bands;
+    EXPECT_EQ(bands, englishBands);
+    dialog.reject();
+  }
+  EXPECT_EQ(englishBands.first(), u"0-109"_s);
+}
+
 TEST_F(BreedingDlgTest, NewLocationsAreStoredAndChosenForTheBreedingAndForTheDamsResult) {
   SetLocationTracking(true);
   const RecordId bornType = AddEventType(u"Born", 3);

@@ -4,10 +4,12 @@
 #include "clipboards/ClipboardDateTime.h"
 
 #include "core/prompts/PromptSettings.h"
+#include "core/quantities/DecimalAmount.h"
 #include "core/settings/SettingsStore.h"
 #include "core/dates/StoredDate.h"
 #include "core/texts/NameOrder.h"
 #include "db/options/FarmOptions.h"
+#include "support/LanguageCases.h"
 
 #include <QCollator>
 #include <QLineEdit>
@@ -52,7 +54,7 @@ TEST_F(EggsClipboardTest, AFailedThirdWriteOfFiveKeepsTwoWrittenAndReopensPageOn
   // Six hens fill page 1, which opens page 2; the seventh goes there.
   for (int row = 0; row < 6; ++row) {
     ASSERT_TRUE(ChooseInCombo(Subject(*dialog, row), birds[size_t(row)]));
-    EXPECT_EQ(Edit(*dialog, EggsClipboardDlg::kRowControls[row].quantity)->text(), u"1"_s);
+    EXPECT_EQ(Edit(*dialog, EggsClipboardDlg::kRowControls[row].quantity)->text(), DigitsFieldText(1));
     Control<QComboBox>(*dialog, EggsClipboardDlg::kRowControls[row].location)->setCurrentIndex(0);
   }
   EXPECT_FALSE(ChooseInCombo(Subject(*dialog, 0), birds[1])) << "Hen B is in row 2";
@@ -83,6 +85,38 @@ TEST_F(EggsClipboardTest, AFailedThirdWriteOfFiveKeepsTwoWrittenAndReopensPageOn
   EXPECT_EQ(StoredOne(u"SELECT COUNT(DISTINCT AFID_EGG) FROM dbEggs"_s), u"5"_s);
 }
 
+// A count shows in the region's digits, as every digits field, and comes back so as the
+// pages turn.
+TEST_F(EggsClipboardTest, CountsShowInTheRegionsDigitsAsThePagesTurn) {
+  std::vector<RecordId> birds;
+  for (const char16_t* name : {u"Hen A", u"Hen B", u"Hen C", u"Hen D", u"Hen E", u"Hen F"})
+    birds.push_back(AddInBarn(name, hens_));
+  const struct {
+    const char* locale;
+    const char16_t* one;
+    const char16_t* twelve;
+  } regions[] = {{"ar_EG", u"\u0661", u"\u0661\u0662"}, {"fa_IR", u"\u06F1", u"\u06F1\u06F2"},
+                 {"mr_IN", u"\u0967", u"\u0967\u0968"}};
+  for (const auto& region : regions) {
+    SCOPED_TRACE(region.locale);
+    const ScopedRegionLanguage language(region.locale);
+    auto dialog = Open(true);
+    for (int row = 0; row < 6; ++row) {
+      ASSERT_TRUE(ChooseInCombo(Subject(*dialog, row), birds[size_t(row)]));
+      Control<QComboBox>(*dialog, EggsClipboardDlg::kRowControls[row].location)->setCurrentIndex(0);
+    }
+    EXPECT_EQ(Edit(*dialog, EggsClipboardDlg::kRowControls[1].quantity)->text(), QString::fromUtf16(region.one));
+    Edit(*dialog, EggsClipboardDlg::kRowControls[0].quantity)->setText(QString::fromUtf16(region.twelve));
+    Press(*dialog, EggsClipboardDlg::kFirstPage + 1);
+    Press(*dialog, EggsClipboardDlg::kFirstPage);
+    ASSERT_EQ(dialog->currentPage(), 0);
+    EXPECT_EQ(Edit(*dialog, EggsClipboardDlg::kRowControls[0].quantity)->text(), QString::fromUtf16(region.twelve));
+    EXPECT_EQ(Edit(*dialog, EggsClipboardDlg::kRowControls[1].quantity)->text(), QString::fromUtf16(region.one));
+    EXPECT_EQ(dialog->entries()[0].QUANTITY, 12);
+    dialog->reject();
+  }
+}
+
 TEST_F(EggsClipboardTest, ByFlockOffersEggSpeciesAndAnInvalidWeightKeepsThePage) {
   auto dialog = Open(false);
   QComboBox* species = Subject(*dialog, 0);
@@ -94,7 +128,7 @@ TEST_F(EggsClipboardTest, ByFlockOffersEggSpeciesAndAnInvalidWeightKeepsThePage)
   std::sort(eggLayers.begin(), eggLayers.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
   EXPECT_EQ(offered, QStringList{QString()} + eggLayers);
   ASSERT_TRUE(ChooseInCombo(species, ducks_));
-  EXPECT_EQ(Edit(*dialog, EggsClipboardDlg::kRowControls[0].quantity)->text(), u"1"_s);
+  EXPECT_EQ(Edit(*dialog, EggsClipboardDlg::kRowControls[0].quantity)->text(), DigitsFieldText(1));
   Control<QComboBox>(*dialog, EggsClipboardDlg::kRowControls[0].location)->setCurrentIndex(0);
   for (int row = 1; row < 6; ++row) {
     ASSERT_TRUE(ChooseInCombo(Subject(*dialog, row), hens_));

@@ -6,6 +6,7 @@
 #include "clipboards/ClipboardDateTime.h"
 
 #include "core/dates/StoredDate.h"
+#include "core/quantities/DecimalAmount.h"
 #include "db/options/FarmOptions.h"
 #include "ui/dates/DatePickers.h"
 #include "db/records/ContactRecords.h"
@@ -86,9 +87,9 @@ TEST_F(MilkingClipboardTest, TurningThePagesChangesNoAmount) {
     Press(*dialog, MilkingClipboardDlg::kFirstPage + 1);
     Press(*dialog, MilkingClipboardDlg::kFirstPage);
     ASSERT_EQ(dialog->currentPage(), 0);
-    EXPECT_EQ(Control<QLineEdit>(*dialog, first.quantityWhole)->text(), u"1"_s) << turn;
-    EXPECT_EQ(Control<QLineEdit>(*dialog, first.quantityFraction)->text(), u"05"_s) << turn;
-    EXPECT_EQ(Control<QLineEdit>(*dialog, first.creamFraction)->text(), u"05"_s) << turn;
+    EXPECT_EQ(Control<QLineEdit>(*dialog, first.quantityWhole)->text(), AmountFieldText(u"1")) << turn;
+    EXPECT_EQ(Control<QLineEdit>(*dialog, first.quantityFraction)->text(), AmountFieldText(u"05")) << turn;
+    EXPECT_EQ(Control<QLineEdit>(*dialog, first.creamFraction)->text(), AmountFieldText(u"05")) << turn;
   }
   EXPECT_EQ(dialog->rows()[0].record.QUANTITY, int32_t(134 * 100 + 2)) << "1.05 gal in fluid ounces";
   EXPECT_EQ(dialog->rows()[0].record.CREAM, 505);

@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -264,6 +266,51 @@ TEST_F(MedicalInventoryTest, TheDepletedButtonMarksTickedItemsAndDropsTheirRemin
             (QStringList{u"%1|1"_s.arg(first), u"%1|0"_s.arg(second)}));
   EXPECT_EQ(Reminders(first), QString());
   EXPECT_EQ(Reminders(second), u"a20311231"_s);
+}
+
+// The inventory list shows quantity, remaining and cost as the region writes numbers
+// (as the editor shows them), and a click on their columns orders the items by number:
+// "9.5" before "10", "-3" first, whatever the shown digits and marks.
+TEST_F(MedInventoryAmountsTest, TheListShowsAmountsAsTheRegionWritesThemAndSortsThemByNumber) {
+  const std::vector<QString> ascending = {u"-3"_s, u"0.0005"_s, u"1.500"_s, u"9.5"_s, u"10"_s, u"12.5"_s,
+                                          u"1234.500"_s, u"999999.000"_s};
+  // Added out of order, each amount in all three columns.
+  for (const size_t n : {3, 7, 0, 5, 1, 6, 2, 4}) {
+    const RecordId key = AddItem(u"a20301231");
+    Exec(u"UPDATE dbMedicalInventory SET QUANTITY = '%1', REMAINING = '%1', COST = '%1' WHERE AFID_MIN = %2"_s
+             .arg(ascending[n])
+             .arg(key)
+             .toUtf8()
+             .constData());
+  }
+  ui.planDialog([&](QDialog& d) {
+    auto& list = static_cast<ListManagerDlg&>(d);
+    Settle();
+    RecordListView* view = list.list();
+    const ListDialogParams& params = list.params();
+    const auto column = [view](int c) {
+      QStringList texts;
+      for (int row = 0; row < view->records()->count(); ++row) texts << view->records()->cellText(row, c);
+      return texts;
+    };
+    QStringList amounts, withUnits;
+    for (const QString& amount : ascending) {
+      amounts << AmountFieldText(amount);
+      withUnits << AmountFieldText(amount) + u" ml"_s;
+    }
+    for (const int c : {6, 7, 9}) {  // quantity, remaining, cost
+      SCOPED_TRACE(c);
+      const QStringList expected = c == 9 ? amounts : withUnits;
+      SortListByColumn(list.dialogLayout(), view, c, params.sortSlot,
+                       [&](const void* a, const void* b) { return params.compare(a, b, &list); });
+      if (column(c).first() != expected.first())  // a second click on the sorted column reverses
+        SortListByColumn(list.dialogLayout(), view, c, params.sortSlot,
+                         [&](const void* a, const void* b) { return params.compare(a, b, &list); });
+      EXPECT_EQ(column(c), expected);
+    }
+    list.reject();
+  });
+  ShowMedInventoryList(nullptr, db_, 0, kMedInventoryAll, 0);
 }
 
 // The list keeps what it shows: an item changed behind it since the fill (in another

@@ -1,6 +1,7 @@
 // Financial accounts and categories: unique names, the starting balance with its
 // currency, the list texts and deletes refused while a financial record uses the item.
 #include "FinanceFixture.h"
+#include "core/quantities/DecimalAmount.h"
 
 #include "finance/FinAccountDlg.h"
 #include "finance/FinCategoryDlg.h"
@@ -105,7 +106,7 @@ TEST_F(AccountsTest, StartingBalanceNeedsAnAmountAndACurrency) {
             (QStringList{"Cash box|0|0|0", "Savings|1|1205|1"}));
 
   FillAccounts();
-  EXPECT_EQ(host_.column(4), (QStringList{"n/a", "12.05 USD"}));
+  EXPECT_EQ(host_.column(4), (QStringList{"n/a", AmountFieldText(u"12.05") + QStringLiteral(" USD")}));
   EXPECT_EQ(host_.column(2), (QStringList{"Cash", "Cash"}));
 }
 

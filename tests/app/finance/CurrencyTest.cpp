@@ -2,6 +2,7 @@
 // currency and the rates it blanks, deletes that are refused, the list's order and the
 // currency combo.
 #include "FinanceFixture.h"
+#include "core/quantities/DecimalAmount.h"
 
 #include "finance/CurrencyDlg.h"
 
@@ -85,7 +86,7 @@ TEST_F(CurrencyTest, RatesAreKeptInTenThousandthsWithTheirDate) {
   EXPECT_EQ(Stored("SELECT CODE, XRATE, XDATE = '' FROM dbCurrency ORDER BY AFID_CUR"),
             (QStringList{"EUR|10800|0", "GBP|10005|0", "CHF|15000|0", "CAD|0|1"}));
   Fill();
-  for (const auto& c : cases) EXPECT_EQ(host_.list()->records()->cellText(RowOf(c.code), 5), QString::fromUtf8(c.shown));
+  for (const auto& c : cases) EXPECT_EQ(host_.list()->records()->cellText(RowOf(c.code), 5), AmountFieldText(QString::fromUtf8(c.shown)));
 
   // Leaving the decimals box shows the four places it means; a stored rate opens so.
   {
@@ -94,14 +95,14 @@ TEST_F(CurrencyTest, RatesAreKeptInTenThousandthsWithTheirDate) {
     auto* decimals = Control<QLineEdit>(*dialog, CurrencyDlg::kRateDecimals);
     TypeRate(*dialog, "1", "08");
     Q_EMIT decimals->editingFinished();
-    EXPECT_EQ(decimals->text(), QStringLiteral("0800"));
+    EXPECT_EQ(decimals->text(), AmountFieldText(u"0800"));
     dialog->reject();
     CurrencyRecord stored{};
     stored.AFID_CUR = QueryOne("SELECT AFID_CUR FROM dbCurrency WHERE CODE = 'EUR'").toInt();
     stored.XRATE = QueryOne("SELECT XRATE FROM dbCurrency WHERE CODE = 'EUR'").toInt();
     auto opened = NewDialog(stored, QString());
-    EXPECT_EQ(Control<QLineEdit>(*opened, CurrencyDlg::kRateWhole)->text(), QStringLiteral("1"));
-    EXPECT_EQ(Control<QLineEdit>(*opened, CurrencyDlg::kRateDecimals)->text(), QStringLiteral("0800"));
+    EXPECT_EQ(Control<QLineEdit>(*opened, CurrencyDlg::kRateWhole)->text(), AmountFieldText(u"1"));
+    EXPECT_EQ(Control<QLineEdit>(*opened, CurrencyDlg::kRateDecimals)->text(), AmountFieldText(u"0800"));
   }
 
   // A rate without its date is refused on the date; typing a rate brings today's date.
@@ -233,7 +234,7 @@ TEST_F(CurrencyTest, RatesAndDatesSortAsNumbersAndDates) {
   Fill();
   host_.sortOn(5, 1);
   host_.list()->records()->sortRows([this](const void* a, const void* b) { return CurrencyListCompare(a, b, &host_); });
-  EXPECT_EQ(host_.column(5), (QStringList{"", "2.0000", "10.0000"}));
+  EXPECT_EQ(host_.column(5), (QStringList{"", AmountFieldText(u"2.0000"), AmountFieldText(u"10.0000")}));
   host_.sortOn(6, -1);
   host_.list()->records()->sortRows([this](const void* a, const void* b) { return CurrencyListCompare(a, b, &host_); });
   EXPECT_EQ(host_.column(0), (QStringList{"CCC", "BBB", "AAA"}));  // no date sorts above every date

@@ -2,6 +2,7 @@
 // category proposes, the lists of one owner with their texts and order, deletes, and
 // the panel another dialog shows them in.
 #include "FinanceFixture.h"
+#include "core/quantities/DecimalAmount.h"
 
 #include "finance/FinAccountDlg.h"
 #include "finance/FinancialDlg.h"
@@ -166,7 +167,7 @@ TEST_F(FinancialTest, AmountsShowInTheirOwnCurrency) {
     ASSERT_EQ(dialog->result(), 1);
     EXPECT_EQ(record->AMOUNT, 1205);
     Fill(7, kFinancialTargetAnimal);
-    EXPECT_TRUE(host_.column(5).contains(QString::fromUtf8(shown))) << code;
+    EXPECT_TRUE(host_.column(5).contains(QString::fromUtf8(shown).replace(QStringLiteral("12.05"), AmountFieldText(u"12.05")))) << code;
   }
   EXPECT_EQ(host_.column(0), (QStringList{"Bank", "Bank"}));
   EXPECT_EQ(host_.column(1), (QStringList{"Feed", "Feed"}));
@@ -254,7 +255,7 @@ TEST_F(FinancialTest, OwnersSeeOnlyTheirRecordsInOrder) {
   EXPECT_EQ(host_.column(6), QStringList{"Farm"});
   Fill(7, kFinancialTargetAnimal);
   Sort(5, 1);
-  EXPECT_EQ(host_.column(5), (QStringList{"$20.00", "$100.00"}));
+  EXPECT_EQ(host_.column(5), (QStringList{u'$' + AmountFieldText(u"20.00"), u'$' + AmountFieldText(u"100.00")}));
   Sort(4, -1);
   EXPECT_EQ(host_.column(6), (QStringList{"Feed Co", "Vet"}));
   EXPECT_EQ(FinancialListMatch(u"feed", host_.list()->records()->rawRecordAt(0)), 1);

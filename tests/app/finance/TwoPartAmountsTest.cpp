@@ -2,14 +2,17 @@
 // amount, an account's starting balance, a currency's rate): shown whole with their sign,
 // written back unchanged when untouched, and refused rather than guessed when edited
 // into something the edits cannot take.
-#include "core/settings/RegionalState.h"
 #include "FinanceFixture.h"
 
 #include "finance/CurrencyDlg.h"
 #include "finance/FinAccountDlg.h"
 #include "finance/FinancialDlg.h"
 
+#include "core/quantities/DecimalAmount.h"
+#include "support/LanguageCases.h"
 #include "support/ReadingOrder.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -47,7 +50,7 @@ class TwoPartAmountsTest : public FinanceTest {
          [this](RecordId key) { return Value("SELECT AMOUNT, MODIFIED FROM dbFinancial WHERE AFID_FIN = ", key); }},
         {"account balance", FinAccountDlg::kBalanceWhole, FinAccountDlg::kBalancePoint, FinAccountDlg::kBalanceHundredths,
          [this](int32_t value) {
-           const std::u16string name = QStringLiteral("Savings %1").arg(value).toStdU16String();
+           const std::u16string name = QStringLiteral("Savings %1 %2").arg(value).arg(++accounts_).toStdU16String();
            return AddAccount(name.c_str(), kAccountRunningBalance, value, dollar_);
          },
          [this](RecordId key) -> std::unique_ptr<QDialog> {
@@ -76,6 +79,7 @@ class TwoPartAmountsTest : public FinanceTest {
 
   RecordId dollar_ = 0, bank_ = 0, feed_ = 0;
   int codes_ = 0;
+  int accounts_ = 0;
   std::unique_ptr<FinTransactionRecord> financial_;
   std::unique_ptr<FinAccountRecord> account_;
   std::unique_ptr<CurrencyRecord> currency_;
@@ -100,8 +104,8 @@ TEST_F(TwoPartAmountsTest, AStoredValueShowsWholeAndIsKeptWhenUntouched) {
       dialog->show();
       SCOPED_TRACE(std::string(editor.name) + " " + std::to_string(c.value));
       const char* const* texts = rate ? c.tenThousandths : c.hundredths;
-      EXPECT_EQ(Control<QLineEdit>(*dialog, editor.wholeId)->text(), QString::fromUtf8(texts[0]));
-      EXPECT_EQ(Control<QLineEdit>(*dialog, editor.fractionId)->text(), QString::fromUtf8(texts[1]));
+      EXPECT_EQ(Control<QLineEdit>(*dialog, editor.wholeId)->text(), AmountFieldText(QString::fromUtf8(texts[0])));
+      EXPECT_EQ(Control<QLineEdit>(*dialog, editor.fractionId)->text(), AmountFieldText(QString::fromUtf8(texts[1])));
       Press(*dialog, 1);
       EXPECT_EQ(dialog->result(), 1);
       EXPECT_EQ(editor.stored(key), before);  // the value, and nothing written at all
@@ -138,6 +142,54 @@ TEST_F(TwoPartAmountsTest, AnEditedValueTheEditsCannotHoldIsRefused) {
   }
 }
 
+// The edits show a stored value in the region's digits and minus sign, as the amount
+// fields do, and the region's own decimal mark typed in the whole part moves on to the
+// fraction as "." and "," do; what is typed so is stored.
+TEST_F(TwoPartAmountsTest, TheEditsShowTheRegionsDigitsAndTakeItsDecimalMark) {
+  const struct {
+    const char* locale;
+    const char16_t* whole;  // -12 with the region's minus sign
+    const char16_t* hundredths;  // 05
+    const char16_t* tenThousandths;  // 0005
+    const char16_t* typed;  // 7, the decimal mark, 25
+  } regions[] = {
+      {"en_US", u"-12", u"05", u"0005", u"7.25"},
+      {"de_DE", u"-12", u"05", u"0005", u"7,25"},
+      {"ar_EG", u"\u061C-\u0661\u0662", u"\u0660\u0665", u"\u0660\u0660\u0660\u0665", u"\u0667\u066B\u0662\u0665"},
+      {"fa_IR", u"\u200E\u2212\u06F1\u06F2", u"\u06F0\u06F5", u"\u06F0\u06F0\u06F0\u06F5", u"\u06F7\u066B\u06F2\u06F5"},
+      {"mr_IN", u"-\u0967\u0968", u"\u0966\u096B", u"\u0966\u0966\u0966\u096B", u"\u096D.\u0968\u096B"},
+      {"bn_BD", u"-\u09E7\u09E8", u"\u09E6\u09EB", u"\u09E6\u09E6\u09E6\u09EB", u"\u09ED.\u09E8\u09EB"},
+  };
+  for (const auto& region : regions) {
+    const ScopedRegionLanguage language(region.locale);
+    for (const Editor& editor : Editors()) {
+      SCOPED_TRACE(std::string(region.locale) + " " + editor.name);
+      const bool rate = editor.fractionId == CurrencyDlg::kRateDecimals;
+      const RecordId key = editor.store(rate ? -120005 : -1205);
+      auto dialog = editor.open(key);
+      dialog->show();
+      auto* whole = Control<QLineEdit>(*dialog, editor.wholeId);
+      auto* fraction = Control<QLineEdit>(*dialog, editor.fractionId);
+      EXPECT_EQ(whole->text(), QString::fromUtf16(region.whole));
+      EXPECT_EQ(fraction->text(), QString::fromUtf16(rate ? region.tenThousandths : region.hundredths));
+
+      dialog->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+      whole->clear();
+      whole->setFocus();
+      const QString typed = QString::fromUtf16(region.typed);
+      TypeCharacters(whole, typed.left(2));
+      Settle();
+      EXPECT_EQ(whole->text(), typed.left(1));
+      EXPECT_EQ(QApplication::focusWidget(), fraction);
+      TypeCharacters(fraction, typed.mid(2));
+      Press(*dialog, 1);
+      EXPECT_EQ(dialog->result(), 1);
+      EXPECT_THAT(editor.stored(key).toStdString(), testing::StartsWith(rate ? "72500|" : "725|"));
+    }
+  }
+}
+
 TEST_F(TwoPartAmountsTest, RightToLeftANumberStillReadsLeftToRight) {
   // Mirrored, 12.50 would stand on the screen as "50.12".
   const RightToLeftApplication rightToLeft;
@@ -151,7 +203,7 @@ TEST_F(TwoPartAmountsTest, RightToLeftANumberStillReadsLeftToRight) {
     QWidget* fraction = Control(*dialog, editor.fractionId);
     EXPECT_LT(whole->mapToGlobal(QPoint(0, 0)).x(), fraction->mapToGlobal(QPoint(0, 0)).x());
     EXPECT_EQ(TextReadLeftToRight({whole, Control(*dialog, editor.pointId), fraction}),
-              (QStringLiteral("12") + RegionalLocale().decimalPoint() + (rate ? "5000" : "50")).toStdString());
+              AmountFieldText(rate ? u"12.5000" : u"12.50").toStdString());
   }
 }
 

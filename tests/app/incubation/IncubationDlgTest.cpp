@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include "support/LanguageCases.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -172,6 +174,30 @@ TEST_F(IncubationDlgTest, ANewEggOfAHenIsWrittenWithItsMethodsAndTheirEstimate) 
   EXPECT_EQ(StoredOne(u"SELECT AFID_HEN, TRIM(DATE), TRIM(COMMENTS) FROM dbIncubationXref"_s),
             u"0|a20200524|top shelf"_s);
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbReminder"_s), u"0"_s) << "an egg reminds of no pregnancy";
+}
+
+// The periods show in the region's digits, as every digits field, and the estimate is
+// counted from the days as they show.
+TEST_F(IncubationDlgTest, PeriodsShowInTheRegionsDigitsAndTheEstimateCountsFromThem) {
+  Open(AddEgg(kIncubationFertile, u"a20200522", {}));
+  const struct {
+    const char* locale;
+    const char16_t* days[3];  // 19, 21, 23
+  } regions[] = {{"en_US", {u"19", u"21", u"23"}},
+                 {"ar_EG", {u"\u0661\u0669", u"\u0662\u0661", u"\u0662\u0663"}},
+                 {"fa_IR", {u"\u06F1\u06F9", u"\u06F2\u06F1", u"\u06F2\u06F3"}},
+                 {"mr_IN", {u"\u0967\u096F", u"\u0968\u0967", u"\u0968\u0969"}}};
+  for (const auto& region : regions) {
+    SCOPED_TRACE(region.locale);
+    const ScopedRegionLanguage language(region.locale);
+    IncubationDlg dialog(db_, params_);
+    dialog.show();
+    Settle();
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(Control<QLineEdit>(dialog, IncubationDlg::kPeriodEdits[0][c])->text(), QString::fromUtf16(region.days[c]));
+    EXPECT_EQ(ParseDateText(Control<QLineEdit>(dialog, IncubationDlg::kEstimate)->text()), u"e2020061020200614"_s);
+    dialog.reject();
+  }
 }
 
 TEST_F(IncubationDlgTest, TheCockIsFilledInForAnyAnimalButAHenAndBlankIdsAreRefused) {

@@ -1,4 +1,5 @@
 #include "core/texts/TextUtil.h"
+#include "core/quantities/DecimalAmount.h"
 #include "app/events/EventsFixture.h"
 
 #include "production/EggEditor.h"
@@ -12,15 +13,18 @@
 #include "core/settings/GeneralOptions.h"
 #include "core/settings/RegionalState.h"
 #include "core/quantities/Quantity.h"
+#include "core/quantities/QuantityEntry.h"
 #include "core/quantities/QuantityText.h"
 #include "core/dates/StoredDate.h"
 #include "db/options/FarmOptions.h"
 #include "db/production/ProductionRecords.h"
 #include "db/rows/RowAccess.h"
+#include "support/LanguageCases.h"
 #include "support/ReadingOrder.h"
 #include "ui/lists/ListView.h"
 #include "support/ScopedLocale.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -32,6 +36,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A listed "<number> <unit>" with its number as the region writes it.
+QString ShownNumber(const QString& listed) {
+  const qsizetype blank = listed.indexOf(u' ');
+  return AmountFieldText(listed.left(blank)) + listed.mid(blank);
+}
 
 template <class W = QWidget>
 W* OnPage(ProductionEditDlg& editor, int id) {
@@ -159,8 +169,8 @@ TEST_F(ProductionTest, MilkingUnitSwitchesConvertWhatWasTyped) {
       Type(editor, MilkingGeneralPage::kQuantityWhole, QString::fromUtf16(c.whole));
       Type(editor, MilkingGeneralPage::kQuantityFraction, QString::fromUtf16(c.fraction));
       Click(editor, MilkingGeneralPage::UnitButton(c.to));
-      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole), QString::fromUtf16(c.wholeAfter)) << c.from << c.to;
-      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityFraction), QString::fromUtf16(c.fractionAfter))
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole), AmountFieldText(c.wholeAfter)) << c.from << c.to;
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityFraction), AmountFieldText(c.fractionAfter))
           << c.from << c.to;
       Type(editor, ProductionPage::kDate, DateText(u"a20240305"));
     });
@@ -219,7 +229,7 @@ TEST_F(ProductionTest, EditingAMilkingWritesOnlyWhatChanged) {
   ASSERT_TRUE(ReadRecordInto(db_, store(MakeQuantity(2500, kUnitLiters)), *record, ReadMilking));
   PlanEditor([](ProductionEditDlg& editor) {
     EXPECT_EQ(editor.windowTitle(), u"Acrefield Manager - Milking (Edit)"_s);
-    EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), u"05"_s) << "5.05 %";
+    EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), AmountFieldText(u"05")) << "5.05 %";
   });
   ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
   EXPECT_EQ(StoredOne(u"SELECT TIMESTAMP FROM dbMilking"_s), u"20000101000000"_s) << "nothing changed: nothing written";
@@ -267,13 +277,13 @@ TEST_F(ProductionTest, AnUntouchedMilkingAmountSurvivesEverySave) {
     });
     char16_t listed[64] = {};
     FormatQuantity(c.quantity, listed, 64, 0);
-    EXPECT_EQ(QString::fromUtf16(listed), QString::fromUtf16(c.listed));
+    EXPECT_EQ(QString::fromUtf16(listed), ShownNumber(QString::fromUtf16(c.listed)));
     auto record = std::make_unique<MilkingRecord>();
     for (int save = 1; save <= 3; ++save) {
       ASSERT_TRUE(ReadRecordInto(db_, key, *record, ReadMilking));
       PlanEditor([&](ProductionEditDlg& editor) {
-        EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole), QString::fromUtf16(c.whole));
-        EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityFraction), QString::fromUtf16(c.fraction));
+        EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole), AmountFieldText(c.whole));
+        EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityFraction), AmountFieldText(c.fraction));
         // Another field changes, so the record is written each time.
         Type(editor, ProductionPage::kComment, QStringLiteral("save %1").arg(save));
       });
@@ -318,10 +328,11 @@ TEST_F(ProductionTest, ATypedMilkingAmountReopensAsTheListShowsIt) {
   ASSERT_TRUE(ReadRecordInto(db_, StoredOne(u"SELECT AFID_MLK FROM dbMilking"_s).toInt(), *record, ReadMilking));
   char16_t listed[64] = {};
   FormatQuantity(static_cast<uint32_t>(record->QUANTITY), listed, 64, 0);
-  EXPECT_EQ(QString::fromUtf16(listed), u"1.05 gal"_s);
-  PlanEditor([](ProductionEditDlg& editor) {
-    EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole) + u'.' + Shown(editor, MilkingGeneralPage::kQuantityFraction),
-              u"1.05"_s);
+  EXPECT_EQ(QString::fromUtf16(listed), ShownNumber(u"1.05 gal"_s));
+  PlanEditor([&listed](ProductionEditDlg& editor) {
+    EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole) + PairSeparatorText(u'.') +
+                  Shown(editor, MilkingGeneralPage::kQuantityFraction),
+              QString::fromUtf16(listed).section(u' ', 0, 0));
   });
   ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
 }
@@ -348,8 +359,8 @@ TEST_F(ProductionTest, StoredCreamAndEggCountsSurviveAnEditOfAnotherField) {
     auto record = std::make_unique<MilkingRecord>();
     ASSERT_TRUE(ReadRecordInto(db_, key, *record, ReadMilking));
     PlanEditor([&](ProductionEditDlg& editor) {
-      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamWhole), QString::fromUtf16(c.whole));
-      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), QString::fromUtf16(c.hundredths));
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamWhole), AmountFieldText(QString::fromUtf16(c.whole)));
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), AmountFieldText(QString::fromUtf16(c.hundredths)));
       Type(editor, ProductionPage::kComment, u"edited"_s);
     });
     ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
@@ -366,7 +377,7 @@ TEST_F(ProductionTest, StoredCreamAndEggCountsSurviveAnEditOfAnotherField) {
     auto record = std::make_unique<EggRecord>();
     ASSERT_TRUE(ReadRecordInto(db_, key, *record, ReadEgg));
     PlanEditor([&](ProductionEditDlg& editor) {
-      EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), QString::fromUtf16(c.whole));
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), AmountFieldText(c.whole));
       Type(editor, EggGeneralPage::kColor, u"brown"_s);
     });
     ASSERT_EQ(ShowEditEggDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
@@ -470,7 +481,7 @@ TEST_F(ProductionTest, AddEggsStoresTheBirdsRecordWithWeightAndSize) {
         GetTodayStoredDate(today, 16);
         EXPECT_EQ(Shown(editor, ProductionPage::kDate), DateText(today));
         EXPECT_EQ(Shown(editor, ProductionPage::kTime), QString()) << "time is off";
-        EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), u"1"_s);
+        EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), DigitsFieldText(1));
         EXPECT_TRUE(OnPage<QRadioButton>(editor, EggGeneralPage::kGrams)->isChecked());
         auto* size = OnPage<QComboBox>(editor, EggGeneralPage::kSize);
         EXPECT_EQ(size->count(), 7) << "the empty row and six United States grades";
@@ -528,13 +539,16 @@ TEST_F(ProductionTest, EggsAndMilkTypedInTheLocalesDigitsAreStoredAsTheNumbersTy
       << "12.5 litres, 5 % cream";
 }
 
-TEST_F(ProductionTest, AnEggCountTheValidatorLetsThroughHalfTypedIsRefusedNotStoredAsZero) {
+// The egg count takes digits only, as every digits field, whatever the machine's
+// language: its grouping mark is not typed; a text that is no count (put in the field,
+// as no typing can) is refused, never stored as zero.
+TEST_F(ProductionTest, AnEggCountTakesDigitsOnlyAndRefusesWhatIsNoCount) {
   SetEggRegion(3);
-  // The locale's validator takes its grouping as a number still being typed.
   const struct {
     const char* locale;
     const char16_t* typed;
-  } cases[] = {{"en_US", u"1,0"}, {"de_DE", u"1.00"}};
+    const char16_t* shown;
+  } cases[] = {{"en_US", u"1,0", u"10"}, {"de_DE", u"1.00", u"100"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
     const ScopedLocale scoped{QLocale(QString::fromLatin1(c.locale))};
@@ -542,7 +556,8 @@ TEST_F(ProductionTest, AnEggCountTheValidatorLetsThroughHalfTypedIsRefusedNotSto
     PlanEditor([&](ProductionEditDlg& editor) {
       Type(editor, ProductionPage::kDate, DateText(u"a20240305"));
       TypeKeys(editor, EggGeneralPage::kQuantity, typed);
-      ASSERT_EQ(Shown(editor, EggGeneralPage::kQuantity), typed);
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), QString::fromUtf16(c.shown));
+      Type(editor, EggGeneralPage::kQuantity, typed);
       ui.planAnswer(IDOK);
       Press(editor, ProductionEditDlg::kOk);
       EXPECT_TRUE(editor.isVisible());
@@ -562,8 +577,8 @@ TEST_F(ProductionTest, EggWeightsConvertAndStayInTheirRange) {
     Type(editor, EggGeneralPage::kWeightWhole, u"2"_s);
     Type(editor, EggGeneralPage::kWeightHundredths, u"00"_s);
     Click(editor, EggGeneralPage::kGrams);
-    EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightWhole), u"56"_s);
-    EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightHundredths), u"70"_s);
+    EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightWhole), AmountFieldText(u"56"));
+    EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightHundredths), AmountFieldText(u"70"));
     for (auto [grams, whole, hundredths, accepted] :
          {std::tuple{true, u"9999", u"89", false}, std::tuple{false, u"352", u"74", false}}) {
       Click(editor, grams ? EggGeneralPage::kGrams : EggGeneralPage::kOunces);
@@ -630,6 +645,124 @@ TEST_F(ProductionTest, EachEditorHasItsOwnSizeNames) {
   EXPECT_TRUE(QString::fromUtf16(custom.entries[2].name).startsWith(u"Size 5"_s));
 }
 
+// The label between the two parts of every amount the editors take follows the region:
+// a decimal point (cream, kilograms, volumes, egg weights) is its decimal mark, the mark
+// between pounds and ounces its group mark, never read as the decimal mark.
+TEST_F(ProductionTest, EverySeparatorLabelFollowsTheRegion) {
+  const QLocale region = RegionalLocale();
+  const QString decimal = region.decimalPoint();
+  const auto label = [](ProductionEditDlg& editor, int id) { return OnPage<QLabel>(editor, id)->text(); };
+  for (const int unit : {kMilkPoundsOunces, kMilkKilograms, kMilkGallons, kMilkQuarts, kMilkLiters}) {
+    SCOPED_TRACE(unit);
+    SetMilkUnit(unit);
+    PlanEditor([&](ProductionEditDlg& editor) {
+      EXPECT_EQ(label(editor, MilkingGeneralPage::kCreamPoint), decimal);
+      const QString separator = label(editor, MilkingGeneralPage::kQuantitySeparator);
+      EXPECT_EQ(separator, unit == kMilkPoundsOunces ? region.groupSeparator() : decimal);
+      if (unit == kMilkPoundsOunces) {
+        EXPECT_NE(separator, decimal);
+      }
+      editor.reject();
+    });
+    ShowAddMilkingDialog(nullptr, db_, nullptr, cow_);
+  }
+  for (const int eggRegion : {1, 3}) {
+    SetEggRegion(eggRegion);
+    const RecordId hen = AddAnimal(eggRegion == 1 ? u"Hen one" : u"Hen two");
+    PlanEditor([&](ProductionEditDlg& editor) {
+      EXPECT_EQ(label(editor, EggGeneralPage::kWeightPoint), decimal);
+      editor.reject();
+    });
+    ShowAddEggDialog(nullptr, db_, nullptr, hen);
+  }
+}
+
+// Every pair of the editors (the milk amount, the cream, the egg weight) and the egg
+// count show a stored value in the region's digits, as the amount fields do, whatever the
+// machine's language, and take them typed; the region's own decimal mark typed in a whole
+// part moves on to its fraction as "." and "," do. The date the editor shows in the
+// region's month names is read back.
+TEST_F(ProductionTest, EveryPairShowsTheRegionsDigitsAndTakesItsDecimalMark) {
+  SetMilkUnit(kMilkLiters);
+  SetEggRegion(3);
+  const RecordId hen = AddAnimal(u"Hen");
+  const struct {
+    const char* locale;
+    const char16_t* digits;  // 0 to 9 as the region writes them
+  } regions[] = {{"en_US", u"0123456789"},
+                 {"de_DE", u"0123456789"},
+                 {"ar_EG", u"\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669"},
+                 {"fa_IR", u"\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9"},
+                 {"mr_IN", u"\u0966\u0967\u0968\u0969\u096A\u096B\u096C\u096D\u096E\u096F"}};
+  for (const auto& region : regions) {
+    SCOPED_TRACE(region.locale);
+    const ScopedRegionLanguage language(region.locale);
+    const QString mark = RegionalLocale().decimalPoint();
+    // ASCII digits in the region's.
+    const auto digits = [&](const char* ascii) {
+      QString text;
+      for (const char* c = ascii; *c; ++c) text += QChar(region.digits[*c - '0']);
+      return text;
+    };
+    // Typed whole part, the region's decimal mark, then the fraction: the mark is not
+    // typed but moves the focus on, the fraction replaces what the fraction edit held.
+    const auto typeWithMark = [&](ProductionEditDlg& editor, int wholeId, int fractionId, const char* whole,
+                                  const char* fraction) {
+      auto* wholeEdit = OnPage<QLineEdit>(editor, wholeId);
+      auto* fractionEdit = OnPage<QLineEdit>(editor, fractionId);
+      wholeEdit->clear();
+      wholeEdit->setFocus();
+      TypeCharacters(wholeEdit, digits(whole) + mark);
+      Settle();
+      EXPECT_EQ(wholeEdit->text(), digits(whole));
+      EXPECT_EQ(QApplication::focusWidget(), fractionEdit) << wholeId;
+      TypeCharacters(fractionEdit, digits(fraction));
+    };
+    const RecordId milking = Add<MilkingRecord>(kTableMilking, [&](MilkingRecord& m) {
+      m.AFID_ANI = cow_;
+      CopyToField(m.DATE, u"a20240305");
+      m.CREAM = 525;
+      m.QUANTITY = static_cast<int32_t>(MakeQuantity(12500, kUnitLiters));
+    });
+    const RecordId eggs = Add<EggRecord>(kTableEggs, [&](EggRecord& e) {
+      e.AFID_ANI = hen;
+      CopyToField(e.DATE, u"a20240305");
+      e.QUANTITY = 3;
+      e.WEIGHT = 581201;  // 58.12 g
+    });
+    auto milk = std::make_unique<MilkingRecord>();
+    ASSERT_TRUE(ReadRecordInto(db_, milking, *milk, ReadMilking));
+    PlanEditor([&](ProductionEditDlg& editor) {
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole), digits("12"));
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityFraction), digits("50"));
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamWhole), digits("5"));
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), digits("25"));
+      editor.show();
+      editor.activateWindow();
+      typeWithMark(editor, MilkingGeneralPage::kQuantityWhole, MilkingGeneralPage::kQuantityFraction, "7", "25");
+      typeWithMark(editor, MilkingGeneralPage::kCreamWhole, MilkingGeneralPage::kCreamHundredths, "3", "50");
+    });
+    ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, milk.get()), 1);
+    EXPECT_EQ(StoredOne(QStringLiteral("SELECT QUANTITY, CREAM FROM dbMilking WHERE AFID_MLK = %1").arg(milking)),
+              QStringLiteral("%1|350").arg(MakeQuantity(7250, kUnitLiters)));
+    auto egg = std::make_unique<EggRecord>();
+    ASSERT_TRUE(ReadRecordInto(db_, eggs, *egg, ReadEgg));
+    PlanEditor([&](ProductionEditDlg& editor) {
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightWhole), digits("58"));
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightHundredths), digits("12"));
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), digits("3"));
+      TypeKeys(editor, EggGeneralPage::kQuantity, digits("12"));
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), digits("12"));
+      editor.show();
+      editor.activateWindow();
+      typeWithMark(editor, EggGeneralPage::kWeightWhole, EggGeneralPage::kWeightHundredths, "6", "05");
+    });
+    ASSERT_EQ(ShowEditEggDialog(nullptr, db_, nullptr, 0, hen, egg.get()), 1);
+    EXPECT_EQ(StoredOne(QStringLiteral("SELECT QUANTITY, WEIGHT FROM dbEggs WHERE AFID_EGG = %1").arg(eggs)),
+              u"12|60501"_s);
+  }
+}
+
 TEST_F(ProductionTest, RightToLeftAmountsStillReadLeftToRight) {
   SetMilkUnit(kMilkLiters);
   SetEggRegion(3);
@@ -653,7 +786,7 @@ TEST_F(ProductionTest, RightToLeftAmountsStillReadLeftToRight) {
         {MilkingGeneralPage::kQuantityFraction, u"5"_s}},
        {{{MilkingGeneralPage::kCreamWhole, MilkingGeneralPage::kCreamPoint, MilkingGeneralPage::kCreamHundredths,
           MilkingGeneralPage::kCreamPercent},
-         "5.25%"},
+         "5|25%"},
         {{MilkingGeneralPage::kQuantityWhole, MilkingGeneralPage::kQuantitySeparator,
           MilkingGeneralPage::kQuantityFraction},
          "12|5"}},

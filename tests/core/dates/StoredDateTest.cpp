@@ -2,6 +2,7 @@
 #include "core/settings/RegionalState.h"
 #include "core/dates/StoredDate.h"
 #include "core/dates/StoredTime.h"
+#include "support/LanguageCases.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,31 @@ TEST_F(StoredDatesInUserLocales, EveryShownDateReadsBackAsItsStoredDate) {
                         << ", stored " << stored.toStdString();
           if (++failures == 40) return;  // enough to see the fault
         }
+      }
+    }
+  }
+}
+
+// A test's switch of the region's language (ScopedRegionLanguage) from a region whose
+// month names were read already: every date it shows in words reads back, so an editor
+// takes back the date it shows ("5 März 2024" was refused, read with the English names).
+TEST_F(StoredDatesInUserLocales, ASwitchOfTheRegionsLanguageReadsTheMonthNamesItShows) {
+  UseLocale(kUs);
+  ASSERT_EQ(MatchMonthName(u"March"), 3);
+  const QList<QLocale> locales =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  const QStringList shownDates = ShownDates();
+  int failures = 0;
+  for (const QLocale& locale : locales) {
+    const ScopedRegionLanguage region(locale);
+    for (const QString& stored : shownDates) {
+      for (const uint32_t flags : {0u, uint32_t{kDateLongWords}}) {
+        const QString shown = FormatStoredDate(stored, flags);
+        const QString read = ParseDateText(shown);
+        if (read == stored) continue;
+        ADD_FAILURE() << locale.name().toStdString() << " \"" << shown.toStdString() << "\" reads back as "
+                      << read.toStdString() << ", stored " << stored.toStdString();
+        if (++failures == 40) return;  // enough to see the fault
       }
     }
   }

@@ -2,7 +2,11 @@
 // may be, and how amounts, balances and rates read.
 #include "core/finance/Currencies.h"
 #include "core/finance/MoneyText.h"
+#include "core/quantities/DecimalAmount.h"
 #include "core/settings/RegionalState.h"
+#include "support/LanguageCases.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,7 @@ TEST(Currencies, CodeIsThreeLetters) {
 }
 
 TEST(MoneyText, AmountsBalancesAndRates) {
+  const ScopedRegionLanguage english("en_US");
   EXPECT_EQ(FormatMoneyAmount(1234, QStringLiteral("$"), false), QStringLiteral("$12.34"));
   EXPECT_EQ(FormatMoneyAmount(1234, QStringLiteral("$"), true), QStringLiteral("12.34$"));
   EXPECT_EQ(FormatMoneyAmount(1205, QStringLiteral("A$"), false), QStringLiteral("A$12.05"));
@@ -100,5 +105,25 @@ TEST(MoneyText, ExchangeRateDecimalsArePlacesFilledOnTheRight) {
     EXPECT_EQ(ExchangeRateFromParts(QString::fromUtf8(c.whole), QString::fromUtf8(c.decimals)), c.rate)
         << c.whole << "/" << c.decimals;
     EXPECT_EQ(FourRateDecimals(QString::fromUtf8(c.decimals)), QString::fromUtf8(c.shown)) << c.decimals;
+  }
+}
+
+// Amounts, balances and rates show with the region's digits, minus sign and decimal
+// mark in every region, the sign still before the digits.
+TEST(MoneyText, EveryRegionShowsItsDigitsMinusAndDecimalMark) {
+  const QList<QLocale> locales =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  ASSERT_FALSE(locales.isEmpty());
+  for (const QLocale& locale : locales) {
+    const ScopedRegionLanguage region(locale);
+    SCOPED_TRACE(locale.name().toStdString());
+    const auto shown = [&locale](const char16_t* stored) { return AmountFieldText(stored, locale); };
+    EXPECT_EQ(FormatMoneyAmount(1234, QStringLiteral("$"), false), u'$' + shown(u"12.34"));
+    EXPECT_EQ(FormatMoneyAmount(-1234, QStringLiteral("kr"), true), shown(u"-12.34") + QStringLiteral("kr"));
+    EXPECT_EQ(FormatMoneyAmount(-5, QString(), false), shown(u"-0.05"));
+    EXPECT_EQ(FormatAccountBalance(1205, QStringLiteral("EUR")), shown(u"12.05") + QStringLiteral(" EUR"));
+    EXPECT_EQ(FormatAccountBalance(-99999999, QStringLiteral("EUR")), shown(u"-999999.99") + QStringLiteral(" EUR"));
+    EXPECT_EQ(FormatExchangeRate(10005), shown(u"1.0005"));
+    EXPECT_EQ(FormatExchangeRate(0), QString());
   }
 }

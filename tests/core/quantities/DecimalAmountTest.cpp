@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cmath>
 #include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -162,6 +163,59 @@ TEST(DecimalAmount, EveryLocaleShowsAndReadsItsOwnMarksAndRefusesTheUnclear) {
         EXPECT_EQ(read(typed, locale).status, DecimalAmountStatus::kUnclearMarks) << typed.toStdString();
       }
     }
+  }
+}
+
+// A list ordered by a column of stored amounts orders them by number, whatever the
+// texts: shorter and longer decimals, signs, leading zeros; texts that are no number
+// come first and equal each other.
+TEST(DecimalAmount, StoredAmountsOrderByNumber) {
+  const std::vector<std::vector<const char16_t*>> ascending = {
+      {u"", u"abc", u"1.2.3", u"-", u"."},
+      {u"-99999.000"},
+      {u"-42.125"},
+      {u"-0.500"},
+      {u"0.000", u"0", u"-0.000", u"-0"},
+      {u"0.0004"},
+      {u".75"},
+      {u"2.", u"2.000"},
+      {u"3"},
+      {u"007.10", u"7.1"},
+      {u"7.125"},
+      {u"9.5"},
+      {u"10"},
+      {u"12.5"},
+      {u"1234.500"},
+      {u"999999.000"},
+  };
+  for (size_t i = 0; i < ascending.size(); ++i) {
+    for (const char16_t* a : ascending[i]) {
+      for (const char16_t* same : ascending[i]) EXPECT_EQ(StoredAmountOrder(a), StoredAmountOrder(same));
+      for (size_t j = i + 1; j < ascending.size(); ++j)
+        for (const char16_t* b : ascending[j])
+          EXPECT_LT(StoredAmountOrder(a), StoredAmountOrder(b))
+              << QString::fromUtf16(a).toStdString() << " < " << QString::fromUtf16(b).toStdString();
+    }
+  }
+}
+
+// A digits field shows a whole number in every region's own digits, as the amount
+// fields do, and reads it back as that number; a negative one another program stored
+// keeps its sign.
+TEST(DecimalAmount, DigitsFieldsShowTheRegionsDigitsAndReadThemBack) {
+  const QList<QLocale> locales =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  ASSERT_FALSE(locales.isEmpty());
+  for (const QLocale& locale : locales) {
+    const ScopedRegionLanguage region(locale);
+    SCOPED_TRACE(locale.name().toStdString());
+    for (const long long number : {0LL, 7LL, 12LL, 305LL, 9999LL, 65535LL, 2147483647LL}) {
+      const QString shown = DigitsFieldText(number);
+      EXPECT_EQ(shown, AmountFieldText(QString::number(number), locale));
+      EXPECT_EQ(DigitsFieldNumber(shown), number);
+    }
+    EXPECT_EQ(DigitsFieldText(-3), u'-' + AmountFieldText(u"3", locale));
+    EXPECT_EQ(DigitsFieldNumber(DigitsFieldText(-3)), -3);
   }
 }
 

@@ -1,10 +1,15 @@
+#include "core/quantities/DecimalAmount.h"
 #include "core/quantities/Quantity.h"
 #include "core/quantities/QuantityEntry.h"
 #include "core/quantities/QuantityText.h"
+#include "support/LanguageCases.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(Quantity, ConversionsUseTheFixedFactorsAndRoundHalfUp) {
   struct Case {
@@ -96,6 +101,31 @@ TEST(QuantityEntry, ShowingAPair) {
   EXPECT_EQ(DecimalWeightPairTexts(205), (PairTexts{"2", "05"}));
 }
 
+// The label between a pair's edits in every region: a decimal point shows as the
+// region's decimal mark, the mark between pounds and ounces as its group mark, which no
+// region shares with its decimal mark, so pounds and ounces never read as a decimal.
+TEST(QuantityEntry, EverySeparatorLabelFollowsTheRegion) {
+  const QList<QLocale> locales =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  ASSERT_FALSE(locales.isEmpty());
+  const std::vector<PairShape> shapes = {
+      QuantityPairShape(kUnitPoundsOunces), QuantityPairShape(kUnitKilograms), QuantityPairShape(kUnitGallons),
+      QuantityPairShape(kUnitQuarts),       QuantityPairShape(kUnitLiters),    WeightPairShape(kUnitPoundsOunces),
+      WeightPairShape(kUnitKilograms),      DecimalWeightPairShape(kDecimalOunces), DecimalWeightPairShape(kDecimalGrams)};
+  for (const QLocale& locale : locales) {
+    SCOPED_TRACE(locale.name().toStdString());
+    const ScopedRegionLanguage region(locale);
+    for (const PairShape& shape : shapes) {
+      const bool decimals = shape.separator == u'.';
+      EXPECT_EQ(PairSeparatorText(shape.separator), decimals ? locale.decimalPoint() : locale.groupSeparator());
+      EXPECT_EQ(PairSeparatorText(shape.separator, locale), PairSeparatorText(shape.separator));
+      if (!decimals) {
+        EXPECT_NE(PairSeparatorText(shape.separator), locale.decimalPoint());
+      }
+    }
+  }
+}
+
 TEST(QuantityEntry, ShapesOfThePairs) {
   EXPECT_EQ(QuantityPairShape(kUnitPoundsOunces), (PairShape{2, 2, u','}));
   EXPECT_EQ(QuantityPairShape(kUnitKilograms), (PairShape{2, 3, u'.'}));
@@ -115,7 +145,7 @@ TEST(QuantityEntry, APairShowsWhatTheListShowsAndATypedAmountComesBackAsTyped) {
       char16_t listed[64] = {};
       FormatQuantity(MakeQuantity(amount, unit), listed, 64, 0);
       const QString number = pair.fraction.toInt() == 0 ? pair.whole : pair.whole + u'.' + pair.fraction;
-      ASSERT_EQ(QString::fromUtf16(listed).section(u' ', 0, 0), number) << unit << " " << amount;
+      ASSERT_EQ(QString::fromUtf16(listed).section(u' ', 0, 0), AmountFieldText(number)) << unit << " " << amount;
     }
     // A hundredth of a quart is less than the fluid ounce an amount is counted in:
     // typed quarts come back as the nearest amount there is, as the list shows it.
@@ -132,6 +162,7 @@ TEST(QuantityEntry, APairShowsWhatTheListShowsAndATypedAmountComesBackAsTyped) {
 }
 
 TEST(Quantity, TotalsOfAnySizeConvertAndShowWhole) {
+  const ScopedRegionLanguage english("en_US");
   // Where a packed quantity holds the amount, the wide conversion agrees with it.
   for (int from = 0; from <= kUnitLiters; ++from)
     for (int to = 0; to <= kUnitLiters; ++to)

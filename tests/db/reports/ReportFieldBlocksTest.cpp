@@ -3,6 +3,7 @@
 #include "db/FarmRows.h"
 #include "db/reports/ReportFieldBlocks.h"
 #include "db/reports/ReportFixture.h"
+#include "support/LanguageCases.h"
 
 #include <utility>
 
@@ -149,6 +150,58 @@ TEST_F(ReportFieldBlocksTest, EventFromInventoryLinksTheItemAndHidesWhatTheItemH
     EXPECT_FALSE(labels.contains(QString::fromUtf8(hidden))) << hidden;
   for (const char* shown : {"Route of Administration", "Delivery Method", "Comment"})
     EXPECT_TRUE(labels.contains(QString::fromUtf8(shown))) << shown;
+}
+
+// Every stored decimal a report prints (an event's dose and cost per treatment, an
+// inventory item's quantity, remaining amount and cost) reads as the screen shows it: the
+// region's digits, minus sign and decimal mark; a stored text that is no number as it is.
+// (The Arabic minus starts with a right-to-left mark, so the page sets the cost apart.)
+TEST_F(ReportFieldBlocksTest, StoredAmountsInTheRegionsWay) {
+  const RecordId ml = Add<ListEntryRecord>(kTableLists, [](ListEntryRecord& e) { CopyToField(e.NAME, u"ml"); });
+  const RecordId type = Add<EventTypeRecord>(kTableEventTypes, [](EventTypeRecord& t) {
+    CopyToField(t.NAME, u"Worming");
+    t.TYPE = kEventClassRoutine;
+    t.FLAGS = kEventMedication | kEventDosage | kEventCostPerTreatment;
+  });
+  const RecordId medication = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Wormer"); });
+  auto event = std::make_unique<EventRecord>();
+  event->AFID_EVT = 5;
+  event->AFID_ETY = type;
+  event->AFID_MEDNAME = medication;
+  CopyToField(event->DATE, u"a20110303");
+  CopyToField(event->DOSE, u"2.500");
+  CopyToField(event->CPT, u"-12.75");
+  auto item = std::make_unique<MedInventoryRecord>();
+  item->AFID_MIN = 7;
+  item->AFID_MEDNAME = medication;
+  CopyToField(item->QUANTITY, u"100.000");
+  CopyToField(item->REMAINING, u"about 40");
+  CopyToField(item->COST, u"1234.5");
+  item->Q_AFID_UNITS = item->R_AFID_UNITS = ml;
+  struct Case {
+    const char* locale;
+    const char16_t* dose;
+    const char16_t* cost;
+    const char16_t* quantity;
+    const char16_t* itemCost;
+  };
+  const Case cases[] = {
+      {"en_US", u"2.500", u"-12.75", u"100.000 ml", u"1234.5"},
+      {"de_DE", u"2,500", u"-12,75", u"100,000 ml", u"1234,5"},
+      {"cs_CZ", u"2,500", u"-12,75", u"100,000 ml", u"1234,5"},
+      {"ar_EG", u"\u0662\u066B\u0665\u0660\u0660", u"<bdi>\u061C-\u0661\u0662\u066B\u0667\u0665</bdi>",
+       u"\u0661\u0660\u0660\u066B\u0660\u0660\u0660 ml", u"\u0661\u0662\u0663\u0664\u066B\u0665"},
+  };
+  for (const Case& c : cases) {
+    const ScopedRegionLanguage region(c.locale);
+    const auto eventRows = FieldRows(Written([&](ReportWriter& r) { WriteEventFieldBlock(r, *event, 1); }));
+    EXPECT_EQ(ValueOf(eventRows, QStringLiteral("Dose")), QString::fromUtf16(c.dose)) << c.locale;
+    EXPECT_EQ(ValueOf(eventRows, QStringLiteral("Cost per Treatment")), QString::fromUtf16(c.cost)) << c.locale;
+    const auto itemRows = FieldRows(Written([&](ReportWriter& r) { WriteMedInventoryFieldBlock(r, *item); }));
+    EXPECT_EQ(ValueOf(itemRows, QStringLiteral("Quantity")), QString::fromUtf16(c.quantity)) << c.locale;
+    EXPECT_EQ(ValueOf(itemRows, QStringLiteral("Remaining")), QStringLiteral("about 40 ml")) << c.locale;
+    EXPECT_EQ(ValueOf(itemRows, QStringLiteral("Cost")), QString::fromUtf16(c.itemCost)) << c.locale;
+  }
 }
 
 TEST_F(ReportFieldBlocksTest, ContactPersonsWithoutDataAreLeftOut) {

@@ -3,6 +3,7 @@
 #include "core/dates/Clock.h"
 #include "core/settings/RegionalState.h"
 #include "support/DialogDriving.h"
+#include "support/LanguageCases.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/dates/CalendarDlg.h"
@@ -87,6 +88,37 @@ TEST_F(DateDialogs, CalculatorCountsAndShowsDistances) {
   EXPECT_EQ(Control<QDateEdit>(dialog, D::kResult)->date(), QDate(2010, 6, 1));
   EXPECT_EQ(Edit(dialog, D::kDays) + Edit(dialog, D::kMonths) + Edit(dialog, D::kYears), "");
   SaveScreenshot(dialog, "date-calculator");
+}
+
+// A distance shows in the region's digits, as every digits field, and counts again as
+// it shows.
+TEST_F(DateDialogs, CalculatorDistancesShowInTheRegionsDigits) {
+  const struct {
+    const char* locale;
+    const char16_t* days;  // 14
+    const char16_t* months;  // 2
+    const char16_t* years;  // 1
+  } regions[] = {{"ar_EG", u"\u0661\u0664", u"\u0662", u"\u0661"},
+                 {"fa_IR", u"\u06F1\u06F4", u"\u06F2", u"\u06F1"},
+                 {"mr_IN", u"\u0967\u096A", u"\u0968", u"\u0967"}};
+  for (const auto& region : regions) {
+    SCOPED_TRACE(region.locale);
+    const ScopedRegionLanguage language(region.locale);
+    SystemTime date = SystemTimeOf(QDate(2010, 6, 1));
+    DateCalculatorDlg dialog(date);
+    dialog.show();
+    using D = DateCalculatorDlg;
+    Control<QDateEdit>(dialog, D::kStart)->setDate({2010, 1, 1});
+    Control<QDateEdit>(dialog, D::kResult)->setDate({2011, 3, 15});
+    Q_EMIT Control<QDateEdit>(dialog, D::kResult)->calendarWidget()->clicked({2011, 3, 15});
+    QApplication::processEvents();
+    EXPECT_EQ(Edit(dialog, D::kDays), QString::fromUtf16(region.days));
+    EXPECT_EQ(Edit(dialog, D::kMonths), QString::fromUtf16(region.months));
+    EXPECT_EQ(Edit(dialog, D::kYears), QString::fromUtf16(region.years));
+    Control<QDateEdit>(dialog, D::kResult)->setDate({2000, 1, 1});
+    Press(dialog, D::kAdd);
+    EXPECT_EQ(Control<QDateEdit>(dialog, D::kResult)->date(), QDate(2011, 3, 15));
+  }
 }
 
 TEST_F(DateDialogs, CalculatorLaunchersStartFromTheFieldAndWriteOnlyOnOk) {

@@ -1,11 +1,15 @@
 #include "ui/quantities/DimensionEntry.h"
 
+#include "support/LanguageCases.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
 
 TEST(DimensionEntry, FillsThePairInTheUnitShownAndReadsItBack) {
+  // Conversions, on texts in ASCII digits (DigitsFields has the region's).
+  const ScopedRegionLanguage english("en_US");
   QLineEdit whole;
   QComboBox fraction;
   FillFractionCombo(&whole, &fraction, 1, (12 * 16 + 6) * 100);  // 12 3/8 inches

@@ -1,5 +1,7 @@
 #include "core/quantities/Quantity.h"
+#include "core/quantities/DecimalAmount.h"
 #include "core/settings/RegionalState.h"
+#include "support/LanguageCases.h"
 #include "support/Screenshot.h"
 #include "ui/quantities/QuantityEdit.h"
 
@@ -76,6 +78,8 @@ class MilkQuantityEntry : public QWidget {
 }  // namespace
 
 TEST(QuantityEdit, AMilkPairSwitchesUnitsAndConvertsWhatWasTyped) {
+  // Conversions, checked on the texts in ASCII digits (EveryPairShowsTheRegionsDigits).
+  const ScopedRegionLanguage english("en_US");
   MilkQuantityEntry entry(kUnitGallons);
   entry.show();
   EXPECT_EQ(entry.label->text(), "Volume");
@@ -96,7 +100,7 @@ TEST(QuantityEdit, AMilkPairSwitchesUnitsAndConvertsWhatWasTyped) {
 
   entry.choose(kRadioMilkPoundsOunces);
   EXPECT_EQ(entry.label->text(), "Weight");
-  EXPECT_EQ(entry.separator->text(), ",");
+  EXPECT_EQ(entry.separator->text(), RegionalLocale().groupSeparator());
   EXPECT_EQ(entry.whole->text(), "8");
   EXPECT_EQ(entry.fraction->text(), "10");
 
@@ -118,6 +122,8 @@ TEST(QuantityEdit, AMilkPairSwitchesUnitsAndConvertsWhatWasTyped) {
 }
 
 TEST(QuantityEdit, AShownAmountIsNeverCutByTheTypingLimit) {
+  // Conversions, checked on the texts in ASCII digits (EveryPairShowsTheRegionsDigits).
+  const ScopedRegionLanguage english("en_US");
   QLabel label, separator;
   QLineEdit whole, fraction;
   PrepareQuantityEntry(kUnitKilograms, &label, &whole, &separator, &fraction);
@@ -129,6 +135,8 @@ TEST(QuantityEdit, AShownAmountIsNeverCutByTheTypingLimit) {
 }
 
 TEST(QuantityEdit, WeightPairsSwitchOnlyWhenEnabled) {
+  // Conversions, checked on the texts in ASCII digits (EveryPairShowsTheRegionsDigits).
+  const ScopedRegionLanguage english("en_US");
   QLabel separator;
   QLineEdit whole, fraction;
   PrepareWeightEntry(kUnitPoundsOunces, nullptr, &whole, &separator, &fraction);
@@ -143,7 +151,7 @@ TEST(QuantityEdit, WeightPairsSwitchOnlyWhenEnabled) {
   EXPECT_EQ(SwitchWeightUnit(kRadioWeightImperial, kUnitKilograms, nullptr, &whole, &separator, &fraction),
             kUnitPoundsOunces);
   EXPECT_EQ(fraction.text(), "992") << "a disabled pair keeps its text";
-  EXPECT_EQ(separator.text(), ",");
+  EXPECT_EQ(separator.text(), RegionalLocale().groupSeparator());
 
   // Body conditions and kilograms empty the other pair.
   QLineEdit kilograms, grams;
@@ -155,6 +163,8 @@ TEST(QuantityEdit, WeightPairsSwitchOnlyWhenEnabled) {
 }
 
 TEST(QuantityEdit, EggWeightPairsSwitchBetweenOuncesAndGrams) {
+  // Conversions, checked on the texts in ASCII digits (EveryPairShowsTheRegionsDigits).
+  const ScopedRegionLanguage english("en_US");
   QLabel separator;
   QLineEdit whole, fraction;
   PrepareDecimalWeightEntry(kDecimalOunces, nullptr, &whole, &separator, &fraction);
@@ -167,4 +177,54 @@ TEST(QuantityEdit, EggWeightPairsSwitchBetweenOuncesAndGrams) {
   EXPECT_EQ(whole.text(), "58");
   EXPECT_EQ(fraction.text(), "12");
   EXPECT_EQ(whole.maxLength(), 4);
+}
+
+// Every kind of pair shows what it holds in the region's digits, as the amount fields
+// do, and reads it back as the same amount.
+TEST(QuantityEdit, EveryPairShowsTheRegionsDigits) {
+  const struct {
+    const char* locale;
+    char16_t zero;
+  } regions[] = {{"en_US", u'0'}, {"de_DE", u'0'}, {"ar_EG", u'\u0660'}, {"fa_IR", u'\u06F0'},
+                 {"mr_IN", u'\u0966'}, {"bn_BD", u'\u09E6'}, {"my_MM", u'\u1040'}};
+  const struct {
+    const char* what;
+    int unit;
+    uint32_t amount;
+    const char* whole;
+    const char* fraction;
+    void (*show)(int, uint32_t, QLineEdit*, QLineEdit*);
+    uint32_t (*read)(int, const QLineEdit*, const QLineEdit*);
+  } pairs[] = {
+      {"pounds and ounces", kUnitPoundsOunces, 203, "12", "11", ShowQuantity, ReadQuantity},
+      {"kilograms", kUnitKilograms, 12050, "12", "050", ShowQuantity, ReadQuantity},
+      {"gallons", kUnitGallons, 160, "1", "25", ShowQuantity, ReadQuantity},
+      {"quarts", kUnitQuarts, 40, "1", "25", ShowQuantity, ReadQuantity},
+      {"liters", kUnitLiters, 12500, "12", "50", ShowQuantity, ReadQuantity},
+      {"weight in pounds", 0, 203, "12", "11",
+       [](int u, uint32_t a, QLineEdit* w, QLineEdit* f) { ShowWeight(u, a, w, f, w, f); },
+       [](int u, const QLineEdit* w, const QLineEdit* f) { return ReadWeight(u, w, f, w, f); }},
+      {"weight in kilograms", kUnitKilograms, 12050, "12", "050",
+       [](int u, uint32_t a, QLineEdit* w, QLineEdit* f) { ShowWeight(u, a, w, f, w, f); },
+       [](int u, const QLineEdit* w, const QLineEdit* f) { return ReadWeight(u, w, f, w, f); }},
+      {"egg weight in grams", 1, 5812, "58", "12",
+       [](int u, uint32_t a, QLineEdit* w, QLineEdit* f) { ShowDecimalWeight(u, a, w, f, w, f); },
+       [](int u, const QLineEdit* w, const QLineEdit* f) { return ReadDecimalWeight(u, w, f, w, f); }},
+  };
+  for (const auto& region : regions) {
+    const ScopedRegionLanguage language(region.locale);
+    const auto digits = [&](const char* ascii) {
+      QString text;
+      for (const char* c = ascii; *c; ++c) text += QChar(char16_t(region.zero + (*c - '0')));
+      return text;
+    };
+    for (const auto& pair : pairs) {
+      SCOPED_TRACE(std::string(region.locale) + " " + pair.what);
+      QLineEdit whole, fraction;
+      pair.show(pair.unit, pair.amount, &whole, &fraction);
+      EXPECT_EQ(whole.text(), digits(pair.whole));
+      EXPECT_EQ(fraction.text(), digits(pair.fraction));
+      EXPECT_EQ(QuantityAmount(pair.read(pair.unit, &whole, &fraction)), pair.amount);
+    }
+  }
 }
