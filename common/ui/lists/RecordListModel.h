@@ -6,7 +6,7 @@
 // worked out when the row is first shown or asked for instead (then kept).
 #pragma once
 
-#include "core/LargePageBlocks.h"
+#include "core/lists/LargePageBlocks.h"
 
 #include <QAbstractItemModel>
 #include <QCollator>

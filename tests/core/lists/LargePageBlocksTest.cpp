@@ -1,4 +1,4 @@
-#include "core/LargePageBlocks.h"
+#include "core/lists/LargePageBlocks.h"
 
 #include <gtest/gtest.h>
 
