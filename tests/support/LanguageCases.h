@@ -5,7 +5,13 @@
 #include "core/settings/LocaleTable.h"
 #include "core/settings/RegionalState.h"
 
+#include <QList>
 #include <QLocale>
+
+// Every locale Qt knows: a rule of regions is tested over all of them.
+inline QList<QLocale> EveryLocale() {
+  return QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+}
 
 struct LanguageCaseSearch {
   const char* locale;

@@ -244,8 +244,7 @@ QString InLocaleDigits(const QString& text, const QLocale& locale) {
 // that same date in every locale the user may have, or editing a record would turn its
 // date into free text (or, worse, into another date).
 TEST_F(StoredDatesInUserLocales, EveryShownDateReadsBackAsItsStoredDate) {
-  const QList<QLocale> locales =
-      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  const QList<QLocale> locales = EveryLocale();
   ASSERT_GT(locales.size(), 500);
   const uint32_t flagSets[] = {0, kDateLongWords, kDateNumeric, kDateLongWords | kDateNumeric};
   const QStringList shownDates = ShownDates();
@@ -276,8 +275,7 @@ TEST_F(StoredDatesInUserLocales, EveryShownDateReadsBackAsItsStoredDate) {
 TEST_F(StoredDatesInUserLocales, ASwitchOfTheRegionsLanguageReadsTheMonthNamesItShows) {
   UseLocale(kUs);
   ASSERT_EQ(MatchMonthName(u"March"), 3);
-  const QList<QLocale> locales =
-      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  const QList<QLocale> locales = EveryLocale();
   const QStringList shownDates = ShownDates();
   int failures = 0;
   for (const QLocale& locale : locales) {

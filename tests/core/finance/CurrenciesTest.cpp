@@ -111,8 +111,7 @@ TEST(MoneyText, ExchangeRateDecimalsArePlacesFilledOnTheRight) {
 // Amounts, balances and rates show with the region's digits, minus sign and decimal
 // mark in every region, the sign still before the digits.
 TEST(MoneyText, EveryRegionShowsItsDigitsMinusAndDecimalMark) {
-  const QList<QLocale> locales =
-      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  const QList<QLocale> locales = EveryLocale();
   ASSERT_FALSE(locales.isEmpty());
   for (const QLocale& locale : locales) {
     const ScopedRegionLanguage region(locale);

@@ -103,8 +103,7 @@ constexpr const char16_t* kStoredAmounts[] = {u"1234.500", u"1234567.250", u"7.0
 // stored form where "." is not the decimal mark are never read as another number.
 TEST(DecimalAmount, EveryLocaleShowsAndReadsItsOwnMarksAndRefusesTheUnclear) {
   const auto read = [](const QString& text, const QLocale& locale) { return ReadDecimalAmount(text, 20, locale); };
-  const QList<QLocale> locales =
-      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  const QList<QLocale> locales = EveryLocale();
   ASSERT_FALSE(locales.isEmpty());
   for (const QLocale& locale : locales) {
     const QString decimal = locale.decimalPoint();
@@ -203,8 +202,7 @@ TEST(DecimalAmount, StoredAmountsOrderByNumber) {
 // fields do, and reads it back as that number; a negative one another program stored
 // keeps its sign.
 TEST(DecimalAmount, DigitsFieldsShowTheRegionsDigitsAndReadThemBack) {
-  const QList<QLocale> locales =
-      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  const QList<QLocale> locales = EveryLocale();
   ASSERT_FALSE(locales.isEmpty());
   for (const QLocale& locale : locales) {
     const ScopedRegionLanguage region(locale);

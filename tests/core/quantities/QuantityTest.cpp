@@ -105,8 +105,7 @@ TEST(QuantityEntry, ShowingAPair) {
 // region's decimal mark, the mark between pounds and ounces as its group mark, which no
 // region shares with its decimal mark, so pounds and ounces never read as a decimal.
 TEST(QuantityEntry, EverySeparatorLabelFollowsTheRegion) {
-  const QList<QLocale> locales =
-      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  const QList<QLocale> locales = EveryLocale();
   ASSERT_FALSE(locales.isEmpty());
   const std::vector<PairShape> shapes = {
       QuantityPairShape(kUnitPoundsOunces), QuantityPairShape(kUnitKilograms), QuantityPairShape(kUnitGallons),

@@ -132,8 +132,7 @@ TEST(QuantityText, EveryRegionShowsItsDigitsAndDecimalMark) {
        },
        u"%1"_s, {u"0.00"_s}},
   };
-  const QList<QLocale> locales =
-      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  const QList<QLocale> locales = EveryLocale();
   ASSERT_FALSE(locales.isEmpty());
   for (const QLocale& locale : locales) {
     const ScopedRegionLanguage region(locale);
