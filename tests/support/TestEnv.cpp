@@ -10,12 +10,16 @@
 
 namespace {
 std::unique_ptr<QTemporaryDir> g_home;
+QString g_homesFolder;  // where the fresh homes are made
 }
+
+void SetTestHomesFolder(const QString& folder) { g_homesFolder = folder; }
 
 QString TestHome() { return g_home ? g_home->path() : QString(); }
 
 void StartFreshTestHome() {
-  g_home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/acre-test-XXXXXX"));
+  g_home = std::make_unique<QTemporaryDir>((g_homesFolder.isEmpty() ? QDir::tempPath() : g_homesFolder) +
+                                           QStringLiteral("/acre-test-XXXXXX"));
   const QString home = g_home->path();
   const auto set = [&](const char* name, const QString& sub) {
     const QString path = sub.isEmpty() ? home : home + QLatin1Char('/') + sub;

@@ -9,6 +9,8 @@ QString TestHome();
 // Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR at a
 // fresh folder; called before each test.
 void StartFreshTestHome();
+// The folder the fresh homes are made in; the system's temporary folder unless set.
+void SetTestHomesFolder(const QString& folder);
 // Removes the folder of the last test.
 void RemoveTestHome();
 // A file from tests/data.

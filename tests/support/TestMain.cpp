@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -34,11 +35,20 @@ void PinLocaleUnlessMachineLocaleWanted() {
   QLocale::setDefault(QLocale::c());
 }
 
+// A death test's child is this program started again, and it dies without cleaning up:
+// its homes are made inside the parent's test home, which the parent removes.
+bool IsDeathTestChild(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   PinLocaleUnlessMachineLocaleWanted();
+  if (IsDeathTestChild(argc, argv)) SetTestHomesFolder(qEnvironmentVariable("HOME"));
   StartFreshTestHome();  // for anything set up before the first test
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
