@@ -14,6 +14,7 @@
 #include "ui/prompts/DbErrorBox.h"
 #include "ui/icons/Icons.h"
 #include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListedRowFill.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/reference/ReferenceEditing.h"
 #include "ui/RunModal.h"
@@ -28,12 +29,6 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const FinCategoryRecord* AsFinCategory(const void* row) { return static_cast<const FinCategoryRecord*>(row); }
-
-}  // namespace
 
 FinCategoryDlg::FinCategoryDlg(DbHandle database, FinCategoryRecord& record, QWidget* parent)
     : QDialog(parent), database_(database), record_(record), layout_(CreateDialogLayout(this)) {
@@ -95,78 +90,105 @@ void FinCategoryDlg::reject() { done(2); }
 
 // ---- The list ----
 
-int FinCategoryListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+namespace {
+
+enum CategoryColumn : int { kCategoryNameColumn, kCategoryDescriptionColumn, kCategoryTypeColumn, kCategoryTaxesColumn };
+
+// A list row keeps the category's key and the texts it shows, not the whole record.
+ListedRow CategoryRow(const FinCategoryRecord& category) {
+  ListedRow row;
+  row.key = category.AFID_FNC;
+  row.setText(kCategoryNameColumn, TrimmedText(u'B', Str(category.NAME)));
+  row.setText(kCategoryDescriptionColumn, TrimmedText(u'B', Str(category.DESCRIPTION)));
+  row.setText(kCategoryTypeColumn, category.TYPE == kFinancialExpense ? Text(kTextExpense) : Text(kTextIncome));
+  if (category.OPTIONS & kCategoryTaxes) row.setText(kCategoryTaxesColumn, Text(kTextTaxes));
+  return row;
+}
+
+const ListedRow* SelectedCategory(RecordListView* list) { return list ? SelectedRecord<ListedRow>(list) : nullptr; }
+
+}  // namespace
+
+int FinCategoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                         int sortSlot, RecordId preselected, int checkState) {
-  return FillFinanceList<FinCategoryRecord>(
-      dialog, database, list, kTableFinCategories, Conditions{}, FinCategoryListText, compare, sortSlot, checkState,
-      [](FinCategoryRecord& category) {
-        TrimText(u'B', category.NAME);
-        TrimText(u'B', category.DESCRIPTION);
-        TrimText(u'B', category.TIMESTAMP);
-      },
-      [preselected](const FinCategoryRecord& category) { return preselected != 0 && category.AFID_FNC == preselected; },
-      u"ACFMFinancial");
+  if (!list) return 0;
+  const BusyCursorScope busy(list);
+  RememberListDatabase(dialog, database);
+  list->setUpdatesEnabled(false);
+  const int result = FillListedRows<FinCategoryRecord>(
+      list, database, kTableFinCategories, Conditions{},
+      [](const FinCategoryRecord& category) { return std::make_unique<ListedRow>(CategoryRow(category)); },
+      FinanceListedText, preselected, checkState != 0);
+  if (result) {
+    SortFilledList(dialog, list, sortSlot, compare);
+    if (list->currentIndex().isValid()) list->scrollTo(list->currentIndex());
+  } else {
+    ReportFinanceDbError(dialog, database, u"ACFMFinancial", __LINE__);
+  }
+  list->setUpdatesEnabled(true);
+  return result ? 1 : 0;
 }
 
 int FinCategoryListText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  const FinCategoryRecord* category = AsFinCategory(row);
-  QString text;
-  switch (column) {
-    case 0: text = Str(category->NAME); break;
-    case 1: text = Str(category->DESCRIPTION); break;
-    case 2: text = category->TYPE == kFinancialExpense ? Text(kTextExpense) : Text(kTextIncome); break;
-    case 3:
-      if (category->OPTIONS & kCategoryTaxes) text = Text(kTextTaxes);
-      break;
-    default: break;
-  }
-  PutCellText(text, buffer, capacity);
+  PutCellText(ListedRowText(row, column), buffer, capacity);
   return 1;
 }
 
 int FinCategoryListCompare(const void* first, const void* second, QDialog* dialog) {
-  if (!first) return -1;
-  if (!second) return 1;
-  const int column = SortColumn(dialog);
-  return CompareCellTexts(FinanceCellText(FinCategoryListText, dialog, first, column).left(255),
-                          FinanceCellText(FinCategoryListText, dialog, second, column).left(255), dialog);
+  return CompareListedRows(first, second, dialog);
 }
 
 RecordId FinCategoryListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int select) {
-  return AddNewRow<FinCategoryDlg>(dialog, database, list, select, std::make_unique<FinCategoryRecord>());
+  return AddListedRow<FinCategoryDlg>(dialog, database, list, select, std::make_unique<FinCategoryRecord>(),
+                                      CategoryRow);
 }
 
 int FinCategoryListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
-  return EditSelectedRow<FinCategoryDlg, FinCategoryRecord>(dialog, database, list) != 0 ? 1 : 0;
+  const auto read = [dialog, database](RecordId key, FinCategoryRecord& category) {
+    FinCategoryRecord* slot = &category;
+    if (ReadFinCategory(database, key, &slot)) return true;
+    ReportFinanceDbError(dialog, database, u"ACFMFinancial", __LINE__);
+    return false;
+  };
+  return EditListedRow<FinCategoryDlg, FinCategoryRecord>(dialog, database, list, read, CategoryRow) != 0 ? 1 : 0;
 }
 
 int FinCategoryListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const FinCategoryRecord* category = SelectedRecord<FinCategoryRecord>(list);
-  return DeleteUnreferencedRow(dialog, database, list, category ? category->AFID_FNC : 0,
+  const ListedRow* category = SelectedCategory(list);
+  return DeleteUnreferencedRow(dialog, database, list, category ? category->key : 0,
                                CountFinTransactionsByCategory, DeleteFinCategoryRow, u"ACFMFinancial");
 }
 
 int FinCategoryListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const FinCategoryRecord* category = SelectedRecord<FinCategoryRecord>(list);
-  if (!category || category->AFID_FNC == 0) {
+  const ListedRow* category = SelectedCategory(list);
+  if (!category || category->key == 0) {
     ShowSelectItem(dialog);
     return 0;
   }
-  RunReferenceUsage(dialog, database, Str(category->NAME), kTableFinCategories, category->AFID_FNC, 0);
+  RunReferenceUsage(dialog, database, category->text(kCategoryNameColumn), kTableFinCategories, category->key, 0);
   return 1;
 }
 
 int FinCategoryListMatch(const char16_t* text, const void* row) {
-  return TextsContain(text, {AsFinCategory(row)->NAME, AsFinCategory(row)->DESCRIPTION});
+  return ListedRowContains(text, row, {kCategoryNameColumn, kCategoryDescriptionColumn});
 }
 
 int FinCategoryListSelect(QWidget* dialog, RecordListView* list) {
-  return SelectedKeyOrAsk<FinCategoryRecord>(dialog, list);
+  const ListedRow* category = SelectedCategory(list);
+  if (!category || category->key == 0) {
+    ShowSelectItemBox(dialog);
+    return 0;
+  }
+  return category->key;
 }
 
 RecordId ShowFinCategoryList(QWidget* window, DbHandle database, RecordId preselected, int select) {
   return RunFinanceList(window, database, kTextFinancialCategory, 1410, preselected, select,
-                        {FinCategoryListFill, FinCategoryListText, FinCategoryListCompare, FinCategoryListAdd,
+                        {[](QDialog* dialog, DbHandle db, RecordListView* list, const ListCompare& compare, int slot,
+                            RecordId preset, int checkState) {
+                           return FinCategoryListFill(dialog, db, list, compare, slot, preset, checkState);
+                         },
+                         FinCategoryListText, FinCategoryListCompare, FinCategoryListAdd,
                          FinCategoryListEdit, FinCategoryListDelete, FinCategoryListUsage, FinCategoryListMatch,
                          FinCategoryListSelect});
 }

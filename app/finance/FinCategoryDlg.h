@@ -53,7 +53,7 @@ class FinCategoryDlg : public QDialog {
 };
 
 // ---- Callbacks of the generic list dialog ----
-int FinCategoryListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+int FinCategoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                         int sortSlot, RecordId preselected, int checkState);
 int FinCategoryListText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity);
 int FinCategoryListCompare(const void* first, const void* second, QDialog* dialog);

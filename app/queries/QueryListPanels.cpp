@@ -121,10 +121,7 @@ void QueryListPanel::fill() {
       FinAccountListFill(this, db, list_, {}, 1, 0, 0);
       break;
     case QueryListKind::Categories:
-      FillFinanceList<FinCategoryRecord>(
-          this, db, list_, kTableFinCategories, Conditions{}, FinCategoryListText, {}, 1, 0,
-          [](FinCategoryRecord& c) { TrimRecordTexts(TableList, kTableFinCategories, &c, {}); },
-          [](const FinCategoryRecord&) { return false; }, u"ACFMFinancial");
+      FinCategoryListFill(this, db, list_, {}, 1, 0, 0);
       break;
   }
   // Every row unchecked, in the order of the first column.

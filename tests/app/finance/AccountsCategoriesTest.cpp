@@ -190,6 +190,29 @@ TEST_F(AccountsTest, AnEditOpensTheAccountAsStoredNow) {
   EXPECT_EQ(Stored("SELECT NAME, COMMENTS FROM dbFinAcct"), QStringList{"Farm Bank|overdraft agreed"});
 }
 
+// So does the category list.
+TEST_F(AccountsTest, AnEditOpensTheCategoryAsStoredNow) {
+  AddFinCategory(u"Feed");
+  FillCategories();
+  Exec("UPDATE dbFinCat SET DESCRIPTION = 'hay and grain', TYPE = 2");
+  SelectListRow(host_.list(), 0);
+  QString shown;
+  bool income = false;
+  ui.planDialog([&](QDialog& category) {
+    shown = Control<QLineEdit>(category, FinCategoryDlg::kDescription)->text();
+    income = Control<QRadioButton>(category, FinCategoryDlg::kIncome)->isChecked();
+    Control<QLineEdit>(category, FinCategoryDlg::kName)->setText(QStringLiteral("Fodder"));
+    Press(category, FinCategoryDlg::kOk);
+  });
+  EXPECT_EQ(FinCategoryListEdit(&host_, db_, host_.list()), 1);
+  EXPECT_EQ(shown, QStringLiteral("hay and grain"));
+  EXPECT_TRUE(income);
+  EXPECT_EQ(host_.column(0), QStringList{"Fodder"});
+  EXPECT_EQ(host_.column(2), QStringList{"Income"});
+  EXPECT_EQ(FinCategoryListMatch(u"GRAIN", host_.list()->records()->rawRecordAt(0)), 1);
+  EXPECT_EQ(FinCategoryListSelect(&host_, host_.list()), int(One("SELECT AFID_FNC FROM dbFinCat").toInt()));
+}
+
 TEST_F(AccountsTest, CancelAfterANewCurrencyAddsNoRow) {
   FillAccounts();
   ui.planDialog([this](QDialog& account) {
