@@ -18,9 +18,12 @@ if(ACRE_SANITIZE)
   # repeat what the address checks report (a null or out-of-bounds access); alignment,
   # vptr and pointer-overflow go too. Every other check stays on.
   set(_acre_unchecked alignment,object-size,vptr,null,pointer-overflow)
+  # Each memory access is checked by a call into the runtime rather than by checks written
+  # out in place: the same checks, and the optimiser has about a third less code to work
+  # over in the library code, for a few percent more time when the tests run.
   target_compile_options(acre_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize=${_acre_unchecked} -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined)
+    -fno-sanitize-recover=undefined --param=asan-instrumentation-with-call-threshold=0)
   # A local read before it is written gets a pattern no code expects, not what the stack
   # happened to hold (often zero, which hides the fault from every test).
   target_compile_options(acre_options INTERFACE -ftrivial-auto-var-init=pattern)

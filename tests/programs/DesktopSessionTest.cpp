@@ -34,12 +34,7 @@ namespace {
 // answers what they printed.
 QString RunProbe(const DesktopSession& session, const char* filter) {
   QProcess probe;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), session.display());
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  // The X libraries keep caches of their own to the end.
-  environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-  probe.setProcessEnvironment(environment);
+  probe.setProcessEnvironment(session.programEnvironment());
   EndWithTestProgram(probe);
   probe.start(QCoreApplication::applicationFilePath(),
               {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + QLatin1String(filter)});

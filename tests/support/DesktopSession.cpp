@@ -130,3 +130,13 @@ void DesktopSession::startWindowManager(const QString& openbox, const QString& x
     if (!answered) return;
   }
 }
+
+QProcessEnvironment DesktopSession::programEnvironment() const {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display_);
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  const QString checks = environment.value(QStringLiteral("ASAN_OPTIONS"));
+  environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                     checks.isEmpty() ? QStringLiteral("detect_leaks=0") : checks + QStringLiteral(":detect_leaks=0"));
+  return environment;
+}

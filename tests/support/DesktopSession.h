@@ -28,6 +28,10 @@ class DesktopSession {
   const std::string& problem() const { return problem_; }
   // The display, as DISPLAY takes it (":N").
   const QString& display() const { return display_; }
+  // The environment of a program shown on this desktop: this one's, on its display through
+  // the X platform, without the leak checker (the X libraries keep caches of their own to
+  // the end); the address checker's other settings stay as the run has them.
+  QProcessEnvironment programEnvironment() const;
 
  private:
   void start(QSize screen, const QList<QRect>& monitors);

@@ -282,16 +282,12 @@ ProbeRun WatchProbe(const DesktopScreen& screen, const char* probeTest, const QS
   if (work.isEmpty()) return run;
 
   QProcess probe;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), session.display());
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  QProcessEnvironment environment = session.programEnvironment();
   if (screen.scale) environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(screen.scale));
   // No session bus: the desktop has none, and one launched on demand for its display
   // outlives the probe and held up the next probe's start.
   environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                      QStringLiteral("unix:path=") + TestHome() + QStringLiteral("/no-bus"));
-  // The X libraries keep caches of their own to the end.
-  environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
   for (const QString& variable : environmentAdded)
     environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
   probe.setProcessEnvironment(environment);
