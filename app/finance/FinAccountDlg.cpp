@@ -262,23 +262,9 @@ class AccountRows {
 
 int FinAccountListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                        int sortSlot, RecordId preselected, int checkState) {
-  if (!list) return 0;
-  const BusyCursorScope busy(list);
-  list->setUpdatesEnabled(false);
   AccountRows rows(database);
-  const int result = FillListedRows<FinAccountRecord>(
-      list, database, kTableFinAccounts, Conditions{},
-      [&rows](const FinAccountRecord& account) { return std::make_unique<ListedRow>(rows(account)); },
-      FinanceListedText, preselected,
-      checkState != 0);
-  if (result) {
-    SortFilledList(dialog, list, sortSlot, compare);
-    if (list->currentIndex().isValid()) list->scrollTo(list->currentIndex());
-  } else {
-    ReportFinanceDbError(dialog, database, u"ACFMFinancial", __LINE__);
-  }
-  list->setUpdatesEnabled(true);
-  return result ? 1 : 0;
+  return FillFinanceListedRows<FinAccountRecord>(dialog, database, list, kTableFinAccounts, rows, compare, sortSlot,
+                                                 preselected, checkState);
 }
 
 int FinAccountListText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {

@@ -111,22 +111,8 @@ const ListedRow* SelectedCategory(RecordListView* list) { return list ? Selected
 
 int FinCategoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                         int sortSlot, RecordId preselected, int checkState) {
-  if (!list) return 0;
-  const BusyCursorScope busy(list);
-  RememberListDatabase(dialog, database);
-  list->setUpdatesEnabled(false);
-  const int result = FillListedRows<FinCategoryRecord>(
-      list, database, kTableFinCategories, Conditions{},
-      [](const FinCategoryRecord& category) { return std::make_unique<ListedRow>(CategoryRow(category)); },
-      FinanceListedText, preselected, checkState != 0);
-  if (result) {
-    SortFilledList(dialog, list, sortSlot, compare);
-    if (list->currentIndex().isValid()) list->scrollTo(list->currentIndex());
-  } else {
-    ReportFinanceDbError(dialog, database, u"ACFMFinancial", __LINE__);
-  }
-  list->setUpdatesEnabled(true);
-  return result ? 1 : 0;
+  return FillFinanceListedRows<FinCategoryRecord>(dialog, database, list, kTableFinCategories, CategoryRow, compare,
+                                                  sortSlot, preselected, checkState);
 }
 
 int FinCategoryListText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {

@@ -14,6 +14,7 @@
 #include "ui/lists/ListDialogParams.h"
 #include "ui/lists/ListFill.h"
 #include "ui/lists/ListedRow.h"
+#include "ui/lists/ListedRowFill.h"
 #include "ui/lists/ListView.h"
 
 #include "TWACODBC.h"
@@ -58,6 +59,12 @@ template <class Record, class Prepare, class Select>
 int FillFinanceList(QWidget* dialog, DbHandle database, RecordListView* list, int tableId, const Conditions& conditions,
                     CellTextFunction cellText, const ListCompare& compare, int sortSlot,
                     int checkState, Prepare prepare, Select select, const char16_t* module);
+
+// The same over ListedRow rows, each made of a stored record by `makeRow` (which answers
+// a ListedRow), the row of `preselected` selected.
+template <class Record, class MakeRow>
+int FillFinanceListedRows(QWidget* dialog, DbHandle database, RecordListView* list, int tableId, MakeRow makeRow,
+                          const ListCompare& compare, int sortSlot, RecordId preselected, int checkState);
 
 // A two-part number: the whole-part edit, the "." between, the fraction edit, in a row
 // that reads left to right in every language. Digits only; a "." or "," typed in the
@@ -216,6 +223,27 @@ int FillFinanceList(QWidget* dialog, DbHandle database, RecordListView* list, in
     if (list->currentIndex().isValid()) list->scrollTo(list->currentIndex());
   } else {
     ReportFinanceDbError(dialog, database, module, __LINE__);
+  }
+  list->setUpdatesEnabled(true);
+  return result ? 1 : 0;
+}
+
+template <class Record, class MakeRow>
+int FillFinanceListedRows(QWidget* dialog, DbHandle database, RecordListView* list, int tableId, MakeRow makeRow,
+                          const ListCompare& compare, int sortSlot, RecordId preselected, int checkState) {
+  if (!list) return 0;
+  const BusyCursorScope busy(list);
+  RememberListDatabase(dialog, database);
+  list->setUpdatesEnabled(false);
+  const int result = FillListedRows<Record>(
+      list, database, tableId, Conditions{},
+      [&makeRow](const Record& record) { return std::make_unique<ListedRow>(makeRow(record)); }, FinanceListedText,
+      preselected, checkState != 0);
+  if (result) {
+    SortFilledList(dialog, list, sortSlot, compare);
+    if (list->currentIndex().isValid()) list->scrollTo(list->currentIndex());
+  } else {
+    ReportFinanceDbError(dialog, database, u"ACFMFinancial", __LINE__);
   }
   list->setUpdatesEnabled(true);
   return result ? 1 : 0;
