@@ -15,6 +15,10 @@
 // a dosage. The reference records have a name and a description (breeds spread over 10
 // species, event types over the classifications, units a name); each media item has a
 // date, a comment, an original file and some 1,000 characters of picture metadata.
+//
+// The ready-made data wizard is measured on the locations farm: from the command until its
+// Locations page has painted (its four pages are filled when it opens; no data files
+// offer anything), then a click on the page's off-site column.
 #include "events/EventTypeLists.h"
 #include "events/MedInventoryList.h"
 #include "events/Medications.h"
@@ -25,6 +29,8 @@
 #include "reference/LocationsList.h"
 #include "reference/LookupLists.h"
 #include "reference/SpeciesLists.h"
+#include "wizard/DataWizardDlg.h"
+#include "wizard/DataWizardPage.h"
 
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
@@ -46,6 +52,7 @@
 #include <QDate>
 #include <QDir>
 #include <QHeaderView>
+#include <QTabWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -70,12 +77,13 @@ enum ListWindow : int {
   kEventTypesWindow = 8,
   kUnitsWindow = 9,
   kMediaWindow = 10,
+  kWizardWindow = 11,
 };
 
 // The column each window's second sort clicks: the payee; the lot; the city; the
 // generic name; the descriptions; an event type's classification; a unit's name (again,
-// descending); a media item's comment.
-constexpr int kSortColumn[] = {6, 5, 3, 1, 1, 1, 2, 1, 2, 0, 4};
+// descending); a media item's comment; a wizard location's off-site flag.
+constexpr int kSortColumn[] = {6, 5, 3, 1, 1, 1, 2, 1, 2, 0, 4, 1};
 
 // The animal whose media items the media window lists.
 constexpr RecordId kMediaOwner = 1;
@@ -284,6 +292,7 @@ bool WriteMediaFarm(DbHandle db, int items) {
 // The farm of `window`'s records at `size`, made once per program; its path, empty when
 // it could not be made.
 QString BenchFarmPath(int window, int size) {
+  if (window == kWizardWindow) window = kLocationsWindow;
   static std::map<std::pair<int, int>, QString> farms;
   auto [farm, added] = farms.try_emplace({window, size});
   if (!added) return farm->second;
@@ -331,6 +340,20 @@ int ListWindowChild(int window, const char* path) {
   double openSeconds = -1, sortSeconds = -1;
   const auto start = std::chrono::steady_clock::now();
   SetRunModalHook([&](QDialog& dialog) {
+    if (auto* wizard = qobject_cast<PredefinedDataWizardDlg*>(&dialog)) {
+      WizardPage* locations = wizard->page(2);
+      wizard->show();
+      wizard->findChild<QTabWidget*>()->setCurrentIndex(1);  // as the user clicks the tab
+      locations->list()->viewport()->repaint();
+      openSeconds = SecondsSince(start);
+      rows = locations->list()->records()->count();
+      const auto sortStart = std::chrono::steady_clock::now();
+      Q_EMIT locations->list()->header()->sectionClicked(kSortColumn[window]);
+      locations->list()->viewport()->repaint();
+      sortSeconds = SecondsSince(sortStart);
+      dialog.done(0);
+      return;
+    }
     if (auto* media = qobject_cast<MultimediaListDlg*>(&dialog)) {
       while (!media->dialogLayout()->ready) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       RecordListView* items = media->itemList();
@@ -369,6 +392,7 @@ int ListWindowChild(int window, const char* path) {
     case kCategoriesWindow: ShowCategoriesList(nullptr, db); break;
     case kEventTypesWindow: ShowEventTypesList(nullptr, db); break;
     case kUnitsWindow: ShowListEntries(nullptr, db, kListUnits); break;
+    case kWizardWindow: RunPredefinedDataWizard(nullptr, db, QString::fromLocal8Bit(path)); break;
     default: RunMultimediaList(nullptr, MediaOwner{db, QStringLiteral("Bench"), kMediaOwner, kMediaOwnerAnimal}); break;
   }
   SetRunModalHook({});
@@ -422,6 +446,7 @@ void BM_CategoriesListWindow(benchmark::State& state) { RunListWindow(state, kCa
 void BM_EventTypesListWindow(benchmark::State& state) { RunListWindow(state, kEventTypesWindow); }
 void BM_UnitsListWindow(benchmark::State& state) { RunListWindow(state, kUnitsWindow); }
 void BM_MediaListWindow(benchmark::State& state) { RunListWindow(state, kMediaWindow); }
+void BM_WizardLocationsPage(benchmark::State& state) { RunListWindow(state, kWizardWindow); }
 
 BENCHMARK(BM_FinancialListWindow)
     ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -445,6 +470,8 @@ BENCHMARK(BM_UnitsListWindow)
     ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MediaListWindow)
     ->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WizardLocationsPage)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

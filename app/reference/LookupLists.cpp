@@ -54,9 +54,9 @@ const KindTexts* Kind(int kind) { return kind >= 1 && kind <= 6 ? &kKinds[kind -
 // The entry's row: its key, its name and, in the list of every kind, its kind's name.
 // The rows of a fill share their kinds' names through `shared` (when given).
 std::unique_ptr<ListedRow> EntryRow(const ListEntryRecord& entry, bool withKind, SharedTexts* shared = nullptr) {
+  if (withKind) return std::make_unique<ListedRow>(ListedListEntry(entry, shared));
   auto row = std::make_unique<ListedRow>();
   row->key = entry.AFID_LST;
-  if (withKind) row->setText(1, shared ? (*shared)(ListEntryTypeText(entry.TYPE)) : ListEntryTypeText(entry.TYPE));
   row->setText(0, QString::fromUtf16(entry.NAME));
   return row;
 }
@@ -229,6 +229,14 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
   params->recordId = entry->AFID_LST;
   CopyToField(params->name, entry->NAME);
   return 1;
+}
+
+ListedRow ListedListEntry(const ListEntryRecord& entry, SharedTexts* shared) {
+  ListedRow row;
+  row.key = entry.AFID_LST;
+  row.setText(1, shared ? (*shared)(ListEntryTypeText(entry.TYPE)) : ListEntryTypeText(entry.TYPE));
+  row.setText(0, QString::fromUtf16(entry.NAME));
+  return row;
 }
 
 int AllListEntriesFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,

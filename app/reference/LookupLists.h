@@ -7,6 +7,7 @@
 #include "core/texts/TextTable.h"
 #include "db/records/ReferenceRecords.h"
 #include "ui/lists/ListDialogParams.h"
+#include "ui/lists/ListedRow.h"
 
 #include "TWACODBC.h"
 
@@ -63,6 +64,9 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
 // "no column", under which AllListEntriesCompare groups the kinds by type text.
 int AllListEntriesFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                        int sortSlot, int checkState);
+// An entry's row in that list: its key, its name and its kind's type text (one text of
+// `shared`, when given, for the rows of a fill).
+ListedRow ListedListEntry(const ListEntryRecord& entry, SharedTexts* shared = nullptr);
 int AllListEntriesGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity);
 int AllListEntriesCompare(const void* first, const void* second, QDialog* dialog);
 

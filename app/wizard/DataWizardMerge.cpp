@@ -1,5 +1,7 @@
 #include "wizard/DataWizardMerge.h"
 
+#include "wizard/DataWizardStoredRows.h"
+
 #include "core/texts/CaseFold.h"
 #include "core/texts/TextBuffer.h"
 #include "db/readymade/ReadyMadeData.h"
@@ -16,15 +18,15 @@
 
 namespace {
 
-bool SameName(const char16_t* stored, const QString& name) {
-  return EqualsIgnoringCase(std::u16string_view(stored), name.toStdU16String());
+std::u16string_view View(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
 }
 
-// The NAME of any row type a wizard page holds.
-const char16_t* RowName(const RecordListModel* list, int row) {
-  if (auto* category = list->recordAt<CategoryRecord>(row)) return category->NAME;
-  if (auto* location = list->recordAt<LocationRecord>(row)) return location->NAME;
-  if (auto* entry = list->recordAt<ListEntryRecord>(row)) return entry->NAME;
+// The name of any row type a wizard page holds.
+std::u16string_view RowName(const RecordListModel* list, int row) {
+  if (auto* category = list->recordAt<WizardCategoryRow>(row)) return View(category->shown.text(0));
+  if (auto* location = list->recordAt<WizardLocationRow>(row)) return View(location->shown.text(0));
+  if (auto* entry = list->recordAt<WizardListEntryRow>(row)) return View(entry->shown.text(0));
   if (auto* specie = list->recordAt<WizardSpecie>(row)) return specie->row.NAME;
   return u"";
 }
@@ -102,7 +104,7 @@ void MergeSpecieSection(WizardSpecie& target, bool found, const PredefinedDataFi
 
 int FindWizardRowByName(const RecordListModel* list, const QString& name) {
   for (int row = 0; row < list->count(); ++row)
-    if (SameName(RowName(list, row), name)) return row;
+    if (EqualsIgnoringCase(RowName(list, row), View(name))) return row;
   return -1;
 }
 
@@ -111,58 +113,60 @@ namespace {
 // The rows a merge looks names up in, by their names folded: the listed rows and the
 // entries the merge offers. Lookups cost the same however long the file or the list, so a
 // merge grows with its rows and not with their square.
-template <class Record>
+template <class Row>
 class MergeIndex {
  public:
-  // The listed rows of `list`; `keyOf` gives the index key of a record (its folded name,
-  // and for list entries its type).
-  MergeIndex(RecordListModel* list, std::u16string (*keyOf)(const Record&)) : keyOf_(keyOf), list_(list) {
+  // The listed rows of `list`; `keyOf` gives the index key of a row (its folded name, and
+  // for list entries its type).
+  MergeIndex(RecordListModel* list, std::u16string (*keyOf)(const Row&)) : keyOf_(keyOf), list_(list) {
     for (int row = 0; row < list->count(); ++row)
-      if (Record* record = list->recordAt<Record>(row)) byName_.try_emplace(keyOf(*record), record);
+      if (Row* listed = list->recordAt<Row>(row)) byName_.try_emplace(keyOf(*listed), listed);
   }
   // The first row or offered entry under `key`, or null.
-  Record* find(const std::u16string& key) const {
+  Row* find(const std::u16string& key) const {
     const auto it = byName_.find(key);
     return it == byName_.end() ? nullptr : it->second;
   }
-  // Offers `record`: it goes in with the others, unticked, at the top of the list, the
-  // last offered first, at finish().
-  Record& offer(Record record) {
-    offered_.push_back(std::move(record));
-    Record& kept = offered_.back();
+  // Offers `row`: it goes in with the others, unticked, at the top of the list, the last
+  // offered first, at finish().
+  Row& offer(Row row) {
+    offered_.push_back(std::move(row));
+    Row& kept = offered_.back();
     byName_.try_emplace(keyOf_(kept), &kept);
     return kept;
   }
   // Puts the offered entries into the list, as one insertion.
   void finish() {
     if (offered_.empty()) return;
-    std::vector<Record> rows(std::make_move_iterator(offered_.rbegin()), std::make_move_iterator(offered_.rend()));
+    std::vector<Row> rows(std::make_move_iterator(offered_.rbegin()), std::make_move_iterator(offered_.rend()));
     offered_.clear();
     byName_.clear();
     list_->insertRecords(0, std::move(rows));
   }
 
  private:
-  std::u16string (*keyOf_)(const Record&);
+  std::u16string (*keyOf_)(const Row&);
   RecordListModel* list_;
-  std::deque<Record> offered_;  // addresses stay while more are offered
-  std::unordered_map<std::u16string, Record*> byName_;
+  std::deque<Row> offered_;  // addresses stay while more are offered
+  std::unordered_map<std::u16string, Row*> byName_;
 };
 
 // The capacity of a record's NAME column, terminator included.
 template <class Record>
 constexpr int kColumn = int(std::extent_v<decltype(Record::NAME)>);
 
-std::u16string FoldedName(const QString& name) { return FoldCase(name.toStdU16String()); }
+std::u16string FoldedName(const QString& name) { return FoldCase(View(name)); }
 template <class Record>
-std::u16string NameKey(const Record& record) {
-  return FoldCase(std::u16string_view(record.NAME));
+std::u16string NameKey(const WizardListedRow<Record>& row) {
+  return FoldedName(row.shown.text(0));
 }
 std::u16string SpecieKey(const WizardSpecie& specie) { return FoldCase(std::u16string_view(specie.row.NAME)); }
 std::u16string ListEntryKey(int16_t type, std::u16string_view name) {
   return std::u16string(1, char16_t(type)) + FoldCase(name);
 }
-std::u16string ListEntryKeyOf(const ListEntryRecord& entry) { return ListEntryKey(entry.TYPE, entry.NAME); }
+std::u16string ListEntryKeyOf(const WizardListEntryRow& entry) {
+  return ListEntryKey(entry.listType, View(entry.shown.text(0)));
+}
 
 // The NAME of section `number` when the file offers one that a row may have; the section
 // is passed over otherwise. False at the end of the file.
@@ -175,7 +179,7 @@ bool ReadOfferedName(const PredefinedDataFile& file, int number, int capacity, Q
 template <class Record>
 void MergeNamedEntries(RecordListModel* list, const PredefinedDataFile& file,
                        const std::function<void(Record&, int)>& fill) {
-  MergeIndex<Record> index(list, NameKey<Record>);
+  MergeIndex<WizardListedRow<Record>> index(list, NameKey<Record>);
   QString name;
   bool accepted = false;
   for (int number = 1; ReadOfferedName(file, number, kColumn<Record>, &name, &accepted); ++number) {
@@ -184,7 +188,7 @@ void MergeNamedEntries(RecordListModel* list, const PredefinedDataFile& file,
     Fill(row.NAME, name);
     Fill(row.DESCRIPTION, file.value(number, u"DESCRIPTION", 256));
     fill(row, number);
-    index.offer(row);
+    index.offer(OfferedWizardRow(row));
   }
   index.finish();
 }
@@ -200,7 +204,7 @@ void MergePredefinedLocations(RecordListModel* list, const PredefinedDataFile& f
 }
 
 void MergePredefinedListEntries(RecordListModel* list, const PredefinedDataFile& file) {
-  MergeIndex<ListEntryRecord> index(list, ListEntryKeyOf);
+  MergeIndex<WizardListEntryRow> index(list, ListEntryKeyOf);
   QString name;
   bool accepted = false;
   for (int number = 1; ReadOfferedName(file, number, kColumn<ListEntryRecord>, &name, &accepted);
@@ -210,7 +214,7 @@ void MergePredefinedListEntries(RecordListModel* list, const PredefinedDataFile&
     ListEntryRecord row{};
     Fill(row.NAME, name);
     row.TYPE = type;
-    index.offer(row);
+    index.offer(OfferedWizardRow(row));
   }
   index.finish();
 }

@@ -46,20 +46,65 @@ PageTraits Traits(WizardPageKind kind) {
   return {1240, u"Species"};
 }
 
+// What the worker needs of a stored row it may delete: the key, the name for its status
+// line and a list entry's type, under which references to the entry are counted.
+void FillStored(const WizardCategoryRow& row, CategoryRecord& record) {
+  record.AFID_CAT = row.shown.key;
+  CopyToField(record.NAME, row.shown.text(0));
+}
+void FillStored(const WizardLocationRow& row, LocationRecord& record) {
+  record.AFID_LOC = row.shown.key;
+  CopyToField(record.NAME, row.shown.text(0));
+}
+void FillStored(const WizardListEntryRow& row, ListEntryRecord& record) {
+  record.AFID_LST = row.shown.key;
+  CopyToField(record.NAME, row.shown.text(0));
+  record.TYPE = row.listType;
+}
+
+// The rows that applying changes, in list order: the unticked stored rows (deleted when
+// nothing refers to them) and the ticked entries not stored yet (added). The others are
+// left alone and are not copied.
 template <class Record>
-std::vector<WizardRow<Record>> Snapshot(const RecordListModel* model) {
+std::vector<WizardRow<Record>> Changes(const RecordListModel* model) {
   std::vector<WizardRow<Record>> rows;
-  for (int row = 0; row < model->count(); ++row)
-    if (const Record* record = model->recordAt<Record>(row)) rows.push_back({*record, model->isChecked(row)});
+  for (int row = 0; row < model->count(); ++row) {
+    const WizardListedRow<Record>* listed = model->recordAt<WizardListedRow<Record>>(row);
+    const bool ticked = model->isChecked(row);
+    if (!listed || ticked == (listed->entry == nullptr)) continue;
+    WizardRow<Record>& change = rows.emplace_back();
+    change.ticked = ticked;
+    if (listed->entry) {
+      change.record = *listed->entry;
+    } else {
+      FillStored(*listed, change.record);
+    }
+  }
   return rows;
 }
 
+template <class Row>
+using ApplyFunction = void (*)(std::vector<WizardRow<Row>>&, WizardApplyParams&);
+
 // The apply routine of a page over its own copy of the rows.
-template <class Record>
-std::function<void(WizardApplyParams&)> Routine(const RecordListModel* model,
-                                                void (*apply)(std::vector<WizardRow<Record>>&, WizardApplyParams&)) {
-  auto rows = std::make_shared<std::vector<WizardRow<Record>>>(Snapshot<Record>(model));
+template <class Row>
+std::function<void(WizardApplyParams&)> Routine(std::vector<WizardRow<Row>> snapshot, ApplyFunction<Row> apply) {
+  auto rows = std::make_shared<std::vector<WizardRow<Row>>>(std::move(snapshot));
   return [rows, apply](WizardApplyParams& params) { apply(*rows, params); };
+}
+
+std::vector<WizardRow<WizardSpecie>> SpeciesSnapshot(const RecordListModel* model) {
+  std::vector<WizardRow<WizardSpecie>> rows;
+  for (int row = 0; row < model->count(); ++row)
+    if (const WizardSpecie* specie = model->recordAt<WizardSpecie>(row))
+      rows.push_back({*specie, model->isChecked(row)});
+  return rows;
+}
+
+// The texts a row of this page's type shows.
+template <class Row>
+const ListedRow& Shown(const void* row) {
+  return static_cast<const Row*>(row)->shown;
 }
 
 bool SameName(const char16_t* a, const char16_t* b) { return a[0] != 0 && EqualsIgnoringCase(a, b); }
@@ -117,13 +162,15 @@ WizardPage::WizardPage(WizardPageKind kind, DbHandle database, QWidget* parent)
 
   list_->records()->setTextFunction([kind](const void* record, int column) {
     switch (kind) {
-      case WizardPageKind::Categories: return WizardCategoryText(*static_cast<const CategoryRecord*>(record), column);
-      case WizardPageKind::Locations: return WizardLocationText(*static_cast<const LocationRecord*>(record), column);
-      case WizardPageKind::Lists: return WizardListEntryText(*static_cast<const ListEntryRecord*>(record), column);
+      case WizardPageKind::Categories: return Shown<WizardCategoryRow>(record).text(column);
+      case WizardPageKind::Locations: return Shown<WizardLocationRow>(record).text(column);
+      case WizardPageKind::Lists: return Shown<WizardListEntryRow>(record).text(column);
       case WizardPageKind::Species: break;
     }
     return WizardSpecieText(*static_cast<const WizardSpecie*>(record), column);
   });
+  // The rows of the first three pages hold their texts: the list keeps no copy of them.
+  list_->records()->setTextsOnDemand(kind != WizardPageKind::Species);
   PrepareListView(list_, Traits(kind).columnSet, 0, true);
   list_->setSorting(kSortSlot, [this](const void* a, const void* b) { return compareRows(a, b); });
   list_->watchColumnChanges(kList);
@@ -176,9 +223,12 @@ void InsertStoredRows(RecordListModel* model, std::vector<Record> rows) {
   for (int row = 0; row < count; ++row) model->setChecked(row, true);
 }
 
-template <class Record>
-std::function<void(const Record&)> Collect(std::vector<Record>& rows) {
-  return [&rows](const Record& row) { rows.push_back(row); };
+// The same for the stored rows of the page's table, read now.
+template <class Row>
+void InsertTableRows(RecordListModel* model, DbHandle database) {
+  std::vector<Row> stored;
+  ReadStoredWizardRows(database, stored);
+  InsertStoredRows(model, std::move(stored));
 }
 
 }  // namespace
@@ -187,24 +237,18 @@ void WizardPage::fill(DbHandle database) {
   RecordListModel* model = list_->records();
   switch (kind_) {
     case WizardPageKind::Categories: {
-      std::vector<CategoryRecord> stored;
-      ForEachStoredCategory(database, Collect(stored));
-      InsertStoredRows(model, std::move(stored));
+      InsertTableRows<WizardCategoryRow>(model, database);
       MergePredefinedCategories(model, PredefinedDataFile{QString::fromUtf16(kCategoryData)});
       break;
     }
     case WizardPageKind::Locations: {
-      std::vector<LocationRecord> stored;
-      ForEachStoredLocation(database, Collect(stored));
-      InsertStoredRows(model, std::move(stored));
+      InsertTableRows<WizardLocationRow>(model, database);
       MergePredefinedLocations(model, PredefinedDataFile{QString::fromUtf16(kOnSiteLocationData)}, false);
       MergePredefinedLocations(model, PredefinedDataFile{QString::fromUtf16(kOffSiteLocationData)}, true);
       break;
     }
     case WizardPageKind::Lists: {
-      std::vector<ListEntryRecord> stored;
-      ForEachStoredListEntry(database, Collect(stored));
-      InsertStoredRows(model, std::move(stored));
+      InsertTableRows<WizardListEntryRow>(model, database);
       MergePredefinedListEntries(model, PredefinedDataFile{QString::fromUtf16(kListsData)});
       break;
     }
@@ -238,14 +282,11 @@ void WizardPage::fill(DbHandle database) {
 int WizardPage::compareRows(const void* a, const void* b) const {
   switch (kind_) {
     case WizardPageKind::Categories:
-      return CompareWizardCategories(layout_, *static_cast<const CategoryRecord*>(a),
-                                     *static_cast<const CategoryRecord*>(b));
+      return CompareWizardCategories(layout_, Shown<WizardCategoryRow>(a), Shown<WizardCategoryRow>(b));
     case WizardPageKind::Locations:
-      return CompareWizardLocations(layout_, *static_cast<const LocationRecord*>(a),
-                                    *static_cast<const LocationRecord*>(b));
+      return CompareWizardLocations(layout_, Shown<WizardLocationRow>(a), Shown<WizardLocationRow>(b));
     case WizardPageKind::Lists:
-      return CompareWizardListEntries(layout_, *static_cast<const ListEntryRecord*>(a),
-                                      *static_cast<const ListEntryRecord*>(b));
+      return CompareWizardListEntries(layout_, Shown<WizardListEntryRow>(a), Shown<WizardListEntryRow>(b));
     case WizardPageKind::Species: break;
   }
   return CompareWizardSpecies(layout_, *static_cast<const WizardSpecie*>(a), *static_cast<const WizardSpecie*>(b));
@@ -283,7 +324,7 @@ int WizardPage::addTypedEntry() {
       CategoryRecord row{};
       CopyToField(row.NAME, name);
       CopyToField(row.DESCRIPTION, description);
-      model->insertRecord(0, row, true);
+      model->insertRecord(0, OfferedWizardRow(row), true);
       break;
     }
     case WizardPageKind::Locations: {
@@ -291,7 +332,7 @@ int WizardPage::addTypedEntry() {
       CopyToField(row.NAME, name);
       CopyToBuffer(description, row.DESCRIPTION, 256);
       row.FLAGS = offSite_->isChecked() ? 1 : 0;
-      model->insertRecord(0, row, true);
+      model->insertRecord(0, OfferedWizardRow(row), true);
       break;
     }
     case WizardPageKind::Species: {
@@ -313,12 +354,12 @@ int WizardPage::addTypedEntry() {
 std::function<void(WizardApplyParams&)> WizardPage::applyRoutine() const {
   const RecordListModel* model = list_->records();
   switch (kind_) {
-    case WizardPageKind::Categories: return Routine<CategoryRecord>(model, ApplyCategorySelection);
-    case WizardPageKind::Locations: return Routine<LocationRecord>(model, ApplyLocationSelection);
-    case WizardPageKind::Lists: return Routine<ListEntryRecord>(model, ApplyListSelection);
+    case WizardPageKind::Categories: return Routine(Changes<CategoryRecord>(model), ApplyCategorySelection);
+    case WizardPageKind::Locations: return Routine(Changes<LocationRecord>(model), ApplyLocationSelection);
+    case WizardPageKind::Lists: return Routine(Changes<ListEntryRecord>(model), ApplyListSelection);
     case WizardPageKind::Species: break;
   }
-  return Routine<WizardSpecie>(model, ApplySpeciesSelection);
+  return Routine(SpeciesSnapshot(model), ApplySpeciesSelection);
 }
 
 void WizardPage::onTickToggled(int row, bool ticked) {

@@ -1,18 +1,35 @@
 // What the ready-made data wizard's pages hold and what its worker works on: the rows of
-// a page (a stored or offered record and the user's tick), a species row with the names
-// of its dam and sire species, and the record one apply run shares.
+// the Categories, Locations and Lists pages, a species row with the names of its dam and
+// sire species, the rows a page hands the worker (a record and the user's tick), and the
+// record one apply run shares.
 #pragma once
 
 #include "db/records/AnimalRecords.h"
 #include "db/records/ReferenceRecords.h"
 #include "db/records/SpeciesRecords.h"
+#include "ui/lists/ListedRow.h"
 #include "TWACODBC.h"
 
 #include <QObject>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+// A row of the Categories, Locations or Lists page. A stored row keeps of its record only
+// what the page shows (its key and its column texts, a location's off-site flag as that
+// column's order value) and a list entry's type. An entry offered from the data files or
+// typed in (key 0) keeps the record that applying writes: it cannot be read again.
+template <class Record>
+struct WizardListedRow {
+  ListedRow shown;
+  int16_t listType = 0;            // a list entry's TYPE: its name is unique within it
+  std::unique_ptr<Record> entry;   // the record to write; null for a stored row
+};
+using WizardCategoryRow = WizardListedRow<CategoryRecord>;
+using WizardLocationRow = WizardListedRow<LocationRecord>;
+using WizardListEntryRow = WizardListedRow<ListEntryRecord>;
 
 // A species row of the wizard: the record (key 0 when not stored yet; on the page
 // MODIFIED is the change mask of what the data file filled in) and the names of the
@@ -23,8 +40,9 @@ struct WizardSpecie {
   char16_t sireSpecieName[51] = {};
 };
 
-// One row of a page as the worker gets it: a copy of the record and whether it is
-// ticked (the farm should hold it).
+// One row of a page as the worker gets it: a record and whether it is ticked (the farm
+// should hold it). Of a stored row the record holds what deleting it needs: its key, its
+// NAME as the page shows it and a list entry's TYPE.
 template <class Record>
 struct WizardRow {
   Record record{};

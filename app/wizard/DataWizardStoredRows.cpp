@@ -7,10 +7,10 @@
 #include "db/schema/Schema.h"
 #include "reference/LookupLists.h"
 #include "ui/DialogLayout.h"
+#include "ui/combos/CategoryList.h"
+#include "ui/combos/LocationCombo.h"
 #include "ui/lists/ListView.h"
 #include "db/reference/SpeciesRules.h"
-
-#include <memory>
 
 namespace {
 
@@ -21,6 +21,13 @@ int ForEachStored(DbHandle database, int tableId, const std::function<void(const
     take(record);
     record = Record{};
   });
+}
+
+template <class Record>
+int ReadStored(DbHandle database, int tableId, std::vector<WizardListedRow<Record>>& rows) {
+  SharedTexts shared;
+  return ForEachStored<Record>(database, tableId,
+                               [&](const Record& record) { rows.push_back(WizardRowOf(record, &shared)); });
 }
 
 QString YesNo(bool yes) { return yes ? Text(kTextYes) : Text(kTextNo); }
@@ -41,41 +48,36 @@ int CompareByText(const DialogLayout* layout, const Row& a, const Row& b, TextOf
   return CompareListTexts(textOf(a, layout->sort.column), textOf(b, layout->sort.column)) * layout->sort.direction;
 }
 
+const QString& ShownText(const ListedRow& row, int column) { return row.text(column); }
+
 }  // namespace
 
-int ForEachStoredCategory(DbHandle database, const std::function<void(const CategoryRecord&)>& take) {
-  return ForEachStored<CategoryRecord>(database, kTableCategories, take);
+int ReadStoredWizardRows(DbHandle database, std::vector<WizardCategoryRow>& rows) {
+  return ReadStored(database, kTableCategories, rows);
 }
 
-int ForEachStoredLocation(DbHandle database, const std::function<void(const LocationRecord&)>& take) {
-  return ForEachStored<LocationRecord>(database, kTableLocations, take);
+int ReadStoredWizardRows(DbHandle database, std::vector<WizardLocationRow>& rows) {
+  return ReadStored(database, kTableLocations, rows);
 }
 
-int ForEachStoredListEntry(DbHandle database, const std::function<void(const ListEntryRecord&)>& take) {
-  return ForEachStored<ListEntryRecord>(database, kTableLists, take);
+int ReadStoredWizardRows(DbHandle database, std::vector<WizardListEntryRow>& rows) {
+  return ReadStored(database, kTableLists, rows);
 }
 
 int ForEachStoredSpecie(DbHandle database, const std::function<void(const SpecieRecord&)>& take) {
   return ForEachStored<SpecieRecord>(database, kTableSpecies, take);
 }
 
-QString WizardCategoryText(const CategoryRecord& row, int column) {
-  if (column == 0) return QString::fromUtf16(row.NAME);
-  if (column == 1) return QString::fromUtf16(row.DESCRIPTION);
-  return {};
+WizardCategoryRow WizardRowOf(const CategoryRecord& record, SharedTexts*) {
+  return {ListedCategory(record), 0, nullptr};
 }
 
-QString WizardLocationText(const LocationRecord& row, int column) {
-  if (column == 0) return QString::fromUtf16(row.NAME);
-  if (column == 1) return YesNo(row.FLAGS & 0x1);
-  if (column == 2) return QString::fromUtf16(row.DESCRIPTION);
-  return {};
+WizardLocationRow WizardRowOf(const LocationRecord& record, SharedTexts* shared) {
+  return {ListedLocation(record, shared), 0, nullptr};
 }
 
-QString WizardListEntryText(const ListEntryRecord& row, int column) {
-  if (column == 0) return QString::fromUtf16(row.NAME);
-  if (column == 1) return ListEntryTypeText(row.TYPE);
-  return {};
+WizardListEntryRow WizardRowOf(const ListEntryRecord& record, SharedTexts* shared) {
+  return {ListedListEntry(record, shared), record.TYPE, nullptr};
 }
 
 QString WizardSpecieText(const WizardSpecie& specie, int column) {
@@ -102,21 +104,21 @@ QString WizardSpecieText(const WizardSpecie& specie, int column) {
   return {};
 }
 
-int CompareWizardCategories(const DialogLayout* layout, const CategoryRecord& a, const CategoryRecord& b) {
-  return CompareByText(layout, a, b, WizardCategoryText);
+int CompareWizardCategories(const DialogLayout* layout, const ListedRow& a, const ListedRow& b) {
+  return CompareByText(layout, a, b, ShownText);
 }
 
-int CompareWizardLocations(const DialogLayout* layout, const LocationRecord& a, const LocationRecord& b) {
-  if (layout && layout->sort.column == 1) return ((a.FLAGS & 0x1) - (b.FLAGS & 0x1)) * layout->sort.direction;
-  return CompareByText(layout, a, b, WizardLocationText);
+int CompareWizardLocations(const DialogLayout* layout, const ListedRow& a, const ListedRow& b) {
+  if (layout && layout->sort.column == 1) return int(a.orderValue(1) - b.orderValue(1)) * layout->sort.direction;
+  return CompareByText(layout, a, b, ShownText);
 }
 
-int CompareWizardListEntries(const DialogLayout* layout, const ListEntryRecord& a, const ListEntryRecord& b) {
+int CompareWizardListEntries(const DialogLayout* layout, const ListedRow& a, const ListedRow& b) {
   if (!layout || layout->sort.column < 0) {
-    const int byType = CompareListTexts(ListEntryTypeText(a.TYPE), ListEntryTypeText(b.TYPE));
-    return byType != 0 ? byType : CompareListTexts(QString::fromUtf16(a.NAME), QString::fromUtf16(b.NAME));
+    const int byType = CompareListTexts(a.text(1), b.text(1));
+    return byType != 0 ? byType : CompareListTexts(a.text(0), b.text(0));
   }
-  return CompareByText(layout, a, b, WizardListEntryText);
+  return CompareByText(layout, a, b, ShownText);
 }
 
 int CompareWizardSpecies(const DialogLayout* layout, const WizardSpecie& a, const WizardSpecie& b) {

@@ -1,6 +1,5 @@
 // The stored rows the wizard's pages start from, and the texts and order of their
 // columns (category set 1015, location set 1000, list-entry set 1010, species set 1240).
-// The reference lists' own list callbacks take their place once they exist.
 #pragma once
 
 #include "wizard/DataWizardRows.h"
@@ -13,25 +12,41 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class DialogLayout;
 
-// Calls `take` with every stored row of the table, texts trimmed; the library's result.
-int ForEachStoredCategory(DbHandle database, const std::function<void(const CategoryRecord&)>& take);
-int ForEachStoredLocation(DbHandle database, const std::function<void(const LocationRecord&)>& take);
-int ForEachStoredListEntry(DbHandle database, const std::function<void(const ListEntryRecord&)>& take);
+// The stored rows of the page's table as the page keeps them, texts trimmed, in the order
+// read; the library's result.
+int ReadStoredWizardRows(DbHandle database, std::vector<WizardCategoryRow>& rows);
+int ReadStoredWizardRows(DbHandle database, std::vector<WizardLocationRow>& rows);
+int ReadStoredWizardRows(DbHandle database, std::vector<WizardListEntryRow>& rows);
+// Calls `take` with every stored species, texts trimmed; the library's result.
 int ForEachStoredSpecie(DbHandle database, const std::function<void(const SpecieRecord&)>& take);
 
+// The page row of a record: what its columns show and its key (0: not stored). The rows
+// of one fill share the texts many of them show alike through `shared` (when given).
+WizardCategoryRow WizardRowOf(const CategoryRecord& record, SharedTexts* shared = nullptr);
+WizardLocationRow WizardRowOf(const LocationRecord& record, SharedTexts* shared = nullptr);
+WizardListEntryRow WizardRowOf(const ListEntryRecord& record, SharedTexts* shared = nullptr);
+
+// The row of an entry not stored yet: shown as a stored row is, its record kept to be
+// written.
+template <class Record>
+WizardListedRow<Record> OfferedWizardRow(const Record& record) {
+  WizardListedRow<Record> row = WizardRowOf(record);
+  row.entry = std::make_unique<Record>(record);
+  return row;
+}
+
 // Cell texts by column index of the page's column set.
-QString WizardCategoryText(const CategoryRecord& row, int column);
-QString WizardLocationText(const LocationRecord& row, int column);
-QString WizardListEntryText(const ListEntryRecord& row, int column);
 QString WizardSpecieText(const WizardSpecie& row, int column);
 
 // Order of two rows under the layout's current sort (column -1: none). Categories,
 // locations and species compare the texts of the sorted column (the off-site column by
 // its flag); list entries without a sort column by type text, then name.
-int CompareWizardCategories(const DialogLayout* layout, const CategoryRecord& a, const CategoryRecord& b);
-int CompareWizardLocations(const DialogLayout* layout, const LocationRecord& a, const LocationRecord& b);
-int CompareWizardListEntries(const DialogLayout* layout, const ListEntryRecord& a, const ListEntryRecord& b);
+int CompareWizardCategories(const DialogLayout* layout, const ListedRow& a, const ListedRow& b);
+int CompareWizardLocations(const DialogLayout* layout, const ListedRow& a, const ListedRow& b);
+int CompareWizardListEntries(const DialogLayout* layout, const ListedRow& a, const ListedRow& b);
 int CompareWizardSpecies(const DialogLayout* layout, const WizardSpecie& a, const WizardSpecie& b);

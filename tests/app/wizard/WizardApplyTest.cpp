@@ -88,6 +88,59 @@ TEST_F(WizardApplyTest, ListEntriesAreWrittenFromACopyAndKeepTheirKeys) {
   EXPECT_NE(rows[1].record.AFID_LST, 0);
 }
 
+// A page hands the worker its stored rows by key: one renamed behind the open wizard is
+// deleted when unticked and left alone when ticked, one in use stays, and a ticked
+// data-file entry is added.
+TEST_F(WizardApplyTest, APageAppliesItsStoredRowsByKeyWhateverTheyWereRenamedToMeanwhile) {
+  const struct {
+    WizardPageKind kind;
+    const char* table;
+    const char* key;
+    const char* dataFile;
+    const char* data;
+    std::function<int32_t(const QString&)> add;
+    const char* use;  // makes the row of key %1 in use
+  } pages[] = {
+      {WizardPageKind::Categories, "dbCategories", "AFID_CAT", "CATEGORY", "[00001]\nNAME=Offered\n",
+       [&](const QString& name) { return AddCategory(name); },
+       "INSERT INTO dbCatXref (AFID_CIX, MODIFIED, AFID_CAT, AFID_ANI) VALUES (900, 0, %1, 1)"},
+      {WizardPageKind::Locations, "dbLocations", "AFID_LOC", "LOCATION_ONSITE", "[00001]\nNAME=Offered\n",
+       [&](const QString& name) { return AddLocation(name); },
+       "INSERT INTO dbEvent (AFID_EVT, MODIFIED, AFID_LOC) VALUES (900, 0, %1)"},
+      // References to a list entry are counted under its type.
+      {WizardPageKind::Lists, "dbLists", "AFID_LST", "LISTS", "[00001]\nNAME=Offered\nTYPE=ROA\n",
+       [&](const QString& name) { return AddListEntry(name, 1); },
+       "INSERT INTO dbEvent (AFID_EVT, MODIFIED, AFID_ROUTE) VALUES (900, 0, %1)"},
+  };
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.table);
+    const QString table = QString::fromLatin1(page.table);
+    const auto sql = [](const QString& text) { return text.toUtf8(); };
+    WriteData(page.dataFile, page.data);
+    const int32_t gone = page.add(QStringLiteral("Gone"));
+    page.add(QStringLiteral("Kept"));
+    const int32_t used = page.add(QStringLiteral("Used"));
+    Exec(sql(QString::fromLatin1(page.use).arg(used)).constData());
+
+    WizardPage wizardPage(page.kind, db_);
+    Exec(sql(QStringLiteral("UPDATE %1 SET NAME = NAME || ' renamed'").arg(table)).constData());
+    RecordListModel* rows = wizardPage.list()->records();
+    for (int row = 0; row < rows->count(); ++row) {
+      const QString name = rows->cellText(row, 0);
+      rows->setChecked(row, name == QStringLiteral("Kept") || name == QStringLiteral("Offered"));
+    }
+    WizardApplyParams params = Params();
+    wizardPage.applyRoutine()(params);
+    EXPECT_EQ(params.continueFlag, 1);
+    EXPECT_EQ(Stored(sql(QStringLiteral("SELECT NAME FROM %1 ORDER BY NAME").arg(table)).constData()),
+              (QStringList{"Kept renamed", "Offered", "Used renamed"}));
+    EXPECT_EQ(Count(sql(QStringLiteral("%1 WHERE %2 = %3").arg(table, QString::fromLatin1(page.key)).arg(gone))
+                        .constData()),
+              0);
+    Exec("DELETE FROM dbEvent; DELETE FROM dbCatXref");
+  }
+}
+
 TEST_F(WizardApplyTest, SpeciesAreAddedLinkedDeletedWhenUnusedAndGetTheirBreedsAndTypes) {
   const int32_t goat = AddSpecie(QStringLiteral("Goat"), [](SpecieRecord& row) {
     row.GESTATION = 145150155;

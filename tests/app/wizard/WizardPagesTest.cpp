@@ -43,7 +43,12 @@ class WizardPagesTest : public WizardTest {
   static const WizardSpecie& Specie(WizardPage& page, const QString& name) {
     return *Rows(page)->recordAt<WizardSpecie>(RowNamed(page, name));
   }
-  static int Type(WizardPage& page, int row) { return Rows(page)->recordAt<ListEntryRecord>(row)->TYPE; }
+  static int Type(WizardPage& page, int row) { return Rows(page)->recordAt<WizardListEntryRow>(row)->listType; }
+  // The record an offered or typed entry will be written as.
+  template <class Record>
+  static const Record& Entry(WizardPage& page, int row) {
+    return *Rows(page)->recordAt<WizardListedRow<Record>>(row)->entry;
+  }
 
   void Type(WizardPage& page, const QString& name, const QString& description = {}) {
     DialogLayout::Of(&page)->control<QLineEdit>(WizardPage::kNameEdit)->setText(name);
@@ -61,13 +66,13 @@ TEST_F(WizardPagesTest, CategoriesAndLocationsOfferEachFileEntryOnceBesideTheSto
 
   WizardPage categories(WizardPageKind::Categories, db_);
   EXPECT_EQ(Listed(categories), (QStringList{"[x] Breeding Stock", "Pets"}));
-  EXPECT_EQ(QString::fromUtf16(Rows(categories)->recordAt<CategoryRecord>(1)->DESCRIPTION), QStringLiteral("Companions"));
+  EXPECT_EQ(QString::fromUtf16(Entry<CategoryRecord>(categories, 1).DESCRIPTION), QStringLiteral("Companions"));
 
   // An off-site entry whose name is also on site is offered once, on site.
   WizardPage locations(WizardPageKind::Locations, db_);
   EXPECT_EQ(Listed(locations), (QStringList{"[x] Barn", "Pasture", "Vet"}));
-  EXPECT_EQ(Rows(locations)->recordAt<LocationRecord>(1)->FLAGS, 0);
-  EXPECT_EQ(Rows(locations)->recordAt<LocationRecord>(2)->FLAGS, 1);
+  EXPECT_EQ(Entry<LocationRecord>(locations, 1).FLAGS, 0);
+  EXPECT_EQ(Entry<LocationRecord>(locations, 2).FLAGS, 1);
   EXPECT_EQ(Rows(locations)->cellText(2, 1), QStringLiteral("Yes"));
 }
 
@@ -120,7 +125,7 @@ TEST_F(WizardPagesTest, TypedNamesAreCheckedAndGoInTicked) {
   DialogLayout::Of(&locations)->control<QCheckBox>(WizardPage::kOffSiteBox)->setChecked(true);
   DialogLayout::Of(&locations)->control<QPushButton>(WizardPage::kAddButton)->click();
   EXPECT_EQ(Listed(locations).first(), QStringLiteral("[x] Sale Barn"));
-  EXPECT_EQ(Rows(locations)->recordAt<LocationRecord>(0)->FLAGS, 1);
+  EXPECT_EQ(Entry<LocationRecord>(locations, 0).FLAGS, 1);
 }
 
 TEST_F(WizardPagesTest, SpeciesFromTheFileFillOnlyWhatAStoredSpecieLacksAndMarkIt) {
