@@ -307,6 +307,8 @@ RecordId AnimalListRow::subKey() const {
 void UseAnimalListRows(RecordListView* list, int sortSlot) {
   // The texts only format the row, so a long list formats just the rows it shows.
   list->records()->setTextsOnDemand(true);
+  list->records()->setKeyFunction(
+      [](const void* record) -> int32_t { return static_cast<const AnimalListRow*>(record)->animal.AFID_ANI; });
   list->records()->setTextFunction([](const void* record, int column) {
     return FormatAnimalColumn(*static_cast<const AnimalListRow*>(record), column);
   });

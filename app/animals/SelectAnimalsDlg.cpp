@@ -175,11 +175,13 @@ void SelectAnimalsDlg::accept() {
     const RecordListModel* rows = list_->records();
     AnimalKeySet listed(static_cast<size_t>(target->count()));
     for (int row = 0; row < target->count(); ++row)
-      if (const AnimalListRow* animal = target->recordAt<AnimalListRow>(row)) listed.insert(animal->animal.AFID_ANI);
+      if (const AnimalListRow* animal = target->recordAt<AnimalListRow>(row))
+        listed.insert(target->keepsKeys() ? target->keyAt(row) : animal->animal.AFID_ANI);
     // One insertion; choosing most of a long list shares its rows instead of copying them.
+    // Its own rows keep their animals' keys: the ticked ones are found without reading
+    // each animal, whose records lie all over memory on a large farm.
     target->appendRecordsOf<AnimalListRow>(*rows, [&](int row) {
-      const AnimalListRow* animal = rows->recordAt<AnimalListRow>(row);
-      return animal && rows->isChecked(row) && !listed.contains(animal->animal.AFID_ANI);
+      return rows->isChecked(row) && !listed.contains(rows->keyAt(row));
     });
   }
   done(1);

@@ -58,6 +58,11 @@ void RecordListModel::setTextFunction(TextFunction textFunction) {
   refreshAll();
 }
 
+void RecordListModel::setKeyFunction(KeyFunction keyFunction) {
+  keyFunction_ = keyFunction;
+  for (Row& row : rows_) noteKey(row);
+}
+
 void RecordListModel::setCheckable(bool checkable) {
   if (checkable_ == checkable) return;
   checkable_ = checkable;
@@ -91,6 +96,7 @@ void RecordListModel::reset() {
 int RecordListModel::insertOwned(int position, void* record, void (*deleter)(void*), const std::type_info& type,
                                  bool checked) {
   Row row{std::unique_ptr<void, void (*)(void*)>(record, deleter), &type, {}, checked};
+  noteKey(row);
   computeTexts(row);
   if (position < 0 || position > count()) position = count();
   beginInsertRows(QModelIndex(), position, position);
@@ -102,7 +108,10 @@ int RecordListModel::insertOwned(int position, void* record, void (*deleter)(voi
 int RecordListModel::insertOwnedRows(int position, Rows rows) {
   if (position < 0 || position > count()) position = count();
   if (rows.empty()) return position;
-  for (Row& row : rows) computeTexts(row);
+  for (Row& row : rows) {
+    noteKey(row);
+    computeTexts(row);
+  }
   if (rows_.empty()) {
     beginResetModel();
     rows_ = std::move(rows);
@@ -132,7 +141,10 @@ void RecordListModel::appendBuilt(size_t added, const std::function<void()>& bui
 void RecordListModel::appendOwned(const std::vector<void*>& records, void (*deleter)(void*),
                                   const std::type_info& type) {
   appendBuilt(records.size(), [&] {
-    for (void* record : records) rows_.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, deleter), &type, {}, false});
+    for (void* record : records) {
+      rows_.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, deleter), &type, {}, false});
+      noteKey(rows_.back());
+    }
   });
 }
 
@@ -141,8 +153,10 @@ void RecordListModel::appendStored(std::shared_ptr<void> storage, size_t count,
                                    const std::type_info& type) {
   storages_.push_back(std::move(storage));
   appendBuilt(count, [&] {
-    for (size_t row = 0; row < count; ++row)
+    for (size_t row = 0; row < count; ++row) {
       rows_.push_back(Row{std::unique_ptr<void, void (*)(void*)>(recordAt(row), KeptInStorage), &type, {}, false});
+      noteKey(rows_.back());
+    }
     if (release) release();
   });
 }
@@ -172,6 +186,9 @@ void RecordListModel::appendFrom(const RecordListModel& source, size_t candidate
         rows_.push_back(Row{std::unique_ptr<void, void (*)(void*)>(from->record.get(), KeptInStorage), &type, {}, false});
       else
         rows_.push_back(Row{std::unique_ptr<void, void (*)(void*)>(copy(from->record.get()), deleter), &type, {}, false});
+      // The same record: the source's kept key when both lists key alike.
+      if (source.keyFunction_ == keyFunction_) rows_.back().key = from->key;
+      else noteKey(rows_.back());
     }
   });
 }
@@ -263,13 +280,17 @@ const QString* RecordListModel::textsOf(const Row& row) const {
 
 void RecordListModel::refreshRow(int row) {
   if (row < 0 || row >= count()) return;
+  noteKey(rows_[row]);
   computeTexts(rows_[row]);
   Q_EMIT dataChanged(index(row, 0), index(row, std::max<int>(0, columnCount() - 1)));
 }
 
 void RecordListModel::refreshAll() {
   if (rows_.empty()) return;
-  for (Row& row : rows_) computeTexts(row);
+  for (Row& row : rows_) {
+    noteKey(row);
+    computeTexts(row);
+  }
   Q_EMIT dataChanged(index(0, 0), index(count() - 1, std::max<int>(0, columnCount() - 1)));
 }
 

@@ -12,6 +12,7 @@
 #include <QCollator>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <typeinfo>
@@ -25,11 +26,18 @@ class RecordListModel : public QAbstractItemModel {
   using TextFunction = std::function<QString(const void* record, int column)>;
   // Negative, 0 or positive, like the two records' order in the list.
   using Comparator = std::function<int(const void* first, const void* second)>;
+  // The key a record stands for in its list (an animal's, say).
+  using KeyFunction = int32_t (*)(const void* record);
 
   explicit RecordListModel(QObject* parent = nullptr);
   ~RecordListModel() override;
 
   void setTextFunction(TextFunction textFunction);
+  // Each row keeps its record's key beside its check mark, worked out when the row goes in
+  // or is refreshed: walking the keys of a long list then reads the rows alone, not every
+  // record scattered over memory.
+  void setKeyFunction(KeyFunction keyFunction);
+  bool keepsKeys() const { return keyFunction_ != nullptr; }
   void setCheckable(bool checkable);
   // Texts of a row on its first need rather than when it goes in.
   void setTextsOnDemand(bool onDemand) { textsOnDemand_ = onDemand; }
@@ -113,6 +121,8 @@ class RecordListModel : public QAbstractItemModel {
   int rowOfRecord(const void* record) const;
 
   bool isChecked(int row) const;
+  // The kept key of a row; 0 without a key function or row.
+  int32_t keyAt(int row) const { return row >= 0 && row < count() ? rows_[row].key : 0; }
   void setChecked(int row, bool checked);
   // Sets the check mark of every row (of a checkable model) with one notice to the views
   // for all of them and no checkToggled; answers how many marks changed.
@@ -158,6 +168,7 @@ class RecordListModel : public QAbstractItemModel {
     mutable std::unique_ptr<QString[]> texts;
     bool checked = false;
     mutable bool textsKept = false;
+    int32_t key = 0;  // in what the two flags leave of the row's last word
   };
   // A long list's rows are one block of large pages.
   using Rows = std::vector<Row, LargePageAllocator<Row>>;
@@ -183,10 +194,12 @@ class RecordListModel : public QAbstractItemModel {
     delete static_cast<T*>(p);
   }
   void computeTexts(const Row& row) const;
+  void noteKey(Row& row) const { row.key = keyFunction_ ? keyFunction_(row.record.get()) : 0; }
   // The row's texts (one a column), worked out first when they are not kept yet.
   const QString* textsOf(const Row& row) const;
 
   TextFunction textFunction_;
+  KeyFunction keyFunction_ = nullptr;
   bool checkable_ = false;
   bool textsOnDemand_ = false;
   QStringList titles_;

@@ -657,6 +657,46 @@ TEST(ListView, RowsTakenFromAnotherListShareItsBlockOnlyWhenMostAreTaken) {
   }
 }
 
+// A row's kept key is its record's, however the row came in, moved or changed; rows of a
+// list without a key function keep none.
+TEST(ListView, EveryRowKeepsItsRecordsKey) {
+  const RecordListModel::KeyFunction valueIsKey = [](const void* record) -> int32_t {
+    return *static_cast<const int*>(record);
+  };
+  const auto expectKeys = [](const RecordListModel& model, const char* step) {
+    for (int row = 0; row < model.count(); ++row)
+      EXPECT_EQ(model.keyAt(row), *model.recordAt<int>(row)) << step << ", row " << row;
+  };
+  RecordListModel model;
+  model.insertRecord(0, 5);
+  model.setKeyFunction(valueIsKey);
+  expectKeys(model, "set after a row");
+  model.insertRecord(0, 3);
+  model.insertRecords(1, std::vector<int>{8, 1});
+  std::vector<std::unique_ptr<int>> made;
+  made.push_back(std::make_unique<int>(13));
+  model.appendRecords(std::move(made));
+  auto storage = std::make_shared<std::vector<int>>(std::vector<int>{21, 34});
+  model.appendStoredRecords(storage, std::vector<int*>{&(*storage)[0], &(*storage)[1]});
+  expectKeys(model, "inserted");
+  model.sortRows([](const void* a, const void* b) { return *static_cast<const int*>(b) - *static_cast<const int*>(a); });
+  expectKeys(model, "sorted");
+  *model.recordAt<int>(2) = 55;
+  model.refreshRow(2);
+  model.removeRecordAt(0);
+  expectKeys(model, "changed");
+
+  for (const bool sameKeys : {true, false}) {
+    RecordListModel target;
+    if (sameKeys) target.setKeyFunction(valueIsKey);
+    target.appendRecordsOf<int>(model, [](int) { return true; });         // shared
+    target.appendRecordsOf<int>(model, std::vector<int>{0});               // copied
+    ASSERT_EQ(target.count(), model.count() + 1);
+    for (int row = 0; row < target.count(); ++row)
+      EXPECT_EQ(target.keyAt(row), sameKeys ? *target.recordAt<int>(row) : 0) << sameKeys << ", row " << row;
+  }
+}
+
 TEST(KeyFilters, ListKeysAndNumericFieldsPostMessages) {
   MessageRecorder window;
   DialogLayout layout(&window);
