@@ -15,9 +15,9 @@ namespace {
 // frees it, so the row does not.
 void KeptInStorage(void*) {}
 
-// The kept texts of the rows of the sort running on this thread, by record, and how many
-// each row has.
-thread_local const std::unordered_map<const void*, const QString*>* g_sortingTexts = nullptr;
+// The kept texts of a record of the sort running on this thread (null for a record not
+// sorted), and how many each row has.
+thread_local const std::function<const QString*(const void*)>* g_sortingTexts = nullptr;
 thread_local int g_sortingColumns = 0;
 // The number of that sort, and the last number given.
 thread_local uint64_t g_sortNumber = 0;
@@ -296,9 +296,18 @@ void RecordListModel::refreshAll() {
 
 void RecordListModel::sortRows(const Comparator& comparator) {
   if (!comparator) return;
-  std::unordered_map<const void*, const QString*> texts;
-  texts.reserve(rows_.size());
-  for (const Row& row : rows_) texts.emplace(row.record.get(), textsOf(row));
+  // The rows by record, and their texts, only once the comparator asks for a text: most
+  // compare what their records hold, and working out every row's texts for them made a
+  // long list keep the texts of all its rows from its first sort on.
+  std::unordered_map<const void*, const Row*> rowOf;
+  const std::function<const QString*(const void*)> texts = [&](const void* record) -> const QString* {
+    if (rowOf.empty()) {
+      rowOf.reserve(rows_.size());
+      for (const Row& row : rows_) rowOf.emplace(row.record.get(), &row);
+    }
+    const auto found = rowOf.find(record);
+    return found == rowOf.end() ? nullptr : textsOf(*found->second);
+  };
   const auto* outer = g_sortingTexts;
   const int outerColumns = g_sortingColumns;
   const uint64_t outerNumber = g_sortNumber;
@@ -314,10 +323,9 @@ void RecordListModel::sortRows(const Comparator& comparator) {
 uint64_t CurrentSortNumber() { return g_sortNumber; }
 
 const QString* KeptTextWhileSorting(const void* record, int column) {
-  if (!g_sortingTexts) return nullptr;
-  const auto found = g_sortingTexts->find(record);
-  if (found == g_sortingTexts->end() || column < 0 || column >= g_sortingColumns) return nullptr;
-  return &found->second[column];
+  if (!g_sortingTexts || column < 0 || column >= g_sortingColumns) return nullptr;
+  const QString* texts = (*g_sortingTexts)(record);
+  return texts ? &texts[column] : nullptr;
 }
 
 void RecordListModel::sortRowsByText(int column, int direction, const QCollator& collator) {

@@ -15,6 +15,7 @@
 #include "support/UiScript.h"
 #include "ui/KeyFilters.h"
 #include "ui/lists/ListExport.h"
+#include "ui/lists/ListSortTexts.h"
 #include "ui/prompts/Prompt.h"
 
 #include <QApplication>
@@ -527,6 +528,18 @@ TEST(ListView, TextsOnDemandAreWorkedOutForTheRowsShownAndKept) {
   *view.records()->recordAt<int>(999) = 5;
   view.records()->refreshRow(999);
   EXPECT_EQ(view.records()->cellText(999, 0), "5") << "a refreshed row is asked again";
+  // A comparator that compares what the records hold works out no text.
+  const size_t beforeSort = asked.size();
+  view.records()->sortRows([](const void* a, const void* b) { return *static_cast<const int*>(a) - *static_cast<const int*>(b); });
+  EXPECT_EQ(*view.records()->recordAt<int>(0), 2);
+  EXPECT_EQ(asked.size(), beforeSort) << "no texts for a sort by the records";
+  // One that reads the kept texts has them worked out, each row's once.
+  view.records()->sortRows([](const void* a, const void* b) {
+    return KeptTextWhileSorting(b, 0)->toInt() - KeptTextWhileSorting(a, 0)->toInt();
+  });
+  EXPECT_EQ(*view.records()->recordAt<int>(0), 1000);
+  EXPECT_LE(asked.size(), beforeSort + 2u * 1000);
+  EXPECT_GT(asked.size(), beforeSort + 2u * 900);
   view.records()->sortRowsByText(0, 1, QCollator());
   EXPECT_EQ(view.records()->cellText(0, 0), "10");  // texts compared: "10" < "100" < "1000" < "11"
   // Sorting worked out the rows not yet kept: every row's two texts once, and the
