@@ -10,8 +10,10 @@
 //
 // The program makes 8 MB of heap ready at its start: a round on the smaller farms fits in
 // it, the round at 100,000 animals has to touch fresh pages besides, which in a virtual
-// machine costs most of its time. The same rounds in processes with the allocator left as
-// it is (DefaultHeap) show the growth of the work without that step.
+// machine costs time of its own. The same rounds in processes with the allocator left as
+// it is (DefaultHeap) show the growth of the work without that step. On the largest farm
+// the animals' records no longer fit in the processor's caches: the round reads the keys
+// the list's rows keep, not the records.
 #include "animals/AnimalListRows.h"
 #include "animals/SelectAnimalsDlg.h"
 #include "main/AppContext.h"
