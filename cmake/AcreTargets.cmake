@@ -19,8 +19,8 @@ if(ACRE_SANITIZE)
   # vptr and pointer-overflow go too. Every other check stays on.
   set(_acre_unchecked alignment,object-size,vptr,null,pointer-overflow)
   # Each memory access is checked by a call into the runtime rather than by checks written
-  # out in place: the same checks, and the optimiser has about a third less code to work
-  # over in the library code, for a few percent more time when the tests run.
+  # out in place: the same checks, the library code compiles in about a third less time,
+  # and the tests take about a percent more.
   target_compile_options(acre_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize=${_acre_unchecked} -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined --param=asan-instrumentation-with-call-threshold=0)
