@@ -10,6 +10,7 @@
 #include "core/texts/Texts.h"
 #include "core/files/WholeFile.h"
 #include "db/DbError.h"
+#include "db/farm/FarmRename.h"
 #include "db/options/Options.h"
 #include "db/schema/Schema.h"
 
@@ -166,9 +167,27 @@ bool WriteFormatVersion(DbHandle handle, const QString& path) {
 
 }  // namespace
 
+QString NewFarmObstacle(const QString& farm) {
+  if (ApplicationFolderPath().isEmpty()) return {};
+  const QString pending = PendingRenameOf(farm);
+  if (!pending.isEmpty()) {
+    return QStringLiteral("The Acrefield %1 cannot be made now: %2. Choose another name, or make it after that start.")
+        .arg(farm, pending);
+  }
+  const QString media = FarmMediaFolder(farm);
+  if (!IsFolderEmpty(media)) {
+    return QStringLiteral("The Acrefield %1 cannot be made: its media folder %2 holds files, perhaps the pictures of "
+                          "a farm that had this name. Choose another name, or first move those files elsewhere.")
+        .arg(farm, media);
+  }
+  return {};
+}
+
 FarmCreation CreateFarmDatabase(const QString& farm) {
   fnLogMsg(0, ProductKeyPath, kLogNotice, kTextCreatingAcrefieldManagerDatabase.number, kTextCreatingAcrefieldManagerDatabase.text);
-  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess()};
+  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess(), {}};
+  if (QString obstacle = NewFarmObstacle(farm); !obstacle.isEmpty())
+    return {FarmCreateResult::Refused, DbSuccess(), std::move(obstacle)};
   const QString path = FarmDatabasePath(farm);
   const QString folder = QFileInfo(path).absolutePath();
   QDir().mkpath(folder);
@@ -181,7 +200,7 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
     failure.failed = true;
     failure.message = SystemErrorText(errno).toStdU16String();
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", failure.message.c_str());
-    return {FarmCreateResult::Failed, std::move(failure)};
+    return {FarmCreateResult::Failed, std::move(failure), {}};
   }
   ::close(reserved);
 
@@ -194,15 +213,44 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
     DbResult failure = DbFailure(handle, kFileModule, __LINE__);
     fnODBCReleaseHandle(handle);
     RemoveDatabaseFile(scratch);
-    return {FarmCreateResult::Failed, std::move(failure)};
+    return {FarmCreateResult::Failed, std::move(failure), {}};
   }
   fnODBCReleaseHandle(handle);
   ReachScratchStep(scratch);
   if (!ExistingFarmName(farm).isEmpty() || !RenameNoReplace(scratch, path)) {
     RemoveDatabaseFile(scratch);
-    return {FarmCreateResult::Exists, DbSuccess()};
+    return {FarmCreateResult::Exists, DbSuccess(), {}};
   }
-  return {FarmCreateResult::Created, DbSuccess()};
+  return {FarmCreateResult::Created, DbSuccess(), {}};
+}
+
+namespace {
+
+// The name the backup `file` of the backups folder takes when the farm `from` is renamed
+// `to`. Empty when it is not one of `from`'s backups still to be renamed: a farm's whose
+// name begins with from's and "_" (Hill_B of Hill), or one already under its new name,
+// spelled exactly so (after a change of case only, "HILL_..." matches "Hill" too).
+// `parsed` says whether the name is a backup's.
+QString RenamedBackup(const QString& file, const QString& from, const QString& to, bool* parsed) {
+  char16_t farm[kFarmNameMaxLength + 1] = {};
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  *parsed = ParseBackupFileName(file.toStdU16String().c_str(), farm, kFarmNameMaxLength + 1, &year, &month, &day,
+                                &hour, &minute, &second) != 0;
+  if (!*parsed || !EqualsIgnoringCase(farm, View(from)) || QString::fromUtf16(farm) == to) return {};
+  return to + QString::asprintf("_%04d%02d%02d_%02d%02d%02d.bdb", year, month, day, hour, minute, second);
+}
+
+}  // namespace
+
+QString TakenBackupName(const QString& from, const QString& to) {
+  const QString folder = BackupsFolder();
+  for (const QString& file : MatchingFiles(folder, from + QStringLiteral("_*.bdb"))) {
+    bool parsed = false;
+    const QString renamed = RenamedBackup(file, from, to, &parsed);
+    if (!renamed.isEmpty() && (QFileInfo::exists(folder + renamed) || QFileInfo(folder + renamed).isSymLink()))
+      return folder + renamed;
+  }
+  return {};
 }
 
 int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progress, QString* errorText) {
@@ -214,21 +262,17 @@ int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progr
   int result = kJobSucceeded;
   const QString failure = Text(kTextAnErrorOccurredRenamingBackups);
   for (const QString& file : files) {
-    char16_t farm[kFarmNameMaxLength + 1] = {};
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!ParseBackupFileName(file.toStdU16String().c_str(), farm, kFarmNameMaxLength + 1, &year, &month, &day, &hour,
-                             &minute, &second)) {
+    bool parsed = false;
+    const QString renamed = RenamedBackup(file, from, to, &parsed);
+    if (!parsed) {
       result = kJobFailed;
       if (errorText) *errorText = WithReason(failure, folder + file + QStringLiteral(": not the name of a backup"));
       continue;
     }
-    // The pattern also matches the backups of a farm whose name begins with this one's
-    // and "_" (Hill_B of Hill): those stay.
-    if (!EqualsIgnoringCase(farm, View(from))) {
+    if (renamed.isEmpty()) {
       ++done;
       continue;
     }
-    const QString renamed = to + QString::asprintf("_%04d%02d%02d_%02d%02d%02d.bdb", year, month, day, hour, minute, second);
     progress.Status(file);
     if (count > 0) progress.Percent((done + 1) * 100 / count);
     QString reason;

@@ -78,14 +78,23 @@ enum class FarmCreateResult {
   Created,
   Failed,  // the name was refused, or the database layer failed (then `failure` says how)
   Exists,  // a farm of that name appeared meanwhile; nothing was touched
+  Refused, // the name would take another farm's files (NewFarmObstacle); nothing was touched
 };
 
 struct [[nodiscard]] FarmCreation {
   FarmCreateResult result = FarmCreateResult::Failed;
   DbResult failure;  // the database failure, logged, for the caller to show
+  QString refusal;   // with Refused: what stands in the way and what to do, for the caller to show
 };
 
+// What stands in the way of a new farm `farm` besides a farm of that name, and what to do:
+// a pending rename that names it (the new farm would take the files that rename is to
+// move or has moved), or a media folder of that name holding files (the new farm's first
+// open would delete every one that none of its rows names). Empty when nothing does.
+QString NewFarmObstacle(const QString& farm);
+
 // Creates the database of a new farm from the schema and writes its format version.
+// Refused while NewFarmObstacle names something.
 // The file is made under a hidden scratch name and takes the farm's name only when
 // whole, and never over an existing farm: a failure deletes nothing but the scratch
 // file. Logs 10510 "Creating Acrefield Manager database...".
@@ -102,10 +111,14 @@ struct RenameAcrefieldParams {
 
 // Renames the backups of `from` (the files "<from>_*.bdb" of the backups folder whose
 // farm name is `from` without regard to case) to `to`, each keeping its date and time,
-// never over an existing file. A name that does not parse is skipped with the error
+// never over an existing file. One already named exactly `to` is done (a change of case
+// killed part way). A name that does not parse is skipped with the error
 // text 10683 kept; a failed rename ends the work with it. Answers kJobSucceeded or
 // kJobFailed.
 int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progress, QString* errorText);
+// The path of the first name that renaming the backups of `from` to `to` would take and
+// that is already there; empty when none is.
+QString TakenBackupName(const QString& from, const QString& to);
 // The worker of progress dialog 1329: RenameFarmBackups on the record, ending with
 // kMsgWorkEnd.
 void RenameBackupsThread(RenameAcrefieldParams* params);

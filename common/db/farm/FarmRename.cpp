@@ -2,8 +2,10 @@
 
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "core/ProgressJob.h"
+#include "core/texts/CaseFold.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
@@ -15,6 +17,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kRenameSuffix = QStringLiteral(".renaming");
@@ -23,15 +27,34 @@ struct MarkedRename {
   QString from;
   QString to;
   bool backups = false;
+  // The device and inode of the database when the rename began: which of two databases
+  // is the renamed farm, when a farm of the other name appeared since. Empty in the
+  // markers of earlier programs.
+  QString database;
 };
 
 bool EntryThere(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+
+bool SameFarm(const QString& a, const QString& b) { return EqualsIgnoringCase(a.toStdU16String(), b.toStdU16String()); }
+
+bool NamesFarm(const MarkedRename& rename, const QString& farm) {
+  return SameFarm(rename.from, farm) || SameFarm(rename.to, farm);
+}
+
+QString FileIdentity(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+  return QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+}
+
+QString Taken(const QString& path) { return path + QStringLiteral(": ") + SystemErrorText(EEXIST); }
 
 bool WriteRenameMarker(const MarkedRename& rename, QString* reason) {
   QJsonObject object;
   object[QStringLiteral("from")] = rename.from;
   object[QStringLiteral("to")] = rename.to;
   object[QStringLiteral("backups")] = rename.backups;
+  object[QStringLiteral("database")] = rename.database;
   WholeFile file(RenameMarkerPath(rename.to));
   bool written = file.Open(reason);
   if (written) {
@@ -48,37 +71,160 @@ bool ReadRenameMarker(const QString& path, MarkedRename* rename) {
   rename->from = object[QStringLiteral("from")].toString();
   rename->to = object[QStringLiteral("to")].toString();
   rename->backups = object[QStringLiteral("backups")].toBool();
+  rename->database = object[QStringLiteral("database")].toString();
   return CheckFarmName(rename->from, false) == FarmNameCheck::Valid &&
          CheckFarmName(rename->to, false) == FarmNameCheck::Valid && rename->from != rename->to;
 }
 
-// Gives `from` the name `to` unless that was done before; false when neither or both
-// are there.
-bool MoveOnce(const QString& from, const QString& to, QString* reason) {
-  const bool source = EntryThere(from);
-  const bool target = EntryThere(to);
-  if (!source && target) return true;
-  if (source && target) {
-    *reason = to + QStringLiteral(": ") + SystemErrorText(EEXIST);
-    return false;
-  }
-  if (!source) {
-    *reason = from + QStringLiteral(": ") + SystemErrorText(ENOENT);
-    return false;
-  }
-  return RenameNoReplace(from, to, reason);
+// A marker that stands for a rename: readable, and at the name its new name gives it.
+// Others are never acted on.
+bool ReadPendingRename(const QString& name, MarkedRename* rename) {
+  return ReadRenameMarker(DatabasesFolder() + name, rename) &&
+         QFileInfo(RenameMarkerPath(rename->to)).fileName() == name;
 }
 
-// The rest of a marked rename. A missing media folder is a farm without one.
-bool Complete(const MarkedRename& rename, QString* reason) {
-  if (!MoveOnce(FarmDatabasePath(rename.from), FarmDatabasePath(rename.to), reason)) return false;
+QString Title(const MarkedRename& rename) { return QStringLiteral("The rename of %1 to %2").arg(rename.from, rename.to); }
+
+// Takes the lock of `farm`; else answers what holds it.
+QString TakeLock(const QString& farm, int* lock) {
+  int error = 0;
+  switch (TryLockFarm(DatabasesFolder(), farm, lock, &error)) {
+    case FarmLockResult::Taken:
+      return {};
+    case FarmLockResult::InUse:
+      return FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm));
+    case FarmLockResult::Failed:
+      break;
+  }
+  return FarmLockFailedText(farm, error);
+}
+
+// Both databases are there. The one the marker recorded is the renamed farm; the other
+// is a farm made since under the other name, and what is left of the rename could not
+// be told from its files.
+QString BothDatabasesText(const MarkedRename& rename, const QString& marker) {
+  const QString from = FarmDatabasePath(rename.from);
+  const QString to = FarmDatabasePath(rename.to);
+  if (!rename.database.isEmpty() && FileIdentity(to) == rename.database) {
+    return QStringLiteral("%1 could not be completed: %2 is another farm, made under the old name after the rename "
+                          "began, and %3 may hold pictures of both farms. Move the pictures of %4 to %5, then "
+                          "delete %6.")
+        .arg(Title(rename), from, FarmMediaFolder(rename.from), rename.to, FarmMediaFolder(rename.to), marker);
+  }
+  if (!rename.database.isEmpty() && FileIdentity(from) == rename.database) {
+    return QStringLiteral("%1 could not be completed: %2 is another farm. The farm keeps the name %3; delete %4.")
+        .arg(Title(rename), to, rename.from, marker);
+  }
+  return QStringLiteral("%1 could not be completed: %2 and %3 are both there; %4 is left as it is.")
+      .arg(Title(rename), from, to, marker);
+}
+
+enum class Completion { Done, Undone, Left };
+
+// The rest of a marked rename, whose farms' locks the caller holds. The marker goes
+// unless the rename is left; `said` receives what the user is to be told, if anything.
+// A media folder that cannot follow gives the database its old name back: the farm stays
+// whole under one name.
+Completion Complete(const MarkedRename& rename, const QString& marker, QString* said) {
+  const QString oldDatabase = FarmDatabasePath(rename.from);
+  const QString newDatabase = FarmDatabasePath(rename.to);
+  const bool oldThere = EntryThere(oldDatabase);
+  const bool newThere = EntryThere(newDatabase);
+  if (oldThere && newThere) {
+    *said = BothDatabasesText(rename, marker);
+    return Completion::Left;
+  }
+  QString reason;
+  if (!oldThere && !newThere) reason = oldDatabase + QStringLiteral(": ") + SystemErrorText(ENOENT);
+  if (oldThere && !RenameNoReplace(oldDatabase, newDatabase, &reason)) reason = newDatabase + QStringLiteral(": ") + reason;
+  if (!reason.isEmpty()) {
+    *said = QStringLiteral("%1 could not be completed: %2").arg(Title(rename), reason);
+    return Completion::Left;
+  }
   const QString media = FarmMediaFolder(rename.from);
-  if (EntryThere(media) && !MoveOnce(media, FarmMediaFolder(rename.to), reason)) return false;
+  if (EntryThere(media) && !RenameNoReplace(media, FarmMediaFolder(rename.to), &reason)) {
+    reason = FarmMediaFolder(rename.to) + QStringLiteral(": ") + reason;
+    QString back;
+    if (!RenameNoReplace(newDatabase, oldDatabase, &back)) {
+      *said = QStringLiteral("%1 could not be completed: %2; nor could %3 take its old name back: %4")
+                  .arg(Title(rename), reason, newDatabase, back);
+      return Completion::Left;
+    }
+    QFile::remove(marker);
+    *said = QStringLiteral("%1, ended part way, was undone: %2. The farm keeps the name %3.")
+                .arg(Title(rename), reason, rename.from);
+    return Completion::Undone;
+  }
   if (rename.backups) {
+    // As after the Rename command: a failure is said, and the rest keep their names.
     JobProgress progress;
-    if (RenameFarmBackups(rename.from, rename.to, progress, reason) != kJobSucceeded) return false;
+    QString error;
+    if (RenameFarmBackups(rename.from, rename.to, progress, &error) != kJobSucceeded)
+      *said = QStringLiteral("%1 was completed but for its backups: %2").arg(Title(rename), error);
+  }
+  QFile::remove(marker);
+  return Completion::Done;
+}
+
+// Settles the renames pending for `farm`, whose lock the caller holds: one whose
+// database took its new name is completed (the farm as the user sees it becomes whole),
+// one whose database never moved is dropped (the user's new rename of the farm replaces
+// it). False with the reason when one cannot be settled.
+bool SettlePendingRenames(const QString& farm, QString* reason) {
+  for (const QString& name : MarkerNames(kRenameSuffix)) {
+    MarkedRename pending;
+    if (!ReadPendingRename(name, &pending) || !NamesFarm(pending, farm)) continue;
+    const QString marker = DatabasesFolder() + name;
+    QStringList left;
+    if (!IsOwnMarker(marker, &left)) {
+      if (left.isEmpty()) continue;
+      *reason = left.front();
+      return false;
+    }
+    const bool oldThere = EntryThere(FarmDatabasePath(pending.from));
+    const bool newThere = EntryThere(FarmDatabasePath(pending.to));
+    if (oldThere && !newThere) {
+      QFile::remove(marker);
+      continue;
+    }
+    // The other farm the pending rename names needs its lock too.
+    const QString other = SameFarm(pending.to, farm) ? pending.from : pending.to;
+    int lock = -1;
+    if (!SameFarm(other, farm)) {
+      const QString busy = TakeLock(other, &lock);
+      if (!busy.isEmpty()) {
+        *reason = QStringLiteral("%1 is not finished: %2").arg(Title(pending), busy);
+        return false;
+      }
+    }
+    QString said;
+    const Completion completion = Complete(pending, marker, &said);
+    ReleaseFarmLock(&lock);
+    if (completion != Completion::Done || !said.isEmpty()) {
+      *reason = said;
+      return false;
+    }
   }
   return true;
+}
+
+// Why `to` cannot be the new name of `from`: the first of its new names that is taken,
+// or the rename pending that names it. Empty when every one is free.
+QString NewNameTaken(const QString& from, const QString& to, bool backups) {
+  const QString pending = PendingRenameOf(to);
+  if (!pending.isEmpty()) return pending;
+  const QString existing = ExistingFarmName(to);
+  if (!existing.isEmpty() && existing != from) return Taken(FarmDatabasePath(existing));
+  if (EntryThere(FarmDatabasePath(to))) return Taken(FarmDatabasePath(to));
+  // A folder of the new name holding files would be taken for the farm's: its next
+  // open would delete what none of its rows names.
+  const QString media = FarmMediaFolder(to);
+  if (EntryThere(media) && (EntryThere(FarmMediaFolder(from)) || !IsFolderEmpty(media))) return Taken(media);
+  if (backups) {
+    const QString backup = TakenBackupName(from, to);
+    if (!backup.isEmpty()) return Taken(backup);
+  }
+  return {};
 }
 
 }  // namespace
@@ -92,19 +238,44 @@ bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QStri
     text = SystemErrorText(EINVAL);
     return false;
   }
+  if (!SettlePendingRenames(from, &text)) return false;
+  text = NewNameTaken(from, to, backups);
+  if (!text.isEmpty()) return false;
   const QString marker = RenameMarkerPath(to);
-  if (!WriteRenameMarker({from, to, backups}, &text)) return false;
-  bool renamed = RenameNoReplace(FarmDatabasePath(from), FarmDatabasePath(to), &text);
+  const QString database = FarmDatabasePath(from);
+  if (!WriteRenameMarker({from, to, backups, FileIdentity(database)}, &text)) return false;
+  bool renamed = RenameNoReplace(database, FarmDatabasePath(to), &text);
+  bool whole = true;
   const QString media = FarmMediaFolder(from);
   if (renamed && QFileInfo::exists(media) && !RenameNoReplace(media, FarmMediaFolder(to), &text)) {
-    RenameNoReplace(FarmDatabasePath(to), FarmDatabasePath(from));
+    // Left with the marker when the database cannot take its name back either: the next
+    // start puts it back.
+    whole = RenameNoReplace(FarmDatabasePath(to), database);
     renamed = false;
   }
-  if (!renamed || !backups) QFile::remove(marker);
+  if (whole && (!renamed || !backups)) QFile::remove(marker);
   return renamed;
 }
 
 void EndFarmRename(const QString& to) { QFile::remove(RenameMarkerPath(to)); }
+
+QString PendingRenameOf(const QString& farm) {
+  if (ApplicationFolderPath().isEmpty()) return {};
+  for (const QString& name : MarkerNames(kRenameSuffix)) {
+    const QString marker = DatabasesFolder() + name;
+    MarkedRename pending;
+    const bool read = ReadPendingRename(name, &pending);
+    // One this user cannot read names at least the farm of its own name.
+    if (read ? !NamesFarm(pending, farm) : name != QFileInfo(RenameMarkerPath(farm)).fileName()) continue;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(marker).constData(), &info) != 0) continue;
+    const QString rename = read ? QStringLiteral("the rename of %1 to %2").arg(pending.from, pending.to)
+                                : QStringLiteral("a rename to %1").arg(farm);
+    return QStringLiteral("%1 is not finished (%2), for the next start of the program by %3 to finish")
+        .arg(rename, marker, UserAccountName(info.st_uid));
+  }
+  return {};
+}
 
 QStringList FinishInterruptedRenames() {
   QStringList left;
@@ -124,13 +295,14 @@ QStringList FinishInterruptedRenames() {
     }
     int fromLock = -1;
     int toLock = -1;
-    const bool oneLock = rename.from.toLower() == rename.to.toLower();
-    if (TryLockFarm(DatabasesFolder(), rename.from, &fromLock) == FarmLockResult::Taken &&
-        (oneLock || TryLockFarm(DatabasesFolder(), rename.to, &toLock) == FarmLockResult::Taken)) {
-      QString reason;
-      if (Complete(rename, &reason)) QFile::remove(marker);
-      else
-        left << QStringLiteral("The rename of %1 to %2 could not be completed: %3").arg(rename.from, rename.to, reason);
+    QString busy = TakeLock(rename.from, &fromLock);
+    if (busy.isEmpty() && !SameFarm(rename.from, rename.to)) busy = TakeLock(rename.to, &toLock);
+    if (!busy.isEmpty()) {
+      left << QStringLiteral("%1 is left for a later start: %2").arg(Title(rename), busy);
+    } else {
+      QString said;
+      (void)Complete(rename, marker, &said);
+      if (!said.isEmpty()) left << said;
     }
     ReleaseFarmLock(&toLock);
     ReleaseFarmLock(&fromLock);

@@ -10,10 +10,16 @@
 
 // Records the rename of `from` to `to` (a change of case only is a new name) and gives
 // the database and the media folder the new name; never replaces an existing file or
-// folder. The two move together: when the media folder cannot follow, the database gets
-// its old name back and the marker goes. With `backups` the marker stays until
-// EndFarmRename, once the backups are renamed too. `reason` receives the system's
-// reason on failure. The caller holds the farm's lock.
+// folder. First it settles what a killed rename left pending for `from`: one whose
+// database took its new name is completed, one whose database never moved is dropped,
+// as this rename replaces it. Then every new name must be free before the marker is
+// written: no farm of that name in any case, no media folder of that name in the way
+// (one holding files, or any when the farm has its own), with `backups` no backup under
+// a new backup name, and no pending rename naming `to`. The two move together: when the
+// media folder cannot follow, the database gets its old name back and the marker goes.
+// With `backups` the marker stays until EndFarmRename, once the backups are renamed too.
+// `reason` receives what stands in the way, or the system's reason. The caller holds the
+// farm's lock.
 bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QString* reason);
 
 // Removes the marker of a rename to `to` whose backups were renamed, or failed with
@@ -23,7 +29,15 @@ void EndFarmRename(const QString& to);
 // The marker of a rename to `to`: "Databases/.<to in lower case>.renaming".
 QString RenameMarkerPath(const QString& to);
 
-// Completes every rename that a killed program of this user left behind, for farms
-// whose locks it can take. Answers, one line each, the markers it left and why (another
-// user's, one naming a farm other than its own, a rename whose new names are taken).
+// A rename, this user's or another's, that is still pending and names `farm` as its old
+// or its new name: what it is, its marker and whose start finishes it ("the rename of
+// Hill to Dale is not finished (...), for the next start of the program by ann to
+// finish"). Empty when there is none.
+QString PendingRenameOf(const QString& farm);
+
+// Completes every rename that a killed program of this user left behind. Answers, one
+// line each, what the user is to be told: the markers it left and why (another user's,
+// one naming a farm other than its own, a farm whose lock it could not take, a rename
+// whose new names are taken, naming what takes them), a rename it undid because the
+// media folder could not follow, backups that kept their old names.
 QStringList FinishInterruptedRenames();

@@ -11,7 +11,9 @@
 
 #include <cerrno>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +139,87 @@ TEST_F(FarmFileCommandsTest, TheMediaFolderMovesWithTheFarmOrNeitherMoves) {
   EXPECT_FALSE(RenameFarmFiles(QStringLiteral("Dale"), QStringLiteral("Vale"), false, &reason));
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_EQ(AllFiles(), before);
+}
+
+// Every new name of a rename is found free before its marker is written: a rename refused
+// for a name in the way leaves no marker that a start after a kill could follow.
+TEST_F(FarmFileCommandsTest, ARenameIsRefusedBeforeItsMarkerWhenANewNameIsTaken) {
+  const QString databases = QFileInfo(Databases()).canonicalFilePath() + u'/';
+  const struct {
+    const char* obstacle;
+    QString path;  // what the reason names
+    bool backups;
+  } cases[] = {
+      {"Media/Dale/left.jpg", app_ + QStringLiteral("Media/Dale"), false},
+      {"Backups/Dale_20210305_140709.bdb", Backups() + QStringLiteral("Dale_20210305_140709.bdb"), true},
+      {"Databases/dale.db", Databases() + QStringLiteral("dale.db"), false},
+      {"Databases/.vale.renaming", Databases() + QStringLiteral(".vale.renaming"), false},
+  };
+  WriteFile(Backups() + QStringLiteral("Hill_20210305_140709.bdb"), "hill");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.obstacle);
+    const QString obstacle = app_ + QString::fromLatin1(c.obstacle);
+    WriteFile(obstacle, obstacle.endsWith(QStringLiteral(".renaming"))
+                            ? R"({"from": "Dale", "to": "Vale", "backups": false})"
+                            : "in the way");
+    const auto before = AllFiles();
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(databases).constData(), IN_CREATE | IN_MOVED_TO), 0);
+
+    QString reason;
+    EXPECT_FALSE(RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), c.backups, &reason));
+    EXPECT_TRUE(reason.contains(c.path)) << reason.toStdString();
+    EXPECT_EQ(AllFiles(), before);
+    QStringList made;
+    alignas(inotify_event) char events[8192];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+      for (char* at = events; at < events + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0) made << QFile::decodeName(event->name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    ::close(watch);
+    EXPECT_TRUE(made.filter(QStringLiteral(".renaming")).isEmpty()) << made.join(u' ').toStdString();
+    ASSERT_TRUE(QFile::remove(obstacle));
+    QDir().rmdir(app_ + QStringLiteral("Media/Dale"));
+  }
+}
+
+// A new farm never takes the name of a farm whose rename is still pending, nor a media
+// folder that holds files: its first open would take those pictures for its own and
+// delete them. What stands in the way is said.
+TEST_F(FarmFileCommandsTest, ANewFarmIsRefusedWhereItWouldTakeAnotherFarmsFiles) {
+  const QString marker = Databases() + QStringLiteral(".dale.renaming");
+  WriteFile(marker, R"({"from": "Hill", "to": "Dale", "backups": false})");
+  WriteMedia(QStringLiteral("Vale/1.jpg"), 10, 1);
+  QDir().mkpath(app_ + QStringLiteral("Media/Wold"));
+  const struct {
+    const char* farm;
+    bool moved;        // the rename's database had its new name
+    QString obstacle;  // empty: the farm is made
+  } cases[] = {
+      {"Dale", false, marker},
+      {"hill", true, marker},
+      {"Vale", false, app_ + QStringLiteral("Media/Vale")},
+      {"Wold", false, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.farm);
+    if (c.moved) {
+      ASSERT_TRUE(RenameNoReplace(FarmDatabasePath("Hill"), FarmDatabasePath("Dale")));
+    }
+    const auto before = AllFiles();
+    const FarmCreation made = CreateFarmDatabase(QString::fromLatin1(c.farm));
+    if (c.obstacle.isEmpty()) {
+      EXPECT_EQ(made.result, FarmCreateResult::Created);
+      continue;
+    }
+    EXPECT_EQ(made.result, FarmCreateResult::Refused);
+    EXPECT_TRUE(made.refusal.contains(c.obstacle)) << made.refusal.toStdString();
+    EXPECT_EQ(AllFiles(), before);
+  }
 }
 
 TEST_F(FarmFileCommandsTest, RenamingBackupsMovesOnlyThisFarmsAndKeepsGoingPastOddNames) {

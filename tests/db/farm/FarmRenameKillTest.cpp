@@ -3,6 +3,7 @@
 // its media and, when asked, its backups together.
 #include "db/AppFolderFarm.h"
 
+#include "db/farm/FarmLock.h"
 #include "db/farm/FarmRename.h"
 #include "db/farm/FarmSwap.h"
 #include "support/ScratchLeftovers.h"
@@ -18,40 +19,71 @@ class FarmRenameKillTest : public AppFolderFarmTest {
     AppFolderFarmTest::SetUp();
   }
 
-  // The files of the application folder once the rename from Hill to Dale is whole.
-  static std::map<QString, QByteArray> Renamed(const std::map<QString, QByteArray>& files, bool backups) {
+  // The copy's part: the rename of Hill its role names, "<files|backups>:<new name>", as
+  // the Rename command runs it.
+  static void RenameAsTheCommandDoes() {
+    const bool backups = ChildRole().section(u':', 0, 0) == QStringLiteral("backups");
+    const QString to = ChildRole().section(u':', 1);
+    QString reason;
+    if (!RenameFarmFiles(QStringLiteral("Hill"), to, backups, &reason)) return;
+    if (backups) {
+      JobProgress progress;
+      (void)RenameFarmBackups(QStringLiteral("Hill"), to, progress, &reason);
+      EndFarmRename(to);
+    }
+  }
+
+  // The farm Hill afresh, with two backups; answers its files.
+  std::map<QString, QByteArray> FreshFarm() {
+    for (const char* folder : {"Databases", "Media", "Backups"}) QDir(app_ + folder).removeRecursively();
+    AppFolderFarmTest::SetUp();
+    for (const char* name : {"Hill_20210305_140709.bdb", "Hill_20220101_000001.bdb"}) {
+      QFile file(app_ + QStringLiteral("Backups/") + name);
+      EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(name);
+    }
+    return AllFiles();
+  }
+
+  // Kills the copy's rename of Hill to `to` at `place`, then makes what it left look as
+  // it does to the next start: nothing can still be writing the scratch file of a marker.
+  bool KillRenameAt(const StopPlace& place, bool backups, const QString& to) {
+    if (!KillCopyAt(place, (backups ? QStringLiteral("backups:") : QStringLiteral("files:")) + to)) return false;
+    for (const QString& name : QDir(app_ + QStringLiteral("Databases")).entryList(QDir::Files | QDir::Hidden)) {
+      if (IsWholeFileScratchName(name) && !MakeAbandoned(app_ + QStringLiteral("Databases/") + name)) return false;
+    }
+    return true;
+  }
+
+  // The files of the application folder once the rename from Hill to `to` is whole.
+  static std::map<QString, QByteArray> Renamed(const std::map<QString, QByteArray>& files, const QString& to,
+                                               bool backups) {
     std::map<QString, QByteArray> renamed;
     for (const auto& [name, content] : files) {
-      QString to = name;
-      if (name == QStringLiteral("Databases/Hill.db")) to = QStringLiteral("Databases/Dale.db");
-      if (name.startsWith(QStringLiteral("Media/Hill/"))) to = QStringLiteral("Media/Dale/") + name.mid(11);
-      if (backups && name.startsWith(QStringLiteral("Backups/Hill_"))) to = QStringLiteral("Backups/Dale_") + name.mid(13);
-      renamed[to] = content;
+      QString moved = name;
+      if (name == QStringLiteral("Databases/Hill.db")) moved = QStringLiteral("Databases/") + to + QStringLiteral(".db");
+      if (name.startsWith(QStringLiteral("Media/Hill/"))) moved = QStringLiteral("Media/") + to + name.mid(10);
+      if (backups && name.startsWith(QStringLiteral("Backups/Hill_")))
+        moved = QStringLiteral("Backups/") + to + name.mid(12);
+      renamed[moved] = content;
     }
     return renamed;
   }
+
+  QString App() const { return QFileInfo(app_).canonicalFilePath() + u'/'; }
+  QString Marker(const QString& to) const { return App() + QStringLiteral("Databases/.") + to.toLower() + ".renaming"; }
 };
 
 TEST_F(FarmRenameKillTest, ARenameKilledAtAnyStepIsCompletedAtTheNextStart) {
-  if (IsStoppedCopy()) {
-    const bool backups = ChildRole() == QStringLiteral("backups");
-    QString reason;
-    if (!RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), backups, &reason)) return;
-    if (backups) {
-      JobProgress progress;
-      (void)RenameFarmBackups(QStringLiteral("Hill"), QStringLiteral("Dale"), progress, &reason);
-      EndFarmRename(QStringLiteral("Dale"));
-    }
-    return;
-  }
-  const QString app = QFileInfo(app_).canonicalFilePath() + u'/';
-  const QString marker = app + QStringLiteral("Databases/.dale.renaming");
-  const QStringList backupNames{QStringLiteral("Hill_20210305_140709.bdb"), QStringLiteral("Hill_20220101_000001.bdb")};
+  if (IsStoppedCopy()) return RenameAsTheCommandDoes();
+  const QString app = App();
+  const QString marker = Marker(QStringLiteral("Dale"));
   const struct {
     const char* step;
     StopPlace place;
     bool backups;
     bool renamed;  // the rename is under way, so the start completes it
+    QString to = QStringLiteral("Dale");
   } steps[] = {
       {"marker", {marker, 1}, false, false},
       {"database", {app + QStringLiteral("Databases/Dale.db")}, false, true},
@@ -62,27 +94,19 @@ TEST_F(FarmRenameKillTest, ARenameKilledAtAnyStepIsCompletedAtTheNextStart) {
       {"first backup", {app + QStringLiteral("Backups/Dale_20210305_140709.bdb")}, true, true},
       {"second backup", {app + QStringLiteral("Backups/Dale_20220101_000001.bdb")}, true, true},
       {"marker's removal", {marker, 2}, true, true},
+      // A change of case only: a backup already under its new name is done.
+      {"database", {app + QStringLiteral("Databases/HILL.db")}, true, true, QStringLiteral("HILL")},
+      {"first backup", {app + QStringLiteral("Backups/HILL_20210305_140709.bdb")}, true, true, QStringLiteral("HILL")},
+      {"second backup", {app + QStringLiteral("Backups/HILL_20220101_000001.bdb")}, true, true, QStringLiteral("HILL")},
+      {"marker's removal", {Marker(QStringLiteral("HILL")), 2}, true, true, QStringLiteral("HILL")},
   };
   for (const auto& s : steps) {
-    SCOPED_TRACE(std::string(s.step) + (s.backups ? ", with the backups" : ""));
-    for (const char* folder : {"Databases", "Media", "Backups"}) QDir(app_ + folder).removeRecursively();
-    AppFolderFarmTest::SetUp();
-    for (const QString& name : backupNames) {
-      QFile file(app_ + QStringLiteral("Backups/") + name);
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write(name.toUtf8());
-    }
-    const auto before = AllFiles();
-    ASSERT_TRUE(KillCopyAt(s.place, s.backups ? QStringLiteral("backups") : QStringLiteral("files")));
-
-    // The next start, once nothing can still be writing the scratch file of a marker.
-    for (const QString& name : QDir(app_ + QStringLiteral("Databases")).entryList(QDir::Files | QDir::Hidden)) {
-      if (!IsWholeFileScratchName(name)) continue;
-      ASSERT_TRUE(MakeAbandoned(app_ + QStringLiteral("Databases/") + name));
-    }
+    SCOPED_TRACE(std::string(s.step) + " of the rename to " + s.to.toStdString() + (s.backups ? ", with the backups" : ""));
+    const auto before = FreshFarm();
+    ASSERT_TRUE(KillRenameAt(s.place, s.backups, s.to));
     EXPECT_EQ(FinishInterruptedRenames(), QStringList());
     RemoveAbandonedScratch();
-    EXPECT_EQ(AllFiles(), s.renamed ? Renamed(before, s.backups) : before);
+    EXPECT_EQ(AllFiles(), s.renamed ? Renamed(before, s.to, s.backups) : before);
   }
 }
 
@@ -102,6 +126,112 @@ TEST_F(FarmRenameKillTest, AMarkerThatCannotBeFollowedIsLeftAndSaid) {
   ASSERT_EQ(left.size(), 2) << left.join(u'\n').toStdString();
   EXPECT_TRUE(left.filter(QStringLiteral("Dale.db")).size() == 1) << left.join(u'\n').toStdString();
   EXPECT_TRUE(left.filter(QStringLiteral(".vale.renaming")).size() == 1) << left.join(u'\n').toStdString();
+  EXPECT_EQ(AllFiles(), before);
+}
+
+// A marker an earlier program left for a rename whose media folder could not follow
+// (a folder of the new name was in the way): the farm keeps its old name whole, wherever
+// the database was when that program ended, and the marker goes.
+TEST_F(FarmRenameKillTest, ARenameWhoseMediaCannotFollowIsUndoneAtTheStart) {
+  WriteMedia(QStringLiteral("Dale/left.jpg"), 10, 9);
+  const auto before = AllFiles();
+  for (const bool databaseMoved : {false, true}) {
+    SCOPED_TRACE(databaseMoved ? "the database had its new name" : "the database had its old name");
+    QFile marker(DatabasesFolder() + QStringLiteral(".dale.renaming"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write(R"({"from": "Hill", "to": "Dale", "backups": false})");
+    marker.close();
+    if (databaseMoved) {
+      ASSERT_TRUE(RenameNoReplace(FarmDatabasePath("Hill"), FarmDatabasePath("Dale")));
+    }
+
+    const QStringList left = FinishInterruptedRenames();
+    ASSERT_EQ(left.size(), 1) << left.join(u'\n').toStdString();
+    EXPECT_TRUE(left.front().contains(FarmMediaFolder("Dale"))) << left.front().toStdString();
+    EXPECT_EQ(AllFiles(), before);
+    EXPECT_EQ(FinishInterruptedRenames(), QStringList()) << "said once";
+  }
+}
+
+// The start that cannot take a lock the rename needs (the reminders program is changing
+// the farm) says so, and a later one completes it.
+TEST_F(FarmRenameKillTest, ARenameLeftForALaterStartIsSaid) {
+  if (IsStoppedCopy()) return RenameAsTheCommandDoes();
+  for (const char* held : {"Hill", "Dale"}) {
+    SCOPED_TRACE(held);
+    const auto before = FreshFarm();
+    ASSERT_TRUE(KillRenameAt({App() + QStringLiteral("Media/Dale")}, false, QStringLiteral("Dale")));
+    const auto killed = AllFiles();
+    int lock = -1;
+    ASSERT_EQ(TryLockFarm(DatabasesFolder(), QString::fromLatin1(held), &lock), FarmLockResult::Taken);
+    const QStringList left = FinishInterruptedRenames();
+    ReleaseFarmLock(&lock);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.front().contains(QStringLiteral("Hill")) && left.front().contains(QStringLiteral("Dale")))
+        << left.front().toStdString();
+    EXPECT_EQ(AllFiles(), killed);
+
+    EXPECT_EQ(FinishInterruptedRenames(), QStringList());
+    RemoveAbandonedScratch();
+    EXPECT_EQ(AllFiles(), Renamed(before, QStringLiteral("Dale"), false));
+  }
+}
+
+// The user renames the farm as the list shows it while a killed rename of it is still
+// pending: the new rename is the last word, and no later start undoes it.
+TEST_F(FarmRenameKillTest, ANewRenameSettlesTheRenamePendingForTheFarm) {
+  if (IsStoppedCopy()) return RenameAsTheCommandDoes();
+  const QString app = App();
+  const struct {
+    const char* step;
+    StopPlace place;
+    bool backups;
+    const char* shown;  // the farm's name in the list after the kill
+    const char* to;     // the user's new rename
+  } cases[] = {
+      {"media", {app + QStringLiteral("Media/Dale")}, false, "Dale", "Hill"},
+      {"media", {app + QStringLiteral("Media/Dale")}, false, "Dale", "Vale"},
+      {"database", {app + QStringLiteral("Databases/Dale.db")}, false, "Hill", "Vale"},
+      {"database", {app + QStringLiteral("Databases/Dale.db")}, false, "Hill", "Dale"},
+      {"second backup", {app + QStringLiteral("Backups/Dale_20220101_000001.bdb")}, true, "Dale", "Hill"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + ", then " + c.shown + " renamed " + c.to);
+    const auto before = FreshFarm();
+    ASSERT_TRUE(KillRenameAt(c.place, c.backups, QStringLiteral("Dale")));
+    RemoveAbandonedScratch();
+    ASSERT_TRUE(QFile::exists(FarmDatabasePath(QString::fromLatin1(c.shown))));
+
+    const QString shown = QString::fromLatin1(c.shown);
+    const QString to = QString::fromLatin1(c.to);
+    QString reason;
+    ASSERT_TRUE(RenameFarmFiles(shown, to, c.backups, &reason)) << reason.toStdString();
+    if (c.backups) {
+      JobProgress progress;
+      EXPECT_EQ(RenameFarmBackups(shown, to, progress, &reason), kJobSucceeded) << reason.toStdString();
+      EndFarmRename(to);
+    }
+    const auto expected = Renamed(before, to, c.backups);
+    EXPECT_EQ(AllFiles(), expected);
+    EXPECT_EQ(FinishInterruptedRenames(), QStringList());
+    EXPECT_EQ(AllFiles(), expected) << "the next start keeps the user's rename";
+  }
+}
+
+// A rename killed once the database had its new name, then a farm made under the old
+// name by a program that did not know: the start moves nothing of that farm and names it
+// as what stands in the way, not the renamed farm's own database.
+TEST_F(FarmRenameKillTest, AFarmMadeUnderTheOldNameIsNamedAsTheObstacle) {
+  if (IsStoppedCopy()) return RenameAsTheCommandDoes();
+  ASSERT_TRUE(KillRenameAt({App() + QStringLiteral("Media/Dale")}, false, QStringLiteral("Dale")));
+  RemoveAbandonedScratch();
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 1));
+  const auto before = AllFiles();
+  const QStringList left = FinishInterruptedRenames();
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_TRUE(left.front().contains(FarmDatabasePath(QStringLiteral("Hill")))) << left.front().toStdString();
+  EXPECT_FALSE(left.front().contains(FarmDatabasePath(QStringLiteral("Dale")))) << left.front().toStdString();
+  EXPECT_TRUE(left.front().contains(FarmMediaFolder(QStringLiteral("Hill")))) << left.front().toStdString();
   EXPECT_EQ(AllFiles(), before);
 }
 
