@@ -41,6 +41,7 @@ struct NewFarmJob {
   std::atomic<bool> done{true};
   QString name;
   FarmCreateResult result = FarmCreateResult::Failed;
+  QString refusal;
 };
 NewFarmJob g_newFarm;
 
@@ -159,6 +160,7 @@ void NewAcrefield(QWidget* window) {
     // Shown from here: the user-interface thread keeps running events while it waits.
     ShowDbError(window, creation.failure);
     g_newFarm.result = creation.result;
+    g_newFarm.refusal = creation.refusal;
     fnLogMsg(0, ProductKeyPath, kLogInfo, 0, u"");
     g_newFarm.done = true;
     PostAppMessage(window, MainDlg::kMsgNewFarmCreated, 0, 0);
@@ -178,7 +180,9 @@ void OnNewAcrefieldCreated(QWidget* window) {
   // Each result is taken once.
   const QString name = std::exchange(g_newFarm.name, QString());
   const FarmCreateResult result = std::exchange(g_newFarm.result, FarmCreateResult::Failed);
+  const QString refusal = std::exchange(g_newFarm.refusal, QString());
   if (result == FarmCreateResult::Exists) ShowErrorBox(window, Text(kTextAAcrefieldAlreadyExistsByThis));
+  if (result == FarmCreateResult::Refused) ShowErrorBox(window, refusal);
   if (result == FarmCreateResult::Created && !name.isEmpty()) {
     auto free = std::find_if(AcrefieldTable.begin(), AcrefieldTable.end(),
                              [](const AcrefieldTableEntry& entry) { return entry.name[0] == 0; });
@@ -260,6 +264,8 @@ void RenameAcrefield(QWidget* window) {
   ReleaseFarmLock(&lock);
   if (!renamedFiles) {
     ShowErrorBox(window, FormatTexts(Text(kTextErrorRenamingAcrefield), {reason}));
+    // Settling a rename left pending may have moved the farm before this one was refused.
+    RebuildFarmTable(window, 0, QString());
     return;
   }
   if (params.renameBackups && RunRenameBackups(window, params) != 1) {

@@ -97,6 +97,12 @@ void NewAcrefieldDlg::accept() {
     nameEdit_->setFocus();
     return;
   }
+  // Said here, where another name can still be typed.
+  if (const QString obstacle = NewFarmObstacle(name); !obstacle.isEmpty()) {
+    ShowErrorBox(this, obstacle);
+    nameEdit_->setFocus();
+    return;
+  }
   name_ = name;
   done(IDOK);
 }

@@ -65,6 +65,16 @@ TEST_F(FarmFileDlgTest, NewFarmNameFollowsTheNameRules) {
   }
 }
 
+// A name whose media folder still holds pictures is refused while another can be typed:
+// the new farm's first open would delete them.
+TEST_F(FarmFileDlgTest, NewFarmDialogRefusesANameWhoseMediaFolderHoldsFiles) {
+  WriteMedia(QStringLiteral("Vale/1.jpg"), 10, 1);
+  const auto [name, boxes] = TypeNewName(QStringLiteral("Vale"));
+  EXPECT_EQ(name, QString());
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes.front().contains(FarmMediaFolder(QStringLiteral("Vale")))) << boxes.front().toStdString();
+}
+
 TEST_F(FarmFileDlgTest, NewFarmDialogTakesNoMoreThan35Characters) {
   NewAcrefieldDlg dialog;
   dialog.show();
