@@ -99,24 +99,37 @@ QString TakeLock(const QString& farm, int* lock) {
   return FarmLockFailedText(farm, error);
 }
 
-// Both databases are there. The one the marker recorded is the renamed farm; the other
-// is a farm made since under the other name, and what is left of the rename could not
-// be told from its files.
-QString BothDatabasesText(const MarkedRename& rename, const QString& marker) {
+QString UndoneText(const MarkedRename& rename, const QString& reason) {
+  return QStringLiteral("%1, ended part way, was undone: %2. The farm keeps the name %3.")
+      .arg(Title(rename), reason, rename.from);
+}
+
+// Both databases are there: the one the marker recorded is the renamed farm, the other
+// a farm made since under the other name. Its database never moved: the rename is undone
+// (answers true). It did: the rest of the rename could not be told from the other farm's
+// files, and is left to the user.
+bool BothDatabases(const MarkedRename& rename, const QString& marker, QString* said) {
   const QString from = FarmDatabasePath(rename.from);
   const QString to = FarmDatabasePath(rename.to);
-  if (!rename.database.isEmpty() && FileIdentity(to) == rename.database) {
-    return QStringLiteral("%1 could not be completed: %2 is another farm, made under the old name after the rename "
-                          "began, and %3 may hold pictures of both farms. Move the pictures of %4 to %5, then "
-                          "delete %6.")
-        .arg(Title(rename), from, FarmMediaFolder(rename.from), rename.to, FarmMediaFolder(rename.to), marker);
-  }
   if (!rename.database.isEmpty() && FileIdentity(from) == rename.database) {
-    return QStringLiteral("%1 could not be completed: %2 is another farm. The farm keeps the name %3; delete %4.")
-        .arg(Title(rename), to, rename.from, marker);
+    QFile::remove(marker);
+    *said = UndoneText(rename, Taken(to));
+    return true;
   }
-  return QStringLiteral("%1 could not be completed: %2 and %3 are both there; %4 is left as it is.")
-      .arg(Title(rename), from, to, marker);
+  if (!rename.database.isEmpty() && FileIdentity(to) == rename.database) {
+    const QString backups = rename.backups ? QStringLiteral(", and its backups from the names %1_... to %2_...")
+                                                 .arg(rename.from, rename.to)
+                                           : QString();
+    *said = QStringLiteral("%1 could not be completed: %2 is another farm, made under the old name after the rename "
+                           "began, and the rest of the rename cannot be told from its files. Move the pictures of %3 "
+                           "from %4 to %5%6 by hand, then delete %7.")
+                .arg(Title(rename), from, rename.to, FarmMediaFolder(rename.from), FarmMediaFolder(rename.to),
+                     backups, marker);
+    return false;
+  }
+  *said = QStringLiteral("%1 could not be completed: %2 and %3 are both there; %4 is left as it is.")
+              .arg(Title(rename), from, to, marker);
+  return false;
 }
 
 enum class Completion { Done, Undone, Left };
@@ -130,10 +143,7 @@ Completion Complete(const MarkedRename& rename, const QString& marker, QString* 
   const QString newDatabase = FarmDatabasePath(rename.to);
   const bool oldThere = EntryThere(oldDatabase);
   const bool newThere = EntryThere(newDatabase);
-  if (oldThere && newThere) {
-    *said = BothDatabasesText(rename, marker);
-    return Completion::Left;
-  }
+  if (oldThere && newThere) return BothDatabases(rename, marker, said) ? Completion::Undone : Completion::Left;
   QString reason;
   if (!oldThere && !newThere) reason = oldDatabase + QStringLiteral(": ") + SystemErrorText(ENOENT);
   if (oldThere && !RenameNoReplace(oldDatabase, newDatabase, &reason)) reason = newDatabase + QStringLiteral(": ") + reason;
@@ -151,8 +161,7 @@ Completion Complete(const MarkedRename& rename, const QString& marker, QString* 
       return Completion::Left;
     }
     QFile::remove(marker);
-    *said = QStringLiteral("%1, ended part way, was undone: %2. The farm keeps the name %3.")
-                .arg(Title(rename), reason, rename.from);
+    *said = UndoneText(rename, reason);
     return Completion::Undone;
   }
   if (rename.backups) {
@@ -248,6 +257,7 @@ bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QStri
   bool whole = true;
   const QString media = FarmMediaFolder(from);
   if (renamed && QFileInfo::exists(media) && !RenameNoReplace(media, FarmMediaFolder(to), &text)) {
+    text = FarmMediaFolder(to) + QStringLiteral(": ") + text;
     // Left with the marker when the database cannot take its name back either: the next
     // start puts it back.
     whole = RenameNoReplace(FarmDatabasePath(to), database);

@@ -218,21 +218,36 @@ TEST_F(FarmRenameKillTest, ANewRenameSettlesTheRenamePendingForTheFarm) {
   }
 }
 
-// A rename killed once the database had its new name, then a farm made under the old
-// name by a program that did not know: the start moves nothing of that farm and names it
-// as what stands in the way, not the renamed farm's own database.
-TEST_F(FarmRenameKillTest, AFarmMadeUnderTheOldNameIsNamedAsTheObstacle) {
+// A rename killed part way, then a farm made under one of its names by a program that
+// did not know: the start moves nothing of that farm and names it as what stands in the
+// way, not the renamed farm's own database. Where the database had not moved yet, the
+// rename is undone.
+TEST_F(FarmRenameKillTest, AFarmMadeUnderOneOfTheNamesIsNamedAsTheObstacle) {
   if (IsStoppedCopy()) return RenameAsTheCommandDoes();
-  ASSERT_TRUE(KillRenameAt({App() + QStringLiteral("Media/Dale")}, false, QStringLiteral("Dale")));
-  RemoveAbandonedScratch();
-  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 1));
-  const auto before = AllFiles();
-  const QStringList left = FinishInterruptedRenames();
-  ASSERT_EQ(left.size(), 1);
-  EXPECT_TRUE(left.front().contains(FarmDatabasePath(QStringLiteral("Hill")))) << left.front().toStdString();
-  EXPECT_FALSE(left.front().contains(FarmDatabasePath(QStringLiteral("Dale")))) << left.front().toStdString();
-  EXPECT_TRUE(left.front().contains(FarmMediaFolder(QStringLiteral("Hill")))) << left.front().toStdString();
-  EXPECT_EQ(AllFiles(), before);
+  const struct {
+    const char* step;
+    StopPlace place;
+    const char* made;   // the other farm
+    const char* other;  // the renamed farm
+    bool undone;
+  } cases[] = {
+      {"media", {App() + QStringLiteral("Media/Dale")}, "Hill", "Dale", false},
+      {"database", {App() + QStringLiteral("Databases/Dale.db")}, "Dale", "Hill", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    (void)FreshFarm();
+    ASSERT_TRUE(KillRenameAt(c.place, false, QStringLiteral("Dale")));
+    RemoveAbandonedScratch();
+    ASSERT_TRUE(CreateFarm(QString::fromLatin1(c.made), 1));
+    auto expected = AllFiles();
+    if (c.undone) expected.erase(QStringLiteral("Databases/.dale.renaming"));
+    const QStringList left = FinishInterruptedRenames();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.front().contains(FarmDatabasePath(QString::fromLatin1(c.made)))) << left.front().toStdString();
+    EXPECT_FALSE(left.front().contains(FarmDatabasePath(QString::fromLatin1(c.other)))) << left.front().toStdString();
+    EXPECT_EQ(AllFiles(), expected);
+  }
 }
 
 }  // namespace
