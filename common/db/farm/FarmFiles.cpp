@@ -175,12 +175,15 @@ QString NewFarmObstacle(const QString& farm) {
         .arg(farm, pending);
   }
   const QString media = FarmMediaFolder(farm);
-  if (!IsFolderEmpty(media)) {
-    return QStringLiteral("The Acrefield %1 cannot be made: its media folder %2 holds files, perhaps the pictures of "
-                          "a farm that had this name. Choose another name, or first move those files elsewhere.")
-        .arg(farm, media);
-  }
-  return {};
+  const QFileInfo folder(media);
+  if (!folder.exists() && !folder.isSymLink()) return {};
+  // One this user cannot list may hold another user's pictures just the same.
+  const bool empty = folder.isDir() && !folder.isSymLink() && folder.isReadable() && IsFolderEmpty(media);
+  if (empty) return {};
+  return QStringLiteral("The Acrefield %1 cannot be made: its media folder %2 is there and not empty, perhaps holding "
+                        "the pictures of a farm that had this name. Choose another name, or first move what it holds "
+                        "elsewhere.")
+      .arg(farm, media);
 }
 
 FarmCreation CreateFarmDatabase(const QString& farm) {

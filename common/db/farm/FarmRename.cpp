@@ -177,8 +177,8 @@ Completion Complete(const MarkedRename& rename, const QString& marker, QString* 
 
 // Settles the renames pending for `farm`, whose lock the caller holds: one whose
 // database took its new name is completed (the farm as the user sees it becomes whole),
-// one whose database never moved is dropped (the user's new rename of the farm replaces
-// it). False with the reason when one cannot be settled.
+// one of `farm` whose database never moved is dropped (the user's new rename of the farm
+// replaces it). False with the reason when one cannot be settled.
 bool SettlePendingRenames(const QString& farm, QString* reason) {
   for (const QString& name : MarkerNames(kRenameSuffix)) {
     MarkedRename pending;
@@ -193,7 +193,7 @@ bool SettlePendingRenames(const QString& farm, QString* reason) {
     const bool oldThere = EntryThere(FarmDatabasePath(pending.from));
     const bool newThere = EntryThere(FarmDatabasePath(pending.to));
     if (oldThere && !newThere) {
-      QFile::remove(marker);
+      if (SameFarm(pending.from, farm)) QFile::remove(marker);
       continue;
     }
     // The other farm the pending rename names needs its lock too.
