@@ -78,7 +78,7 @@ enum class FarmCreateResult {
   Created,
   Failed,  // the name was refused, or the database layer failed (then `failure` says how)
   Exists,  // a farm of that name appeared meanwhile; nothing was touched
-  Refused, // the name would take another farm's files (NewFarmObstacle); nothing was touched
+  Refused,  // the name would take another farm's files (NewFarmObstacle); nothing was touched
 };
 
 struct [[nodiscard]] FarmCreation {
