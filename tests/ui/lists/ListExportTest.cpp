@@ -1,4 +1,5 @@
 #include "core/dates/Clock.h"
+#include "core/files/FileNames.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/Texts.h"
 #include "support/ProcessLimits.h"
@@ -23,6 +24,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -250,18 +253,68 @@ TEST_F(ExportListFixture, AnExportWrittenOverAFileKeepsItsMode) {
   }
 }
 
-TEST_F(ExportListFixture, NothingHappensForAnEmptyListACancelOrAFileThatCannotBeCreated) {
-  UiScript ui;  // an unplanned prompt would fail the test
+TEST_F(ExportListFixture, NothingHappensForAnEmptyListOrACancel) {
+  UiScript ui;  // an unplanned prompt or box would fail the test
   ui.planChoice(QString());
   ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), false);
-  ui.planChoice(folder + QStringLiteral("missing/folder/list.xml"));
-  ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), false);
-  EXPECT_FALSE(QFile::exists(folder + QStringLiteral("missing/folder/list.xml")));
-  EXPECT_EQ(ui.chooserRequests().size(), 2u);
+  EXPECT_EQ(ui.chooserRequests().size(), 1u);
 
   view->records()->clear();
   ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), false);
-  EXPECT_EQ(ui.chooserRequests().size(), 2u);
+  EXPECT_EQ(ui.chooserRequests().size(), 1u);
+}
+
+// An export, or the copy of a list for e-mail, that cannot be written is named in an
+// error box with the system's reason, once; nothing is offered after it (neither the
+// prompt to view the file nor the e-mail editor) and nothing of the file is left.
+TEST_F(ExportListFixture, AnExportThatCannotBeWrittenSaysWhyAndLeavesNothing) {
+  const QString blocked = folder + QStringLiteral("blocked");
+  QFile file(blocked);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const struct {
+    const char* what;
+    QString exports;  // the Exports folder
+    int error;
+    rlim_t fileSize;  // the largest file that may be written; 0: any
+  } cases[] = {
+      {"a missing folder", folder + QStringLiteral("missing/"), ENOENT, 0},
+      {"a file in the folder's place", blocked + u'/', ENOTDIR, 0},
+      {"a full disk", folder, EFBIG, 64},
+  };
+  for (const auto& c : cases) {
+    for (const bool email : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (email ? ", e-mail" : ", export"));
+      WriteRegistryString(0, ProductKeyPath, u"Exports", u"Options\\Locations",
+                          reinterpret_cast<const char16_t*>(c.exports.utf16()));
+      WriteRegistryString(0, ProductKeyPath, u"LastExportListFilter", u"Options\\Defaults",
+                          u"CSV (Comma delimited, UTF-8)");
+      const QString path = c.exports + (email ? QStringLiteral("Herds_Email.html") : QStringLiteral("list.csv"));
+      UiScript ui;  // no prompt planned: one would fail the test
+      ui.planAnswer(IDOK);
+      ui.planChoice(path);
+      bool mailed = false;
+      SetEmailComposer([&mailed](QWidget*, const QString&, const QString&, const QString&, const QString&) {
+        mailed = true;
+        return 1;
+      });
+      {
+        std::optional<ScopedFileSizeLimit> full;
+        if (c.fileSize) {
+          full.emplace(c.fileSize);
+          ASSERT_TRUE(full->ok());
+        }
+        ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), email);
+      }
+      SetEmailComposer(nullptr);
+      EXPECT_FALSE(mailed);
+      ASSERT_EQ(ui.boxes().size(), 1u);
+      const QString text = ui.boxes()[0].text;
+      EXPECT_TRUE(text.contains(path)) << text.toStdString();
+      EXPECT_TRUE(text.contains(SystemErrorText(c.error))) << text.toStdString();
+      EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("blocked")});
+    }
+  }
 }
 
 TEST_F(ExportListFixture, EmailHandsAnHtmlCopyToTheEditorAndDeletesItAfterwards) {
