@@ -8,10 +8,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -23,6 +23,11 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +110,20 @@ QList<QStringList> ParseCsvWithPython(const QString& path, const QString& encodi
   return rows;
 }
 
+// Starts the office suite with `arguments`. The suite is a launcher and the program it
+// starts; `timeout` keeps both in a process group of its own and ends the whole group:
+// when their time is up, when it is told to end (StopProcess), and when the test program
+// ends first (the kernel tells it then).
+void StartOfficeSuite(QProcess& run, const QString& office, const QStringList& arguments) {
+  const pid_t parent = ::getpid();
+  run.setChildProcessModifier([parent] {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
+  });
+  run.start(QStringLiteral("timeout"),
+            QStringList{QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("100"), office} + arguments);
+}
+
 TEST(ListExport, EachTypeMatchesItsCheckedInFile) {
   struct Golden {
     ExportFileType type;
@@ -154,7 +173,7 @@ TEST(ListExport, SeparatedTextParsesBackToTheSameCells) {
 TEST(ListExport, SpreadsheetOpensInAnOfficeSuite) {
   QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
   if (office.isEmpty()) office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-  if (office.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+  ASSERT_FALSE(office.isEmpty()) << "LibreOffice is not installed (scripts/install-deps installs it)";
 
   const ExportTable table = SampleTable();
   // The suite's XSLT import of this format is named explicitly: its other reader of the
@@ -163,11 +182,14 @@ TEST(ListExport, SpreadsheetOpensInAnOfficeSuite) {
   const QString outDir = TestHome() + QStringLiteral("/converted");
   QDir().mkpath(outDir);
   QProcess convert;
-  convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + TestHome() + QStringLiteral("/office"),
-                         QStringLiteral("--headless"), QStringLiteral("--infilter=MS Excel 2003 XML"),
-                         QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
-                         QStringLiteral("--outdir"), outDir, xml});
-  ASSERT_TRUE(convert.waitForFinished(110000));
+  StartOfficeSuite(convert, office,
+                   {QStringLiteral("-env:UserInstallation=file://") + TestHome() + QStringLiteral("/office"),
+                    QStringLiteral("--headless"), QStringLiteral("--infilter=MS Excel 2003 XML"),
+                    QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                    QStringLiteral("--outdir"), outDir, xml});
+  const bool ended = convert.waitForFinished(120000);
+  StopProcess(convert);
+  ASSERT_TRUE(ended) << "the office suite did not end";
   const QString csv = outDir + QStringLiteral("/sheet.csv");
   ASSERT_TRUE(QFile::exists(csv)) << convert.readAllStandardOutput().toStdString()
                                   << convert.readAllStandardError().toStdString();
@@ -310,7 +332,7 @@ QString CodeUnits(const QString& text) {
 // A spreadsheet reads a negative amount of a list only with "-" before the digits and no
 // direction marks: in every region the spreadsheet forms write it so, with the region's
 // digits and decimal mark and the money's symbol as shown; the page keeps the text as
-// the list shows it, for the browser to draw.
+// the list shows it, for the browser to draw, and no other text changes.
 TEST(ListExport, NegativeAmountsAreWrittenAsTheRegionsSpreadsheetReadsThem) {
   const QList<QLocale> locales = EveryLocale();
   ASSERT_GT(locales.size(), 500);
@@ -334,10 +356,8 @@ TEST(ListExport, NegativeAmountsAreWrittenAsTheRegionsSpreadsheetReadsThem) {
     }
   }
   EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " amounts, as:\n" << wrong.mid(0, 12).join(u'\n').toStdString();
-}
 
-// Only an amount loses its marks: every other text is written as the list shows it.
-TEST(ListExport, TextsThatAreNoAmountKeepTheirDirectionMarks) {
+  // Only an amount loses its marks: every other text is written as the list shows it.
   const QStringList texts = {
       QStringLiteral("\u0661\u0663\u200F/\u0661\u0662\u200F/\u0662\u0660\u0662\u0666"),  // a date
       QStringLiteral("\u200E-"),
@@ -351,8 +371,7 @@ TEST(ListExport, TextsThatAreNoAmountKeepTheirDirectionMarks) {
   for (const ExportFileTypeInfo& info : ExportFileTypes()) {
     const QString file = ExportText(info.type, table);
     for (const QString& text : texts)
-      EXPECT_TRUE(HoldsCell(file, info.type, text))
-          << int(info.type) << ": " << CodeUnits(text).toStdString();
+      EXPECT_TRUE(HoldsCell(file, info.type, text)) << int(info.type) << ": " << CodeUnits(text).toStdString();
   }
 }
 
@@ -416,14 +435,14 @@ std::map<QString, std::vector<std::optional<double>>> ReadInOfficeSuite(const QS
                          .toUtf8());
       settings.close();
       auto run = std::make_unique<QProcess>();
-      EndWithTestProgram(*run);
       // "," or a tab between fields, '"' around them, the file's encoding (UTF-16 or
       // UTF-8 by number), the first line on; the language left empty: the profile's.
-      run->start(office, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                          QStringLiteral("--headless"),
-                          QStringLiteral("--infilter=CSV:44/9,34,%1,1,,0").arg(sheet.utf16 ? 65535 : 76),
-                          QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"), folder,
-                          sheet.path});
+      StartOfficeSuite(*run, office,
+                       {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                        QStringLiteral("--headless"),
+                        QStringLiteral("--infilter=CSV:44/9,34,%1,1,,0").arg(sheet.utf16 ? 65535 : 76),
+                        QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"), folder,
+                        sheet.path});
       runs.push_back(std::move(run));
       outputs.push_back(folder + u'/' + QFileInfo(sheet.path).completeBaseName() + QStringLiteral(".fods"));
     }
@@ -468,6 +487,9 @@ TEST(ListExport, EveryAmountIsANumberInTheRegionsSpreadsheet) {
     QDir().mkpath(TestHome() + u'/' + folder);
     for (const ExportFileType type : {ExportFileType::CommaText, ExportFileType::TabText}) {
       const bool utf16 = ExportFileTypeOf(type).utf16;
+      // Both forms hold the same cells (the test above); the tab-separated one is opened
+      // too where the region's minus is not "-", each run of the suite taking a second.
+      if (utf16 && locale.negativeSign() == u"-") continue;
       const QString path =
           WriteTemp(folder + (utf16 ? QStringLiteral("/tab.csv") : QStringLiteral("/comma.csv")), Export(type, table));
       sheets.push_back({locale.name(), path, utf16});

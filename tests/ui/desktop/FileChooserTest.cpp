@@ -120,7 +120,7 @@ TEST(FileChooser, ASaveAsksAboutTheFileWithTheChosenTypesExtension) {
                                           filters, &chosenFilter);
     answerer.stop();
     EXPECT_TRUE(driven);
-    EXPECT_EQ(chosen, folder + u'/' + c.written);
+    EXPECT_EQ(chosen.toStdString(), (folder + u'/' + c.written).toStdString());
     ASSERT_EQ(questions.size(), c.asked ? 1 : 0) << questions.join(u'\n').toStdString();
     if (c.asked) {
       EXPECT_TRUE(questions[0].contains(c.written)) << questions[0].toStdString();
