@@ -2,6 +2,7 @@
 #include "core/files/FileNames.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/Texts.h"
+#include "support/OtherUser.h"
 #include "support/ProcessLimits.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QUrl>
 
@@ -315,6 +317,27 @@ TEST_F(ExportListFixture, AnExportThatCannotBeWrittenSaysWhyAndLeavesNothing) {
       EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("blocked")});
     }
   }
+}
+
+// A folder the user may not write in: the failure names the file and says so, and
+// nothing is left there. The test runs as root in CI, whom no mode stops: the write is
+// then made by another user.
+TEST_F(ExportListFixture, AnExportToAFolderTheUserMayNotWriteInSaysSo) {
+  QTemporaryDir locked(QDir::tempPath() + QStringLiteral("/locked-XXXXXX"));
+  ASSERT_TRUE(locked.isValid());
+  const QByteArray lockedPath = QFile::encodeName(locked.path());
+  ASSERT_EQ(::chmod(lockedPath.constData(), CanBeOtherUser() ? 0755 : 0555), 0);
+  const QString path = locked.path() + QStringLiteral("/list.csv");
+  const ExportTable table = ExportTableFromList(*view);
+  const auto write = [&] {
+    QString failure;
+    const bool written = WriteExportFile(path, ExportFileType::CommaText, table, QStringLiteral("Herds"),
+                                         FileAccess::Ordinary, &failure);
+    return !written && failure.contains(path) && failure.contains(SystemErrorText(EACCES)) ? 0 : 1;
+  };
+  EXPECT_EQ(CanBeOtherUser() ? AsOtherUser(write) : write(), 0);
+  EXPECT_TRUE(QDir(locked.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+  ::chmod(lockedPath.constData(), 0700);
 }
 
 TEST_F(ExportListFixture, EmailHandsAnHtmlCopyToTheEditorAndDeletesItAfterwards) {
