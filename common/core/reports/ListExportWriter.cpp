@@ -1,8 +1,9 @@
 #include "core/reports/ListExportWriter.h"
 
 #include "core/texts/TextBuffer.h"
-#include "core/texts/TextTable.h"
 #include "core/texts/TextDirection.h"
+#include "core/texts/TextNumber.h"
+#include "core/texts/TextTable.h"
 
 #include <QIODevice>
 
@@ -42,6 +43,59 @@ void ForEachExportRow(const ExportTable& table, Take take) {
 }
 
 QString TitleOf(const ExportColumn* column) { return LeftWhole(column->title, kExportTitleChars); }
+
+// The marks and isolates that steer how a text is drawn and say nothing of its content.
+bool IsDirectionControl(QChar c) {
+  const char16_t u = c.unicode();
+  return u == u'\u200E' || u == u'\u200F' || u == u'\u061C' || (u >= u'\u202A' && u <= u'\u202E') ||
+         (u >= u'\u2066' && u <= u'\u2069');
+}
+
+bool IsMinus(QChar c) { return c == u'-' || c == u'\u2212'; }
+
+// A mark a region writes between the digits of a number: its decimal or group mark.
+bool IsNumberMark(QChar c) {
+  switch (c.unicode()) {
+    case u'.': case u',': case u'\u066B': case u'\u066C': case u'\'': case u'\u2019': case u'\u2E41': return true;
+    default: return c.isSpace();
+  }
+}
+
+// Whether `text` (ASCII digits) is a negative number as a list shows an amount: a minus,
+// digits with the region's marks between them, and at most a currency's symbol or code
+// (four characters and a blank) either before or after it.
+bool IsNegativeAmount(QStringView text) {
+  constexpr qsizetype kLongestAffix = 5;
+  const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  const auto affix = [&](QStringView piece) {
+    return piece.size() <= kLongestAffix &&
+           std::none_of(piece.begin(), piece.end(), [&](QChar c) { return isDigit(c) || IsMinus(c); });
+  };
+  qsizetype i = 0;
+  while (i < text.size() && !isDigit(text[i]) && !IsMinus(text[i])) ++i;
+  const qsizetype prefix = i;
+  if (!affix(text.first(prefix)) || i >= text.size() || !IsMinus(text[i])) return false;
+  ++i;
+  if (i >= text.size() || !isDigit(text[i])) return false;
+  while (i < text.size() && (isDigit(text[i]) || (IsNumberMark(text[i]) && i + 1 < text.size() && isDigit(text[i + 1]))))
+    ++i;
+  return affix(text.sliced(i)) && (prefix == 0 || i == text.size());
+}
+
+// A cell of a spreadsheet form. A region writes the minus of an amount with direction
+// marks around it, or as U+2212, for the screen; a spreadsheet of that region reads
+// neither as a minus and keeps the amount as text, which its sums leave out. A negative
+// amount (money with its symbol) is written without the marks and with "-"; its digits
+// and decimal mark stay the region's. Every other text is written as the list shows it.
+QString SpreadsheetCell(const QString& text) {
+  if (std::none_of(text.begin(), text.end(), [](QChar c) { return IsDirectionControl(c) || c == u'\u2212'; }))
+    return text;
+  QString plain = text;
+  plain.removeIf(IsDirectionControl);
+  if (!IsNegativeAmount(AsciiDigits(plain))) return text;
+  plain.replace(u'\u2212', u'-');
+  return plain;
+}
 
 // Writes the lines of one file, all in its encoding.
 class LineWriter {
@@ -145,7 +199,7 @@ void WriteXmlSpreadsheet(LineWriter& line, const ExportTable& table, const QStri
     line(kTab4 + QStringLiteral("<Row>"));
     for (const ExportColumn* column : columns) {
       line(kTab5 + QStringLiteral("<Cell>"));
-      data(CellOf(table, row, column));
+      data(SpreadsheetCell(CellOf(table, row, column)));
       line(kTab5 + QStringLiteral("</Cell>"));
     }
     line(kTab4 + QStringLiteral("</Row>"));
@@ -226,7 +280,7 @@ void WriteSeparatedText(LineWriter& line, const ExportTable& table, QChar separa
   line(fields.join(separator));
   ForEachExportRow(table, [&](size_t, const QStringList& row) {
     fields.clear();
-    for (const ExportColumn* column : columns) fields << QuoteCsvField(CellOf(table, row, column));
+    for (const ExportColumn* column : columns) fields << QuoteCsvField(SpreadsheetCell(CellOf(table, row, column)));
     line(fields.join(separator));
   });
 }

@@ -83,5 +83,8 @@ QString QuoteCsvField(const QString& text);
 
 // Writes the whole file of `type` (byte-order mark included) for `table`. `title`
 // names the worksheet and heads the HTML page; `creationLine` is used by the HTML page.
+// Cells are written as the list shows them, but for the spreadsheet forms (XML, tab,
+// comma) a negative amount is written without the direction marks around its minus and
+// with "-" for it, as the user's spreadsheet reads a number of the region.
 void WriteListExport(QIODevice& file, ExportFileType type, const ExportTable& table, const QString& title,
                      const QString& creationLine);

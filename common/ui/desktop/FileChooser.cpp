@@ -35,6 +35,21 @@ void FitColumnsToContents(QFileDialog& dialog) {
   });
 }
 
+// The extension of the first pattern of a filter ("CSV (*.csv *.txt)" gives "csv"); empty
+// when the pattern names none ("All files (*)").
+QString FilterExtension(const QString& filter) {
+  const qsizetype open = filter.lastIndexOf(u'(');
+  const qsizetype close = filter.lastIndexOf(u')');
+  const QString patterns = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+  const QString first = patterns.split(u' ', Qt::SkipEmptyParts).value(0);
+  if (!first.startsWith(QStringLiteral("*."))) return {};
+  const QString extension = first.mid(2);
+  const bool plain = !extension.isEmpty() && std::none_of(extension.begin(), extension.end(), [](QChar c) {
+    return c == u'*' || c == u'?' || c == u'[' || c == u'.';
+  });
+  return plain ? extension : QString();
+}
+
 QString RunFileDialog(QWidget* parent, const ChooserRequest& request) {
   const QFileInfo start(request.startPath);
   const bool startIsFolder = request.startPath.isEmpty() || start.isDir();
@@ -55,6 +70,13 @@ QString RunFileDialog(QWidget* parent, const ChooserRequest& request) {
   }
   if (!startIsFolder) dialog.selectFile(start.fileName());
   if (request.chosenFilter && !request.chosenFilter->isEmpty()) dialog.selectNameFilter(*request.chosenFilter);
+  if (request.kind == ChooserKind::SaveFile) {
+    // A name typed without an extension gets that of the chosen type here, in the
+    // dialog, so that the question before replacing a file is about the file written.
+    const auto takeExtension = [&dialog](const QString& filter) { dialog.setDefaultSuffix(FilterExtension(filter)); };
+    takeExtension(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, takeExtension);
+  }
   dialog.setViewMode(QFileDialog::Detail);
   FitColumnsToContents(dialog);
   if (dialog.exec() != QDialog::Accepted) return {};

@@ -20,6 +20,8 @@ struct ChooserRequest {
 
 QString ChooseOpenFile(QWidget* parent, const QString& title, const QString& startPath, const QString& filter,
                        QString* chosenFilter = nullptr);
+// A name typed without an extension gets that of the chosen filter's first pattern
+// ("*.csv") in the dialog, before it asks whether to replace a file of that name.
 QString ChooseSaveFile(QWidget* parent, const QString& title, const QString& startPath, const QString& filter,
                        QString* chosenFilter = nullptr);
 QString ChooseFolder(QWidget* parent, const QString& title, const QString& startPath);

@@ -12,6 +12,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/desktop/FileChooser.h"
 #include "ui/lists/RecordListModel.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/desktop/ShellOpen.h"
 
@@ -87,20 +88,23 @@ void OfferToOpen(QWidget* owner, const QString& path) {
 }  // namespace
 
 bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable& table, const QString& title,
-                     FileAccess access) {
+                     FileAccess access, QString* failure) {
   // What an export killed before its end left in the folder goes first.
   RemoveAbandonedScratchFiles(QFileInfo(path).absolutePath(), IsWholeFileScratchName);
   WholeFile file(path, access);
   QString reason;
-  bool written = file.Open(&reason);
-  if (written) {
+  QString message;
+  if (!file.Open(&reason)) {
+    message = QStringLiteral("The export file %1 could not be created: %2").arg(path, reason);
+  } else {
     WriteListExport(file.device(), type, table, title, FormatExportCreationLine(ClockNow(), CreationTexts()));
-    written = file.Commit(&reason);  // answers a failed write too
+    if (!file.Commit(&reason))  // answers a failed write too
+      message = QStringLiteral("The export could not be written to %1: %2").arg(path, reason);
   }
-  if (!written)
-    fnLogMsg(0, nullptr, kLogNotice, 0, u"The export file %s could not be written: %s", Utf16Chars(path),
-             Utf16Chars(reason));
-  return written;
+  if (message.isEmpty()) return true;
+  fnLogMsg(0, nullptr, kLogNotice, 0, u"%s", Utf16Chars(message));
+  if (failure) *failure = message;
+  return false;
 }
 
 ExportTable ExportTableFromList(const QTreeView& list, ExportRows gather) {
@@ -175,6 +179,8 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
     const ExportFileTypeInfo& info = ExportFileTypes()[static_cast<size_t>(chosen)];
     type = info.type;
     WriteRegistryString(0, ProductKeyPath, u"LastExportListFilter", u"Options\\Defaults", Utf16Chars(displays[chosen]));
+    // The dialog adds the type's extension to a name typed without one; a dialog of the
+    // desktop's own that gave none back gets it here.
     if (QFileInfo(path).suffix().isEmpty()) path += QString::fromUtf16(info.pattern).mid(1);
   }
 
@@ -182,8 +188,14 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
   const FileAccess access = email ? FileAccess::Private : FileAccess::Ordinary;
   // A list of a million rows takes half a minute to write, all on the window's thread.
   std::optional<BusyCursorScope> busy(std::in_place, owner);
-  if (!WriteExportFile(path, type, ExportTableFromList(*list, ExportRows::Streamed), title, access)) return;
+  QString failure;
+  const bool written =
+      WriteExportFile(path, type, ExportTableFromList(*list, ExportRows::Streamed), title, access, &failure);
   busy.reset();
+  if (!written) {
+    ShowErrorBox(owner, failure);
+    return;
+  }
   if (email)
     MailFileAndRemove(owner, path, title);
   else

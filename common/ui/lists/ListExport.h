@@ -21,12 +21,14 @@ enum class ExportRows { Gathered, Streamed };
 ExportTable ExportTableFromList(const QTreeView& list, ExportRows rows = ExportRows::Gathered);
 
 // Writes the export file whole or not at all; false when it could not be written, with
-// the system's reason in the log (the export then ends without a word to the user).
+// what went wrong, naming the file and the system's reason, in `failure` (when given)
+// and in the log.
 bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable& table, const QString& title,
-                     FileAccess access);
+                     FileAccess access, QString* failure = nullptr);
 
 // The export of `list` named by the title (text `titleId`, else `defaultTitle`) and, when
-// not empty, the filter text. Does nothing for an empty list.
+// not empty, the filter text. Does nothing for an empty list. A file that could not be
+// written is named in an error box with the system's reason, and nothing of it is left.
 void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QString& defaultTitle,
                 const QString& filterText, bool email);
 

@@ -1,15 +1,33 @@
+#include "core/finance/MoneyText.h"
+#include "core/quantities/DecimalAmount.h"
 #include "core/reports/ListExportWriter.h"
+#include "support/ChildProcess.h"
+#include "support/LanguageCases.h"
 #include "support/TestEnv.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +110,20 @@ QList<QStringList> ParseCsvWithPython(const QString& path, const QString& encodi
   return rows;
 }
 
+// Starts the office suite with `arguments`. The suite is a launcher and the program it
+// starts; `timeout` keeps both in a process group of its own and ends the whole group:
+// when their time is up, when it is told to end (StopProcess), and when the test program
+// ends first (the kernel tells it then).
+void StartOfficeSuite(QProcess& run, const QString& office, const QStringList& arguments) {
+  const pid_t parent = ::getpid();
+  run.setChildProcessModifier([parent] {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
+  });
+  run.start(QStringLiteral("timeout"),
+            QStringList{QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("100"), office} + arguments);
+}
+
 TEST(ListExport, EachTypeMatchesItsCheckedInFile) {
   struct Golden {
     ExportFileType type;
@@ -141,7 +173,7 @@ TEST(ListExport, SeparatedTextParsesBackToTheSameCells) {
 TEST(ListExport, SpreadsheetOpensInAnOfficeSuite) {
   QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
   if (office.isEmpty()) office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-  if (office.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+  ASSERT_FALSE(office.isEmpty()) << "LibreOffice is not installed (scripts/install-deps installs it)";
 
   const ExportTable table = SampleTable();
   // The suite's XSLT import of this format is named explicitly: its other reader of the
@@ -150,11 +182,14 @@ TEST(ListExport, SpreadsheetOpensInAnOfficeSuite) {
   const QString outDir = TestHome() + QStringLiteral("/converted");
   QDir().mkpath(outDir);
   QProcess convert;
-  convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + TestHome() + QStringLiteral("/office"),
-                         QStringLiteral("--headless"), QStringLiteral("--infilter=MS Excel 2003 XML"),
-                         QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
-                         QStringLiteral("--outdir"), outDir, xml});
-  ASSERT_TRUE(convert.waitForFinished(110000));
+  StartOfficeSuite(convert, office,
+                   {QStringLiteral("-env:UserInstallation=file://") + TestHome() + QStringLiteral("/office"),
+                    QStringLiteral("--headless"), QStringLiteral("--infilter=MS Excel 2003 XML"),
+                    QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                    QStringLiteral("--outdir"), outDir, xml});
+  const bool ended = convert.waitForFinished(120000);
+  StopProcess(convert);
+  ASSERT_TRUE(ended) << "the office suite did not end";
   const QString csv = outDir + QStringLiteral("/sheet.csv");
   ASSERT_TRUE(QFile::exists(csv)) << convert.readAllStandardOutput().toStdString()
                                   << convert.readAllStandardError().toStdString();
@@ -227,6 +262,250 @@ TEST(ListExport, LongTextsAreCutToTheListsLimitsInWholeCharacters) {
     const QByteArray tail = c.keptTail.toUtf8() + "\"\r";
     EXPECT_EQ(lines[0], "\"" + QByteArray(kExportTitleChars + c.keptLetters, 'T') + tail);
     EXPECT_EQ(lines[1], "\"" + QByteArray(kExportCellChars + c.keptLetters, 'c') + tail);
+  }
+}
+
+
+// What a list shows for an amount and what a spreadsheet of the region is to find in the
+// cell: negative amounts, money with its symbol before or after, in the region's digits
+// and decimal mark, the minus as "-"; a positive amount as shown.
+struct ExportedAmount {
+  QString shown;
+  QString cell;
+  double value = 0;
+};
+
+// In the scope of the region's language (money is shown in it); money with the symbol
+// `before` its amount, and with `after` after it, each when not empty.
+std::vector<ExportedAmount> AmountsShownIn(const QLocale& locale, const QString& before = QStringLiteral("$"),
+                                        const QString& after = QStringLiteral(" kr")) {
+  const auto shown = [&locale](const QString& stored) { return AmountFieldText(stored, locale); };
+  const QString minus = QStringLiteral("-");
+  std::vector<ExportedAmount> amounts = {
+      {shown(QStringLiteral("12.750")), shown(QStringLiteral("12.750")), 12.75},
+      {shown(QStringLiteral("-3")), minus + shown(QStringLiteral("3")), -3},
+      {shown(QStringLiteral("-1234.500")), minus + shown(QStringLiteral("1234.500")), -1234.5},
+      {shown(QStringLiteral("-0.25")), minus + shown(QStringLiteral("0.25")), -0.25},
+  };
+  if (!before.isEmpty())
+    amounts.push_back({FormatMoneyAmount(-1234, before, false), before + minus + shown(QStringLiteral("12.34")), -12.34});
+  if (!after.isEmpty())
+    amounts.push_back({FormatMoneyAmount(-5, after, true), minus + shown(QStringLiteral("0.05")) + after, -0.05});
+  return amounts;
+}
+
+ExportTable OneColumn(const QStringList& cells) {
+  ExportTable table;
+  table.columns = {{QStringLiteral("Amount"), 80, ExportAlign::Right}};
+  for (const QString& cell : cells) table.rows.push_back({cell});
+  return table;
+}
+
+QString ExportText(ExportFileType type, const ExportTable& table) {
+  const QByteArray bytes = Export(type, table);
+  if (!ExportFileTypeOf(type).utf16) return QString::fromUtf8(bytes);
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+}
+
+// Whether `file` of `type` holds the cell `text` of a one-column table, as that form
+// writes it (a line of its own).
+bool HoldsCell(const QString& file, ExportFileType type, const QString& text) {
+  switch (type) {
+    case ExportFileType::XmlSpreadsheet:
+      return file.contains(QStringLiteral("\t<Data ss:Type=\"String\">") + EscapeExportMarkup(text) +
+                           QStringLiteral("</Data>\r\n"));
+    case ExportFileType::Html:
+      return file.contains(QStringLiteral("\r\n") + PageText(text, false) + QStringLiteral("\r\n"));
+    case ExportFileType::TabText:
+    case ExportFileType::CommaText:
+      return file.contains(QStringLiteral("\r\n") + QuoteCsvField(text) + QStringLiteral("\r\n"));
+  }
+  return false;
+}
+
+QString CodeUnits(const QString& text) {
+  QString units;
+  for (const QChar c : text) units += c.unicode() < 0x80 ? QString(c) : QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QChar(u'0'));
+  return units;
+}
+
+// A spreadsheet reads a negative amount of a list only with "-" before the digits and no
+// direction marks: in every region the spreadsheet forms write it so, with the region's
+// digits and decimal mark and the money's symbol as shown; the page keeps the text as
+// the list shows it, for the browser to draw, and no other text changes.
+TEST(ListExport, NegativeAmountsAreWrittenAsTheRegionsSpreadsheetReadsThem) {
+  const QList<QLocale> locales = EveryLocale();
+  ASSERT_GT(locales.size(), 500);
+  QStringList wrong;
+  for (const QLocale& locale : locales) {
+    const ScopedRegionLanguage region(locale);
+    const std::vector<ExportedAmount> amounts = AmountsShownIn(locale);
+    QStringList shown;
+    for (const ExportedAmount& amount : amounts) shown << amount.shown;
+    const ExportTable table = OneColumn(shown);
+    for (const ExportFileTypeInfo& info : ExportFileTypes()) {
+      const QString file = ExportText(info.type, table);
+      for (const ExportedAmount& amount : amounts) {
+        const QString cell = info.type == ExportFileType::Html ? amount.shown : amount.cell;
+        if (!HoldsCell(file, info.type, cell))
+          wrong << QStringLiteral("%1 type %2: %3 is not written as %4")
+                       .arg(locale.name())
+                       .arg(int(info.type))
+                       .arg(CodeUnits(amount.shown), CodeUnits(cell));
+      }
+    }
+  }
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " amounts, as:\n" << wrong.mid(0, 12).join(u'\n').toStdString();
+
+  // Only an amount loses its marks: every other text is written as the list shows it.
+  const QStringList texts = {
+      QStringLiteral("\u0661\u0663\u200F/\u0661\u0662\u200F/\u0662\u0660\u0662\u0666"),  // a date
+      QStringLiteral("\u200E-"),
+      QStringLiteral("3\u22125"),
+      QStringLiteral("\u200E-3 \u2212 5"),
+      QStringLiteral("Lot \u200E-3 north"),
+      QStringLiteral("\u2068\u0628\u064A\u0644\u0627 \u200E-2\u2069 head"),
+      QStringLiteral("\u200E-3\u200E-4"),
+  };
+  const ExportTable table = OneColumn(texts);
+  for (const ExportFileTypeInfo& info : ExportFileTypes()) {
+    const QString file = ExportText(info.type, table);
+    for (const QString& text : texts)
+      EXPECT_TRUE(HoldsCell(file, info.type, text)) << int(info.type) << ": " << CodeUnits(text).toStdString();
+  }
+}
+
+// The number of each cell of the first column of a flat sheet the office suite wrote,
+// row by row (none for a text); nothing when there is no such file.
+std::vector<std::optional<double>> FirstColumnNumbers(const QString& flatSheet) {
+  QFile file(flatSheet);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  std::vector<std::optional<double>> numbers;
+  QXmlStreamReader xml(&file);
+  bool firstCell = false;
+  while (!xml.atEnd()) {
+    if (!xml.readNextStartElement()) continue;
+    if (xml.name() == u"table-row") {
+      firstCell = true;
+    } else if (xml.name() == u"table-cell" && firstCell) {
+      firstCell = false;
+      const auto attributes = xml.attributes();
+      const QString type = attributes.value(QStringLiteral("office:value-type")).toString();
+      if (type == u"float" || type == u"currency")
+        numbers.push_back(attributes.value(QStringLiteral("office:value")).toDouble());
+      else
+        numbers.push_back(std::nullopt);
+    }
+  }
+  return numbers;
+}
+
+// A separated-text file to open in a spreadsheet of `region`; UTF-16 or UTF-8.
+struct SheetToRead {
+  QString region;
+  QString path;
+  bool utf16 = false;
+};
+
+// Opens each file in the office suite as a user of its region would, and answers the
+// numbers of its first column by path. Each file is read by a run of the suite of its
+// own (the region and the encoding are set per run), with a new profile whose locale is
+// the region; two runs at a time.
+std::map<QString, std::vector<std::optional<double>>> ReadInOfficeSuite(const QString& office,
+                                                                        const std::vector<SheetToRead>& sheets) {
+  std::map<QString, std::vector<std::optional<double>>> read;
+  constexpr size_t kAtOnce = 2;
+  for (size_t first = 0; first < sheets.size(); first += kAtOnce) {
+    std::vector<std::unique_ptr<QProcess>> runs;
+    std::vector<QString> outputs;
+    for (size_t i = first; i < std::min(first + kAtOnce, sheets.size()); ++i) {
+      const SheetToRead& sheet = sheets[i];
+      const QString folder = TestHome() + QStringLiteral("/office-%1").arg(i);
+      const QString profile = folder + QStringLiteral("/profile");
+      QDir().mkpath(profile + QStringLiteral("/user"));
+      QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
+      EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+      settings.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                                    "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                                    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                                    "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" "
+                                    "oor:op=\"fuse\"><value>%1</value></prop></item>\n</oor:items>\n")
+                         .arg(QString(sheet.region).replace(u'_', u'-'))
+                         .toUtf8());
+      settings.close();
+      auto run = std::make_unique<QProcess>();
+      // "," or a tab between fields, '"' around them, the file's encoding (UTF-16 or
+      // UTF-8 by number), the first line on; the language left empty: the profile's.
+      StartOfficeSuite(*run, office,
+                       {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                        QStringLiteral("--headless"),
+                        QStringLiteral("--infilter=CSV:44/9,34,%1,1,,0").arg(sheet.utf16 ? 65535 : 76),
+                        QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"), folder,
+                        sheet.path});
+      runs.push_back(std::move(run));
+      outputs.push_back(folder + u'/' + QFileInfo(sheet.path).completeBaseName() + QStringLiteral(".fods"));
+    }
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const SheetToRead& sheet = sheets[first + r];
+      const bool ended = runs[r]->waitForFinished(120000);
+      StopProcess(*runs[r]);
+      EXPECT_TRUE(ended) << sheet.path.toStdString() << ": the office suite did not end";
+      read[sheet.path] = FirstColumnNumbers(outputs[r]);
+      EXPECT_FALSE(read[sheet.path].empty()) << sheet.path.toStdString() << " was not converted:\n"
+                                             << runs[r]->readAllStandardError().toStdString();
+    }
+  }
+  return read;
+}
+
+// The regions of every script of digits the suite reads, of both directions, and of
+// each way a region writes its minus (with direction marks, or U+2212): every amount
+// of a comma- or tab-separated export is a number of the amount's value in a
+// spreadsheet of the same region, so that its sums count the negative ones too.
+TEST(ListExport, EveryAmountIsANumberInTheRegionsSpreadsheet) {
+  QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (office.isEmpty()) office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+  ASSERT_FALSE(office.isEmpty()) << "LibreOffice is not installed (scripts/install-deps installs it)";
+  const char* const regions[] = {"en_US", "de_DE", "he_IL", "ar_EG", "fa_IR", "ur_PK",
+                                 "mr_IN", "bn_BD", "my_MM", "dz_BT", "fi_FI"};
+  std::vector<SheetToRead> sheets;
+  std::map<QString, std::vector<ExportedAmount>> amounts;  // by path
+  for (const char* name : regions) {
+    const QLocale locale(QString::fromLatin1(name));
+    const ScopedRegionLanguage region(locale);
+    // Money is a number where the suite knows the symbol: the region's own, where the
+    // region writes it.
+    const bool euro = locale.currencySymbol() == u"\u20AC";
+    const std::vector<ExportedAmount> shown =
+        AmountsShownIn(locale, locale.name() == u"en_US" ? QStringLiteral("$") : QString(),
+                       euro ? QStringLiteral(" \u20AC") : QString());
+    QStringList cells;
+    for (const ExportedAmount& amount : shown) cells << amount.shown;
+    const ExportTable table = OneColumn(cells);
+    const QString folder = QStringLiteral("exports-") + locale.name();
+    QDir().mkpath(TestHome() + u'/' + folder);
+    for (const ExportFileType type : {ExportFileType::CommaText, ExportFileType::TabText}) {
+      const bool utf16 = ExportFileTypeOf(type).utf16;
+      // Both forms hold the same cells (the test above); the tab-separated one is opened
+      // too where the region's minus is not "-", each run of the suite taking a second.
+      if (utf16 && locale.negativeSign() == u"-") continue;
+      const QString path =
+          WriteTemp(folder + (utf16 ? QStringLiteral("/tab.csv") : QStringLiteral("/comma.csv")), Export(type, table));
+      sheets.push_back({locale.name(), path, utf16});
+      amounts[path] = shown;
+    }
+  }
+  for (const auto& [path, numbers] : ReadInOfficeSuite(office, sheets)) {
+    SCOPED_TRACE(path.toStdString());
+    const std::vector<ExportedAmount>& shown = amounts[path];
+    ASSERT_EQ(numbers.size(), shown.size() + 1);
+    for (size_t row = 0; row < shown.size(); ++row) {
+      const std::optional<double>& number = numbers[row + 1];
+      EXPECT_TRUE(number && *number == shown[row].value)
+          << CodeUnits(shown[row].shown).toStdString() << " reads as "
+          << (number ? QString::number(*number) : QStringLiteral("text")).toStdString();
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include "core/dates/Clock.h"
+#include "core/files/FileNames.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/Texts.h"
+#include "support/OtherUser.h"
 #include "support/ProcessLimits.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
@@ -19,10 +21,13 @@
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -250,18 +255,89 @@ TEST_F(ExportListFixture, AnExportWrittenOverAFileKeepsItsMode) {
   }
 }
 
-TEST_F(ExportListFixture, NothingHappensForAnEmptyListACancelOrAFileThatCannotBeCreated) {
-  UiScript ui;  // an unplanned prompt would fail the test
+TEST_F(ExportListFixture, NothingHappensForAnEmptyListOrACancel) {
+  UiScript ui;  // an unplanned prompt or box would fail the test
   ui.planChoice(QString());
   ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), false);
-  ui.planChoice(folder + QStringLiteral("missing/folder/list.xml"));
-  ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), false);
-  EXPECT_FALSE(QFile::exists(folder + QStringLiteral("missing/folder/list.xml")));
-  EXPECT_EQ(ui.chooserRequests().size(), 2u);
+  EXPECT_EQ(ui.chooserRequests().size(), 1u);
 
   view->records()->clear();
   ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), false);
-  EXPECT_EQ(ui.chooserRequests().size(), 2u);
+  EXPECT_EQ(ui.chooserRequests().size(), 1u);
+}
+
+// An export, or the copy of a list for e-mail, that cannot be written is named in an
+// error box with the system's reason, once; nothing is offered after it (neither the
+// prompt to view the file nor the e-mail editor) and nothing of the file is left.
+TEST_F(ExportListFixture, AnExportThatCannotBeWrittenSaysWhyAndLeavesNothing) {
+  const QString blocked = folder + QStringLiteral("blocked");
+  QFile file(blocked);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const struct {
+    const char* what;
+    QString exports;  // the Exports folder
+    int error;
+    rlim_t fileSize;  // the largest file that may be written; 0: any
+  } cases[] = {
+      {"a missing folder", folder + QStringLiteral("missing/"), ENOENT, 0},
+      {"a file in the folder's place", blocked + u'/', ENOTDIR, 0},
+      {"a full disk", folder, EFBIG, 64},
+  };
+  for (const auto& c : cases) {
+    for (const bool email : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (email ? ", e-mail" : ", export"));
+      WriteRegistryString(0, ProductKeyPath, u"Exports", u"Options\\Locations",
+                          reinterpret_cast<const char16_t*>(c.exports.utf16()));
+      WriteRegistryString(0, ProductKeyPath, u"LastExportListFilter", u"Options\\Defaults",
+                          u"CSV (Comma delimited, UTF-8)");
+      const QString path = c.exports + (email ? QStringLiteral("Herds_Email.html") : QStringLiteral("list.csv"));
+      UiScript ui;  // no prompt planned: one would fail the test
+      ui.planAnswer(IDOK);
+      ui.planChoice(path);
+      bool mailed = false;
+      SetEmailComposer([&mailed](QWidget*, const QString&, const QString&, const QString&, const QString&) {
+        mailed = true;
+        return 1;
+      });
+      {
+        std::optional<ScopedFileSizeLimit> full;
+        if (c.fileSize) {
+          full.emplace(c.fileSize);
+          ASSERT_TRUE(full->ok());
+        }
+        ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), email);
+      }
+      SetEmailComposer(nullptr);
+      EXPECT_FALSE(mailed);
+      ASSERT_EQ(ui.boxes().size(), 1u);
+      const QString text = ui.boxes()[0].text;
+      EXPECT_TRUE(text.contains(path)) << text.toStdString();
+      EXPECT_TRUE(text.contains(SystemErrorText(c.error))) << text.toStdString();
+      EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("blocked")});
+    }
+  }
+}
+
+// A folder the user may not write in: the failure names the file and says so, and
+// nothing is left there. The test runs as root in CI, whom no mode stops: the write is
+// then made by another user.
+TEST_F(ExportListFixture, AnExportToAFolderTheUserMayNotWriteInSaysSo) {
+  QTemporaryDir locked(QDir::tempPath() + QStringLiteral("/locked-XXXXXX"));
+  ASSERT_TRUE(locked.isValid());
+  const QByteArray lockedPath = QFile::encodeName(locked.path());
+  ASSERT_EQ(::chmod(lockedPath.constData(), CanBeOtherUser() ? 0755 : 0555), 0);
+  const QString path = locked.path() + QStringLiteral("/list.csv");
+  const ExportTable table = ExportTableFromList(*view);
+  const auto write = [&] {
+    QString failure;
+    const bool written = WriteExportFile(path, ExportFileType::CommaText, table, QStringLiteral("Herds"),
+                                         FileAccess::Ordinary, &failure);
+    return !written && failure.contains(path) && failure.contains(SystemErrorText(EACCES)) ? 0 : 1;
+  };
+  EXPECT_EQ(CanBeOtherUser() ? AsOtherUser(write) : write(), 0);
+  EXPECT_TRUE(QDir(locked.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+  ::chmod(lockedPath.constData(), 0700);
 }
 
 TEST_F(ExportListFixture, EmailHandsAnHtmlCopyToTheEditorAndDeletesItAfterwards) {
