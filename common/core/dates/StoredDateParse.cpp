@@ -101,6 +101,7 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
   const bool numeric = IsNumericDate(tokens);
   const int order = GetDateOrder();
   bool dayReadFirst = false;
+  qsizetype yearDigitsFirst = 0;  // of a year read before the month name
   int position = 0;
   qsizetype t = 0;
   while (t < tokens.size()) {
@@ -157,6 +158,7 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
     }
     // Month names.
     if (field == 0) {
+      yearDigitsFirst = 0;
       // A locale may write its months in digits ("1" to "12"): such a number is the month
       // unless a month name follows it.
       if (isNumber && MatchMonthName(token) && !(t + 1 < tokens.size() && MatchMonthName(tokens[t + 1]))) {
@@ -167,6 +169,7 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
         // A year is shown with four digits, so "0024" is no day.
         dayReadFirst = number < 32 && token.size() <= 2;
         (dayReadFirst ? date.day : date.year) = number;
+        if (!dayReadFirst) yearDigitsFirst = token.size();
         ++t;
       }
       ++position;
@@ -185,9 +188,10 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
         return false;
       }
     } else {
-      if (isNumber && date.year && !dayReadFirst) {
-        // The year came first ("2026 Dec 13"): a day may follow it, never a second year.
-        if (number >= 32 || token.size() > 2) return false;
+      if (isNumber && yearDigitsFirst) {
+        // The year came first ("2026 Dec 13"): a day may follow a year of four digits,
+        // never a second year.
+        if (yearDigitsFirst != 4 || number >= 32 || token.size() > 2) return false;
         date.day = number;
         ++t;
       } else if (isNumber) {
