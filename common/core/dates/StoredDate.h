@@ -50,8 +50,9 @@ inline constexpr int32_t kSortKeyFreeText = 999999991;
 inline constexpr int32_t kSortKeyUnknown = 999999981;
 inline constexpr int32_t kSortKeyDead = 999999971;
 
-// Reads a typed date (at most 255 characters), digits of any script included. Text that
-// is not a date is kept as free text ("0" + the trimmed text, cut to the capacity). `plainDate`, when given, is set to
+// Reads a typed date (at most 255 characters): in the forms the program shows, or in the
+// region's own (ReadRegionalDateForm), digits of any script included and direction marks
+// left out. Text that is not a date is kept as free text ("0" + the trimmed text, cut to the capacity). `plainDate`, when given, is set to
 // 1 when the text was a date without a qualifier word. Always returns 1.
 int ParseDateText(const char16_t* text, char16_t* storedDate, int capacity, int* plainDate = nullptr);
 QString ParseDateText(const QString& text, bool* plainDate = nullptr);

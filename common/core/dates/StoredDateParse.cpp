@@ -1,8 +1,10 @@
 // Reading typed dates into StoredDate texts.
 #include "core/dates/Clock.h"
+#include "core/dates/RegionalDateForms.h"
 #include "core/settings/RegionalState.h"
 #include "core/dates/StoredDate.h"
 #include "core/texts/TextBuffer.h"
+#include "core/texts/TextDirection.h"
 #include "core/texts/TextNumber.h"
 #include "core/texts/TextUtil.h"
 
@@ -99,6 +101,7 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
   const bool numeric = IsNumericDate(tokens);
   const int order = GetDateOrder();
   bool dayReadFirst = false;
+  qsizetype yearDigitsFirst = 0;  // of a year read before the month name
   int position = 0;
   qsizetype t = 0;
   while (t < tokens.size()) {
@@ -155,6 +158,7 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
     }
     // Month names.
     if (field == 0) {
+      yearDigitsFirst = 0;
       // A locale may write its months in digits ("1" to "12"): such a number is the month
       // unless a month name follows it.
       if (isNumber && MatchMonthName(token) && !(t + 1 < tokens.size() && MatchMonthName(tokens[t + 1]))) {
@@ -165,6 +169,7 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
         // A year is shown with four digits, so "0024" is no day.
         dayReadFirst = number < 32 && token.size() <= 2;
         (dayReadFirst ? date.day : date.year) = number;
+        if (!dayReadFirst) yearDigitsFirst = token.size();
         ++t;
       }
       ++position;
@@ -183,7 +188,13 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
         return false;
       }
     } else {
-      if (isNumber) {
+      if (isNumber && yearDigitsFirst) {
+        // The year came first ("2026 Dec 13"): a day may follow a year of four digits,
+        // never a second year.
+        if (yearDigitsFirst != 4 || number >= 32 || token.size() > 2) return false;
+        date.day = number;
+        ++t;
+      } else if (isNumber) {
         date.year = number;
         ++t;
       }
@@ -191,6 +202,17 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
     }
   }
   return dates[0].fits() && dates[1].fits() && dates[0].onCalendar() && dates[1].onCalendar();
+}
+
+// One date in one of the region's own forms ("13. Dezember 2026", "2026年12月13日"),
+// which the reader of words above does not take.
+bool ReadRegionalForm(const QString& text, char16_t qualifier, DateFields dates[2]) {
+  if (qualifier == kDateBetween || qualifier == kDateEither) return false;
+  const QDate date = ReadRegionalDateForm(text);
+  if (!date.isValid()) return false;
+  dates[0] = {date.year(), date.month(), date.day()};
+  dates[1] = {};
+  return dates[0].fits();
 }
 
 }  // namespace
@@ -268,7 +290,8 @@ QString ParseDateText(const QString& typed, bool* plainDate) {
     if (SameWord(text, u"UNKNOWN")) return QString(kDateUnknown);
   }
   char16_t qualifier = kDateExact;
-  const QString read = AsciiDigits(text);
+  QString read = AsciiDigits(text);
+  read.removeIf(IsDirectionMark);
   QString rest = read;
   for (const QualifierKeyword& entry : kQualifierWords) {
     const QStringView word(entry.word);
@@ -279,8 +302,6 @@ QString ParseDateText(const QString& typed, bool* plainDate) {
     }
   }
   const QStringList tokens = SplitDateTokens(rest);
-  if (tokens.isEmpty()) return freeText;
-
   DateFields dates[2];
   if (qualifier >= kDateSpring && qualifier <= kDateWinter) {
     if (tokens.size() != 1 || !IsNumber(tokens[0])) return freeText;
@@ -288,7 +309,8 @@ QString ParseDateText(const QString& typed, bool* plainDate) {
     dates[0].month = 3 * (qualifier - kDateSpring + 1);
     dates[0].day = 21;
     if (!dates[0].fits()) return freeText;
-  } else if (!ReadDateTokens(tokens, qualifier, dates)) {
+  } else if ((tokens.isEmpty() || !ReadDateTokens(tokens, qualifier, dates)) &&
+             !ReadRegionalForm(rest, qualifier, dates)) {
     return freeText;
   }
   QString stored(qualifier);

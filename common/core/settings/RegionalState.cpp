@@ -47,12 +47,25 @@ int DateOrderOfFormat(const QString& format) {
 // How names are compared: case folded, with the digits of any script as the ASCII
 // digits of their values, and either with their non-spacing marks or without them. Marks
 // count first: in Thai they are vowels ("มี.ค." March, "ม.ค." January); only a typed name
-// no name matches with them is compared without, so that "fevr" is "févr".
+// no name matches with them is compared without, so that "fevr" is "févr", and then the
+// dotless "ı" is an "i" too ("NISAN" typed without the Turkish capital "İ").
 enum class Marks { kKept, kDropped };
+
+// Turkish and Azerbaijani write "ı" in capitals as "I" and "i" as "İ": "ARALIK" is
+// "aralık" there, where other languages fold "I" to "i".
+enum class CaseRules { kCommon, kDotlessI };
+
+CaseRules CaseRulesOf(const QLocale& locale) {
+  const QLocale::Language language = locale.language();
+  return language == QLocale::Turkish || language == QLocale::Azerbaijani ? CaseRules::kDotlessI : CaseRules::kCommon;
+}
 
 // Hands the comparison form of one character to `append`, a unit at a time.
 template <class Append>
-void ComparisonFormOf(char32_t code, Marks marks, Append&& append) {
+void ComparisonFormOf(char32_t code, Marks marks, CaseRules rules, Append&& append) {
+  if (rules == CaseRules::kDotlessI && code == u'I') code = u'\u0131';
+  if (rules == CaseRules::kDotlessI && code == u'\u0130') code = u'i';
+  if (marks == Marks::kDropped && code == u'\u0131') code = u'i';
   if (QChar::isDigit(code)) {
     append(char16_t(u'0' + QChar::digitValue(code)));
     return;
@@ -80,10 +93,10 @@ char32_t CodePointAt(QStringView text, qsizetype i, qsizetype* units) {
   return pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
 }
 
-QString ComparisonForm(QStringView text, Marks marks) {
+QString ComparisonForm(QStringView text, Marks marks, CaseRules rules) {
   QString key;
   for (qsizetype i = 0, units = 0; i < text.size(); i += units)
-    ComparisonFormOf(CodePointAt(text, i, &units), marks, [&key](char16_t unit) { key += QChar(unit); });
+    ComparisonFormOf(CodePointAt(text, i, &units), marks, rules, [&key](char16_t unit) { key += QChar(unit); });
   return key;
 }
 
@@ -92,12 +105,12 @@ QString ComparisonForm(QStringView text, Marks marks) {
 // the stack: the reader looks for a name at every word of every typed date.
 class FoldedStart {
  public:
-  FoldedStart(QStringView text, Marks marks, qsizetype keyLimit) {
+  FoldedStart(QStringView text, Marks marks, CaseRules rules, qsizetype keyLimit) {
     std::fill(std::begin(textEnds_), std::end(textEnds_), -1);
     textEnds_[0] = 0;
     keyLimit = std::min(keyLimit, kRoom - kMostPerCharacter);
     for (qsizetype i = 0, units = 0; i < text.size() && size_ <= keyLimit; i += units) {
-      ComparisonFormOf(CodePointAt(text, i, &units), marks, [this](char16_t unit) { key_[size_++] = unit; });
+      ComparisonFormOf(CodePointAt(text, i, &units), marks, rules, [this](char16_t unit) { key_[size_++] = unit; });
       textEnds_[size_] = i + units;  // marks that add nothing move the end past them
     }
   }
@@ -116,30 +129,32 @@ class FoldedStart {
   qsizetype textEnds_[kRoom + 1];
 };
 
-void AddMonthName(MonthNameEntry* table, int& rows, const QString& name, uint32_t localeId, int month) {
+void AddMonthName(MonthNameEntry* table, int& rows, const QString& name, uint32_t localeId, int month,
+                  CaseRules rules) {
   if (rows >= kMonthNameRows || name.isEmpty()) return;
   MonthNameEntry& row = table[rows++];
   row.name = name;
-  row.key = ComparisonForm(name, Marks::kKept);
-  row.plainKey = ComparisonForm(name, Marks::kDropped);
+  row.key = ComparisonForm(name, Marks::kKept, rules);
+  row.plainKey = ComparisonForm(name, Marks::kDropped, rules);
   row.localeId = localeId;
   row.month = month;
 }
 
 void AddMonthNames(MonthNameEntry* table, int& rows, const QLocale& locale, uint32_t localeId,
-                   QLocale::FormatType form) {
-  for (int month = 1; month <= 12; ++month) AddMonthName(table, rows, locale.monthName(month, form), localeId, month);
+                   QLocale::FormatType form, CaseRules rules) {
+  for (int month = 1; month <= 12; ++month)
+    AddMonthName(table, rows, locale.monthName(month, form), localeId, month, rules);
 }
 
 // The names a month has on its own ("Mär" beside "März", "март" beside "мар.") where
 // they are not the forms used within a date; a form that differs only by its period
 // already matches.
 void AddStandaloneMonthNames(MonthNameEntry* table, int& rows, const QLocale& locale, uint32_t localeId,
-                             QLocale::FormatType form) {
+                             QLocale::FormatType form, CaseRules rules) {
   for (int month = 1; month <= 12; ++month) {
     const QString name = locale.standaloneMonthName(month, form);
     const QString inDate = locale.monthName(month, form);
-    if (name != inDate && name + u'.' != inDate) AddMonthName(table, rows, name, localeId, month);
+    if (name != inDate && name + u'.' != inDate) AddMonthName(table, rows, name, localeId, month, rules);
   }
 }
 
@@ -154,26 +169,30 @@ void FillMonthNames(RegionalState& state) {
   const uint32_t localeId = state.chosenLocale ? state.chosenLocale : LcidOfLocale(state.locale);
   const bool english = localeId == 1033;
   const QLocale englishUs(QLocale::English, QLocale::UnitedStates);
+  // Typed names are folded by the rules of the region's language, English ones as well.
+  const CaseRules rules = CaseRulesOf(state.locale);
   // The locale's own names come before the English ones: "may" is November in Basaa.
   int rows = 0;
-  AddMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::LongFormat);
-  AddMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::ShortFormat);
-  AddStandaloneMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::LongFormat);
-  AddStandaloneMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::ShortFormat);
+  AddMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::LongFormat, rules);
+  AddMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::ShortFormat, rules);
+  AddStandaloneMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::LongFormat, rules);
+  AddStandaloneMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::ShortFormat, rules);
   const int ownRows = rows;
   if (!english) {
-    AddMonthNames(state.monthNames, rows, englishUs, 1033, QLocale::LongFormat);
-    AddMonthNames(state.monthNames, rows, englishUs, 1033, QLocale::ShortFormat);
+    AddMonthNames(state.monthNames, rows, englishUs, 1033, QLocale::LongFormat, rules);
+    AddMonthNames(state.monthNames, rows, englishUs, 1033, QLocale::ShortFormat, rules);
   }
   LongestFirst(state.monthNames, state.monthNames + ownRows);
   LongestFirst(state.monthNames + ownRows, state.monthNames + rows);
 }
 
-bool EndsMonthName(QStringView text, qsizetype length) {
-  return length == text.size() || text[length] == u' ' || text[length] == u'-' || text[length] == u'.';
+bool EndsMonthName(QStringView text, qsizetype length, MonthNameEnd end) {
+  if (end == MonthNameEnd::kAnyText || length == text.size()) return true;
+  return text[length] == u' ' || text[length] == u'-' || text[length] == u'.';
 }
 
-MonthNameMatch MatchRows(const MonthNameEntry* table, QStringView text, Marks marks) {
+MonthNameMatch MatchRows(const MonthNameEntry* table, QStringView text, Marks marks, CaseRules rules,
+                         MonthNameEnd end) {
   const auto keyOf = [marks](const MonthNameEntry& row) -> const QString& {
     return marks == Marks::kKept ? row.key : row.plainKey;
   };
@@ -182,7 +201,7 @@ MonthNameMatch MatchRows(const MonthNameEntry* table, QStringView text, Marks ma
   // the first character before the rest is worth folding.
   qsizetype units = 0;
   std::optional<QChar> first;
-  ComparisonFormOf(CodePointAt(text, 0, &units), marks, [&first](char16_t unit) {
+  ComparisonFormOf(CodePointAt(text, 0, &units), marks, rules, [&first](char16_t unit) {
     if (!first) first = QChar(unit);
   });
   qsizetype longest = 0;
@@ -193,14 +212,14 @@ MonthNameMatch MatchRows(const MonthNameEntry* table, QStringView text, Marks ma
     anyBegins = anyBegins || (first && !key.isEmpty() && key[0] == *first);
   }
   if (!anyBegins) return {};
-  const FoldedStart folded(text, marks, longest);
+  const FoldedStart folded(text, marks, rules, longest);
   for (int i = 0; i < kMonthNameRows && table[i].month != 0; ++i) {
     const QString& key = keyOf(table[i]);
     // A name that ends in a period matches with or without it.
     const qsizetype shortest = key.size() > 1 && key.endsWith(u'.') ? key.size() - 1 : key.size();
     for (qsizetype keyLength = key.size(); keyLength >= shortest && keyLength > 0; --keyLength) {
       const qsizetype length = folded.MatchedLength(QStringView(key).left(keyLength));
-      if (length > 0 && EndsMonthName(text, length)) return {table[i].month, length};
+      if (length > 0 && EndsMonthName(text, length, end)) return {table[i].month, length};
     }
   }
   return {};
@@ -279,11 +298,12 @@ void BuildMonthNameTable() {
   g_monthNamesBuilt = true;
 }
 
-MonthNameMatch MonthNameAt(QStringView text) {
+MonthNameMatch MonthNameAt(QStringView text, MonthNameEnd end) {
   std::lock_guard guard(g_stateLock);
   BuildMonthNamesOnce();
-  const MonthNameMatch withMarks = MatchRows(g_state.monthNames, text, Marks::kKept);
-  return withMarks.month ? withMarks : MatchRows(g_state.monthNames, text, Marks::kDropped);
+  const CaseRules rules = CaseRulesOf(g_state.locale);
+  const MonthNameMatch withMarks = MatchRows(g_state.monthNames, text, Marks::kKept, rules, end);
+  return withMarks.month ? withMarks : MatchRows(g_state.monthNames, text, Marks::kDropped, rules, end);
 }
 
 int MatchMonthName(const QString& word) { return MonthNameAt(word).month; }

@@ -72,6 +72,10 @@ QString DateSeparator();
 int IsMetricLocale();
 // 1 when the `DisplayRegionalDate` setting is 1 (read at every call).
 int IsRegionalDateDisplay();
+// What may follow a month name: the end of a word (the end of the text, " ", "-" or "."),
+// or any text, for a reader that goes on with the text its date form writes after the
+// name ("abenduak" in "abenduakren 13").
+enum class MonthNameEnd { kWord, kAnyText };
 struct MonthNameMatch {
   int month = 0;         // 1 to 12; 0 when no name begins the text
   qsizetype length = 0;  // characters of the text the name took
@@ -80,11 +84,11 @@ struct MonthNameMatch {
 // articles and inner periods included ("thg 1", "de gen.", "ม.ค.", "كانون الثاني").
 // The locale's own names are tried before the English ones, the longest first, so that
 // "may" is November in a locale that writes it so and "thg 10" is not "thg 1".
-// Compared without regard to case, with the digits of any script as the digits they
-// stand for, and without regard to accents where no name matches with them; the name
-// must end the text or be followed by " ", "-" or "."; a name ending in "." matches with
-// or without its period.
-MonthNameMatch MonthNameAt(QStringView text);
+// Compared without regard to case (by the case rules of the region's language: "I" is
+// the capital of "ı" in Turkish), with the digits of any script as the digits they stand
+// for, and without regard to accents where no name matches with them; the name must be
+// followed by what `end` allows; a name ending in "." matches with or without its period.
+MonthNameMatch MonthNameAt(QStringView text, MonthNameEnd end = MonthNameEnd::kWord);
 // Month number 1 to 12 of the start of `word` (MonthNameAt), 0 when it names no month.
 int MatchMonthName(const char16_t* word);
 int MatchMonthName(const QString& word);

@@ -16,6 +16,13 @@
 inline constexpr char16_t kFirstStrongIsolate = u'\u2068';
 inline constexpr char16_t kPopDirectionalIsolate = u'\u2069';
 
+// The marks that set the direction of the text around them (LRM, RLM, ALM, embeddings,
+// overrides, isolates): they order what is drawn and are no part of what is read.
+inline bool IsDirectionMark(QChar c) {
+  const char16_t u = c.unicode();
+  return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 // How a field is set apart. `whole` when it holds a right-to-left letter (a text
 // without one reads the same either way and is left as it is). `dates`, inside a field
 // that starts left to right, are the dates with a right-to-left month ("Bet 1 يناير 2022

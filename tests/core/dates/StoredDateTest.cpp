@@ -341,6 +341,141 @@ TEST_F(StoredDatesInUserLocales, MonthNamesAreReadAsTheLocaleWritesThem) {
   }
 }
 
+// A date written with a four-digit year, a month name and a day is that date in any
+// order; the region's own forms are read with their periods, words and signs; what is
+// none of them stays the text typed.
+TEST_F(StoredDatesInUserLocales, DatesAreReadInTheOrdersAndFormsOfTheRegion) {
+  const struct {
+    const char* locale;
+    const char16_t* typed;
+    const char16_t* stored;
+  } cases[] = {
+      {"en_US", u"2026 Dec 13", u"a20261213"},
+      {"sv_SE", u"2026 december 13", u"a20261213"},
+      {"ak_GH", u"2026 Mumu-Ɔpɛnimba 13", u"a20261213"},
+      {"en_US", u"Abt 2026 Dec 13", u"b20261213"},
+      {"en_US", u"Bet 2026 Dec 13 and Jan 2027", u"e2026121320270100"},
+      {"en_US", u"2026 Dec", u"a20261200"},
+      {"en_US", u"2026 Dec 45", u"02026 Dec 45"},
+      {"en_US", u"2026 Dec 013", u"02026 Dec 013"},
+      {"en_US", u"2026 Dec 2027", u"02026 Dec 2027"},
+      {"en_US", u"2026 Dec 13 14", u"02026 Dec 13 14"},
+      {"en_US", u"99 Dec 13", u"099 Dec 13"},
+      {"en_US", u"026 Dec 13", u"0026 Dec 13"},
+      {"en_US", u"December 13, 2026", u"a20261213"},
+      {"en_US", u"DEC 13 2026", u"a20261213"},
+      // Turkish and Azerbaijani capitals: "I" is the capital of "ı", "İ" of "i".
+      {"tr_TR", u"11 ARALIK 2026", u"a20261211"},
+      {"tr_TR", u"11 ARA 2026", u"a20261211"},
+      {"tr_TR", u"12 aralık 2026", u"a20261212"},
+      {"tr_TR", u"1 NİSAN 2026", u"a20260401"},
+      {"tr_TR", u"1 NISAN 2026", u"a20260401"},
+      {"tr_TR", u"1 APRIL 2026", u"a20260401"},
+      {"az_AZ", u"1 İYUN 2026", u"a20260601"},
+      // The period after the day, the year's words and signs, the direction marks.
+      {"de_DE", u"13. Dezember 2026", u"a20261213"},
+      {"de_DE", u"13. DEZEMBER 2026", u"a20261213"},
+      {"de_DE", u"Abt 13. Dezember 2026", u"b20261213"},
+      {"nb_NO", u"13. desember 2026", u"a20261213"},
+      {"da_DK", u"13. december 2026", u"a20261213"},
+      {"fi_FI", u"13. joulukuuta 2026", u"a20261213"},
+      {"cs_CZ", u"13. prosince 2026", u"a20261213"},
+      {"hr_HR", u"13. prosinca 2026.", u"a20261213"},
+      {"hu_HU", u"2026. december 13.", u"a20261213"},
+      {"hu_HU", u"2026. december 13", u"a20261213"},
+      {"lt_LT", u"2026 m. gruodžio 13 d.", u"a20261213"},
+      {"ja_JP", u"2026年12月13日", u"a20261213"},
+      {"ko_KR", u"2026년 12월 13일", u"a20261213"},
+      {"bg_BG", u"13 декември 2026 г.", u"a20261213"},
+      {"ar_EG", u"١٣‏/١٢‏/٢٠٢٦", u"a20261213"},
+      {"sr_Latn_RS", u"13.12.23.", u"a20231213"},
+      {"bg_BG", u"13.12.23 г.", u"a20231213"},
+      // Not a day of the calendar, a year not written with its four digits, a word the
+      // region's forms do not write: the text typed.
+      {"de_DE", u"32. Dezember 2026", u"032. Dezember 2026"},
+      {"de_DE", u"13. Dezember 26", u"013. Dezember 26"},
+      {"de_DE", u"13. Dezember im Jahr 2026", u"013. Dezember im Jahr 2026"},
+      {"ja_JP", u"2026年2月30日", u"02026年2月30日"},
+      {"ja_JP", u"2026年13月12日", u"02026年13月12日"},
+      {"hu_HU", u"2026. december 32.", u"02026. december 32."},
+      {"bg_BG", u"Bet 13 декември 2026 г. and 2027", u"0Bet 13 декември 2026 г. and 2027"},
+  };
+  for (const auto& c : cases) {
+    UseUserLocale(QLocale(QString::fromLatin1(c.locale)));
+    EXPECT_EQ(ParseDateText(QString::fromUtf16(c.typed)), QString::fromUtf16(c.stored))
+        << c.locale << " " << QString::fromUtf16(c.typed).toStdString();
+  }
+}
+
+// A date format of the locale without its weekday and the blanks and commas that join
+// it to the date ("dddd, d MMMM yyyy", "yyyy. MMMM d., dddd", "ddddที่ d MMMM yyyy").
+QString WithoutWeekday(const QString& format) {
+  struct Field {
+    qsizetype begin, end;
+  };
+  QList<Field> fields;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size();) {
+    const QChar c = format[i];
+    if (c == u'\'') quoted = !quoted;
+    if (quoted || (c != u'd' && c != u'M' && c != u'y')) {
+      ++i;
+      continue;
+    }
+    const qsizetype begin = i;
+    while (i < format.size() && format[i] == c) ++i;
+    fields.append({begin, i});
+  }
+  for (qsizetype f = 0; f < fields.size(); ++f) {
+    const Field weekday = fields[f];
+    if (format[weekday.begin] != u'd' || weekday.end - weekday.begin < 3) continue;
+    if (f == 0) return format.mid(f + 1 < fields.size() ? fields[f + 1].begin : format.size());
+    if (f + 1 == fields.size()) {
+      QString date = format.left(weekday.begin);
+      while (date.endsWith(u' ') || date.endsWith(u',') || date.endsWith(u'\u060C')) date.chop(1);
+      return date;
+    }
+    return format.left(weekday.begin) + format.mid(fields[f + 1].begin);
+  }
+  return format;
+}
+
+// Every region's own short and long dates (its weekday left out), as written and in
+// capitals, are read as the date they write, or else kept as the text typed: never as
+// another date. Few of them stay unread.
+TEST_F(StoredDatesInUserLocales, EachRegionsOwnDatesReadAsTheirDateOrStayText) {
+  FixToday(2026, 12, 31);  // the two-digit year of a short date is this century's
+  const QDate dates[] = {QDate(2026, 12, 13), QDate(2026, 3, 4)};
+  int forms = 0;
+  int read = 0;
+  QStringList unread;
+  for (const QLocale& locale : EveryLocale()) {
+    UseUserLocale(locale);
+    for (const QDate& date : dates) {
+      const QString stored = u"a"_s + date.toString(u"yyyyMMdd"_s);
+      for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
+        const QString written = locale.toString(date, WithoutWeekday(locale.dateFormat(type)));
+        QStringList typed{written};
+        if (const QString capitals = locale.toUpper(written); capitals != written) typed << capitals;
+        for (const QString& text : typed) {
+          ++forms;
+          const QString result = ParseDateText(text);
+          if (result == stored) {
+            ++read;
+          } else if (result.startsWith(kDateFreeText)) {
+            unread << locale.name() + u" "_s + text;
+          } else {
+            ADD_FAILURE() << locale.name().toStdString() << " \"" << text.toStdString() << "\" is stored as "
+                          << result.toStdString() << ", not " << stored.toStdString();
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GE(read * 10, forms * 9) << read << " of " << forms << " read; not read:\n"
+                                  << unread.join(u'\n').toStdString();
+}
+
 TEST_F(StoredDates, DisplayTextThatDoesNotFitIsCut) {
   UseLocale(kUs);
   char16_t shown[6];

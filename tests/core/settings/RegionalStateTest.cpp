@@ -89,6 +89,9 @@ TEST_F(Regional, MonthNamesAreFoundAtTheStartOfATextAsTheLocaleWritesThem) {
       {"mn_MN", u"11-р сар 2026", 11, 8},  {"ar_IQ", u"تشرين الأول 2026", 10, 11},
       {"bas_CM", u"may 2026", 11, 3},      {"bas_CM", u"March 2026", 3, 5},    {"de_DE", u"Mär. 2026", 3, 3},
       {"de_DE", u"Marz 2026", 3, 4},       {"de_DE", u"2026", 0, 0},
+      // Turkish capitals: "I" is the capital of "ı"; one typed for "İ" is read as well.
+      {"tr_TR", u"ARALIK 2026", 12, 6},    {"tr_TR", u"aralık", 12, 6},
+      {"tr_TR", u"NİSAN 2026", 4, 5},      {"tr_TR", u"NISAN 2026", 4, 5},     {"az_AZ", u"İYUL 2026", 7, 4},
   };
   for (const auto& c : cases) {
     QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
