@@ -6,11 +6,13 @@
 #include "core/dates/DateArithmetic.h"
 #include "core/texts/Texts.h"
 #include "db/rows/ColumnBits.h"
+#include "db/rows/RowAccess.h"
 
 #include <QDate>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -35,6 +37,13 @@ void ClearValue(T& field, T stored, int32_t bit, int32_t* mask) {
 }
 
 }  // namespace
+
+int ReadBreedingAnimal(DbHandle database, RecordId key, ListedAnimal& animal) {
+  auto record = std::make_unique<AnimalRecord>();
+  if (!ReadRecordInto(database, key, *record, ReadAnimal)) return 0;
+  animal = ListAnimal(*record);
+  return 1;
+}
 
 int32_t DamGestationTriple(const BreedingResultDam& dam) {
   if (dam.species.GESTATION == 0) return 0;

@@ -242,7 +242,7 @@ DbResult LoadOffspringWithBirthEvents(DbHandle database, BreedingResultEntry& ro
   }
   for (RecordId animal : born) {
     BreedingOffspring& entry = row.offspring.emplace_back();
-    if (!ReadRecordInto(database, animal, entry.animal, ReadAnimal)) {
+    if (!ReadBreedingAnimal(database, animal, entry.animal)) {
       row.bornEventsDiffer = 1;
       return DbLastFailure(database);
     }
@@ -264,7 +264,7 @@ DbResult LoadOffspringWithBirthEvents(DbHandle database, BreedingResultEntry& ro
 int NewDamRow(DbHandle database, RecordId dam, BreedingResultEntry* row) {
   *row = BreedingResultEntry{};
   row->result.AFID_ANI = dam;
-  if (!ReadRecordInto(database, dam, row->dam.dam, ReadAnimal) ||
+  if (!ReadBreedingAnimal(database, dam, row->dam.dam) ||
       !ReadRecordInto(database, row->dam.dam.AFID_SPE, row->dam.species, ReadSpecie) ||
       !ReadRecordInto(database, row->dam.dam.AFID_BRE, row->dam.breed, ReadBreed))
     return 0;
@@ -288,7 +288,7 @@ DbResult LoadDamRows(DbHandle database, RecordId breeding, std::vector<BreedingR
   for (RecordId key : results) {
     BreedingResultEntry& row = rows->emplace_back();
     if (!ReadRecordInto(database, key, row.result, ReadBreedingXref) ||
-        !ReadRecordInto(database, row.result.AFID_ANI, row.dam.dam, ReadAnimal) ||
+        !ReadBreedingAnimal(database, row.result.AFID_ANI, row.dam.dam) ||
         !ReadRecordInto(database, row.dam.dam.AFID_SPE, row.dam.species, ReadSpecie) ||
         !ReadRecordInto(database, row.dam.dam.AFID_BRE, row.dam.breed, ReadBreed))
       return DbFailure(database, kBreedingSaveModule, __LINE__);

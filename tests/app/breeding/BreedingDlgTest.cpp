@@ -408,7 +408,7 @@ TEST_F(BreedingDlgTest, OffspringAreCreatedLinkedOrRefusedOnTheResultsPage) {
   ASSERT_EQ(offspring->records()->count(), 1);
   ASSERT_EQ(dialog.dams()[0].offspring.size(), 1u);
   const BreedingOffspring& calf = dialog.dams()[0].offspring[0];
-  EXPECT_EQ(QString::fromUtf16(calf.animal.NAME), u"Calf"_s);
+  EXPECT_EQ(calf.animal.NAME, u"Calf"_s);
   EXPECT_EQ(QString::fromUtf16(calf.bornEvent.DATE), u"a20200510"_s) << "born on the delivery date";
   EXPECT_EQ(calf.bornEvent.AFID_LOC, barn);
   EXPECT_TRUE(PageControl(dialog, 1, BreedingResultsPage::kEditOffspring)->isVisibleTo(&dialog));

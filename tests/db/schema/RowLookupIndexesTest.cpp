@@ -117,7 +117,7 @@ TEST_F(PerRowLookups, ABreedingsSaveLoadAndDeleteLookEveryDamsRowsUpThroughAnInd
     const RecordId calf = AddAnimal(db_, species, u"Calf");
     LinkEvent(db_, AddEvent(db_, [&](EventRecord& e) { e.AFID_ETY = bornType; }), calf);
     BreedingOffspring& offspring = dams[size_t(i)].offspring.emplace_back();
-    ASSERT_TRUE(ReadRecordInto(db_, calf, offspring.animal, ReadAnimal));
+    ASSERT_TRUE(ReadBreedingAnimal(db_, calf, offspring.animal));
     ASSERT_TRUE(FindBornEvent(db_, calf, &offspring.bornLink, &offspring.bornEvent));
   }
 
