@@ -23,6 +23,7 @@
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "db/breeding/BreedingHistory.h"
+#include "db/breeding/BreedingSave.h"
 #include "db/events/EventLifeCycle.h"
 #include "db/rows/RowAccess.h"
 #include "ui/prompts/DbErrorBox.h"
@@ -804,7 +805,7 @@ bool BreedingResultsPage::runOffspringDialog(BreedingOffspring& entry) {
   auto shown = std::make_unique<OffspringEntry>();
   shown->row.animal = entry.animal;
   shown->bornLink = entry.bornLink;
-  shown->bornEvent = entry.bornEvent;
+  PutBornEvent(entry.bornEvent, shown->bornEvent);
   OffspringDlg dialog(*shown, database_,
                       [database = database_](QWidget* parent, AnimalRecord& animal) {
                         return RunEditAnimal(parent, database, animal);
@@ -817,7 +818,7 @@ bool BreedingResultsPage::runOffspringDialog(BreedingOffspring& entry) {
     return false;
   }
   entry.bornLink = shown->bornLink;
-  entry.bornEvent = shown->bornEvent;
+  entry.bornEvent = KeptBornEvent(shown->bornEvent);
   return true;
 }
 
@@ -901,8 +902,8 @@ void BreedingResultsPage::onLinkOffspring() {
       question != 0 && !Ask(this, Text(question, kParentQuestions[question - 10622])))
     return;
 
-  if (!CheckDbResult(this, FindBornEvent(database_, chosen, &entry->bornLink, &entry->bornEvent))) return;
-  EventRecord& born = entry->bornEvent;
+  if (!CheckDbResult(this, FindOffspringBornEvent(database_, chosen, *entry))) return;
+  BornEvent& born = entry->bornEvent;
   const bool differs = std::u16string_view(born.DATE) != std::u16string_view(row->result.DLVDATE) ||
                        born.AFID_LOC != row->result.LOCATION;
   if (differs) {

@@ -27,13 +27,30 @@ struct BreedingResultDam {
   BreedRecord breed;
 };
 
+// The born event of an offspring as a breeding keeps it: what the offspring's editor and
+// the delivery set of it. A stored event keeps the rest as stored; a new one is written
+// with these alone.
+struct BornEvent {
+  int32_t AFID_EVT = 0;
+  int32_t MODIFIED = 0;
+  int32_t AFID_ETY = 0;
+  char16_t DATE[256] = {};
+  int32_t AFID_LOC = 0;
+  char16_t COMMENT[256] = {};
+  int32_t WEIGHT = 0;
+  char16_t TIMESTAMP[15] = {};
+};
+// What a breeding keeps of `event`, and back: `born`'s fields over an empty record.
+BornEvent KeptBornEvent(const EventRecord& event);
+void PutBornEvent(const BornEvent& born, EventRecord& event);
+
 // One offspring of a result, kept as a list shows it, with the link to its born event
 // and that event; a key of 0 in the link or the event means that row does not exist yet.
 struct BreedingOffspring {
   int16_t tableTag = 4;  // dbAnimals
   ListedAnimal animal{};
   EventXrefRecord bornLink{};
-  EventRecord bornEvent{};
+  BornEvent bornEvent{};
 };
 
 // Reads the animal of `key` as a breeding keeps its dams and offspring (cleared for key

@@ -459,7 +459,7 @@ TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders)
   std::vector<BreedingResultEntry> dams = NewDeliveredAndConfirmedDams();
   BreedingOffspring& entry = dams[0].offspring.emplace_back();
   EXPECT_TRUE(ReadBreedingAnimal(db_, calf, entry.animal));
-  ASSERT_TRUE(FindBornEvent(db_, calf, &entry.bornLink, &entry.bornEvent));
+  ASSERT_TRUE(FindOffspringBornEvent(db_, calf, entry));
   CopyToField(entry.bornEvent.DATE, u"a20201008");
   BreedingOffspring& typeless = dams[0].offspring.emplace_back();  // no born event: none is written for it
   EXPECT_TRUE(ReadBreedingAnimal(db_, stray, typeless.animal));

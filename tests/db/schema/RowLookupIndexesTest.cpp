@@ -118,7 +118,7 @@ TEST_F(PerRowLookups, ABreedingsSaveLoadAndDeleteLookEveryDamsRowsUpThroughAnInd
     LinkEvent(db_, AddEvent(db_, [&](EventRecord& e) { e.AFID_ETY = bornType; }), calf);
     BreedingOffspring& offspring = dams[size_t(i)].offspring.emplace_back();
     ASSERT_TRUE(ReadBreedingAnimal(db_, calf, offspring.animal));
-    ASSERT_TRUE(FindBornEvent(db_, calf, &offspring.bornLink, &offspring.bornEvent));
+    ASSERT_TRUE(FindOffspringBornEvent(db_, calf, offspring));
   }
 
   ExpectNoScanPerRow("first save", kDams, [&] { ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, dams)); });
