@@ -270,7 +270,7 @@ void UpdateAllResults(benchmark::State& state) {
             for (RecordId key : g_results) {
               MustRead(ReadRecordInto(g_db, key, *result, ReadBreedingXref));
               MustRead(ReadRecordInto(g_db, result->AFID_BRD, *breeding, ReadBreeding));
-              MustRead(ReadRecordInto(g_db, result->AFID_ANI, dam->dam, ReadAnimal));
+              MustRead(ReadBreedingAnimal(g_db, result->AFID_ANI, dam->dam));
               MustRead(ReadRecordInto(g_db, dam->dam.AFID_SPE, dam->species, ReadSpecie));
               if (!UpdateBreedingReminders(g_db, *result, *dam, *breeding, 1)) failed = true;
             }
@@ -302,7 +302,7 @@ void RefreshAfterSpeciesChange(benchmark::State& state) {
     for (RecordId key : g_results) {
       MustRead(ReadRecordInto(g_db, key, *result, ReadBreedingXref));
       MustRead(ReadRecordInto(g_db, result->AFID_BRD, *breeding, ReadBreeding));
-      MustRead(ReadRecordInto(g_db, result->AFID_ANI, dam->dam, ReadAnimal));
+      MustRead(ReadBreedingAnimal(g_db, result->AFID_ANI, dam->dam));
       MustRead(ReadRecordInto(g_db, dam->dam.AFID_SPE, dam->species, ReadSpecie));
       if (!UpdateBreedingReminders(g_db, *result, *dam, *breeding, 1)) failed = true;
     }

@@ -18,7 +18,9 @@
 //
 // The ready-made data wizard is measured on the locations farm: from the command until its
 // Locations page has painted (its four pages are filled when it opens; no data files
-// offer anything), then a click on the page's off-site column.
+// offer anything), then a click on the page's off-site column. Its busy sign is read as
+// each page holds its list back for the fill and lets it go after the first sort: the
+// share of those moments the wait cursor was up ("busy", 1 when it always was).
 #include "events/EventTypeLists.h"
 #include "events/MedInventoryList.h"
 #include "events/Medications.h"
@@ -49,6 +51,7 @@
 #include "QtBenchmarkMain.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDate>
 #include <QDir>
 #include <QHeaderView>
@@ -331,6 +334,20 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 // The child's run: opens the window on the farm at `path` as its command does, waits
 // until the list is filled and painted, clicks the sort column, and prints the rows, the
 // two times and its peak.
+// Whether the wait cursor is up each time a wizard page's list is held back or let go.
+struct WizardFillWatch : QObject {
+  int moments = 0;
+  int busy = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange && qobject_cast<RecordListView*>(watched) &&
+        qobject_cast<WizardPage*>(watched->parent())) {
+      ++moments;
+      if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor) ++busy;
+    }
+    return false;
+  }
+};
+
 int ListWindowChild(int window, const char* path) {
   DbHandle db = 0;
   const std::u16string file = QString::fromLocal8Bit(path).toStdU16String();
@@ -392,7 +409,14 @@ int ListWindowChild(int window, const char* path) {
     case kCategoriesWindow: ShowCategoriesList(nullptr, db); break;
     case kEventTypesWindow: ShowEventTypesList(nullptr, db); break;
     case kUnitsWindow: ShowListEntries(nullptr, db, kListUnits); break;
-    case kWizardWindow: RunPredefinedDataWizard(nullptr, db, QString::fromLocal8Bit(path)); break;
+    case kWizardWindow: {
+      WizardFillWatch watch;
+      qApp->installEventFilter(&watch);
+      RunPredefinedDataWizard(nullptr, db, QString::fromLocal8Bit(path));
+      qApp->removeEventFilter(&watch);
+      std::printf("busy %.2f\n", watch.moments > 0 ? double(watch.busy) / watch.moments : -1.0);
+      break;
+    }
     default: RunMultimediaList(nullptr, MediaOwner{db, QStringLiteral("Bench"), kMediaOwner, kMediaOwnerAnimal}); break;
   }
   SetRunModalHook({});
@@ -420,6 +444,7 @@ void RunListWindow(benchmark::State& state, int window) {
   state.counters["rows"] = ReportedValue(run.output, "rows");
   state.counters["open_s"] = ReportedValue(run.output, "open");
   state.counters["sort_s"] = ReportedValue(run.output, "sort");
+  if (window == kWizardWindow) state.counters["busy"] = ReportedValue(run.output, "busy");
   state.counters["peak_MB"] = run.peakMb;
   // Against the farm a tenth the size: the growth of each figure, and what each further
   // row costs in memory.

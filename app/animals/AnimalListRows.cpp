@@ -482,6 +482,11 @@ void CompleteAnimalRows(DbHandle database, std::vector<AnimalListRow>& rows) {
   for (AnimalListRow& row : rows) completer.complete(row.animal);
 }
 
+void CompleteListedAnimals(DbHandle database, const std::vector<ListedAnimal*>& animals) {
+  RowCompleter completer(database);
+  for (ListedAnimal* animal : animals) completer.complete(*animal);
+}
+
 QString FormatAnimalColumn(const AnimalListRow& row, int column) {
   const ListedAnimal& animal = row.animal;
   switch (column) {

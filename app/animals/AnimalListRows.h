@@ -129,3 +129,5 @@ void CompleteAnimalRow(DbHandle database, ListedAnimal& animal);
 int ReadAnimalListRow(DbHandle database, RecordId key, AnimalListRow* row);
 // The same for many rows, each name and date read once.
 void CompleteAnimalRows(DbHandle database, std::vector<AnimalListRow>& rows);
+// The same for animals kept in rows of another kind (a breeding's dams).
+void CompleteListedAnimals(DbHandle database, const std::vector<ListedAnimal*>& animals);

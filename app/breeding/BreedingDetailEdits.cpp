@@ -125,7 +125,7 @@ int SaveBreedingXrefFromDetails(QWidget* window, DbHandle database, RecordListVi
   if (!ResultKeepsOffspring(c.TYPE) && !entry->offspring.empty() &&
       MessageBox(window, Text(kTextYouHaveChangedTheTypeField), ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
-  entry->dam = BreedingResultDam{storedBlock->animal, storedBlock->species, storedBlock->breed};
+  entry->dam = BreedingResultDam{ListAnimal(storedBlock->animal), storedBlock->species, storedBlock->breed};
   if (!CheckDbResult(window, SaveBreedingResultEdits(database, *entry, mask))) return 0;
   storedBlock->result = c;
   return 1;

@@ -325,8 +325,16 @@ void BreedingDlg::fillDams(RecordId selectedDam) {
   params_.currentResult = nullptr;
   damList_->records()->clear();
   int selected = -1;
-  for (size_t i = 0; i < dams_.size(); ++i)
-    InsertListItem(damList_, INT_MAX, DamListRow{i, CompletedListing(database_, dams_[i].dam.dam)});
+  // The names and dates the rows show are read once for all the dams, and the rows go in
+  // as one insertion: a breeding may have thousands of dams.
+  std::vector<DamListRow> rows;
+  rows.reserve(dams_.size());
+  for (size_t i = 0; i < dams_.size(); ++i) rows.push_back(DamListRow{i, dams_[i].dam.dam});
+  std::vector<ListedAnimal*> listed;
+  listed.reserve(rows.size());
+  for (DamListRow& row : rows) listed.push_back(&row.listed);
+  CompleteListedAnimals(database_, listed);
+  damList_->records()->insertRecords(0, std::move(rows));
   // Rows added or removed keep the order the user chose.
   const ListSortState order = layout_->lists[0];
   if (order.column >= 0) damList_->records()->sortRows([order](const void* first, const void* second) {

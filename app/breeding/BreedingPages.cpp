@@ -23,6 +23,7 @@
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "db/breeding/BreedingHistory.h"
+#include "db/breeding/BreedingSave.h"
 #include "db/events/EventLifeCycle.h"
 #include "db/rows/RowAccess.h"
 #include "ui/prompts/DbErrorBox.h"
@@ -90,10 +91,9 @@ QString BreedingAnimalText(const ListedAnimal& animal, int column, bool plainNam
   return FormatAnimalColumn(*row, column);
 }
 
-ListedAnimal CompletedListing(DbHandle database, const AnimalRecord& animal) {
-  ListedAnimal listed = ListAnimal(animal);
-  CompleteAnimalRow(database, listed);
-  return listed;
+ListedAnimal CompletedListing(DbHandle database, ListedAnimal animal) {
+  CompleteAnimalRow(database, animal);
+  return animal;
 }
 
 int CompareBreedingAnimals(const ListedAnimal& a, const ListedAnimal& b, int column, int direction, bool plainName) {
@@ -803,9 +803,9 @@ RecordId BreedingResultsPage::offspringSpecies() {
 
 bool BreedingResultsPage::runOffspringDialog(BreedingOffspring& entry) {
   auto shown = std::make_unique<OffspringEntry>();
-  shown->row.animal = ListAnimal(entry.animal);
+  shown->row.animal = entry.animal;
   shown->bornLink = entry.bornLink;
-  shown->bornEvent = entry.bornEvent;
+  PutBornEvent(entry.bornEvent, shown->bornEvent);
   OffspringDlg dialog(*shown, database_,
                       [database = database_](QWidget* parent, AnimalRecord& animal) {
                         return RunEditAnimal(parent, database, animal);
@@ -813,12 +813,12 @@ bool BreedingResultsPage::runOffspringDialog(BreedingOffspring& entry) {
                       this);
   if (RunModal(dialog) != 1) return false;
   // Edit Animal may have changed the animal: take it as stored.
-  if (!ReadRecordInto(database_, entry.animal.AFID_ANI, entry.animal, ReadAnimal)) {
+  if (!ReadBreedingAnimal(database_, entry.animal.AFID_ANI, entry.animal)) {
     ShowDbError(this, DbLastFailure(database_));
     return false;
   }
   entry.bornLink = shown->bornLink;
-  entry.bornEvent = shown->bornEvent;
+  entry.bornEvent = KeptBornEvent(shown->bornEvent);
   return true;
 }
 
@@ -844,7 +844,7 @@ void BreedingResultsPage::onNewOffspring() {
   const RecordId key = QuickCreateAnimal(this, database_, species, 0, false, kTextOffspring);
   if (key == 0) return;
   auto entry = std::make_unique<BreedingOffspring>();
-  if (!ReadRecordInto(database_, key, entry->animal, ReadAnimal)) {
+  if (!ReadBreedingAnimal(database_, key, entry->animal)) {
     ShowDbError(this, DbLastFailure(database_));
     return;
   }
@@ -856,7 +856,7 @@ void BreedingResultsPage::onNewOffspring() {
   }
   // The animal was made for this offspring only: unlinked it would be left over.
   QString question = Text(0, u"The new animal '%s' is not linked as an offspring. Delete it again?");
-  question.replace(QStringLiteral("%s"), QString::fromUtf16(entry->animal.NAME));
+  question.replace(QStringLiteral("%s"), entry->animal.NAME);
   if (Ask(this, question)) DeleteAnimal(this, database_, key);
 }
 
@@ -867,9 +867,11 @@ void BreedingResultsPage::onLinkOffspring() {
   if (species == 0) return;
   const RecordId chosen = PickAnimalFromList(this, database_, kTextOffspring, species, kAnyGender);
   if (chosen == 0) return;
+  auto record = std::make_unique<AnimalRecord>();
+  if (!ReadRecordInto(database_, chosen, *record, ReadAnimal) || record->AFID_ANI == 0) return;
+  const AnimalRecord& animal = *record;
   auto entry = std::make_unique<BreedingOffspring>();
-  if (!ReadRecordInto(database_, chosen, entry->animal, ReadAnimal) || entry->animal.AFID_ANI == 0) return;
-  const AnimalRecord& animal = entry->animal;
+  entry->animal = ListAnimal(animal);
   const BreedingRecord& b = *params_.breeding;
 
   RecordId linkedBreeding = 0;
@@ -900,8 +902,8 @@ void BreedingResultsPage::onLinkOffspring() {
       question != 0 && !Ask(this, Text(question, kParentQuestions[question - 10622])))
     return;
 
-  if (!CheckDbResult(this, FindBornEvent(database_, chosen, &entry->bornLink, &entry->bornEvent))) return;
-  EventRecord& born = entry->bornEvent;
+  if (!CheckDbResult(this, FindOffspringBornEvent(database_, chosen, *entry))) return;
+  BornEvent& born = entry->bornEvent;
   const bool differs = std::u16string_view(born.DATE) != std::u16string_view(row->result.DLVDATE) ||
                        born.AFID_LOC != row->result.LOCATION;
   if (differs) {

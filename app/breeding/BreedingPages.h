@@ -32,7 +32,7 @@ class RecordListView;
 QString BreedingAnimalText(const ListedAnimal& animal, int column, bool plainName);
 int CompareBreedingAnimals(const ListedAnimal& a, const ListedAnimal& b, int column, int direction, bool plainName);
 // The animal as the lists show it, with its species and breed names and dates filled.
-ListedAnimal CompletedListing(DbHandle database, const AnimalRecord& animal);
+ListedAnimal CompletedListing(DbHandle database, ListedAnimal animal);
 
 // A row of the offspring list: the entry with the animal as the list shows it.
 struct OffspringListRow {

@@ -104,7 +104,7 @@ int BreedingClipboardColumnSubId(const SpecieRecord& species) {
 QString BreedingClipboardText(const BreedingClipboardRow& row, int column, int fullRange, uint32_t dateFlags) {
   const BreedingXrefRecord& result = row.join.breedingXref;
   switch (column) {
-    case kNameColumn: return QString::fromUtf16(row.dam.dam.NAME);
+    case kNameColumn: return row.dam.dam.NAME;
     case kPregnantColumn:
       if (result.TYPE == kResultUnconfirmed) return QStringLiteral("?");
       if (result.TYPE >= kResultConfirmed && result.TYPE <= kResultAborted) return Text(kTextYes);
@@ -112,7 +112,7 @@ QString BreedingClipboardText(const BreedingClipboardRow& row, int column, int f
       return {};
     case kTypeColumn: return VocabularyTextOf(kBreedingTypes, row.join.breeding.TYPE);
     case kSireColumn: return QString::fromUtf16(row.sire.NAME);
-    case kNotesColumn: return QString::fromUtf16(row.dam.dam.ANINOTE);
+    case kNotesColumn: return row.damNotes;
     default: break;
   }
   if (column >= kFirstReminderColumn && column < kFirstReminderColumn + 5 && result.TYPE == kResultConfirmed) {
@@ -150,7 +150,7 @@ int BreedingClipboardDlg::compare(const BreedingClipboardRow& first, const Breed
   const int column = sort.column;
   const int direction = sort.direction == 0 ? 1 : sort.direction;
   if (column < 0)
-    return CompareListTexts(QString::fromUtf16(first.dam.dam.NAME), QString::fromUtf16(second.dam.dam.NAME));
+    return CompareListTexts(first.dam.dam.NAME, second.dam.dam.NAME);
   int result = 0;
   if (IsDateColumn(column)) {
     const uint32_t a = uint32_t(BreedingClipboardSortKey(first, column, fullRange()));
@@ -194,6 +194,7 @@ void BreedingClipboardDlg::fillRows(const SpecieRecord& species, bool refresh) {
     auto row = std::make_unique<BreedingClipboardRow>();
     row->join = found.join;
     row->dam = found.dam;
+    row->damNotes = found.damNotes;
     row->sire = found.sire;
     row->seen = 1;
     if (refresh) {

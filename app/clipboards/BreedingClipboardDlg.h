@@ -17,6 +17,7 @@
 struct BreedingClipboardRow {
   BreedingResultJoinRecord join{};
   BreedingResultDam dam{};
+  QString damNotes;
   AnimalRecord sire{};
   int32_t seen = 0;  // marks the rows found again by a refresh
 };

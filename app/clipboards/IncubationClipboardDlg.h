@@ -13,11 +13,23 @@
 
 #include <functional>
 
-// One row: the egg and the start date of its last incubation method.
+// One row: what the list shows of an egg, kept as texts, and what orders it. The egg
+// itself is read again by its key when it is edited or deleted.
 struct IncubationClipboardRow {
-  int32_t present = 0;  // marks the rows found again by a refresh
-  IncubationRecord incubation{};
-  char16_t lastMethodDate[256] = {};
+  RecordId key = 0;
+  int16_t status = 0;
+  // The incubation period its estimate is counted by (a GestationTriple): the hen's, else
+  // her breed's, else her species', or the cock's species' without a hen; 0 for none.
+  int32_t period = 0;
+  QString eggId;
+  QString hen;
+  QString cock;
+  QString location;
+  QString comment;
+  // Stored dates (StoredDate texts): laid, the start of the last incubation method, ended.
+  QString layDate;
+  QString lastMethodDate;
+  QString endDate;
 };
 
 // The Incubation dialog: `animal` is the bird a new egg is added for (0 when editing);
@@ -26,14 +38,12 @@ struct IncubationClipboardRow {
 using IncubationEditor =
     std::function<int(QWidget* owner, DbHandle database, RecordId animal, IncubationRecord& incubation)>;
 
-// The estimated hatch date a list shows for a stored egg (a StoredDate; empty for none):
-// from the start of its last method, else its lay date, by the hen's incubation period
-// (else her breed's, else her species'), or the cock's species' without a hen.
-QString IncubationListEstimate(DbHandle database, const IncubationRecord& incubation, const char16_t* lastMethodDate,
-                               int fullRange);
+// The estimated hatch date a row shows (a StoredDate; empty for none): its period from
+// the start of its last method, else from its lay date; none once it has an end date.
+// Without the full range only the period's average counts.
+QString IncubationListEstimate(const IncubationClipboardRow& row, int fullRange);
 // The text of a cell (columns 0 to 8).
-QString IncubationClipboardText(DbHandle database, const IncubationClipboardRow& row, int column, int fullRange,
-                                uint32_t dateFlags);
+QString IncubationClipboardText(const IncubationClipboardRow& row, int column, int fullRange, uint32_t dateFlags);
 
 class IncubationClipboardDlg : public RecordClipboardFrame {
   Q_OBJECT
@@ -52,7 +62,6 @@ class IncubationClipboardDlg : public RecordClipboardFrame {
 
  private:
   int compare(const IncubationClipboardRow& first, const IncubationClipboardRow& second) const;
-  IncubationClipboardRow rowFor(const IncubationRecord& incubation) const;
   IncubationEditor editor_;
 };
 

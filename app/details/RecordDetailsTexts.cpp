@@ -439,7 +439,7 @@ QString DetailsColumn(DetailRecordReader& reader, const ListNode& node) {
 QString BreedingResultDueDate(DetailRecordReader& reader, const BreedingResultBlock& block) {
   const BreedingRecord& breeding = reader.breeding(block.result.AFID_BRD);
   auto dam = std::make_unique<BreedingResultDam>();
-  dam->dam = block.animal;
+  dam->dam = ListAnimal(block.animal);
   dam->species = block.species;
   dam->breed = block.breed;
   const int32_t gestation = DamGestationTriple(*dam);

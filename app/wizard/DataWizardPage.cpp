@@ -200,10 +200,14 @@ WizardPage::WizardPage(WizardPageKind kind, DbHandle database, QWidget* parent)
   layout_->onMessage(kMsgWizardSelectAll, [this](intptr_t, intptr_t) { selectAll(); });
   layout_->onMessage(kMsgWizardPageClose, [](intptr_t, intptr_t) {});
 
-  list_->setEnabled(false);
-  fill(database);
-  sortAtStart();
-  list_->setEnabled(true);
+  {
+    // A long table takes a while to list and sort.
+    const BusyCursorScope busy(this);
+    list_->setEnabled(false);
+    fill(database);
+    sortAtStart();
+    list_->setEnabled(true);
+  }
   layout_->ready = true;
 }
 

@@ -33,11 +33,13 @@ DbResult SaveBreedingResultEdits(DbHandle database, BreedingResultEntry& entry, 
   if (keepsOffspring && entry.bornEventsDiffer) {
     // The delivery date and location are the born event's date and location.
     const int32_t eventBits = ((changed & 0x8) ? 0x2 : 0) | ((changed & 0x20) ? 0x8 : 0);
+    auto event = std::make_unique<EventRecord>();
     for (BreedingOffspring& child : entry.offspring) {
       if (eventBits == 0 || child.bornEvent.AFID_EVT == 0) continue;
       child.bornEvent.MODIFIED = eventBits | kChangedTimestamp;
       GetNowTimestamp(child.bornEvent.TIMESTAMP);
-      if (!WriteEvent(database, child.bornEvent, false)) return DbLastFailure(database);
+      PutBornEvent(child.bornEvent, *event);
+      if (!WriteEvent(database, *event, false)) return DbLastFailure(database);
     }
   }
   if (!keepsOffspring && !entry.offspring.empty() && !UnlinkAnimalsFromBreedingXref(database, result.AFID_BRX))

@@ -35,7 +35,7 @@ int ConfirmedResults(DbHandle database, RecordId dam, std::vector<std::pair<Reco
 
 DbResult RefreshBreedingReminders(DbHandle database, RecordId animal, RecordId species, RecordId breed) {
   auto given = std::make_unique<BreedingResultDam>();
-  if (!ReadRecordInto(database, animal, given->dam, ReadAnimal) ||
+  if (!ReadBreedingAnimal(database, animal, given->dam) ||
       !ReadRecordInto(database, species, given->species, ReadSpecie) ||
       !ReadRecordInto(database, breed, given->breed, ReadBreed))
     return DbLastFailure(database);
@@ -51,7 +51,7 @@ DbResult RefreshBreedingReminders(DbHandle database, RecordId animal, RecordId s
         !ReadRecordInto(database, breedingKey, *breeding, ReadBreeding)) return DbFailure(database, kBreedingReminderRefreshModule, __LINE__);
     if (animal != 0) {
       dam->dam = given->dam;
-    } else if (!ReadRecordInto(database, result->AFID_ANI, dam->dam, ReadAnimal)) return DbFailure(database, kBreedingReminderRefreshModule, __LINE__);
+    } else if (!ReadBreedingAnimal(database, result->AFID_ANI, dam->dam)) return DbFailure(database, kBreedingReminderRefreshModule, __LINE__);
     if (species != 0) {
       if (dam->dam.AFID_SPE != species) continue;
       dam->species = given->species;

@@ -6,11 +6,13 @@
 #include "core/dates/DateArithmetic.h"
 #include "core/texts/Texts.h"
 #include "db/rows/ColumnBits.h"
+#include "db/rows/RowAccess.h"
 
 #include <QDate>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -35,6 +37,38 @@ void ClearValue(T& field, T stored, int32_t bit, int32_t* mask) {
 }
 
 }  // namespace
+
+BornEvent KeptBornEvent(const EventRecord& event) {
+  BornEvent born;
+  born.AFID_EVT = event.AFID_EVT;
+  born.MODIFIED = event.MODIFIED;
+  born.AFID_ETY = event.AFID_ETY;
+  std::copy(std::begin(event.DATE), std::end(event.DATE), born.DATE);
+  born.AFID_LOC = event.AFID_LOC;
+  std::copy(std::begin(event.COMMENT), std::end(event.COMMENT), born.COMMENT);
+  born.WEIGHT = event.WEIGHT;
+  std::copy(std::begin(event.TIMESTAMP), std::end(event.TIMESTAMP), born.TIMESTAMP);
+  return born;
+}
+
+void PutBornEvent(const BornEvent& born, EventRecord& event) {
+  ClearRecord(event);
+  event.AFID_EVT = born.AFID_EVT;
+  event.MODIFIED = born.MODIFIED;
+  event.AFID_ETY = born.AFID_ETY;
+  std::copy(std::begin(born.DATE), std::end(born.DATE), event.DATE);
+  event.AFID_LOC = born.AFID_LOC;
+  std::copy(std::begin(born.COMMENT), std::end(born.COMMENT), event.COMMENT);
+  event.WEIGHT = born.WEIGHT;
+  std::copy(std::begin(born.TIMESTAMP), std::end(born.TIMESTAMP), event.TIMESTAMP);
+}
+
+int ReadBreedingAnimal(DbHandle database, RecordId key, ListedAnimal& animal) {
+  auto record = std::make_unique<AnimalRecord>();
+  if (!ReadRecordInto(database, key, *record, ReadAnimal)) return 0;
+  animal = ListAnimal(*record);
+  return 1;
+}
 
 int32_t DamGestationTriple(const BreedingResultDam& dam) {
   if (dam.species.GESTATION == 0) return 0;

@@ -4,6 +4,7 @@
 // change of the result's type clears, and the estimate of a running gestation.
 #pragma once
 
+#include "db/animals/AnimalLists.h"
 #include "db/records/AnimalRecords.h"
 #include "db/records/BreedingRecords.h"
 #include "db/records/EventRecords.h"
@@ -11,25 +12,50 @@
 #include "core/dates/DateArithmetic.h"
 #include <QString>
 
+#include "TWACODBC.h"
+
 #include <cstdint>
 #include <vector>
 
 // The dam of a breeding result with her species and breed (zero when she has none),
-// from which its gestation, heat cycle and reminder lead times come.
+// from which its gestation, heat cycle and reminder lead times come. Of the dam only what
+// a list shows of an animal is kept (her record is read again by key when needed): a
+// breeding may have thousands of dams.
 struct BreedingResultDam {
-  AnimalRecord dam;
+  ListedAnimal dam;
   SpecieRecord species;
   BreedRecord breed;
 };
 
-// One offspring of a result with the link to its born event and that event; a key of 0
-// in the link or the event means that row does not exist yet.
+// The born event of an offspring as a breeding keeps it: what the offspring's editor and
+// the delivery set of it. A stored event keeps the rest as stored; a new one is written
+// with these alone.
+struct BornEvent {
+  int32_t AFID_EVT = 0;
+  int32_t MODIFIED = 0;
+  int32_t AFID_ETY = 0;
+  char16_t DATE[256] = {};
+  int32_t AFID_LOC = 0;
+  char16_t COMMENT[256] = {};
+  int32_t WEIGHT = 0;
+  char16_t TIMESTAMP[15] = {};
+};
+// What a breeding keeps of `event`, and back: `born`'s fields over an empty record.
+BornEvent KeptBornEvent(const EventRecord& event);
+void PutBornEvent(const BornEvent& born, EventRecord& event);
+
+// One offspring of a result, kept as a list shows it, with the link to its born event
+// and that event; a key of 0 in the link or the event means that row does not exist yet.
 struct BreedingOffspring {
   int16_t tableTag = 4;  // dbAnimals
-  AnimalRecord animal{};
+  ListedAnimal animal{};
   EventXrefRecord bornLink{};
-  EventRecord bornEvent{};
+  BornEvent bornEvent{};
 };
+
+// Reads the animal of `key` as a breeding keeps its dams and offspring (cleared for key
+// 0). The reader's result: 0 after a failure.
+[[nodiscard]] int ReadBreedingAnimal(DbHandle database, RecordId key, ListedAnimal& animal);
 
 // A dam's row of a breeding: her result with what goes with it.
 struct BreedingResultEntry {

@@ -49,23 +49,29 @@ int InsertOrUpdate(DbHandle database, int tableId, Record& record, bool stored, 
 // The born event of an offspring and its link, written when they changed. An event
 // without an event type is never written.
 int WriteBornEvent(DbHandle database, BreedingOffspring& entry) {
-  EventRecord& event = entry.bornEvent;
-  if (event.AFID_ETY == 0) return 1;
+  BornEvent& born = entry.bornEvent;
+  if (born.AFID_ETY == 0) return 1;
+  auto event = std::make_unique<EventRecord>();
+  PutBornEvent(born, *event);
   auto stored = std::make_unique<EventRecord>();
-  if (!ReadRecordInto(database, event.AFID_EVT, *stored, ReadEvent)) return 0;
+  if (!ReadRecordInto(database, event->AFID_EVT, *stored, ReadEvent)) return 0;
   const bool exists = stored->AFID_EVT != 0;
   int32_t changes = 0;
   if (exists) {
     // The born event's editor changes only these; the rest of the row stays as stored.
-    changes = ChangedColumns(FarmTable(kTableEvents), event, *stored) &
+    changes = ChangedColumns(FarmTable(kTableEvents), *event, *stored) &
               (kEventTypeIdBit | kEventDateBit | kEventLocationBit);
   }
-  if (!InsertOrUpdate(database, kTableEvents, event, exists, changes, WriteEvent)) return 0;
+  if (!InsertOrUpdate(database, kTableEvents, *event, exists, changes, WriteEvent)) return 0;
+  // The key, change mask and time stamp the write gave it.
+  born.AFID_EVT = event->AFID_EVT;
+  born.MODIFIED = event->MODIFIED;
+  std::copy(std::begin(event->TIMESTAMP), std::end(event->TIMESTAMP), born.TIMESTAMP);
 
   EventXrefRecord& link = entry.bornLink;
   auto storedLink = std::make_unique<EventXrefRecord>();
   if (!ReadRecordInto(database, link.AFID_EVX, *storedLink, ReadEventXref)) return 0;
-  link.AFID_EVT = event.AFID_EVT;
+  link.AFID_EVT = born.AFID_EVT;
   link.AFID_ANI = entry.animal.AFID_ANI;
   const bool linkExists = storedLink->AFID_EVX != 0;
   int32_t linkChanges = 0;
@@ -139,7 +145,7 @@ struct RowWrites {
   };
   struct Offspring {
     int32_t breedingResult = 0, father = 0, mother = 0;
-    Stamp<EventRecord> event;
+    Stamp<BornEvent> event;
     Stamp<EventXrefRecord> link;
     int32_t linkEvent = 0, linkAnimal = 0;
   };
@@ -242,11 +248,11 @@ DbResult LoadOffspringWithBirthEvents(DbHandle database, BreedingResultEntry& ro
   }
   for (RecordId animal : born) {
     BreedingOffspring& entry = row.offspring.emplace_back();
-    if (!ReadRecordInto(database, animal, entry.animal, ReadAnimal)) {
+    if (!ReadBreedingAnimal(database, animal, entry.animal)) {
       row.bornEventsDiffer = 1;
       return DbLastFailure(database);
     }
-    if (DbResult found = FindBornEvent(database, animal, &entry.bornLink, &entry.bornEvent); !found) {
+    if (DbResult found = FindOffspringBornEvent(database, animal, entry); !found) {
       row.bornEventsDiffer = 1;
       return found;
     }
@@ -261,10 +267,17 @@ DbResult LoadOffspringWithBirthEvents(DbHandle database, BreedingResultEntry& ro
   return DbSuccess();
 }
 
+DbResult FindOffspringBornEvent(DbHandle database, RecordId animal, BreedingOffspring& entry) {
+  auto event = std::make_unique<EventRecord>();
+  const DbResult found = FindBornEvent(database, animal, &entry.bornLink, event.get());
+  entry.bornEvent = KeptBornEvent(*event);
+  return found;
+}
+
 int NewDamRow(DbHandle database, RecordId dam, BreedingResultEntry* row) {
   *row = BreedingResultEntry{};
   row->result.AFID_ANI = dam;
-  if (!ReadRecordInto(database, dam, row->dam.dam, ReadAnimal) ||
+  if (!ReadBreedingAnimal(database, dam, row->dam.dam) ||
       !ReadRecordInto(database, row->dam.dam.AFID_SPE, row->dam.species, ReadSpecie) ||
       !ReadRecordInto(database, row->dam.dam.AFID_BRE, row->dam.breed, ReadBreed))
     return 0;
@@ -288,7 +301,7 @@ DbResult LoadDamRows(DbHandle database, RecordId breeding, std::vector<BreedingR
   for (RecordId key : results) {
     BreedingResultEntry& row = rows->emplace_back();
     if (!ReadRecordInto(database, key, row.result, ReadBreedingXref) ||
-        !ReadRecordInto(database, row.result.AFID_ANI, row.dam.dam, ReadAnimal) ||
+        !ReadBreedingAnimal(database, row.result.AFID_ANI, row.dam.dam) ||
         !ReadRecordInto(database, row.dam.dam.AFID_SPE, row.dam.species, ReadSpecie) ||
         !ReadRecordInto(database, row.dam.dam.AFID_BRE, row.dam.breed, ReadBreed))
       return DbFailure(database, kBreedingSaveModule, __LINE__);

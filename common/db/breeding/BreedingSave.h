@@ -14,6 +14,10 @@
 // is set. Success, or the database failure.
 DbResult LoadOffspringWithBirthEvents(DbHandle database, BreedingResultEntry& row);
 
+// The born event of the offspring `animal` and its link into `entry` (keys 0 when it has
+// none). Success, or the database failure.
+DbResult FindOffspringBornEvent(DbHandle database, RecordId animal, BreedingOffspring& entry);
+
 // A dam row for `dam`: her animal, species, breed and current owners; the result only
 // names her. 1, or 0 after a database failure.
 int NewDamRow(DbHandle database, RecordId dam, BreedingResultEntry* row);

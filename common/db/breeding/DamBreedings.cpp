@@ -25,6 +25,7 @@ DbResult ReadDamBreedings(DbHandle database, const std::vector<RecordId>& dams, 
                            IntCondition(resultType, kValueInt16, kResultConfirmed, kOrGroupLast)};
   auto fetched = std::make_unique<BreedingResultJoinRecord>();
   auto row = std::make_unique<DamBreeding>();
+  auto damRecord = std::make_unique<AnimalRecord>();
   ColumnBinding bindings[kDescriptorColumnSlots + 1] = {};
   const int ok = ForEachRow(
       database, JoinList, j, withCompleted ? all : open, bindings, fetched.get(),
@@ -35,8 +36,10 @@ DbResult ReadDamBreedings(DbHandle database, const std::vector<RecordId>& dams, 
         TrimRecordTexts(TableList, kTableBreeding, &joined.breeding, {});
         *row = DamBreeding{};
         row->join = joined;
-        if (!ReadRecordInto(database, dam, row->dam.dam, ReadAnimal) ||
-            !ReadRecordInto(database, row->dam.dam.AFID_SPE, row->dam.species, ReadSpecie) ||
+        if (!ReadRecordInto(database, dam, *damRecord, ReadAnimal)) return;
+        row->dam.dam = ListAnimal(*damRecord);
+        row->damNotes = QString::fromUtf16(damRecord->ANINOTE);
+        if (!ReadRecordInto(database, row->dam.dam.AFID_SPE, row->dam.species, ReadSpecie) ||
             (row->dam.dam.AFID_BRE != 0 && !ReadRecordInto(database, row->dam.dam.AFID_BRE, row->dam.breed, ReadBreed)) ||
             !ReadRecordInto(database, joined.breeding.AFID_SIRE, row->sire, ReadAnimal))
           return;

@@ -13,6 +13,7 @@
 struct DamBreeding {
   BreedingResultJoinRecord join{};
   BreedingResultDam dam{};
+  QString damNotes;
   AnimalRecord sire{};
 };
 

@@ -475,10 +475,9 @@ void CreateRemindersOnRequest(UpgradeRun& run) {
     if (!run.ok) return;
     BreedingXrefRecord* resultSlot = result.get();
     BreedingRecord* breedingSlot = breeding.get();
-    AnimalRecord* damSlot = &dam->dam;
     Require(run, ReadBreedingXref(run.database, resultKey, &resultSlot) &&
                      ReadBreeding(run.database, breedingKey, &breedingSlot) &&
-                     ReadAnimal(run.database, result->AFID_ANI, &damSlot));
+                     ReadBreedingAnimal(run.database, result->AFID_ANI, dam->dam));
     if (!run.ok || !(dam->dam.FLAGS & 0x2)) continue;
     SpecieRecord* speciesSlot = &dam->species;
     BreedRecord* breedSlot = &dam->breed;

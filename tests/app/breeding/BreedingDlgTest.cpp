@@ -12,6 +12,9 @@
 #include "core/settings/SettingsStore.h"
 #include "db/rows/RowAccess.h"
 #include "support/ScopedLocale.h"
+#include "support/StatementLog.h"
+#include "db/events/EventTypes.h"
+#include "db/schema/RowLookupIndexes.h"
 #include "core/dates/DateArithmetic.h"
 #include "ui/dates/CalendarDlg.h"
 #include "ui/DialogLayout.h"
@@ -160,7 +163,6 @@ class BreedingDlgTest : public EventsTest {
   RecordId species_ = 0, herd_ = 0, bull_ = 0, daisy_ = 0, bella_ = 0;
 };
 
-}  // namespace
 
 TEST_F(BreedingDlgTest, ABreedingOfTwoDamsIsWrittenWithItsResultsAndReminders) {
   const RecordId barn = AddLocation(u"Barn");
@@ -408,7 +410,7 @@ TEST_F(BreedingDlgTest, OffspringAreCreatedLinkedOrRefusedOnTheResultsPage) {
   ASSERT_EQ(offspring->records()->count(), 1);
   ASSERT_EQ(dialog.dams()[0].offspring.size(), 1u);
   const BreedingOffspring& calf = dialog.dams()[0].offspring[0];
-  EXPECT_EQ(QString::fromUtf16(calf.animal.NAME), u"Calf"_s);
+  EXPECT_EQ(calf.animal.NAME, u"Calf"_s);
   EXPECT_EQ(QString::fromUtf16(calf.bornEvent.DATE), u"a20200510"_s) << "born on the delivery date";
   EXPECT_EQ(calf.bornEvent.AFID_LOC, barn);
   EXPECT_TRUE(PageControl(dialog, 1, BreedingResultsPage::kEditOffspring)->isVisibleTo(&dialog));
@@ -731,3 +733,55 @@ TEST_F(BreedingDlgTest, NewLocationsAreStoredAndChosenForTheBreedingAndForTheDam
                        .arg(result)),
             QStringList{QString::number(paddock)});
 }
+
+// A breeding of a whole herd: opening it reads no whole table again for each dam (a farm
+// of thousands of dams took minutes), and its dams list still shows each dam with her
+// birth date.
+class BreedingOfManyDamsTest : public BreedingDlgTest {
+ protected:
+  void SetUp() override {
+    StatementLog::Install();
+    BreedingDlgTest::SetUp();  // the connection opens after the log is installed
+    ASSERT_TRUE(AddLookupIndexes(db_));  // as the program's open adds them
+  }
+};
+
+TEST_F(BreedingOfManyDamsTest, OpeningReadsNoWholeTableForEachDam) {
+  constexpr int kDams = 4;
+  const RecordId born = AddEventType(u"Born", kEventClassBorn);
+  const RecordId breeding = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) {
+    b.AFID_SIRE = bull_;
+    CopyToField(b.DATE, u"a20190801");
+  });
+  for (int i = 0; i < kDams; ++i) {
+    const RecordId dam = AddOf(Utf16Chars(u"Cow %1"_s.arg(i)), 2);
+    const RecordId event = Add<EventRecord>(kTableEvents, [&](EventRecord& e) {
+      e.AFID_ETY = born;
+      CopyToField(e.DATE, u"a2015030%1"_s.arg(i + 1));
+    });
+    Add<EventXrefRecord>(kTableEventXref, [&](EventXrefRecord& x) {
+      x.AFID_EVT = event;
+      x.AFID_ANI = dam;
+    });
+    Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
+      r.AFID_BRD = breeding;
+      r.AFID_ANI = dam;
+      r.TYPE = kResultDelivered;
+      CopyToField(r.DLVDATE, u"a20200510");
+    });
+  }
+  auto record = std::make_unique<BreedingRecord>();
+  ASSERT_EQ(ReadRecordInto(db_, breeding, *record, ReadBreeding), 1);
+  std::unique_ptr<BreedingDlg> dialog;
+  const auto statements = StatementLog::During([&] { dialog = std::make_unique<BreedingDlg>(db_, *record, 0); });
+  for (const auto& [sql, runs] : statements) {
+    if (runs < kDams) continue;
+    for (const QString& step : Query(("EXPLAIN QUERY PLAN " + sql).c_str()))
+      EXPECT_FALSE(step.section('|', 3).startsWith(u"SCAN "_s)) << "run " << runs << " times: " << sql;
+  }
+  RecordListModel* dams = Control<RecordListView>(*dialog, BreedingDlg::kDams)->records();
+  ASSERT_EQ(dams->count(), kDams);
+  for (int row = 0; row < kDams; ++row) EXPECT_FALSE(dams->cellText(row, 5).isEmpty()) << "born, row " << row;
+}
+
+}  // namespace

@@ -126,4 +126,41 @@ TEST_F(IncubationClipboardTest, EditRefreshesInPlaceAndDeleteTakesTheMethodsAlon
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbIncubationXref"_s), u"0"_s);
 }
 
+// The list keeps only what it shows of an egg: Edit opens the egg as stored now, and an
+// egg deleted since the list was filled is not written again but leaves the list.
+TEST_F(IncubationClipboardTest, EditOpensTheEggAsStoredNow) {
+  struct Case {
+    const char* change;
+    int edits;
+    QStringList listed;
+  };
+  const Case cases[] = {
+      {"UPDATE dbIncubation SET COMMENTS = 'turned twice', STATUS = 2", 1, {u"E1"_s}},
+      {"DELETE FROM dbIncubation", 0, {}},
+  };
+  for (const Case& c : cases) {
+    Exec("DELETE FROM dbIncubation");
+    AddEgg(u"E1", 1, u"a20240501", hen_);
+    QString comment;
+    int16_t status = -1;
+    int edits = 0;
+    auto dialog = Open([&](QWidget*, DbHandle, RecordId, IncubationRecord& incubation) {
+      ++edits;
+      comment = QString::fromUtf16(incubation.COMMENTS);
+      status = incubation.STATUS;
+      return 2;
+    });
+    Exec(c.change);
+    SelectListRow(dialog->list(), 0);
+    Press(*dialog, RecordClipboardFrame::kEdit);
+    EXPECT_EQ(edits, c.edits) << c.change;
+    if (c.edits) {
+      EXPECT_EQ(comment, u"turned twice"_s);
+      EXPECT_EQ(status, 2);
+    }
+    EXPECT_EQ(Column(*dialog, 0), c.listed) << c.change;
+    EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbIncubation"_s), QString::number(c.listed.size())) << c.change;
+  }
+}
+
 }  // namespace

@@ -9,7 +9,9 @@
 #include "wizard/DataWizardDlg.h"
 #include "wizard/DataWizardPage.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -74,6 +76,35 @@ TEST_F(WizardPagesTest, CategoriesAndLocationsOfferEachFileEntryOnceBesideTheSto
   EXPECT_EQ(Entry<LocationRecord>(locations, 1).FLAGS, 0);
   EXPECT_EQ(Entry<LocationRecord>(locations, 2).FLAGS, 1);
   EXPECT_EQ(Rows(locations)->cellText(2, 1), QStringLiteral("Yes"));
+}
+
+// A page fills from the farm's table and sorts when it is made, which takes a while on a
+// long table: the wait cursor is up from the moment its list is held back until it is let
+// go again, and down once the page is made.
+TEST_F(WizardPagesTest, EveryPageFillsUnderTheWaitCursor) {
+  AddCategory(QStringLiteral("Pets"));
+  AddLocation(QStringLiteral("Barn"));
+  // The busy sign each time a page's list is held back or let go.
+  struct ListWatch : QObject {
+    std::vector<bool> busy;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::EnabledChange && qobject_cast<RecordListView*>(watched) &&
+          qobject_cast<WizardPage*>(watched->parent()))
+        busy.push_back(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+      return false;
+    }
+  };
+  for (WizardPageKind kind :
+       {WizardPageKind::Categories, WizardPageKind::Locations, WizardPageKind::Lists, WizardPageKind::Species}) {
+    ListWatch watch;
+    qApp->installEventFilter(&watch);
+    {
+      WizardPage page(kind, db_);
+      qApp->removeEventFilter(&watch);
+      EXPECT_EQ(QApplication::overrideCursor(), nullptr) << int(kind);
+    }
+    EXPECT_EQ(watch.busy, (std::vector<bool>{true, true})) << int(kind);
+  }
 }
 
 TEST_F(WizardPagesTest, ListsOfferANameStoredUnderAnotherTypeAndSortByTypeThenName) {

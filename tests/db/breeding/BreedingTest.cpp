@@ -83,7 +83,7 @@ class Breeding : public FarmDbTest {
   void ReadResult(RecordId key, BreedingXrefRecord* result, BreedingResultDam* dam, BreedingRecord* breeding) {
     ASSERT_EQ(ReadRecordInto(db_, key, *result, ReadBreedingXref), 1);
     ASSERT_EQ(ReadRecordInto(db_, result->AFID_BRD, *breeding, ReadBreeding), 1);
-    ASSERT_EQ(ReadRecordInto(db_, result->AFID_ANI, dam->dam, ReadAnimal), 1);
+    ASSERT_EQ(ReadBreedingAnimal(db_, result->AFID_ANI, dam->dam), 1);
     ASSERT_EQ(ReadRecordInto(db_, dam->dam.AFID_SPE, dam->species, ReadSpecie), 1);
     ASSERT_EQ(ReadRecordInto(db_, dam->dam.AFID_BRE, dam->breed, ReadBreed), 1);
   }
@@ -458,11 +458,11 @@ TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders)
   auto breeding = NewBreeding();
   std::vector<BreedingResultEntry> dams = NewDeliveredAndConfirmedDams();
   BreedingOffspring& entry = dams[0].offspring.emplace_back();
-  EXPECT_TRUE(ReadRecordInto(db_, calf, entry.animal, ReadAnimal));
-  ASSERT_TRUE(FindBornEvent(db_, calf, &entry.bornLink, &entry.bornEvent));
+  EXPECT_TRUE(ReadBreedingAnimal(db_, calf, entry.animal));
+  ASSERT_TRUE(FindOffspringBornEvent(db_, calf, entry));
   CopyToField(entry.bornEvent.DATE, u"a20201008");
   BreedingOffspring& typeless = dams[0].offspring.emplace_back();  // no born event: none is written for it
-  EXPECT_TRUE(ReadRecordInto(db_, stray, typeless.animal, ReadAnimal));
+  EXPECT_TRUE(ReadBreedingAnimal(db_, stray, typeless.animal));
 
   ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, dams));
   ASSERT_NE(breeding->AFID_BRD, 0);
@@ -499,7 +499,7 @@ TEST_F(Breeding, AFailedSaveLeavesTheDamRowsAsTheyWereAndASecondTryWritesThem) {
   auto breeding = NewBreeding();
   std::vector<BreedingResultEntry> dams = NewDeliveredAndConfirmedDams();
   BreedingOffspring& entry = dams[0].offspring.emplace_back();
-  ASSERT_TRUE(ReadRecordInto(db_, calf, entry.animal, ReadAnimal));
+  ASSERT_TRUE(ReadBreedingAnimal(db_, calf, entry.animal));
   entry.bornEvent.AFID_ETY = bornType;  // a new born event, and its link, go in with the row
   CopyToField(entry.bornEvent.DATE, u"a20201008");
 

@@ -10,6 +10,7 @@
 
 #include "db/FarmFixture.h"
 #include "db/FarmRows.h"
+#include "support/StatementLog.h"
 
 #include "core/breeding/BreedingVocabulary.h"
 
@@ -23,44 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Every statement SQLite starts on a connection opened after Install(), counted by its
-// text (the library binds values, so a statement run for each row has one text).
-class StatementLog {
- public:
-  static void Install() {
-    static const bool installed = [] {
-      return sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Attach)) == SQLITE_OK;
-    }();
-    ASSERT_TRUE(installed);
-  }
-  // The statements `work` ran, with how often each ran.
-  static std::map<std::string, int> During(const std::function<void()>& work) {
-    Counts().clear();
-    Recording() = true;
-    work();
-    Recording() = false;
-    return Counts();
-  }
-
- private:
-  static int Attach(sqlite3* db, const char**, const void*) {
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Traced, nullptr);
-    return SQLITE_OK;
-  }
-  static int Traced(unsigned, void*, void* statement, void*) {
-    if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)); Recording() && sql) ++Counts()[sql];
-    return 0;
-  }
-  static bool& Recording() {
-    static bool recording = false;
-    return recording;
-  }
-  static std::map<std::string, int>& Counts() {
-    static std::map<std::string, int> counts;
-    return counts;
-  }
-};
 
 // A farm opened as the program opens it (its lookup indexes added), with every statement
 // of a save or load logged.
@@ -117,8 +80,8 @@ TEST_F(PerRowLookups, ABreedingsSaveLoadAndDeleteLookEveryDamsRowsUpThroughAnInd
     const RecordId calf = AddAnimal(db_, species, u"Calf");
     LinkEvent(db_, AddEvent(db_, [&](EventRecord& e) { e.AFID_ETY = bornType; }), calf);
     BreedingOffspring& offspring = dams[size_t(i)].offspring.emplace_back();
-    ASSERT_TRUE(ReadRecordInto(db_, calf, offspring.animal, ReadAnimal));
-    ASSERT_TRUE(FindBornEvent(db_, calf, &offspring.bornLink, &offspring.bornEvent));
+    ASSERT_TRUE(ReadBreedingAnimal(db_, calf, offspring.animal));
+    ASSERT_TRUE(FindOffspringBornEvent(db_, calf, offspring));
   }
 
   ExpectNoScanPerRow("first save", kDams, [&] { ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, dams)); });
