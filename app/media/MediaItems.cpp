@@ -3,6 +3,7 @@
 #include "core/files/AbandonedScratch.h"
 #include "core/files/WholeFile.h"
 #include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
 #include "db/rows/ChangeTracking.h"
 #include "ui/prompts/DbErrorBox.h"
@@ -59,8 +60,10 @@ QString GetMediaCopyPath(const QString& farmName, int32_t key, const QString& ex
 }
 
 QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row) {
+  // Trimmed as the dialogs read the row, so that a row read as stored names the same copy
+  // as the item shown from it (the sweep of unnamed copies deletes any other).
   QString extension;
-  GetFileExtension(QString::fromUtf16(row.ORIGINAL), &extension);
+  GetFileExtension(TrimmedText(u'B', FieldText(row.ORIGINAL)), &extension);
   return GetMediaCopyPath(farmName, row.AFID_OBJ, extension);
 }
 
