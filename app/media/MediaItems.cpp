@@ -69,7 +69,9 @@ QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row)
 
 bool WriteMediaCopy(const QString& file, const QString& copy) {
   RemoveAbandonedScratchFiles(QFileInfo(copy).absolutePath(), IsWholeFileScratchName);
-  return CopyWholeFile(file, copy);
+  // The copy belongs to the farm, not to the file it came from: whoever may read the
+  // farm may show it and back it up, however private the user's own file was.
+  return CopyWholeFile(file, copy, nullptr, FileAccess::FarmFile);
 }
 
 namespace {

@@ -184,4 +184,24 @@ TEST_F(SharedFolderRestoreTest, ARestoreThatWouldTakeTheFarmFromItsOwnerIsRefuse
   EXPECT_TRUE(Markers().isEmpty());
 }
 
+// A file of the farm that a member may not read (a private picture of the owner's) fails
+// that member's backup, naming the file and the reason.
+TEST_F(SharedFolderRestoreTest, ABackupThatCannotReadAFileNamesIt) {
+  GiveToOwner(02775, 0660);
+  const QString picture = app_ + QStringLiteral("Media/Hill/1.jpg");
+  ASSERT_EQ(::chmod(QFile::encodeName(picture).constData(), 0600), 0);
+  EXPECT_EQ(AsUser(kSecond,
+                   [&] {
+                     JobProgress progress;
+                     QString path, error;
+                     const ArchiveResult result = BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &error);
+                     return result == ArchiveResult::Failed &&
+                                    error == picture + QStringLiteral(": ") + SystemErrorText(EACCES)
+                                ? 0
+                                : Said(error);
+                   }),
+            0);
+  EXPECT_TRUE(QDir(app_ + QStringLiteral("Backups")).isEmpty(QDir::Files | QDir::Hidden));
+}
+
 }  // namespace
