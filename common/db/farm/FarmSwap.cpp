@@ -311,20 +311,22 @@ bool IsDatabasesScratchName(const QString& name) {
 
 QStringList Markers() { return MarkerNames(QStringLiteral(".restoring")); }
 
+QString MarkerIn(const QString& databasesFolder, const QString& farm) {
+  return databasesFolder + u'.' + farm.toLower() + QStringLiteral(".restoring");
+}
+
 }  // namespace
 
-QString RestoreMarkerPath(const QString& farm) {
-  return DatabasesFolder() + u'.' + farm.toLower() + QStringLiteral(".restoring");
-}
+QString RestoreMarkerPath(const QString& farm) { return MarkerIn(DatabasesFolder(), farm); }
 
 QString ReplacedFilePath(const QString& path) { return AsidePath(path); }
 
-QString UnfinishedRestoreOf(const QString& farm) {
+QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm) {
   struct stat info {};
-  if (::lstat(QFile::encodeName(RestoreMarkerPath(farm)).constData(), &info) != 0) return {};
+  if (::lstat(QFile::encodeName(MarkerIn(databasesFolder, farm)).constData(), &info) != 0) return {};
   const QString user = UserAccountName(info.st_uid);
-  return QStringLiteral("a restore of it by the user %1 is not finished, and the next start of the program by %1 "
-                        "finishes it")
+  return QStringLiteral("a restore of it by the user %1 is not finished; the next start of the program by that "
+                        "user finishes it")
       .arg(user);
 }
 

@@ -53,10 +53,10 @@ QString ReplacedFilePath(const QString& path);
 // were still to replace the farm's (said, the farm left as it is).
 QStringList FinishInterruptedRestores(int* finished = nullptr);
 
-// Why the farm `farm` is not to be opened for changes: a restore of it is pending, which
-// only the user who began it can finish, at that user's next start; the text names that
-// user. Empty when no restore of it is pending.
-QString UnfinishedRestoreOf(const QString& farm);
+// Why the farm `farm` of `databasesFolder` (ending in '/') is not to be opened for
+// changes: a restore of it is pending, which only the user who began it can finish, at
+// that user's next start; the text names that user. Empty when none is pending.
+QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm);
 
 // Deletes what killed backups and restores left behind: their scratch folders below
 // "Temp" that no running job holds, and the abandoned scratch files (AbandonedScratch.h)
