@@ -304,7 +304,9 @@ void DeleteCurrentAcrefield(QWidget* window) {
   ReleaseFarmLock(&lock);
   if (!deleted) {
     // The farm stays, closed, in the list.
-    ShowErrorBox(window, FormatTexts(Text(kTextErrorDeletingAcrefield), {reason}));
+    // The file that stayed is named with the reason: in a shared folder, another user's.
+    ShowErrorBox(window,
+                 FormatTexts(Text(kTextErrorDeletingAcrefield), {FarmDatabasePath(name) + QStringLiteral(": ") + reason}));
     return;
   }
   combo->removeItem(selection);
