@@ -305,8 +305,8 @@ void DeleteCurrentAcrefield(QWidget* window) {
   if (!deleted) {
     // The farm stays, closed, in the list.
     // The file that stayed is named with the reason: in a shared folder, another user's.
-    ShowErrorBox(window,
-                 FormatTexts(Text(kTextErrorDeletingAcrefield), {FarmDatabasePath(name) + QStringLiteral(": ") + reason}));
+    const QString why = FarmDatabasePath(name) + QStringLiteral(": ") + reason;
+    ShowErrorBox(window, FormatTexts(Text(kTextErrorDeletingAcrefield), {why}));
     return;
   }
   combo->removeItem(selection);

@@ -410,8 +410,8 @@ TEST_F(RemindersWindowTest, TheInUseBoxNamesTheHolderAndOffersSwitchToOnlyWhereT
       const QString text = dialog.findChild<QPlainTextEdit*>()->toPlainText();
       EXPECT_TRUE(text.contains(QStringLiteral("'Hill': ") + c.user)) << text.toStdString();
       const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
-      const auto shownButtons = std::count_if(buttons.begin(), buttons.end(), [](QPushButton* b) { return !b->isHidden(); });
-      EXPECT_EQ(shownButtons, c.switchTo ? 3 : 2);
+      const auto offered = std::count_if(buttons.begin(), buttons.end(), [](QPushButton* b) { return !b->isHidden(); });
+      EXPECT_EQ(offered, c.switchTo ? 3 : 2);
       Press(dialog, kPromptFirst);  // OK: gives up
     });
     SelectListRow(list(), 0);

@@ -2,8 +2,8 @@
 
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
-#include "core/files/UserAccounts.h"
 #include "core/files/FileNames.h"
+#include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
@@ -70,9 +70,11 @@ QString FileIdentity(const struct stat& info) {
 // its size and the time its content last changed. Moves keep it.
 QString EntryState(const QString& path) {
   const Entry entry = Look(path);
-  if (!entry.exists) return entry.error ? QStringLiteral("unreadable ") + QString::number(entry.error) : QStringLiteral("none");
-  return FileIdentity(entry.info) + u' ' + QString::number(qint64(entry.info.st_size)) + u' ' +
-         QString::number(qint64(entry.info.st_mtim.tv_sec)) + u'.' + QString::number(qint64(entry.info.st_mtim.tv_nsec));
+  if (entry.error) return QStringLiteral("unreadable ") + QString::number(entry.error);
+  if (!entry.exists) return QStringLiteral("none");
+  const struct stat& info = entry.info;
+  return FileIdentity(info) + u' ' + QString::number(qint64(info.st_size)) + u' ' +
+         QString::number(qint64(info.st_mtim.tv_sec)) + u'.' + QString::number(qint64(info.st_mtim.tv_nsec));
 }
 
 // The same of a media folder and of everything below it, as one digest.
@@ -85,7 +87,8 @@ QString FolderState(const QString& folder) {
     entries << path.mid(folder.size()) + u'\n' + EntryState(path);
   }
   std::sort(entries.begin() + 1, entries.end());
-  return QString::fromLatin1(QCryptographicHash::hash(entries.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
+  const QByteArray digest = QCryptographicHash::hash(entries.join(u'\n').toUtf8(), QCryptographicHash::Sha256);
+  return QString::fromLatin1(digest.toHex());
 }
 
 // Puts `staged` in the place of `target`, the old one set aside first. The caller has

@@ -113,7 +113,8 @@ TEST_F(MediaCopySweepTest, TheSweepKeepsTheCopyOfEveryRowAsTheProgramShowsIt) {
   Exec("DELETE FROM dbObjects");
   for (const auto& row : rows) {
     const QByteArray original = QByteArray(row.original).replace('\'', "''");
-    Exec(QStringLiteral("INSERT INTO dbObjects (AFID_OBJ, AFID_XXX, TARGET, MODIFIED, ORIGINAL) VALUES (%1, 7, 1, 0, '%2')")
+    Exec(QStringLiteral("INSERT INTO dbObjects (AFID_OBJ, AFID_XXX, TARGET, MODIFIED, ORIGINAL) "
+                        "VALUES (%1, 7, 1, 0, '%2')")
              .arg(row.key)
              .arg(QString::fromUtf8(original))
              .toUtf8()
