@@ -1,10 +1,12 @@
 #include "reminders/ReminderChange.h"
 
+#include "core/AppInfo.h"
 #include "core/AppMessage.h"
 #include "core/prompts/PromptParams.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmLock.h"
 #include "db/reminders/FarmReminders.h"
 #include "ui/prompts/FarmInUsePrompt.h"
 #include "ui/lists/ListView.h"
@@ -31,10 +33,13 @@ namespace {
 // How often the end of a program switched to is looked for where the kernel cannot say.
 constexpr int kProgramEndLookMs = 200;
 
-// "Cannot make changes": OK (give up), Retry or "Switch To".
+// "Cannot make changes": OK (give up), Retry, and "Switch To" where switching to the
+// main program can free the farm. The holder is named when its lock file says who it is.
 int AskFarmBusy(QWidget* window, const QString& farm) {
-  return RunFarmInUsePrompt(
-      window, FillPlaceholders(Text(kTextCannotMakeChangesToWhileOpen), {farm}));
+  const FarmLockHolder holder = ReadFarmLockHolder(DatabasesFolder(), farm);
+  const QString message = holder.known() ? FarmInUseText(farm, holder)
+                                         : FillPlaceholders(Text(kTextCannotMakeChangesToWhileOpen), {farm});
+  return RunFarmInUsePrompt(window, message, SwitchingCanFree(holder, ProgramName()));
 }
 
 int RunCommand(QWidget* window, DbHandle database, RecordListView* list, int filter, ReminderCommand command) {

@@ -310,7 +310,9 @@ void DeleteCurrentAcrefield(QWidget* window) {
   ReleaseFarmLock(&lock);
   if (!deleted) {
     // The farm stays, closed, in the list.
-    ShowErrorBox(window, FormatTexts(Text(kTextErrorDeletingAcrefield), {reason}));
+    // The file that stayed is named with the reason: in a shared folder, another user's.
+    const QString why = FarmDatabasePath(name) + QStringLiteral(": ") + reason;
+    ShowErrorBox(window, FormatTexts(Text(kTextErrorDeletingAcrefield), {why}));
     return;
   }
   combo->removeItem(selection);

@@ -239,6 +239,13 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   // Each step may wait for another program's write to end: a cancel is taken between.
   const auto stop = [cancelled] { return cancelled && cancelled->load() != 0; };
   if (!TakeFarmLock(window, name, cancelled) || stop()) return fail();
+  // Work done on the farm meanwhile would stop the restore from being finished.
+  const QString restore = UnfinishedRestoreOf(DatabasesFolder(), name);
+  if (!restore.isEmpty()) {
+    MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, restore}), ProductTitle(),
+               MB_OK | MB_ICONERROR);
+    return fail();
+  }
   const QString journal = JournalOnlyItsOwnerCanEnd(path);
   if (!journal.isEmpty()) {
     MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, journal}), ProductTitle(),

@@ -3,6 +3,7 @@
 #include "core/files/AbandonedScratch.h"
 #include "core/files/WholeFile.h"
 #include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
 #include "db/rows/ChangeTracking.h"
 #include "ui/prompts/DbErrorBox.h"
@@ -59,14 +60,18 @@ QString GetMediaCopyPath(const QString& farmName, int32_t key, const QString& ex
 }
 
 QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row) {
+  // Trimmed as the dialogs read the row, so that a row read as stored names the same copy
+  // as the item shown from it (the sweep of unnamed copies deletes any other).
   QString extension;
-  GetFileExtension(QString::fromUtf16(row.ORIGINAL), &extension);
+  GetFileExtension(TrimmedText(u'B', FieldText(row.ORIGINAL)), &extension);
   return GetMediaCopyPath(farmName, row.AFID_OBJ, extension);
 }
 
 bool WriteMediaCopy(const QString& file, const QString& copy) {
   RemoveAbandonedScratchFiles(QFileInfo(copy).absolutePath(), IsWholeFileScratchName);
-  return CopyWholeFile(file, copy);
+  // The copy belongs to the farm, not to the file it came from: whoever may read the
+  // farm may show it and back it up, however private the user's own file was.
+  return CopyWholeFile(file, copy, nullptr, FileAccess::FarmFile);
 }
 
 namespace {

@@ -54,8 +54,9 @@ QString GetMediaCopyPath(const QString& farmName, int32_t key, const QString& ex
 // The copy of a stored row (by the extension of its ORIGINAL).
 QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row);
 // Writes `file` whole as the program's copy `copy` (a path from GetMediaCopyPath),
-// replacing the one there; first clears the copy's folder of the scratch files of copies
-// a crash ended. False when the file could not be copied.
+// replacing the one there, with the mode of the farm's own files (0666 less the umask)
+// whatever the mode of `file` or of the copy replaced; first clears the copy's folder of
+// the scratch files of copies a crash ended. False when the file could not be copied.
 bool WriteMediaCopy(const QString& file, const QString& copy);
 
 // The items of an owner in database order, texts trimmed. Returns 1, or 0 after a

@@ -2,6 +2,7 @@
 // second copy starts, sleeping and the snooze dialog, the close question, and changes of
 // a reminder while another program may hold its farm.
 #include "core/files/ApplicationFolder.h"
+#include "core/files/UserAccounts.h"
 #include "core/dates/Clock.h"
 #include "core/settings/RegionalState.h"
 #include "core/settings/SettingsStore.h"
@@ -34,9 +35,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTest>
 #include <QThread>
 
@@ -372,6 +375,51 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
   int lock = -1;
   EXPECT_EQ(TryLockFarm(databases_, "Hill", &lock), FarmLockResult::Taken);
   ReleaseFarmLock(&lock);
+}
+
+// The box of a farm in use names who holds it, as the lock file says, and offers Switch To
+// only where switching to the main program can free the farm: this user's, here.
+TEST_F(RemindersWindowTest, TheInUseBoxNamesTheHolderAndOffersSwitchToOnlyWhereThatCanFreeTheFarm) {
+  MakeReminderFarm(databases_, "Hill", u"0025", {{u"Order hay", u"a20240301"}});
+  RemindersDlg& window = open();
+  ASSERT_EQ(list()->records()->count(), 1);
+  const QString me = UserAccountName(::getuid());
+  const QString here = QSysInfo::machineHostName();
+  const struct {
+    QString program;
+    QString user;
+    QString host;
+    bool switchTo;
+  } cases[] = {
+      {QStringLiteral("Acrefield Manager"), me, here, true},
+      {QStringLiteral("Acrefield Manager"), QStringLiteral("dora"), here, false},
+      {QStringLiteral("Acrefield Manager"), me, QStringLiteral("barn-computer"), false},
+      {QStringLiteral("AFReminders"), me, here, false},
+  };
+  int held = -1;
+  ASSERT_EQ(TryLockFarm(databases_, "Hill", &held), FarmLockResult::Taken);
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.program + u' ' + c.user + u' ' + c.host).toStdString());
+    QFile file(FarmLockPath(databases_, "Hill"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral("program=%1\nuser=%2\nhost=%3\n").arg(c.program, c.user, c.host).toUtf8());
+    file.close();
+    bool asked = false;
+    script_.planDialog([&](QDialog& dialog) {
+      asked = true;
+      const QString text = dialog.findChild<QPlainTextEdit*>()->toPlainText();
+      EXPECT_TRUE(text.contains(QStringLiteral("'Hill': ") + c.user)) << text.toStdString();
+      const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+      const auto offered = std::count_if(buttons.begin(), buttons.end(), [](QPushButton* b) { return !b->isHidden(); });
+      EXPECT_EQ(offered, c.switchTo ? 3 : 2);
+      Press(dialog, kPromptFirst);  // OK: gives up
+    });
+    SelectListRow(list(), 0);
+    Press(window, ListManagerDlg::kEditButton);
+    settle();
+    EXPECT_TRUE(asked);
+  }
+  ReleaseFarmLock(&held);
 }
 
 TEST_F(RemindersWindowTest, ACommandOnAFarmRenamedOrRemovedSaysSoAndRefreshesTheList) {

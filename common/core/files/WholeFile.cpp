@@ -109,6 +109,7 @@ QString FolderOf(const QString& path) {
 // of the plain file at `path` that it will replace, or the one asked for a new file.
 std::optional<mode_t> SettledMode(FileAccess access, const QString& path, std::optional<mode_t> newFileMode) {
   if (access == FileAccess::Private) return mode_t(0600);
+  if (access == FileAccess::FarmFile) return std::nullopt;
   struct stat info {};
   if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))
     return mode_t(info.st_mode & 0777);
@@ -237,7 +238,7 @@ bool CopyWholeFile(const QString& source, const QString& target, QString* error,
     return false;
   }
   // An ordinary new copy takes its source's permission bits, so a private file stays
-  // private; a file every reader of its folder must see is settled by the folder.
+  // private; a file every reader of its folder or farm must see is settled by those.
   std::optional<WholeFile> made;
   if (access == FileAccess::Ordinary)
     made.emplace(target, mode_t(info.st_mode));

@@ -30,6 +30,10 @@ enum class FileAccess {
   // As Ordinary, and readable by whoever may reach into its folder: files every user of
   // a shared folder reads whatever the umask of the user who wrote them (ready-made data)
   FolderReadable,
+  // 0666 less the umask, whatever the file replaces or copies: the mode of a farm's own
+  // files, for what belongs to the farm (its pictures), which every user who may read the
+  // farm must read
+  FarmFile,
 };
 
 class WholeFile {
@@ -78,7 +82,7 @@ class WholeFile {
 // beside the target, flushed to disk and renamed onto it, so that a copy ended early
 // leaves the target as it was. A file at `target` is replaced, and its mode kept; a new
 // copy gets the source's permission bits, so a private file stays private (a
-// FolderReadable copy, the mode that access settles). False with the system's reason in
+// FolderReadable or FarmFile copy, the mode that access settles). False with the system's reason in
 // `error` (when given) when the source cannot be read or the copy cannot be written.
 [[nodiscard]] bool CopyWholeFile(const QString& source, const QString& target, QString* error = nullptr,
                                  FileAccess access = FileAccess::Ordinary);

@@ -123,6 +123,14 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<Archive
   Zip().error_fini(&openError);
   for (size_t i = 0; i < files.size(); ++i) {
     const QString& path = files[i].path;
+    // The archive reads its files only as it closes, and then names itself as what failed:
+    // a file this user may not read (another member's private picture) is named here.
+    const int readable = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (readable < 0) {
+      if (error) *error = path + QStringLiteral(": ") + SystemErrorText(errno);
+      return ArchiveResult::Failed;
+    }
+    ::close(readable);
     zip_source_t* source = Zip().source_file(archive.get(), QFile::encodeName(path).constData(), 0, 0);
     if (!source) {
       if (error) *error = path + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));

@@ -190,3 +190,10 @@ QString FarmInUseText(const QString& farmName, const FarmLockHolder& holder) {
   return FillPlaceholders(Text(kTextCannotOpenHasItOpenIn),
                           {farmName, who, holder.program.isEmpty() ? Text(kTextUnknown) : holder.program});
 }
+
+bool SwitchingCanFree(const FarmLockHolder& holder, const QString& program) {
+  if (!holder.known()) return true;
+  // Compared as the lock file's words are read.
+  return holder.program == HolderField(program) && holder.user == HolderField(UserName()) &&
+         holder.host == HolderField(QSysInfo::machineHostName());
+}

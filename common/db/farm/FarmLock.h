@@ -39,3 +39,7 @@ struct FarmLockHolder {
 FarmLockHolder ReadFarmLockHolder(const QString& databasesFolder, const QString& farmName);
 // What to tell a program that found the farm in use: who holds it, when that is known.
 QString FarmInUseText(const QString& farmName, const FarmLockHolder& holder);
+// Whether switching to `program` (as this user, on this computer) can free a farm that
+// `holder` holds: that program of this user on this computer holds it, or who holds it
+// is not known. Another user's program, or one on another computer, this user cannot end.
+bool SwitchingCanFree(const FarmLockHolder& holder, const QString& program);

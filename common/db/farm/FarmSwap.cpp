@@ -3,12 +3,15 @@
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -63,6 +66,31 @@ QString FileIdentity(const struct stat& info) {
   return QString::number(quint64(info.st_dev)) + u':' + QString::number(quint64(info.st_ino));
 }
 
+// What tells whether the file or folder at `path` changed: the entry (device and inode),
+// its size and the time its content last changed. Moves keep it.
+QString EntryState(const QString& path) {
+  const Entry entry = Look(path);
+  if (entry.error) return QStringLiteral("unreadable ") + QString::number(entry.error);
+  if (!entry.exists) return QStringLiteral("none");
+  const struct stat& info = entry.info;
+  return FileIdentity(info) + u' ' + QString::number(qint64(info.st_size)) + u' ' +
+         QString::number(qint64(info.st_mtim.tv_sec)) + u'.' + QString::number(qint64(info.st_mtim.tv_nsec));
+}
+
+// The same of a media folder and of everything below it, as one digest.
+QString FolderState(const QString& folder) {
+  QStringList entries{EntryState(folder)};
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    entries << path.mid(folder.size()) + u'\n' + EntryState(path);
+  }
+  std::sort(entries.begin() + 1, entries.end());
+  const QByteArray digest = QCryptographicHash::hash(entries.join(u'\n').toUtf8(), QCryptographicHash::Sha256);
+  return QString::fromLatin1(digest.toHex());
+}
+
 // Puts `staged` in the place of `target`, the old one set aside first. The caller has
 // seen the staged copy there.
 bool MoveIn(const QString& staged, const QString& target) {
@@ -84,11 +112,15 @@ void PutBack(const QString& target) {
   if (!Exists(target) && Exists(AsidePath(target))) QDir().rename(AsidePath(target), target);
 }
 
-// A swap as its marker records it: the plan, and the identity of the staged database,
-// which the farm's database has once the swap moved it in.
+// A swap as its marker records it: the plan, the identity of the staged database, which
+// the farm's database has once the swap moved it in, and the farm as the marker found
+// it (EntryState, FolderState), so that no start finishes a swap over later work.
 struct MarkedSwap {
   FarmSwapPlan plan;
   QString stagedDatabaseFile;
+  QString farmDatabase;      // the farm's database before the swap
+  QString restoredDatabase;  // the staged database, which becomes the farm's
+  QString farmMedia;         // the farm's media folder before the swap
 };
 
 QJsonObject MarkerObject(const MarkedSwap& swap) {
@@ -100,29 +132,44 @@ QJsonObject MarkerObject(const MarkedSwap& swap) {
   object[QStringLiteral("hasMedia")] = plan.hasMedia;
   object[QStringLiteral("scratchFolder")] = plan.scratchFolder;
   object[QStringLiteral("stagedDatabaseFile")] = swap.stagedDatabaseFile;
+  object[QStringLiteral("farmDatabase")] = swap.farmDatabase;
+  object[QStringLiteral("restoredDatabase")] = swap.restoredDatabase;
+  object[QStringLiteral("farmMedia")] = swap.farmMedia;
   return object;
 }
 
-// A marker's swap; false for a marker that cannot be read or names paths outside the
-// application folder's own places.
+bool IsScratchFolderName(QStringView name);
+
+// Whether `path`, in its canonical form, is an entry of `folder` (canonical too).
+bool IsEntryOf(const QString& path, const QString& folder) {
+  const QFileInfo info(path);
+  return !info.fileName().isEmpty() && info.path() == folder;
+}
+
+// A marker's swap; false for a marker that cannot be read or names other paths than a
+// restore's own: its scratch folder in "Temp" and two entries of it. The paths are
+// compared, and then used, in their canonical form, in which no "." or ".." remains.
 bool ReadMarker(const QString& markerPath, MarkedSwap* swap) {
   QFile file(markerPath);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QJsonObject object = QJsonDocument::fromJson(file.read(64 * 1024)).object();
+  const auto path = [&](const char* key) { return QDir::cleanPath(object[QLatin1String(key)].toString()); };
   FarmSwapPlan* plan = &swap->plan;
   plan->farm = object[QStringLiteral("farm")].toString();
-  plan->stagedDatabase = object[QStringLiteral("stagedDatabase")].toString();
-  plan->stagedMedia = object[QStringLiteral("stagedMedia")].toString();
+  plan->stagedDatabase = path("stagedDatabase");
+  plan->stagedMedia = path("stagedMedia");
   plan->hasMedia = object[QStringLiteral("hasMedia")].toBool();
-  plan->scratchFolder = object[QStringLiteral("scratchFolder")].toString();
+  plan->scratchFolder = path("scratchFolder");
   swap->stagedDatabaseFile = object[QStringLiteral("stagedDatabaseFile")].toString();
-  const QString temp = TempFolder() + QStringLiteral("/.restore-");
-  const auto inScratch = [&](const QString& path) {
-    return path.startsWith(plan->scratchFolder + u'/') && !path.contains(QStringLiteral("/../"));
-  };
-  return CheckFarmName(plan->farm, false) == FarmNameCheck::Valid && plan->scratchFolder.startsWith(temp) &&
-         !plan->scratchFolder.mid(temp.size()).contains(u'/') && inScratch(plan->stagedDatabase) &&
-         inScratch(plan->stagedMedia);
+  swap->farmDatabase = object[QStringLiteral("farmDatabase")].toString();
+  swap->restoredDatabase = object[QStringLiteral("restoredDatabase")].toString();
+  swap->farmMedia = object[QStringLiteral("farmMedia")].toString();
+  const QString scratchName = QFileInfo(plan->scratchFolder).fileName();
+  return CheckFarmName(plan->farm, false) == FarmNameCheck::Valid &&
+         IsEntryOf(plan->scratchFolder, QDir::cleanPath(TempFolder())) &&
+         scratchName.startsWith(QLatin1String(".restore-")) && IsScratchFolderName(scratchName) &&
+         IsEntryOf(plan->stagedDatabase, plan->scratchFolder) && IsEntryOf(plan->stagedMedia, plan->scratchFolder) &&
+         plan->stagedDatabase != plan->stagedMedia;
 }
 
 bool WriteMarker(const MarkedSwap& swap, QString* error) {
@@ -135,6 +182,23 @@ bool WriteMarker(const MarkedSwap& swap, QString* error) {
   }
   if (!written) *error = file.path() + QStringLiteral(": ") + reason;
   return written;
+}
+
+// The farm file that changed since the marker of `swap` was written, while the swap
+// still has to move the restored files over the farm's: the farm's database, or its
+// media folder once the restored database is in. Empty when none did, when nothing of
+// the farm is left to replace, and for a marker that did not record the farm.
+QString ChangedSinceMarked(const MarkedSwap& swap) {
+  const FarmSwapPlan& plan = swap.plan;
+  const Entry staged = Look(plan.stagedDatabase);
+  const Entry stagedMedia = Look(plan.stagedMedia);
+  if (swap.farmMedia.isEmpty() || staged.error || stagedMedia.error || (!staged.exists && !stagedMedia.exists))
+    return {};
+  const QString database = FarmDatabasePath(plan.farm);
+  if (EntryState(database) != (staged.exists ? swap.farmDatabase : swap.restoredDatabase)) return database;
+  const QString media = FarmMediaFolder(plan.farm);
+  if (FolderState(media) != swap.farmMedia) return media;
+  return {};
 }
 
 enum class SwapEnd {
@@ -250,22 +314,36 @@ bool IsDatabasesScratchName(const QString& name) {
 
 QStringList Markers() { return MarkerNames(QStringLiteral(".restoring")); }
 
+QString MarkerIn(const QString& databasesFolder, const QString& farm) {
+  return databasesFolder + u'.' + farm.toLower() + QStringLiteral(".restoring");
+}
+
 }  // namespace
 
-QString RestoreMarkerPath(const QString& farm) {
-  return DatabasesFolder() + u'.' + farm.toLower() + QStringLiteral(".restoring");
-}
+QString RestoreMarkerPath(const QString& farm) { return MarkerIn(DatabasesFolder(), farm); }
 
 QString ReplacedFilePath(const QString& path) { return AsidePath(path); }
 
+QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(MarkerIn(databasesFolder, farm)).constData(), &info) != 0) return {};
+  const QString user = UserAccountName(info.st_uid);
+  return QStringLiteral("a restore of it by the user %1 is not finished; the next start of the program by that "
+                        "user finishes it")
+      .arg(user);
+}
+
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep) {
-  MarkedSwap swap{plan, {}};
+  MarkedSwap swap{plan, {}, {}, {}, {}};
   const Entry staged = Look(plan.stagedDatabase);
   if (!staged.exists) {
     *error = plan.stagedDatabase + QStringLiteral(": ") + SystemErrorText(staged.error ? staged.error : ENOENT);
     return false;
   }
   swap.stagedDatabaseFile = FileIdentity(staged.info);
+  swap.restoredDatabase = EntryState(plan.stagedDatabase);
+  swap.farmDatabase = EntryState(FarmDatabasePath(plan.farm));
+  swap.farmMedia = FolderState(FarmMediaFolder(plan.farm));
   if (!WriteMarker(swap, error)) return false;
   if (atStep) atStep(RestoreStep::Marked);
   const QString marker = RestoreMarkerPath(plan.farm);
@@ -301,6 +379,18 @@ QStringList FinishInterruptedRestores(int* finished) {
     }
     int lock = -1;
     if (TryLockFarm(DatabasesFolder(), swap.plan.farm, &lock) != FarmLockResult::Taken) continue;
+    // The farm was worked on since (its owner's program, while this user's restore was
+    // pending): the restore ends here, over nothing of that work.
+    const QString changed = ChangedSinceMarked(swap);
+    if (!changed.isEmpty()) {
+      RemovePath(swap.plan.scratchFolder);
+      QFile::remove(marker);
+      left << QStringLiteral("The restore of %1 was not finished: %2 changed after the restore began. The farm is "
+                             "left as it is; restore the backup again to replace it.")
+                  .arg(swap.plan.farm, changed);
+      ReleaseFarmLock(&lock);
+      continue;
+    }
     QString error;
     switch (CarryOut(swap, marker, &error, {})) {
       case SwapEnd::Done:

@@ -48,8 +48,15 @@ QString ReplacedFilePath(const QString& path);
 // lock it can take; `finished` receives how many it finished. Answers, one line each,
 // the markers it left and why: another user's (only its writer can see its staged
 // files), one that names a farm other than its own, and swaps that could not be
-// finished. A swap whose database was never moved in is dropped, the farm as it was.
+// finished. A swap whose database was never moved in is dropped, the farm as it was;
+// so is one whose farm changed since its marker was written while restored files
+// were still to replace the farm's (said, the farm left as it is).
 QStringList FinishInterruptedRestores(int* finished = nullptr);
+
+// Why the farm `farm` of `databasesFolder` (ending in '/') is not to be opened for
+// changes: a restore of it is pending, which only the user who began it can finish, at
+// that user's next start; the text names that user. Empty when none is pending.
+QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm);
 
 // Deletes what killed backups and restores left behind: their scratch folders below
 // "Temp" that no running job holds, and the abandoned scratch files (AbandonedScratch.h)

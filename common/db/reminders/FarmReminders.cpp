@@ -380,6 +380,8 @@ ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, cons
     close();
     return ListedReminderCheck::Gone;
   }
+  const QString restore = UnfinishedRestoreOf(databasesFolder, farm);
+  if (!restore.isEmpty()) return notOpened(farm, restore);
   const QString journal = JournalOnlyItsOwnerCanEnd(path);
   if (!journal.isEmpty()) return notOpened(farm, journal);
   if (fnODBCGetHandle(&database_, 0) != 1) {

@@ -4,7 +4,7 @@
 #include "core/texts/TextBuffer.h"
 #include "ui/prompts/Prompt.h"
 
-int RunFarmInUsePrompt(QWidget* window, const QString& message) {
+int RunFarmInUsePrompt(QWidget* window, const QString& message, bool offerSwitch) {
   PromptParams params{};
   params.hideDontShow = 1;
   CopyToField(params.parts[0].defaultText, message);
@@ -12,9 +12,12 @@ int RunFarmInUsePrompt(QWidget* window, const QString& message) {
   CopyToField(params.buttons[0].defaultText, u"OK");
   params.buttons[1].number = 10132;
   CopyToField(params.buttons[1].defaultText, u"Retry");
-  params.buttons[2].number = 10133;
-  CopyToField(params.buttons[2].defaultText, u"Switch To");
-  params.buttons[2].noteNumber = 10637;
-  CopyToField(params.buttons[2].noteDefault, u"Switch to the program that is the cause of the issue");
+  // A button without a number is not shown.
+  if (offerSwitch) {
+    params.buttons[2].number = 10133;
+    CopyToField(params.buttons[2].defaultText, u"Switch To");
+    params.buttons[2].noteNumber = 10637;
+    CopyToField(params.buttons[2].noteDefault, u"Switch to the program that is the cause of the issue");
+  }
   return RunPrompt(window, params);
 }

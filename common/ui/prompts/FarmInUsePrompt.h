@@ -5,6 +5,7 @@
 
 class QWidget;
 
-// Shows `message` with OK (give up), Retry and "Switch To" (go to the program that holds
-// the farm); answers the button pressed (kPromptFirst, kPromptSecond, kPromptThird) or 0.
-int RunFarmInUsePrompt(QWidget* window, const QString& message);
+// Shows `message` with OK (give up), Retry and, when `offerSwitch`, "Switch To" (go to
+// the program that holds the farm); answers the button pressed (kPromptFirst,
+// kPromptSecond, kPromptThird) or 0.
+int RunFarmInUsePrompt(QWidget* window, const QString& message, bool offerSwitch = true);

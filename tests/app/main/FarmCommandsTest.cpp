@@ -110,8 +110,8 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
     EXPECT_TRUE(QFile::exists(FarmDatabasePath(QStringLiteral("Hill Top"))));
     EXPECT_FALSE(main.list(MainDlg::kCategories)->isEnabled());
 
-    // A farm whose file cannot be removed (here a folder took its name) is said and
-    // stays in the list.
+    // A farm whose file cannot be removed (here a folder took its name) is said, the
+    // file named, and stays in the list.
     main.farmCombo()->setCurrentIndex(0);
     Q_EMIT main.farmCombo()->activated(0);
     ASSERT_EQ(OpenFarmName(), QStringLiteral("Hill Top"));
@@ -134,7 +134,8 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
                                 "Rename Acrefield from 'Hill' to 'Hill Top' (including backups)?",
                                 "Are you sure you want to delete the current database?",
                                 "Are you sure you want to delete the current database?",
-                                "Error Deleting Acrefield (Is a directory)"}));
+                                "Error Deleting Acrefield (" + FarmDatabasePath(QStringLiteral("Hill Top")) +
+                                    ": Is a directory)"}));
   EXPECT_EQ(ListFarmNames(), QStringList{"Hill Top"});
 }
 

@@ -95,4 +95,51 @@ TEST_F(MediaCopySweepTest, CopiesADeleteKilledAfterItsCommitLeftGoAtTheNextOpen)
   }
 }
 
+// The sweep names each row's copy as the program does when it shows the item: whatever
+// the stored original's blanks, tabs, case or odd characters, no copy a row names goes,
+// also where two rows hold one original; a copy no row names still goes.
+TEST_F(MediaCopySweepTest, TheSweepKeepsTheCopyOfEveryRowAsTheProgramShowsIt) {
+  if (IsStoppedCopy()) return;
+  const struct {
+    int32_t key;
+    const char* original;
+  } rows[] = {
+      {11, "/photos/ewe.jpg "},        {12, "/photos/ewe.jpg\t"},     {13, "  /photos/ram.PNG  "},
+      {14, "/photos/notes.pdf "},      {15, "/photos/Notes.PDF\t "},  {16, "/photos/a b.c d.jpg  "},
+      {17, "/photos/\xc3\xa9t\xc3\xa9 (1).Jpeg \t "},                {18, "/photos/no extension "},
+      {19, "/photos/report.Doc"},      {20, "/photos/x.tar.gz  "},    {21, "/photos/ewe.jpg "},
+  };
+  QDir(MediaFolder()).removeRecursively();
+  Exec("DELETE FROM dbObjects");
+  for (const auto& row : rows) {
+    const QByteArray original = QByteArray(row.original).replace('\'', "''");
+    Exec(QStringLiteral("INSERT INTO dbObjects (AFID_OBJ, AFID_XXX, TARGET, MODIFIED, ORIGINAL) "
+                        "VALUES (%1, 7, 1, 0, '%2')")
+             .arg(row.key)
+             .arg(QString::fromUtf8(original))
+             .toUtf8()
+             .constData());
+  }
+  // The copies where the program looks for them when it shows the owner's items.
+  QStringList shown;
+  ASSERT_EQ(ForEachMediaItem(nullptr, db_, 7, kMediaOwnerAnimal,
+                             [&](const MediaItem& item) {
+                               const QString copy = MediaItemCopyPath(farm_, item.row);
+                               QFile file(copy);
+                               if (!copy.isEmpty() && file.open(QIODevice::WriteOnly)) file.write("copy");
+                               shown << QFileInfo(copy).fileName();
+                             }),
+            1);
+  ASSERT_EQ(int(shown.size()), int(std::size(rows)));
+  ASSERT_FALSE(shown.contains(QString()));
+  QFile unnamed(MediaFolder() + QStringLiteral("/00000099.BMP"));
+  ASSERT_TRUE(unnamed.open(QIODevice::WriteOnly));
+  unnamed.close();
+
+  EXPECT_EQ(RemoveUnnamedMediaCopies(db_, farm_), 1);
+  shown.removeDuplicates();
+  shown.sort();
+  EXPECT_EQ(MediaFiles(), shown);
+}
+
 }  // namespace

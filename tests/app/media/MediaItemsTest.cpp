@@ -1,6 +1,10 @@
 #include "MediaFarmFixture.h"
 
+#include "support/ProcessLimits.h"
+
 #include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,6 +44,41 @@ TEST_F(MediaItemsTest, KeepsOnePrimaryItem) {
   ASSERT_EQ(FillMediaItems(nullptr, db_, 7, kMediaOwnerAnimal, &items), 1);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_TRUE(OwnerNeedsPrimary(nullptr, owner_));
+}
+
+// A copy belongs to the farm: it reads as the farm's own files do (0666 less the umask),
+// not as the user's file it was copied from, nor as the copy it replaces.
+TEST_F(MediaItemsTest, ACopyTakesTheModeOfTheFarmsFilesWhateverItsSource) {
+  const struct {
+    const char* what;
+    mode_t source;
+    mode_t umask;
+    int replaced;  // the mode of the copy replaced, or 0 for none
+    int after;
+  } cases[] = {
+      {"a private file, umask 002", 0600, 002, 0, 0664},
+      {"a private file, umask 022", 0600, 022, 0, 0644},
+      {"a file for all, umask 077", 0644, 077, 0, 0600},
+      {"over a private copy, umask 002", 0644, 002, 0600, 0664},
+  };
+  const QString source = TestHome() + QStringLiteral("/ewe.jpg");
+  const QString copy = GetMediaCopyPath(farm_, 5, QStringLiteral("jpg"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(copy);
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("picture");
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), c.source), 0);
+    if (c.replaced) {
+      ASSERT_TRUE(QFile::copy(source, copy));
+      ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), mode_t(c.replaced)), 0);
+    }
+    const ScopedUmask mask(c.umask);
+    ASSERT_TRUE(WriteMediaCopy(source, copy));
+    EXPECT_EQ(ModeOf(copy), c.after);
+  }
 }
 
 }  // namespace

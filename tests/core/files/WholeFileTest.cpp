@@ -98,21 +98,29 @@ TEST(WholeFile, APrivateFileIsTheUsersAloneAndAFileWrittenOverKeepsItsMode) {
 }
 
 // A new copy reads as its source does, whatever the umask: a private picture does not
-// become readable by everyone. A copy written over a file keeps that file's mode.
+// become readable by everyone. A copy written over a file keeps that file's mode. A
+// farm's copy takes the mode of the farm's files, whatever its source's or the replaced
+// file's.
 TEST(WholeFile, ANewCopyTakesItsSourcesModeAndACopyOverAFileKeepsThatFilesMode) {
   constexpr int kNone = -1;
   const struct {
     const char* what;
+    FileAccess access;
     int source;
     mode_t umask;
     int before;  // the mode of the file at the target, or kNone
     int after;
   } cases[] = {
-      {"new from 0600, umask 022", 0600, 022, kNone, 0600},
-      {"new from 0640, umask 002", 0640, 002, kNone, 0640},
-      {"new from 0755, umask 077", 0755, 077, kNone, 0755},
-      {"new from a set-id 04750, umask 022", 04750, 022, kNone, 0750},
-      {"from 0600 over 0644", 0600, 022, 0644, 0644},
+      {"new from 0600, umask 022", FileAccess::Ordinary, 0600, 022, kNone, 0600},
+      {"new from 0640, umask 002", FileAccess::Ordinary, 0640, 002, kNone, 0640},
+      {"new from 0755, umask 077", FileAccess::Ordinary, 0755, 077, kNone, 0755},
+      {"new from a set-id 04750, umask 022", FileAccess::Ordinary, 04750, 022, kNone, 0750},
+      {"from 0600 over 0644", FileAccess::Ordinary, 0600, 022, 0644, 0644},
+      {"farm's, new from 0600, umask 002", FileAccess::FarmFile, 0600, 002, kNone, 0664},
+      {"farm's, new from 0600, umask 022", FileAccess::FarmFile, 0600, 022, kNone, 0644},
+      {"farm's, new from 0755, umask 027", FileAccess::FarmFile, 0755, 027, kNone, 0640},
+      {"farm's, new from 0644, umask 077", FileAccess::FarmFile, 0644, 077, kNone, 0600},
+      {"farm's, from 0644 over 0600, umask 002", FileAccess::FarmFile, 0644, 002, 0600, 0664},
   };
   const QString source = Folder() + QStringLiteral("picture.jpg");
   const QString target = Folder() + QStringLiteral("copy.jpg");
@@ -124,7 +132,7 @@ TEST(WholeFile, ANewCopyTakesItsSourcesModeAndACopyOverAFileKeepsThatFilesMode) 
     if (c.before != kNone) Plant(target, c.before);
     const ScopedUmask mask(c.umask);
     QString error;
-    ASSERT_TRUE(CopyWholeFile(source, target, &error)) << error.toStdString();
+    ASSERT_TRUE(CopyWholeFile(source, target, &error, c.access)) << error.toStdString();
     EXPECT_EQ(ModeOf(target), c.after);
     EXPECT_EQ(ReadBytes(target), "old");
   }

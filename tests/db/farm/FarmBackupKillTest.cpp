@@ -8,6 +8,8 @@
 #include "db/farm/FarmLock.h"
 #include "support/ScratchLeftovers.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <csignal>
@@ -136,6 +138,79 @@ TEST_F(FarmBackupKillTest, AMarkerActsOnlyForTheFarmOfItsName) {
     EXPECT_TRUE(left[0].startsWith(planted) && left[0].contains(QStringLiteral("Other"))) << left[0].toStdString();
     EXPECT_EQ(AllFiles(), before);
   }
+}
+
+// A marker that names other paths than its restore's own scratch files (the Temp folder,
+// the scratch folder itself, or one of them for the other, through "." or "..") acts on
+// nothing; the marker as the restore wrote it still finishes the restore.
+TEST_F(FarmBackupKillTest, AMarkerNamingOtherPathsThanItsRestoresIsLeftAsItIs) {
+  const QString archive = Backup(QString());
+  const QStringList restoredRows = Rows(Database());
+  ASSERT_TRUE(QFile::remove(Database()));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+  WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
+  const pid_t child = RunInChild([&] {
+    JobProgress progress;
+    QString error;
+    RestoreFarm(QStringLiteral("Hill"), archive, progress, &error, [](RestoreStep step) {
+      if (step == RestoreStep::Marked) ::raise(SIGKILL);
+    });
+  });
+  ASSERT_TRUE(EndedByKill(child));
+  const QString marker = RestoreMarkerPath(QStringLiteral("Hill"));
+  const auto writeMarker = [&](const QJsonObject& object) {
+    QFile file(marker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(object).toJson());
+  };
+  const QJsonObject written = [&] {
+    QFile file(marker);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(file.readAll()).object();
+  }();
+  const QString scratch = written[QStringLiteral("scratchFolder")].toString();
+  ASSERT_FALSE(scratch.isEmpty());
+  const auto withoutMarker = [&] {
+    auto files = AllFiles();
+    files.erase(QFileInfo(marker).fileName().prepend(QStringLiteral("Databases/")));
+    return files;
+  };
+  const auto before = withoutMarker();
+
+  const struct {
+    const char* key;
+    QString path;
+  } cases[] = {
+      {"stagedMedia", scratch + QStringLiteral("/..")},
+      {"stagedMedia", scratch + QStringLiteral("/media/..")},
+      {"stagedMedia", scratch + QStringLiteral("/.")},
+      {"stagedMedia", scratch},
+      {"stagedMedia", scratch + QStringLiteral("/farm.db")},
+      {"stagedDatabase", scratch + QStringLiteral("/media/../..")},
+      {"stagedDatabase", scratch + QStringLiteral("/farm.db/..")},
+      {"stagedDatabase", scratch + QStringLiteral("/media/sub/../../farm.db/..")},
+      {"scratchFolder", app_ + QStringLiteral("Temp")},
+      {"scratchFolder", scratch + QStringLiteral("/..")},
+      {"scratchFolder", app_ + QStringLiteral("Temp/.backup-Ab12Cd")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.path.toStdString());
+    QJsonObject planted = written;
+    planted[QLatin1String(c.key)] = c.path;
+    writeMarker(planted);
+    int finished = -1;
+    const QStringList left = FinishInterruptedRestores(&finished);
+    EXPECT_EQ(finished, 0);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].startsWith(marker) && left[0].contains(QStringLiteral("not a restore"))) << left[0].toStdString();
+    EXPECT_EQ(withoutMarker(), before);
+  }
+
+  writeMarker(written);
+  int finished = 0;
+  EXPECT_EQ(FinishInterruptedRestores(&finished), QStringList());
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(Rows(Database()), restoredRows);
 }
 
 TEST_F(FarmBackupKillTest, ABackupKilledWhileWritingLeavesTheEarlierBackupsAndTheFarm) {

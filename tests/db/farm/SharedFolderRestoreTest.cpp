@@ -156,6 +156,54 @@ TEST_F(SharedFolderRestoreTest, ARestoreKilledByOneUserIsLeftToThatUserAndNamedA
   }
 }
 
+// Another user's restore killed before the farm's files were replaced, and the owner's
+// work on the farm since: that user's next start does not finish the restore over it,
+// and says so.
+TEST_F(SharedFolderRestoreTest, AnotherUsersPendingRestoreIsNotFinishedOverTheOwnersLaterWork) {
+  const QString archive = Backup(true);
+  for (RestoreStep killAt : {RestoreStep::Marked, RestoreStep::DatabaseSwapped}) {
+    SCOPED_TRACE(int(killAt));
+    ChangeTheFarm();
+    GiveToOwner(02775, 0660);
+    ASSERT_EQ(AsUser(kSecond,
+                     [&] {
+                       ::umask(002);
+                       JobProgress progress;
+                       QString error;
+                       RestoreFarm(QStringLiteral("Hill"), archive, progress, &error, [killAt](RestoreStep step) {
+                         if (step == killAt) ::raise(SIGKILL);
+                       });
+                       return Said(error);
+                     }),
+              102);
+    ASSERT_EQ(Markers().size(), 1);
+    // The owner's work: an animal, and a picture.
+    ASSERT_EQ(AsUser(kOwner,
+                     [&] {
+                       ::umask(002);
+                       QFile picture(app_ + QStringLiteral("Media/Hill/lamb.jpg"));
+                       if (!picture.open(QIODevice::WriteOnly) || picture.write("the owner's lamb") < 0) return 1;
+                       picture.close();
+                       const QString error = SqliteExec(
+                           Database(), "INSERT INTO dbAnimals (AFID_ANI, MODIFIED, NAME) VALUES (900, 0, 'Lamb')");
+                       return error.isEmpty() ? 0 : Said(error);
+                     }),
+              0);
+    const QStringList worked = Rows(Database());
+    const auto workedMedia = Media();
+    ASSERT_TRUE(worked.join(u'\n').contains(QStringLiteral("Lamb")));
+
+    EXPECT_EQ(Start(kSecond, 0, 1, QStringLiteral("changed after the restore began")), 0);
+    EXPECT_EQ(Rows(Database()), worked);
+    EXPECT_EQ(Media(), workedMedia);
+    EXPECT_TRUE(Markers().isEmpty());
+    EXPECT_TRUE(QDir(app_ + QStringLiteral("Temp")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    // Said once: the next starts have nothing left to do.
+    EXPECT_EQ(Start(kSecond, 0, 0, QString()), 0);
+    EXPECT_EQ(Start(kOwner, 0, 0, QString()), 0);
+  }
+}
+
 TEST_F(SharedFolderRestoreTest, ARestoreThatCannotReplaceTheFarmLeavesItAsItWas) {
   for (const bool withMedia : {true, false}) {
     SCOPED_TRACE(withMedia ? "with media" : "without media");
@@ -182,6 +230,26 @@ TEST_F(SharedFolderRestoreTest, ARestoreThatWouldTakeTheFarmFromItsOwnerIsRefuse
   EXPECT_EQ(RefusedRestore(archive, QStringLiteral("nobody")), 0);
   EXPECT_EQ(AllFiles(), before);
   EXPECT_TRUE(Markers().isEmpty());
+}
+
+// A file of the farm that a member may not read (a private picture of the owner's) fails
+// that member's backup, naming the file and the reason.
+TEST_F(SharedFolderRestoreTest, ABackupThatCannotReadAFileNamesIt) {
+  GiveToOwner(02775, 0660);
+  const QString picture = app_ + QStringLiteral("Media/Hill/1.jpg");
+  ASSERT_EQ(::chmod(QFile::encodeName(picture).constData(), 0600), 0);
+  EXPECT_EQ(AsUser(kSecond,
+                   [&] {
+                     JobProgress progress;
+                     QString path, error;
+                     const ArchiveResult result = BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &error);
+                     return result == ArchiveResult::Failed &&
+                                    error == picture + QStringLiteral(": ") + SystemErrorText(EACCES)
+                                ? 0
+                                : Said(error);
+                   }),
+            0);
+  EXPECT_TRUE(QDir(app_ + QStringLiteral("Backups")).isEmpty(QDir::Files | QDir::Hidden));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and opening one farm for a change of a listed reminder.
 #include "core/dates/Clock.h"
 #include "core/files/FileNames.h"
+#include "core/files/UserAccounts.h"
 #include "core/texts/TextBuffer.h"
 #include "core/settings/RegionalState.h"
 #include "db/farm/FarmLock.h"
@@ -383,6 +384,36 @@ TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
   EXPECT_EQ(session.open(folder_, *scan.rows[0]), ListedReminderCheck::NotOpened);
   EXPECT_TRUE(session.failure().startsWith("The Acrefield 'Hill' cannot be opened: ")) << session.failure().toStdString();
   EXPECT_GT(session.failure().size(), QString("The Acrefield 'Hill' cannot be opened: ").size());
+}
+
+// While a restore of the farm is pending, a change would stop it from being finished:
+// the farm is not opened, and the user told who can finish the restore.
+TEST_F(FarmRemindersTest, AFarmWhoseRestoreIsPendingIsNotOpenedForChanges) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user's marker needs a test run as root";
+  MakeReminderFarm(folder_, "Hill", u"0025", {{u"first", u"a20240301"}});
+  FarmReminderScan scan = ScanFarmReminders(folder_, kReminderFilterDue);
+  ASSERT_EQ(scan.rows.size(), 1u);
+  const QString marker = folder_ + QStringLiteral(".hill.restoring");
+  QFile file(marker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  for (const uid_t writer : {kOtherUser, ::geteuid()}) {
+    SCOPED_TRACE(writer);
+    ASSERT_EQ(::lchown(QFile::encodeName(marker).constData(), writer, writer), 0);
+    FarmChangeSession session;
+    EXPECT_EQ(session.open(folder_, *scan.rows[0]), ListedReminderCheck::NotOpened);
+    EXPECT_TRUE(session.failure().startsWith("The Acrefield 'Hill' cannot be opened: ")) << session.failure().toStdString();
+    EXPECT_TRUE(session.failure().contains(QStringLiteral("the user ") + UserAccountName(writer)))
+        << session.failure().toStdString();
+    EXPECT_EQ(session.database(), 0);
+    // Refused, the farm is free again.
+    int held = -1;
+    EXPECT_EQ(TryLockFarm(folder_, "Hill", &held), FarmLockResult::Taken);
+    ReleaseFarmLock(&held);
+  }
+  ASSERT_TRUE(QFile::remove(marker));
+  FarmChangeSession session;
+  EXPECT_EQ(session.open(folder_, *scan.rows[0]), ListedReminderCheck::Ready);
 }
 
 TEST_F(FarmRemindersTest, AFarmOneUserOpenedAndClosedIsChangedByAnother) {
