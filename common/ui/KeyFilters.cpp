@@ -1,9 +1,9 @@
 #include "ui/KeyFilters.h"
 
 #include "core/AppMessage.h"
+#include "core/quantities/DecimalAmount.h"
 #include "ui/DialogLayout.h"
 #include "core/settings/RegionalState.h"
-#include "core/texts/TextNumber.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -127,13 +127,20 @@ class KeyFilter : public QObject {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
-    const bool separator = text == QStringLiteral(".") || text == QStringLiteral(",") ||
-                           text == QString(QChar(kArabicDecimalSeparator)) || text == RegionalLocale().decimalPoint();
-    if (separator) {
+    if (text.size() != 1) return false;
+    const QLocale locale = RegionalLocale();
+    const QChar c = text[0];
+    const bool pointOrComma = c == u'.' || c == u',';
+    // Only a decimal mark moves on to the fraction: the region's own, and the keypad's
+    // decimal key, which is one whatever mark the keyboard gives it.
+    if (IsTypedDecimalMark(c, locale) || (pointOrComma && key->modifiers().testFlag(Qt::KeypadModifier))) {
       if (!key->isAutoRepeat()) post(kMsgDecimalSeparator);
       return true;
     }
-    return false;
+    // The group mark, and a point or comma the region does not write, is not typed: the
+    // whole part holds digits only, and moved on to the fraction "1.234" in German became
+    // 1 and the first places of 234.
+    return IsTypedGroupMark(c, locale) || pointOrComma;
   }
 
   QWidget* control_;

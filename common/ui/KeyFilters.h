@@ -7,8 +7,9 @@
 // - activating controls: Enter (on release), Space or a left click -> kMsgActivate;
 // - tab controls: getting the focus other than by Tab or Shift+Tab tells the current
 //   page (kMsgTabFocused), which puts it into its first field;
-// - numeric fields: "." and ",", the Arabic "٫" and the region's own decimal mark are
-//   not typed but posted as kMsgDecimalSeparator.
+// - the whole part of a two-part number: a decimal mark (the region's own, the Arabic
+//   "٫", the keypad's decimal key) is not typed but posted as kMsgDecimalSeparator; the
+//   region's group mark and a point or comma that is not its decimal mark are not typed.
 #pragma once
 
 class QAbstractItemView;
