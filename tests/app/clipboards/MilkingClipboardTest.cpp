@@ -10,7 +10,9 @@
 #include "db/options/FarmOptions.h"
 #include "ui/dates/DatePickers.h"
 #include "db/records/ContactRecords.h"
+#include "support/LanguageCases.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -138,6 +140,41 @@ TEST_F(MilkingClipboardTest, AFailedThirdWriteOfFiveKeepsTwoWrittenAndPacksTheRe
             (QStringList{QStringLiteral("%1|2").arg(does[2]), QStringLiteral("%1|2").arg(does[3]),
                          QStringLiteral("%1|2").arg(does[4])}))
       << "rows without a How of their own take the common How (Machine)";
+}
+
+// The milk and the cream typed key by key with the region's marks: the group mark is not
+// typed and stays in the whole part, only the decimal mark moves on to the fraction.
+TEST_F(MilkingClipboardTest, OnlyTheRegionsDecimalMarkMovesOnToTheFraction) {
+  const std::vector<RecordId> does = AddDoes(1);
+  for (const char* name : {"en_US", "de_DE", "fr_FR", "hi_IN", "de_CH", "ar_EG"}) {
+    const ScopedRegionLanguage region(name);
+    const QLocale& locale = RegionalLocale();
+    SCOPED_TRACE(name);
+    Exec("DELETE FROM dbMilking");
+    auto dialog = Open();
+    Type(*dialog, kClipDate, FormatStoredDate(u"a20240305"_s, 0));
+    Type(*dialog, kClipTime, u"06:30"_s);
+    ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, 0), does[0]));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    const auto& row = MilkingClipboardDlg::kRowControls[0];
+    for (const auto& [wholeId, fractionId] : {std::pair{row.quantityWhole, row.quantityFraction},
+                                             std::pair{row.creamWhole, row.creamFraction}}) {
+      auto* whole = Control<QLineEdit>(*dialog, wholeId);
+      auto* fraction = Control<QLineEdit>(*dialog, fractionId);
+      whole->setFocus();
+      TypeCharacters(whole, u"1"_s + locale.groupSeparator() + u"2"_s);
+      Settle();
+      EXPECT_EQ(QApplication::focusWidget(), whole);
+      EXPECT_EQ(whole->text(), u"12"_s);
+      TypeCharacters(whole, locale.decimalPoint());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == fraction; }));
+      TypeCharacters(fraction, u"25"_s);
+    }
+    Press(*dialog, MilkingClipboardDlg::kOk);
+    ASSERT_EQ(dialog->result(), 1) << BoxTexts().join(u'|').toStdString();
+    EXPECT_EQ(Stored(u"SELECT QUANTITY, CREAM FROM dbMilking"_s), QStringList{u"1225004|1225"_s}) << "12.25 l, 12.25 %";
+  }
 }
 
 TEST_F(MilkingClipboardTest, OkRefusesAMissingAnimalOrAnIncompleteDate) {
