@@ -127,7 +127,7 @@ void MilkingGeneralPage::build() {
   quantityWhole_ = whole;
   quantitySeparator_ = separator;
   quantityFraction_ = fraction;
-  SubclassNumericEdit(whole);
+  SubclassNumericEdit(whole, separator);
   amount->addWidget(amountLabel);
   amount->addWidget(NumberRow(quantity, {whole, separator, fraction}));
   amount->addStretch(1);

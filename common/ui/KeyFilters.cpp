@@ -8,8 +8,10 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
@@ -33,6 +35,8 @@ class KeyFilter : public QObject {
     }
     return QObject::eventFilter(watched, event);
   }
+
+  void setSeparator(const QLabel* separator) { separator_ = separator; }
 
  private:
   void post(int number, intptr_t wParam = 0, intptr_t lParam = 0) {
@@ -132,8 +136,11 @@ class KeyFilter : public QObject {
     const QChar c = text[0];
     const bool pointOrComma = c == u'.' || c == u',';
     // Only a decimal mark moves on to the fraction: the region's own, and the keypad's
-    // decimal key, which is one whatever mark the keyboard gives it.
-    if (IsTypedDecimalMark(c, locale) || (pointOrComma && key->modifiers().testFlag(Qt::KeypadModifier))) {
+    // decimal key, which is one whatever mark the keyboard gives it; and the mark shown
+    // between the parts, where that is the group mark between pounds and ounces.
+    if (IsTypedDecimalMark(c, locale) || (pointOrComma && key->modifiers().testFlag(Qt::KeypadModifier)) ||
+        (separator_ && (separator_->text() == text ||
+                        (separator_->text() == locale.groupSeparator() && IsTypedGroupMark(c, locale))))) {
       if (!key->isAutoRepeat()) post(kMsgDecimalSeparator);
       return true;
     }
@@ -146,13 +153,15 @@ class KeyFilter : public QObject {
   QWidget* control_;
   FilterKind kind_;
   bool enterDown_ = false;
+  QPointer<const QLabel> separator_;  // between the parts of a two-part number
 };
 
-void Install(QWidget* control, QObject* watched, FilterKind kind) {
-  if (!control) return;
+KeyFilter* Install(QWidget* control, QObject* watched, FilterKind kind) {
+  if (!control) return nullptr;
   RestoreKeyHandling(control);
   auto* filter = new KeyFilter(control, kind);
   watched->installEventFilter(filter);
+  return filter;
 }
 
 }  // namespace
@@ -181,7 +190,9 @@ void SubclassTabFocus(QTabWidget* tabs) {
   Install(tabs, tabs->tabBar(), FilterKind::TabFocus);
 }
 
-void SubclassNumericEdit(QLineEdit* field) { Install(field, field, FilterKind::Numeric); }
+void SubclassNumericEdit(QLineEdit* field, const QLabel* separator) {
+  if (KeyFilter* filter = Install(field, field, FilterKind::Numeric)) filter->setSeparator(separator);
+}
 
 void RestoreKeyHandling(QWidget* control) {
   if (!control) return;

@@ -143,7 +143,8 @@ TEST_F(MilkingClipboardTest, AFailedThirdWriteOfFiveKeepsTwoWrittenAndPacksTheRe
 }
 
 // The milk and the cream typed key by key with the region's marks: the group mark is not
-// typed and stays in the whole part, only the decimal mark moves on to the fraction.
+// typed and stays in the whole part, only the decimal mark moves on to the fraction;
+// between pounds and ounces, where the pair shows the group mark, that moves on.
 TEST_F(MilkingClipboardTest, OnlyTheRegionsDecimalMarkMovesOnToTheFraction) {
   const std::vector<RecordId> does = AddDoes(1);
   for (const char* name : {"en_US", "de_DE", "fr_FR", "hi_IN", "de_CH", "ar_EG"}) {
@@ -174,6 +175,24 @@ TEST_F(MilkingClipboardTest, OnlyTheRegionsDecimalMarkMovesOnToTheFraction) {
     Press(*dialog, MilkingClipboardDlg::kOk);
     ASSERT_EQ(dialog->result(), 1) << BoxTexts().join(u'|').toStdString();
     EXPECT_EQ(Stored(u"SELECT QUANTITY, CREAM FROM dbMilking"_s), QStringList{u"1225004|1225"_s}) << "12.25 l, 12.25 %";
+
+    Exec("DELETE FROM dbMilking");
+    dialog = Open();
+    Type(*dialog, kClipDate, FormatStoredDate(u"a20240305"_s, 0));
+    Type(*dialog, kClipTime, u"06:30"_s);
+    Press(*dialog, MilkingClipboardDlg::UnitButton(kMilkPoundsOunces));
+    ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, 0), does[0]));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* pounds = Control<QLineEdit>(*dialog, row.quantityWhole);
+    auto* ounces = Control<QLineEdit>(*dialog, row.quantityFraction);
+    pounds->setFocus();
+    TypeCharacters(pounds, u"12"_s + locale.groupSeparator());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == ounces; }));
+    TypeCharacters(ounces, u"5"_s);
+    Press(*dialog, MilkingClipboardDlg::kOk);
+    ASSERT_EQ(dialog->result(), 1) << BoxTexts().join(u'|').toStdString();
+    EXPECT_EQ(Stored(u"SELECT QUANTITY FROM dbMilking"_s), QStringList{u"19700"_s}) << "12 lb 5 oz";
   }
 }
 

@@ -749,13 +749,17 @@ TEST(KeyFilters, ListKeysAndNumericFieldsPostMessages) {
 
 // In every region (one of each pair of marks): only its decimal mark, the Arabic one and
 // the keypad's decimal key move on from the whole part of a two-part number; its group
-// mark and a point or comma it does not write are not typed at all.
+// mark and a point or comma it does not write are not typed at all. Between pounds and
+// ounces, where the pair shows the group mark, that moves on too.
 TEST(KeyFilters, OnlyADecimalMarkMovesOnFromAWholePart) {
   using namespace Qt::StringLiterals;
   MessageRecorder window;
   DialogLayout layout(&window);
   auto* field = new QLineEdit(&window);
   SubclassNumericEdit(field);
+  auto* pounds = new QLineEdit(&window);
+  auto* between = new QLabel(&window);
+  SubclassNumericEdit(pounds, between);
   window.show();
   Settle();
   std::set<std::pair<QString, QString>> seen;
@@ -785,6 +789,16 @@ TEST(KeyFilters, OnlyADecimalMarkMovesOnFromAWholePart) {
       Settle();
       EXPECT_EQ(field->text(), u"12"_s) << "no mark is typed in the whole part";
       EXPECT_EQ(window.numbers, key.movesOn ? std::vector<int>{kMsgDecimalSeparator} : std::vector<int>{});
+    }
+    between->setText(locale.groupSeparator());
+    for (const QString& mark : {locale.groupSeparator(), locale.decimalPoint()}) {
+      SCOPED_TRACE("pounds and ounces " + mark.toStdString());
+      pounds->setText(u"12"_s);
+      window.numbers.clear();
+      QTest::sendKeyEvent(QTest::Click, pounds, Qt::Key_unknown, mark, Qt::NoModifier);
+      Settle();
+      EXPECT_EQ(pounds->text(), u"12"_s);
+      EXPECT_EQ(window.numbers, std::vector<int>{kMsgDecimalSeparator});
     }
   }
 }
