@@ -6,7 +6,6 @@
 #include "core/texts/CaseFold.h"
 #include "core/finance/MoneyText.h"
 #include "core/dates/StoredDate.h"
-#include "core/settings/RegionalState.h"
 #include "core/texts/TextNumber.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
@@ -49,13 +48,9 @@ std::u16string Upper(const char16_t* text) {
   return FoldCaseForFind(std::u16string_view(text).substr(0, kLongTextLimit));
 }
 
-// The length of an edit of `digits` digits: a digit of some regions (Chakma, Adlam) is
-// two UTF-16 units, and an edit as long as its digits took half of them.
-int DigitsLength(int digits) { return digits * std::max<int>(1, int(RegionalLocale().zeroDigit().size())); }
-
 QLineEdit* DigitsEdit(QWidget* parent, int digits) {
   auto* edit = new QLineEdit(parent);
-  edit->setMaxLength(DigitsLength(digits));
+  edit->setMaxLength(DigitsFieldLength(digits));
   edit->setValidator(NewDigitsValidator(edit));
   edit->setAlignment(Qt::AlignRight);
   const int width = edit->fontMetrics().horizontalAdvance(QString(digits + 2, u'0'));
@@ -125,7 +120,7 @@ void TwoPartEdits::show(int32_t value, int scale, int fractionDigits) {
   // In the region's digits and minus sign, as the amount fields show theirs.
   const QString wholeText = AmountFieldText((number < 0 ? QStringLiteral("-") : QString()) +
                                             QString::number(magnitude / uint64_t(scale)));
-  whole->setMaxLength(std::max<int>(DigitsLength(wholeDigits), int(wholeText.size())));
+  whole->setMaxLength(std::max<int>(DigitsFieldLength(wholeDigits), int(wholeText.size())));
   whole->setText(wholeText);
   fraction->setText(AmountFieldText(QStringLiteral("%1").arg(magnitude % uint64_t(scale), fractionDigits, 10, QChar(u'0'))));
   shownValue = value;
@@ -135,7 +130,7 @@ void TwoPartEdits::show(int32_t value, int scale, int fractionDigits) {
 
 void TwoPartEdits::clear() {
   shownValue.reset();
-  whole->setMaxLength(DigitsLength(wholeDigits));
+  whole->setMaxLength(DigitsFieldLength(wholeDigits));
   whole->clear();
   fraction->clear();
 }

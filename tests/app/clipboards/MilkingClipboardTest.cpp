@@ -142,14 +142,16 @@ TEST_F(MilkingClipboardTest, AFailedThirdWriteOfFiveKeepsTwoWrittenAndPacksTheRe
       << "rows without a How of their own take the common How (Machine)";
 }
 
-// The milk and the cream typed key by key with the region's marks: the group mark is not
-// typed and stays in the whole part, only the decimal mark moves on to the fraction;
-// between pounds and ounces, where the pair shows the group mark, that moves on.
+// The milk and the cream typed key by key in the region's digits and marks: the group
+// mark is not typed and stays in the whole part, only the decimal mark moves on to the
+// fraction; between pounds and ounces, where the pair shows the group mark, that moves
+// on. Every digit typed is kept, where a digit is two units (Chakma) too.
 TEST_F(MilkingClipboardTest, OnlyTheRegionsDecimalMarkMovesOnToTheFraction) {
   const std::vector<RecordId> does = AddDoes(1);
-  for (const char* name : {"en_US", "de_DE", "fr_FR", "hi_IN", "de_CH", "ar_EG"}) {
+  for (const char* name : {"en_US", "de_DE", "fr_FR", "hi_IN", "de_CH", "ar_EG", "ccp_BD"}) {
     const ScopedRegionLanguage region(name);
     const QLocale& locale = RegionalLocale();
+    const auto digits = [&](const char16_t* ascii) { return AmountFieldText(ascii, locale); };
     SCOPED_TRACE(name);
     Exec("DELETE FROM dbMilking");
     auto dialog = Open();
@@ -164,13 +166,13 @@ TEST_F(MilkingClipboardTest, OnlyTheRegionsDecimalMarkMovesOnToTheFraction) {
       auto* whole = Control<QLineEdit>(*dialog, wholeId);
       auto* fraction = Control<QLineEdit>(*dialog, fractionId);
       whole->setFocus();
-      TypeCharacters(whole, u"1"_s + locale.groupSeparator() + u"2"_s);
+      TypeCharacters(whole, digits(u"1") + locale.groupSeparator() + digits(u"2"));
       Settle();
       EXPECT_EQ(QApplication::focusWidget(), whole);
-      EXPECT_EQ(whole->text(), u"12"_s);
+      EXPECT_EQ(whole->text(), digits(u"12"));
       TypeCharacters(whole, locale.decimalPoint());
       ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == fraction; }));
-      TypeCharacters(fraction, u"25"_s);
+      TypeCharacters(fraction, digits(u"25"));
     }
     Press(*dialog, MilkingClipboardDlg::kOk);
     ASSERT_EQ(dialog->result(), 1) << BoxTexts().join(u'|').toStdString();
@@ -187,9 +189,9 @@ TEST_F(MilkingClipboardTest, OnlyTheRegionsDecimalMarkMovesOnToTheFraction) {
     auto* pounds = Control<QLineEdit>(*dialog, row.quantityWhole);
     auto* ounces = Control<QLineEdit>(*dialog, row.quantityFraction);
     pounds->setFocus();
-    TypeCharacters(pounds, u"12"_s + locale.groupSeparator());
+    TypeCharacters(pounds, digits(u"12") + locale.groupSeparator());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == ounces; }));
-    TypeCharacters(ounces, u"5"_s);
+    TypeCharacters(ounces, digits(u"5"));
     Press(*dialog, MilkingClipboardDlg::kOk);
     ASSERT_EQ(dialog->result(), 1) << BoxTexts().join(u'|').toStdString();
     EXPECT_EQ(Stored(u"SELECT QUANTITY FROM dbMilking"_s), QStringList{u"19700"_s}) << "12 lb 5 oz";
