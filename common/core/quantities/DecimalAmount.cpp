@@ -24,7 +24,6 @@ bool IsMarkLike(QChar c) {
   }
 }
 
-
 // The sizes of the locale's groups of digits, the last one and those before it (3 and 3;
 // 3 and 2 in India), as it writes a long number. A short one it may leave whole ("1234"
 // in Polish), yet "1 234" is read as typed.

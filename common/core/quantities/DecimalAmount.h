@@ -27,10 +27,9 @@ struct DecimalAmount {
 // "12,34,567" in India, a blank for a blank), never after a first group of "0". A text
 // with a mark out of those places ("1,5" and "0,500" in English, "1.5" and "1.234.567" in
 // German, "1'234" where "'" is not the group mark) could be read more than one way and is
-// kUnclearMarks; anything else that is not
-// a number is kNotNumber. A number is written with three decimals ("%1.3f", minus zero as
-// "0.000"); when that text is longer than `capacity` - 1 characters (the column with its
-// terminator) the status is kTooLong.
+// kUnclearMarks; anything else that is not a number is kNotNumber. A number is written
+// with three decimals ("%1.3f", minus zero as "0.000"); when that text is longer than
+// `capacity` - 1 characters (the column with its terminator) the status is kTooLong.
 DecimalAmount ReadDecimalAmount(const QString& typed, int capacity, const QLocale& locale);
 // The same in the locale of the chosen region (RegionalLocale).
 DecimalAmount ReadDecimalAmount(const QString& typed, int capacity);
