@@ -9,6 +9,7 @@
 #include "ui/icons/Icons.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/OkCancelRow.h"
+#include "ui/editors/DigitsValidator.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -73,7 +74,7 @@ void EndClipboardBatch(QDialog* dialog, DialogLayout* layout, const ClipboardPag
 
 QLineEdit* ClipboardDigitsEdit(QWidget* parent, int digits, bool alignRight) {
   auto* edit = new QLineEdit(parent);
-  edit->setMaxLength(digits);
+  edit->setMaxLength(DigitsFieldLength(digits));
   edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits + 2, u'0')) + 12);
   edit->setAlignment(alignRight ? Qt::AlignRight : Qt::AlignLeft);
   return edit;

@@ -182,7 +182,7 @@ void MilkingClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
   QLineEdit* whole = ClipboardDigitsEdit(frame, 2);
   auto* separator = new QLabel(frame);
   QLineEdit* fraction = ClipboardDigitsEdit(frame, 3, false);
-  SubclassNumericEdit(whole);
+  SubclassNumericEdit(whole, separator);
   layout_->registerControl(c.quantityWhole, whole);
   layout_->registerControl(c.separator, separator);
   layout_->registerControl(c.quantityFraction, fraction);

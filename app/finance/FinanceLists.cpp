@@ -6,6 +6,7 @@
 #include "core/texts/CaseFold.h"
 #include "core/finance/MoneyText.h"
 #include "core/dates/StoredDate.h"
+#include "core/texts/TextNumber.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "ui/prompts/DbErrorBox.h"
@@ -49,7 +50,7 @@ std::u16string Upper(const char16_t* text) {
 
 QLineEdit* DigitsEdit(QWidget* parent, int digits) {
   auto* edit = new QLineEdit(parent);
-  edit->setMaxLength(digits);
+  edit->setMaxLength(DigitsFieldLength(digits));
   edit->setValidator(NewDigitsValidator(edit));
   edit->setAlignment(Qt::AlignRight);
   const int width = edit->fontMetrics().horizontalAdvance(QString(digits + 2, u'0'));
@@ -103,7 +104,9 @@ bool TwoPartEdits::empty() const { return whole->text().trimmed().isEmpty() && f
 
 std::optional<int32_t> TwoPartEdits::value(int scale) const {
   if (shownValue && whole->text() == shownWhole && fraction->text() == shownFraction) return shownValue;
-  if (whole->text().trimmed().size() > wholeDigits || fraction->text().trimmed().size() > fractionDigits) return {};
+  if (AsciiDigits(whole->text().trimmed()).size() > wholeDigits ||
+      AsciiDigits(fraction->text().trimmed()).size() > fractionDigits)
+    return {};
   const int64_t number = holdsExchangeRate ? ExchangeRateFromParts(whole->text(), fraction->text())
                                            : TwoPartNumber(whole->text(), fraction->text(), scale);
   if (number < 0 || number > std::numeric_limits<int32_t>::max()) return {};
@@ -117,7 +120,7 @@ void TwoPartEdits::show(int32_t value, int scale, int fractionDigits) {
   // In the region's digits and minus sign, as the amount fields show theirs.
   const QString wholeText = AmountFieldText((number < 0 ? QStringLiteral("-") : QString()) +
                                             QString::number(magnitude / uint64_t(scale)));
-  whole->setMaxLength(std::max<int>(wholeDigits, int(wholeText.size())));
+  whole->setMaxLength(std::max<int>(DigitsFieldLength(wholeDigits), int(wholeText.size())));
   whole->setText(wholeText);
   fraction->setText(AmountFieldText(QStringLiteral("%1").arg(magnitude % uint64_t(scale), fractionDigits, 10, QChar(u'0'))));
   shownValue = value;
@@ -127,7 +130,7 @@ void TwoPartEdits::show(int32_t value, int scale, int fractionDigits) {
 
 void TwoPartEdits::clear() {
   shownValue.reset();
-  whole->setMaxLength(wholeDigits);
+  whole->setMaxLength(DigitsFieldLength(wholeDigits));
   whole->clear();
   fraction->clear();
 }

@@ -67,8 +67,9 @@ int FillFinanceListedRows(QWidget* dialog, DbHandle database, RecordListView* li
                           const ListCompare& compare, int sortSlot, RecordId preselected, int checkState);
 
 // A two-part number: the whole-part edit, the "." between, the fraction edit, in a row
-// that reads left to right in every language. Digits only; a "." or "," typed in the
-// whole part moves the focus to the fraction, all of it selected.
+// that reads left to right in every language. Digits only; the region's decimal mark
+// typed in the whole part moves the focus to the fraction, all of it selected, and its
+// group mark is not typed (SubclassNumericEdit).
 struct TwoPartEdits {
   QWidget* row = nullptr;  // the three side by side: the dialog places this
   QLineEdit* whole = nullptr;

@@ -19,6 +19,7 @@
 #include "ui/editors/MilkingHowGroup.h"
 #include "ui/quantities/QuantityEdit.h"
 #include "ui/quantities/NumberRow.h"
+#include "ui/editors/DigitsValidator.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,7 +40,7 @@ constexpr int kMilkerSubSet = 2;
 
 QLineEdit* DigitsEdit(QWidget* parent, int digits) {
   auto* edit = new QLineEdit(parent);
-  edit->setMaxLength(digits);
+  edit->setMaxLength(DigitsFieldLength(digits));
   edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits + 2, u'0')) + 12);
   edit->setAlignment(Qt::AlignRight);
   return edit;
@@ -127,7 +128,7 @@ void MilkingGeneralPage::build() {
   quantityWhole_ = whole;
   quantitySeparator_ = separator;
   quantityFraction_ = fraction;
-  SubclassNumericEdit(whole);
+  SubclassNumericEdit(whole, separator);
   amount->addWidget(amountLabel);
   amount->addWidget(NumberRow(quantity, {whole, separator, fraction}));
   amount->addStretch(1);

@@ -53,7 +53,7 @@ AmountPair AddAmountPair(DialogLayout* layout, QGridLayout* grid, QWidget* paren
   layout->registerControl(wholeId, whole);
   layout->registerControl(separatorId, separator);
   layout->registerControl(fractionId, fraction);
-  SubclassNumericEdit(whole);
+  SubclassNumericEdit(whole, separator);
   grid->addWidget(NumberRow(parent, {whole, separator, fraction}), row, 1);
   return {whole, separator, fraction};
 }

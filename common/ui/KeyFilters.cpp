@@ -1,15 +1,17 @@
 #include "ui/KeyFilters.h"
 
 #include "core/AppMessage.h"
+#include "core/quantities/DecimalAmount.h"
 #include "ui/DialogLayout.h"
 #include "core/settings/RegionalState.h"
-#include "core/texts/TextNumber.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
@@ -33,6 +35,8 @@ class KeyFilter : public QObject {
     }
     return QObject::eventFilter(watched, event);
   }
+
+  void setSeparator(const QLabel* separator) { separator_ = separator; }
 
  private:
   void post(int number, intptr_t wParam = 0, intptr_t lParam = 0) {
@@ -127,25 +131,37 @@ class KeyFilter : public QObject {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
-    const bool separator = text == QStringLiteral(".") || text == QStringLiteral(",") ||
-                           text == QString(QChar(kArabicDecimalSeparator)) || text == RegionalLocale().decimalPoint();
-    if (separator) {
+    if (text.size() != 1) return false;
+    const QLocale locale = RegionalLocale();
+    const QChar c = text[0];
+    const bool pointOrComma = c == u'.' || c == u',';
+    // Only a decimal mark moves on to the fraction: the region's own, and the keypad's
+    // decimal key, which is one whatever mark the keyboard gives it; and the mark shown
+    // between the parts, where that is the group mark between pounds and ounces.
+    if (IsTypedDecimalMark(c, locale) || (pointOrComma && key->modifiers().testFlag(Qt::KeypadModifier)) ||
+        (separator_ && (separator_->text() == text ||
+                        (separator_->text() == locale.groupSeparator() && IsTypedGroupMark(c, locale))))) {
       if (!key->isAutoRepeat()) post(kMsgDecimalSeparator);
       return true;
     }
-    return false;
+    // The group mark, and a point or comma the region does not write, is not typed: the
+    // whole part holds digits only, and moved on to the fraction "1.234" in German became
+    // 1 and the first places of 234.
+    return IsTypedGroupMark(c, locale) || pointOrComma;
   }
 
   QWidget* control_;
   FilterKind kind_;
   bool enterDown_ = false;
+  QPointer<const QLabel> separator_;  // between the parts of a two-part number
 };
 
-void Install(QWidget* control, QObject* watched, FilterKind kind) {
-  if (!control) return;
+KeyFilter* Install(QWidget* control, QObject* watched, FilterKind kind) {
+  if (!control) return nullptr;
   RestoreKeyHandling(control);
   auto* filter = new KeyFilter(control, kind);
   watched->installEventFilter(filter);
+  return filter;
 }
 
 }  // namespace
@@ -174,7 +190,9 @@ void SubclassTabFocus(QTabWidget* tabs) {
   Install(tabs, tabs->tabBar(), FilterKind::TabFocus);
 }
 
-void SubclassNumericEdit(QLineEdit* field) { Install(field, field, FilterKind::Numeric); }
+void SubclassNumericEdit(QLineEdit* field, const QLabel* separator) {
+  if (KeyFilter* filter = Install(field, field, FilterKind::Numeric)) filter->setSeparator(separator);
+}
 
 void RestoreKeyHandling(QWidget* control) {
   if (!control) return;

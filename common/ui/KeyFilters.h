@@ -7,11 +7,15 @@
 // - activating controls: Enter (on release), Space or a left click -> kMsgActivate;
 // - tab controls: getting the focus other than by Tab or Shift+Tab tells the current
 //   page (kMsgTabFocused), which puts it into its first field;
-// - numeric fields: "." and ",", the Arabic "٫" and the region's own decimal mark are
-//   not typed but posted as kMsgDecimalSeparator.
+// - the whole part of a two-part number: a decimal mark (the region's own, the Arabic
+//   "٫", the keypad's decimal key) and the mark the `separator` label shows between
+//   the parts (the group mark between pounds and ounces) are not typed but posted as
+//   kMsgDecimalSeparator; the region's group mark otherwise and a point or comma that is
+//   not its decimal mark are not typed.
 #pragma once
 
 class QAbstractItemView;
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QWidget;
@@ -19,7 +23,7 @@ class QWidget;
 void SubclassListKeys(QAbstractItemView* list);
 void SubclassActivateKeys(QWidget* control);
 void SubclassTabFocus(QTabWidget* tabs);
-void SubclassNumericEdit(QLineEdit* field);
+void SubclassNumericEdit(QLineEdit* field, const QLabel* separator = nullptr);
 // Takes any of the above off a control again.
 void RestoreKeyHandling(QWidget* control);
 

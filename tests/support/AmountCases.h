@@ -19,8 +19,8 @@ struct TypedAmount {
 };
 
 // What a user of `locale` types: the locale's own marks where it puts them are read as
-// it means them; its group mark out of place, and the decimal mark of another region, are
-// refused.
+// it means them; its group mark out of place or after a first group of "0" (no region
+// writes 500 as "0,500"), and the decimal mark of another region, are refused.
 inline std::vector<TypedAmount> TypedAmountsOf(const QLocale& locale) {
   const QString decimal = locale.decimalPoint();
   const QString group = locale.groupSeparator();
@@ -31,6 +31,9 @@ inline std::vector<TypedAmount> TypedAmountsOf(const QLocale& locale) {
       {QStringLiteral("7") + decimal + QStringLiteral("125"), QStringLiteral("7.125")},
       {QStringLiteral("1") + group + QStringLiteral("234"), QStringLiteral("1234.000")},
       {QStringLiteral("1") + group + QStringLiteral("5"), QString()},
+      {QStringLiteral("0") + group + QStringLiteral("500"), QString()},
+      {QStringLiteral("-0") + group + QStringLiteral("750"), QString()},
+      {QStringLiteral("0") + group + QStringLiteral("500") + group + QStringLiteral("000"), QString()},
       {QStringLiteral("2") + other + QStringLiteral("5"), QString()},
   };
 }

@@ -21,7 +21,9 @@ inline void Settle() {
 }
 
 // Types `text` into `widget` key by key, as a keyboard of another script does: each
-// character one key press bearing it (QTest::keyClicks takes ASCII only).
+// character one key press bearing it, a character of two units (a Chakma digit) too
+// (QTest::keyClicks takes ASCII only).
 inline void TypeCharacters(QWidget* widget, const QString& text) {
-  for (QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  for (const char32_t c : text.toUcs4())
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
 }

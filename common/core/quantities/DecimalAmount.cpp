@@ -24,12 +24,6 @@ bool IsMarkLike(QChar c) {
   }
 }
 
-// Whether `c` is the locale's group mark; a typed blank stands for a blank mark.
-bool IsGroupMark(QChar c, const QString& group) {
-  if (group.size() != 1) return false;
-  return c == group[0] || (group[0].isSpace() && c.isSpace());
-}
-
 // The sizes of the locale's groups of digits, the last one and those before it (3 and 3;
 // 3 and 2 in India), as it writes a long number. A short one it may leave whole ("1234"
 // in Polish), yet "1 234" is read as typed.
@@ -51,15 +45,18 @@ QString GroupedDigits(const QString& whole, const QLocale& locale) {
   std::vector<QString> groups{QString()};
   for (const QChar c : whole) {
     if (IsDigit(c)) groups.back() += c;
-    else if (IsGroupMark(c, locale.groupSeparator())) groups.emplace_back();
+    else if (IsTypedGroupMark(c, locale)) groups.emplace_back();
     else return {};
   }
   if (groups.size() == 1) return groups.front();
   QString digits;
   for (const QString& group : groups) digits += group;
+  // A grouped number never starts with a group of "0": no region writes 500 as "0,500",
+  // which was meant as a decimal or mistyped.
+  if (groups.front().startsWith(u'0')) return {};
   const auto [last, others] = GroupSizes(locale);
   bool placed = last != 0 && groups.back().size() == last && !groups.front().isEmpty() &&
-                groups.front().size() <= others && (groups.front().size() == 1 || groups.front()[0] != u'0');
+                groups.front().size() <= others;
   for (size_t i = 1; placed && i + 1 < groups.size(); ++i) placed = groups[i].size() == others;
   if (placed) return digits;
   // The number as the locale itself writes it is read too, whatever its groups.
@@ -72,7 +69,7 @@ QString GroupedDigits(const QString& whole, const QLocale& locale) {
   QString typed = whole;
   for (QString* text : {&written, &typed})
     for (QChar& c : *text)
-      if (IsGroupMark(c, locale.groupSeparator())) c = u',';
+      if (IsTypedGroupMark(c, locale)) c = u',';
   return written == typed ? digits : QString();
 }
 
@@ -97,24 +94,12 @@ DecimalAmount ReadDecimalAmount(const QString& typed, int capacity, const QLocal
   }
   if (!negative && (body.startsWith(u'+') || (!locale.positiveSign().isEmpty() && body.startsWith(locale.positiveSign()))))
     body = body.mid(body.startsWith(u'+') ? 1 : locale.positiveSign().size());
-  const QString decimalMark = locale.decimalPoint();
-  // The locale's own mark; the Arabic one is a decimal mark wherever it is typed. A point
-  // or a comma that is not the locale's decimal mark may have been meant as one or as a
-  // group mark, so it counts as neither; only where the locale has marks of its own
-  // script ("٫" and "٬") is a typed point the decimal point of Western digits, as
-  // keyboards there type it.
-  const QString groupMark = locale.groupSeparator();
-  const bool ownScriptMarks = !QStringList{QStringLiteral("."), QStringLiteral(",")}.contains(decimalMark) &&
-                              !QStringList{QStringLiteral("."), QStringLiteral(",")}.contains(groupMark);
-  const auto isDecimalMark = [&](QChar c) {
-    return c == kArabicDecimalSeparator || (decimalMark.size() == 1 && c == decimalMark[0]) ||
-           (ownScriptMarks && c == u'.');
-  };
+  const auto isDecimalMark = [&](QChar c) { return IsTypedDecimalMark(c, locale); };
   bool anyDigit = false;
   for (const QChar c : body) {
     if (IsDigit(c)) {
       anyDigit = true;
-    } else if (!isDecimalMark(c) && !IsGroupMark(c, locale.groupSeparator()) && !IsMarkLike(c)) {
+    } else if (!isDecimalMark(c) && !IsTypedGroupMark(c, locale) && !IsMarkLike(c)) {
       return amount;  // a letter, a sign inside, a symbol: no number at all
     }
   }
@@ -150,6 +135,25 @@ DecimalAmount ReadDecimalAmount(const QString& typed, int capacity, const QLocal
 
 DecimalAmount ReadDecimalAmount(const QString& typed, int capacity) {
   return ReadDecimalAmount(typed, capacity, RegionalLocale());
+}
+
+bool IsTypedDecimalMark(QChar c, const QLocale& locale) {
+  // The locale's own mark; the Arabic one is a decimal mark wherever it is typed. A point
+  // or a comma that is not the locale's decimal mark may have been meant as one or as a
+  // group mark, so it counts as neither; only where the locale has marks of its own
+  // script ("٫" and "٬") is a typed point the decimal point of Western digits, as
+  // keyboards there type it.
+  const QString decimalMark = locale.decimalPoint();
+  const auto pointOrComma = [](const QString& mark) { return mark == u"." || mark == u","; };
+  const bool ownScriptMarks = !pointOrComma(decimalMark) && !pointOrComma(locale.groupSeparator());
+  return c == kArabicDecimalSeparator || (decimalMark.size() == 1 && c == decimalMark[0]) ||
+         (ownScriptMarks && c == u'.');
+}
+
+bool IsTypedGroupMark(QChar c, const QLocale& locale) {
+  const QString group = locale.groupSeparator();
+  if (group.size() != 1) return false;
+  return c == group[0] || (group[0].isSpace() && c.isSpace());
 }
 
 namespace {

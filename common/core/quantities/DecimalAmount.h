@@ -24,15 +24,22 @@ struct DecimalAmount {
 // locale's own, "." where the locale's marks are of another script (Arabic, Persian), or
 // the Arabic "٫"; the locale's group mark only between the groups of
 // digits where the locale puts them ("1,234.5" in English, "1.234,5" in German,
-// "12,34,567" in India, a blank for a blank). A text with a mark out of those places
-// ("1,5" in English, "1.5" and "1.234.567" in German, "1'234" where "'" is not the group
-// mark) could be read more than one way and is kUnclearMarks; anything else that is not
-// a number is kNotNumber. A number is written with three decimals ("%1.3f", minus zero as
-// "0.000"); when that text is longer than `capacity` - 1 characters (the column with its
-// terminator) the status is kTooLong.
+// "12,34,567" in India, a blank for a blank), never after a first group of "0". A text
+// with a mark out of those places ("1,5" and "0,500" in English, "1.5" and "1.234.567" in
+// German, "1'234" where "'" is not the group mark) could be read more than one way and is
+// kUnclearMarks; anything else that is not a number is kNotNumber. A number is written
+// with three decimals ("%1.3f", minus zero as "0.000"); when that text is longer than
+// `capacity` - 1 characters (the column with its terminator) the status is kTooLong.
 DecimalAmount ReadDecimalAmount(const QString& typed, int capacity, const QLocale& locale);
 // The same in the locale of the chosen region (RegionalLocale).
 DecimalAmount ReadDecimalAmount(const QString& typed, int capacity);
+
+// Whether `c` is a decimal mark of an amount typed in `locale`, as ReadDecimalAmount
+// takes it: the locale's own, the Arabic "٫", or "." where the locale's marks are of
+// another script.
+bool IsTypedDecimalMark(QChar c, const QLocale& locale);
+// Whether `c` is the group mark of `locale`; a typed blank stands for a blank mark.
+bool IsTypedGroupMark(QChar c, const QLocale& locale);
 
 // What a field or a list cell shows for the stored amount `stored` to be edited: a
 // stored number ("1234.500", "-2", ".5") with the digits, minus sign and decimal mark of

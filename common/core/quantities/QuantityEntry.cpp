@@ -15,10 +15,11 @@ uint64_t UnsignedNumber(const QString& text) {
   return ok ? value : 0;
 }
 
-// The fraction text cut to `typed` characters, padded with zeros and cut to `digits`
-// digits: with 3 digits "5" reads 500 and "05" reads 50.
+// The fraction text cut to `typed` digits, padded with zeros and cut to `digits`
+// digits: with 3 digits "5" reads 500 and "05" reads 50. The digits are counted as ASCII
+// digits, since a digit of some scripts (Chakma) is two units.
 uint64_t FractionDigits(const QString& fraction, int typed, int digits) {
-  QString text = fraction.left(typed);
+  QString text = AsciiDigits(fraction).left(typed);
   text.append(QString(digits, u'0'));
   return UnsignedNumber(text.left(digits));
 }

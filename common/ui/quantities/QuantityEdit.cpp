@@ -4,6 +4,7 @@
 #include "core/quantities/DecimalAmount.h"
 #include "core/quantities/Quantity.h"
 #include "core/quantities/QuantityEntry.h"
+#include "ui/editors/DigitsValidator.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,11 +13,11 @@
 
 namespace {
 
-// A typing limit that never cuts what the edit already shows: a line edit drops text
-// beyond its maximum length, so a shown amount with more digits than can be typed
-// would otherwise be lost on the next save.
-void LimitTyping(QLineEdit* edit, int length) {
-  if (edit) edit->setMaxLength(std::max<int>(length, edit->text().size()));
+// A typing limit of `digits` digits in the region's digits that never cuts what the
+// edit already shows: a line edit drops text beyond its maximum length, so a shown
+// amount with more digits than can be typed would otherwise be lost on the next save.
+void LimitTyping(QLineEdit* edit, int digits) {
+  if (edit) edit->setMaxLength(std::max<int>(DigitsFieldLength(digits), edit->text().size()));
 }
 
 void SetEditText(QLineEdit* edit, const QString& text) {

@@ -10,7 +10,9 @@
 #include "db/options/FarmOptions.h"
 #include "ui/dates/DatePickers.h"
 #include "db/records/ContactRecords.h"
+#include "support/LanguageCases.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -138,6 +140,62 @@ TEST_F(MilkingClipboardTest, AFailedThirdWriteOfFiveKeepsTwoWrittenAndPacksTheRe
             (QStringList{QStringLiteral("%1|2").arg(does[2]), QStringLiteral("%1|2").arg(does[3]),
                          QStringLiteral("%1|2").arg(does[4])}))
       << "rows without a How of their own take the common How (Machine)";
+}
+
+// The milk and the cream typed key by key in the region's digits and marks: the group
+// mark is not typed and stays in the whole part, only the decimal mark moves on to the
+// fraction; between pounds and ounces, where the pair shows the group mark, that moves
+// on. Every digit typed is kept, where a digit is two units (Chakma) too.
+TEST_F(MilkingClipboardTest, OnlyTheRegionsDecimalMarkMovesOnToTheFraction) {
+  const std::vector<RecordId> does = AddDoes(1);
+  for (const char* name : {"en_US", "de_DE", "fr_FR", "hi_IN", "de_CH", "ar_EG", "ccp_BD"}) {
+    const ScopedRegionLanguage region(name);
+    const QLocale& locale = RegionalLocale();
+    const auto digits = [&](const char16_t* ascii) { return AmountFieldText(ascii, locale); };
+    SCOPED_TRACE(name);
+    Exec("DELETE FROM dbMilking");
+    auto dialog = Open();
+    Type(*dialog, kClipDate, FormatStoredDate(u"a20240305"_s, 0));
+    Type(*dialog, kClipTime, u"06:30"_s);
+    ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, 0), does[0]));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    const auto& row = MilkingClipboardDlg::kRowControls[0];
+    for (const auto& [wholeId, fractionId] : {std::pair{row.quantityWhole, row.quantityFraction},
+                                             std::pair{row.creamWhole, row.creamFraction}}) {
+      auto* whole = Control<QLineEdit>(*dialog, wholeId);
+      auto* fraction = Control<QLineEdit>(*dialog, fractionId);
+      whole->setFocus();
+      TypeCharacters(whole, digits(u"1") + locale.groupSeparator() + digits(u"2"));
+      Settle();
+      EXPECT_EQ(QApplication::focusWidget(), whole);
+      EXPECT_EQ(whole->text(), digits(u"12"));
+      TypeCharacters(whole, locale.decimalPoint());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == fraction; }));
+      TypeCharacters(fraction, digits(u"25"));
+    }
+    Press(*dialog, MilkingClipboardDlg::kOk);
+    ASSERT_EQ(dialog->result(), 1) << BoxTexts().join(u'|').toStdString();
+    EXPECT_EQ(Stored(u"SELECT QUANTITY, CREAM FROM dbMilking"_s), QStringList{u"1225004|1225"_s}) << "12.25 l, 12.25 %";
+
+    Exec("DELETE FROM dbMilking");
+    dialog = Open();
+    Type(*dialog, kClipDate, FormatStoredDate(u"a20240305"_s, 0));
+    Type(*dialog, kClipTime, u"06:30"_s);
+    Press(*dialog, MilkingClipboardDlg::UnitButton(kMilkPoundsOunces));
+    ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, 0), does[0]));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* pounds = Control<QLineEdit>(*dialog, row.quantityWhole);
+    auto* ounces = Control<QLineEdit>(*dialog, row.quantityFraction);
+    pounds->setFocus();
+    TypeCharacters(pounds, digits(u"12") + locale.groupSeparator());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == ounces; }));
+    TypeCharacters(ounces, digits(u"5"));
+    Press(*dialog, MilkingClipboardDlg::kOk);
+    ASSERT_EQ(dialog->result(), 1) << BoxTexts().join(u'|').toStdString();
+    EXPECT_EQ(Stored(u"SELECT QUANTITY FROM dbMilking"_s), QStringList{u"19700"_s}) << "12 lb 5 oz";
+  }
 }
 
 TEST_F(MilkingClipboardTest, OkRefusesAMissingAnimalOrAnIncompleteDate) {

@@ -157,7 +157,8 @@ TEST_F(FinancialTest, AmountsShowInTheirOwnCurrency) {
     record->TARGET = kFinancialTargetAnimal;
     auto dialog = NewDialog(*record);
     auto* whole = Control<QLineEdit>(*dialog, FinancialDlg::kAmountWhole);
-    QTest::keyClicks(whole, "12.");  // the "." is not typed: it moves on to the hundredths
+    // The region's decimal mark is not typed: it moves on to the hundredths.
+    TypeCharacters(whole, QStringLiteral("12") + RegionalLocale().decimalPoint());
     Settle();
     EXPECT_EQ(whole->text(), QStringLiteral("12"));
     Control<QLineEdit>(*dialog, FinancialDlg::kAmountHundredths)->setText(QStringLiteral("5"));

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 
+#include <set>
+
 namespace {
 
 class TwoPartAmountsTest : public FinanceTest {
@@ -186,6 +188,68 @@ TEST_F(TwoPartAmountsTest, TheEditsShowTheRegionsDigitsAndTakeItsDecimalMark) {
       Press(*dialog, 1);
       EXPECT_EQ(dialog->result(), 1);
       EXPECT_THAT(editor.stored(key).toStdString(), testing::StartsWith(rate ? "72500|" : "725|"));
+    }
+  }
+}
+
+// In every region (one of each way of writing the number): a number typed key by key as
+// the region writes it, group marks and all ("1,23,456.50" in India, "123.456,50" in
+// Germany), is stored as that number: only the decimal mark moves on to the fraction, a
+// group mark is not typed and the whole part keeps every digit. "12", the mark and "5"
+// store 12.05.
+TEST_F(TwoPartAmountsTest, TheRegionsGroupMarkStaysInTheWholePartAndOnlyItsDecimalMarkMovesOn) {
+  std::set<QString> seen;
+  for (const QLocale& locale : EveryLocale()) {
+    const QString amount = locale.toString(123456.5, 'f', 2);
+    const QString rate = locale.toString(12345.5, 'f', 2);
+    if (!seen.insert(amount + u'|' + rate).second) continue;
+    const ScopedRegionLanguage region(locale);
+    const QString decimal = locale.decimalPoint();
+    for (const Editor& editor : Editors()) {
+      const bool isRate = editor.fractionId == CurrencyDlg::kRateDecimals;
+      const QString written = isRate ? rate : amount;
+      const qsizetype point = written.lastIndexOf(decimal);
+      ASSERT_GT(point, 0) << written.toStdString();
+      const struct {
+        QString whole, fraction;  // typed with the decimal mark between them
+        QString wholeShown;       // what the whole part holds then
+        int32_t stored;
+      } typings[] = {
+          {written.left(point), written.mid(point + 1), AmountFieldText(isRate ? u"12345" : u"123456", locale),
+           isRate ? 123455000 : 12345650},
+          {AmountFieldText(u"12", locale), AmountFieldText(u"5", locale), AmountFieldText(u"12", locale),
+           isRate ? 125000 : 1205},
+      };
+      for (const auto& typing : typings) {
+        SCOPED_TRACE(testing::Message() << locale.name().toStdString() << " " << editor.name << " "
+                                        << (typing.whole + decimal + typing.fraction).toStdString());
+        const RecordId key = editor.store(0);
+        auto dialog = editor.open(key);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        auto* whole = Control<QLineEdit>(*dialog, editor.wholeId);
+        auto* fraction = Control<QLineEdit>(*dialog, editor.fractionId);
+        whole->clear();
+        whole->setFocus();
+        // Key by key into whatever has the focus, a digit of two units one key.
+        const auto type = [](const QString& text) {
+          for (const char32_t c : text.toUcs4()) {
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                                QString::fromUcs4(&c, 1), Qt::NoModifier);
+            Settle();
+          }
+        };
+        type(typing.whole);
+        EXPECT_EQ(QApplication::focusWidget(), whole);
+        EXPECT_EQ(whole->text(), typing.wholeShown);
+        type(decimal);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == fraction; }));
+        type(typing.fraction);
+        Press(*dialog, 1);
+        ASSERT_EQ(dialog->result(), 1);
+        EXPECT_THAT(editor.stored(key).toStdString(), testing::StartsWith(std::to_string(typing.stored) + "|"));
+      }
     }
   }
 }

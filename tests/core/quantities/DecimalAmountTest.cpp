@@ -165,6 +165,34 @@ TEST(DecimalAmount, EveryLocaleShowsAndReadsItsOwnMarksAndRefusesTheUnclear) {
   }
 }
 
+// In every locale, with its group mark, a blank and a no-break space between the groups:
+// a grouped text is the number its digits make or refused, never another number; one
+// whose first group is "0" (no region writes 500 as "0,500") is always refused.
+TEST(DecimalAmount, AGroupedNumberIsItsDigitsOrRefusedNeverAnotherNumber) {
+  const struct {
+    const char16_t* typed;  // "g" stands for the mark
+    double value;            // NaN: always refused
+  } cases[] = {
+      {u"0g500", NAN}, {u"-0g750", NAN}, {u"0g500g000", NAN}, {u"00g500", NAN}, {u"0g5", NAN},
+      {u"1g234", 1234}, {u"12g345g678", 12345678}, {u"-1g234", -1234},
+  };
+  for (const QLocale& locale : EveryLocale()) {
+    for (const QString& mark : {locale.groupSeparator(), u" "_s, u"\u00A0"_s}) {
+      for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed).replace(u'g', mark);
+        SCOPED_TRACE(testing::Message() << locale.name().toStdString() << " '" << typed.toStdString() << "'");
+        const DecimalAmount amount = ReadDecimalAmount(typed, 20, locale);
+        if (std::isnan(c.value) || amount.status != DecimalAmountStatus::kNumber) {
+          EXPECT_EQ(amount.status, DecimalAmountStatus::kUnclearMarks);
+          EXPECT_TRUE(amount.text.isEmpty());
+        } else {
+          EXPECT_EQ(amount.value, c.value);
+        }
+      }
+    }
+  }
+}
+
 // A list ordered by a column of stored amounts orders them by number, whatever the
 // texts: shorter and longer decimals, signs, leading zeros; texts that are no number
 // come first and equal each other.

@@ -57,6 +57,8 @@ TEST(QuantityEntry, ReadingAPair) {
       {kUnitQuarts, "0", "25", 803},
       {kUnitLiters, "3", "79", 379004},
       {kUnitLiters, "2", "", 200004},
+      {kUnitLiters, "\U00011139", "\U00011138\U0001113B", 325004},  // Chakma digits, two units each
+      {kUnitKilograms, "\U00011137", "\U00011136\U0001113B", 105001},
       {kUnitKilograms, "x", "5", 50001},
       {kUnitPoundsOunces, "-1", "4", 400},
       {7, "3", "1", 7},

@@ -5,12 +5,14 @@
 #include "core/AppMessage.h"
 #include "core/lists/ListColumnSettings.h"
 #include "core/prompts/PromptSettings.h"
+#include "core/quantities/DecimalAmount.h"
 #include "core/settings/RegionalState.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
 #include "support/AllocatedBytes.h"
 #include "support/DialogDriving.h"
+#include "support/LanguageCases.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/KeyFilters.h"
@@ -732,11 +734,10 @@ TEST(KeyFilters, ListKeysAndNumericFieldsPostMessages) {
   QTest::keyRelease(list, Qt::Key_Left);
   QTest::keyRelease(list, Qt::Key_Insert);
   QTest::keyRelease(list, Qt::Key_Delete);
-  QTest::keyClicks(field, "1,5.2");
+  QTest::keyClicks(field, "1,5.2");  // the group mark is not typed, the decimal mark moves on
   Settle();
   EXPECT_EQ(window.numbers, (std::vector<int>{kMsgEnterKey, kMsgEnterKey, kMsgEnterKey, kMsgSelectionMoved,
-                                              kMsgInsertKey, kMsgDeleteKey, kMsgDecimalSeparator,
-                                              kMsgDecimalSeparator}));
+                                              kMsgInsertKey, kMsgDeleteKey, kMsgDecimalSeparator}));
   EXPECT_EQ(field->text(), "152");
 
   RestoreKeyHandling(list);
@@ -744,6 +745,62 @@ TEST(KeyFilters, ListKeysAndNumericFieldsPostMessages) {
   QTest::keyRelease(list, Qt::Key_Insert);
   Settle();
   EXPECT_TRUE(window.numbers.empty());
+}
+
+// In every region (one of each pair of marks): only its decimal mark, the Arabic one and
+// the keypad's decimal key move on from the whole part of a two-part number; its group
+// mark and a point or comma it does not write are not typed at all. Between pounds and
+// ounces, where the pair shows the group mark, that moves on too.
+TEST(KeyFilters, OnlyADecimalMarkMovesOnFromAWholePart) {
+  using namespace Qt::StringLiterals;
+  MessageRecorder window;
+  DialogLayout layout(&window);
+  auto* field = new QLineEdit(&window);
+  SubclassNumericEdit(field);
+  auto* pounds = new QLineEdit(&window);
+  auto* between = new QLabel(&window);
+  SubclassNumericEdit(pounds, between);
+  window.show();
+  Settle();
+  std::set<std::pair<QString, QString>> seen;
+  for (const QLocale& locale : EveryLocale()) {
+    if (!seen.insert({locale.decimalPoint(), locale.groupSeparator()}).second) continue;
+    const ScopedRegionLanguage region(locale);
+    SCOPED_TRACE(testing::Message() << locale.name().toStdString() << " decimal '" << locale.decimalPoint().toStdString()
+                                    << "' group '" << locale.groupSeparator().toStdString() << "'");
+    const struct {
+      QString key;
+      Qt::KeyboardModifiers modifiers;
+      bool movesOn;
+    } keys[] = {
+        {locale.decimalPoint(), Qt::NoModifier, true},
+        {QString(QChar(u'\u066B')), Qt::NoModifier, true},
+        {u"."_s, Qt::KeypadModifier, true},
+        {u","_s, Qt::KeypadModifier, true},
+        {locale.groupSeparator(), Qt::NoModifier, false},
+        {u"."_s, Qt::NoModifier, IsTypedDecimalMark(u'.', locale)},
+        {u","_s, Qt::NoModifier, IsTypedDecimalMark(u',', locale)},
+    };
+    for (const auto& key : keys) {
+      SCOPED_TRACE(key.key.toStdString());
+      field->setText(u"12"_s);
+      window.numbers.clear();
+      QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, key.key, key.modifiers);
+      Settle();
+      EXPECT_EQ(field->text(), u"12"_s) << "no mark is typed in the whole part";
+      EXPECT_EQ(window.numbers, key.movesOn ? std::vector<int>{kMsgDecimalSeparator} : std::vector<int>{});
+    }
+    between->setText(locale.groupSeparator());
+    for (const QString& mark : {locale.groupSeparator(), locale.decimalPoint()}) {
+      SCOPED_TRACE("pounds and ounces " + mark.toStdString());
+      pounds->setText(u"12"_s);
+      window.numbers.clear();
+      QTest::sendKeyEvent(QTest::Click, pounds, Qt::Key_unknown, mark, Qt::NoModifier);
+      Settle();
+      EXPECT_EQ(pounds->text(), u"12"_s);
+      EXPECT_EQ(window.numbers, std::vector<int>{kMsgDecimalSeparator});
+    }
+  }
 }
 
 TEST(ListView, DraggingAColumnEdgeTellsTheDialogOnce) {
