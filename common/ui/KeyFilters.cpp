@@ -3,13 +3,17 @@
 #include "core/AppMessage.h"
 #include "core/quantities/DecimalAmount.h"
 #include "ui/DialogLayout.h"
+#include "ui/quantities/WholePartPaste.h"
 #include "core/settings/RegionalState.h"
 
 #include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTabBar>
@@ -128,8 +132,39 @@ class KeyFilter : public QObject {
   }
 
   bool numericEvent(QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
+    auto* field = static_cast<QLineEdit*>(control_);
+    // Pasted text goes in as if typed key by key, or is refused whole: pasted as it is,
+    // a mark in it was refused without a word, and digits past the field's length cut.
+    const auto paste = [field, separator = separator_](QClipboard::Mode mode) {
+      PasteIntoWholePart(field, separator, mode);
+    };
+    switch (event->type()) {
+      case QEvent::ContextMenu: {
+        QMenu* menu = field->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (QAction* action : menu->actions()) {
+          if (QObject::disconnect(action, &QAction::triggered, field, &QLineEdit::paste))
+            QObject::connect(action, &QAction::triggered, field, [paste] { paste(QClipboard::Clipboard); });
+        }
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+      }
+      case QEvent::MouseButtonRelease:
+        // The middle button pastes the selection where the system has one.
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton ||
+            !QGuiApplication::clipboard()->supportsSelection() || field->isReadOnly())
+          return false;
+        field->deselect();
+        paste(QClipboard::Selection);
+        return true;
+      case QEvent::KeyPress: break;
+      default: return false;
+    }
     auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Paste)) {
+      paste(QClipboard::Clipboard);
+      return true;
+    }
     const QString text = key->text();
     if (text.size() != 1) return false;
     const QLocale locale = RegionalLocale();
@@ -138,9 +173,7 @@ class KeyFilter : public QObject {
     // Only a decimal mark moves on to the fraction: the region's own, and the keypad's
     // decimal key, which is one whatever mark the keyboard gives it; and the mark shown
     // between the parts, where that is the group mark between pounds and ounces.
-    if (IsTypedDecimalMark(c, locale) || (pointOrComma && key->modifiers().testFlag(Qt::KeypadModifier)) ||
-        (separator_ && (separator_->text() == text ||
-                        (separator_->text() == locale.groupSeparator() && IsTypedGroupMark(c, locale))))) {
+    if (MovesOnToSecondPart(c, separator_, locale) || (pointOrComma && key->modifiers().testFlag(Qt::KeypadModifier))) {
       if (!key->isAutoRepeat()) post(kMsgDecimalSeparator);
       return true;
     }

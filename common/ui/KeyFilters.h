@@ -11,7 +11,8 @@
 //   "٫", the keypad's decimal key) and the mark the `separator` label shows between
 //   the parts (the group mark between pounds and ounces) are not typed but posted as
 //   kMsgDecimalSeparator; the region's group mark otherwise and a point or comma that is
-//   not its decimal mark are not typed.
+//   not its decimal mark are not typed; text pasted (the paste keys, the context menu,
+//   the middle button) goes in as PasteIntoWholePart puts it.
 #pragma once
 
 class QAbstractItemView;

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QTest>
 
@@ -26,4 +27,11 @@ inline void Settle() {
 inline void TypeCharacters(QWidget* widget, const QString& text) {
   for (const char32_t c : text.toUcs4())
     QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
+}
+
+// Pastes `text` into `widget` with the paste keys (Ctrl+V), through the system clipboard.
+inline void PasteWithKeys(QWidget* widget, const QString& text) {
+  QApplication::clipboard()->setText(text);
+  QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+  Settle();
 }

@@ -198,6 +198,62 @@ TEST_F(MilkingClipboardTest, OnlyTheRegionsDecimalMarkMovesOnToTheFraction) {
   }
 }
 
+// The milk and the cream pasted into their whole parts go in as typed key by key, the
+// region's decimal mark (between pounds and ounces its group mark) moving on to the
+// second part; a whole part too short for the pasted digits refuses them all, saying so,
+// and keeps what it held.
+TEST_F(MilkingClipboardTest, APastedAmountGoesInAsTypedOrIsRefusedWhole) {
+  const std::vector<RecordId> does = AddDoes(1);
+  const auto& row = MilkingClipboardDlg::kRowControls[0];
+  for (const char* name : {"en_US", "de_DE", "fr_FR", "hi_IN", "ar_EG"}) {
+    const ScopedRegionLanguage region(name);
+    const QLocale& locale = RegionalLocale();
+    const auto digits = [&](const QString& ascii) { return AmountFieldText(ascii, locale); };
+    for (const bool pounds : {false, true}) {
+      SCOPED_TRACE(testing::Message() << name << (pounds ? " pounds and ounces" : " liters"));
+      Exec("DELETE FROM dbMilking");
+      auto dialog = Open();
+      Type(*dialog, kClipDate, FormatStoredDate(u"a20240305"_s, 0));
+      Type(*dialog, kClipTime, u"06:30"_s);
+      if (pounds) Press(*dialog, MilkingClipboardDlg::UnitButton(kMilkPoundsOunces));
+      ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, 0), does[0]));
+      dialog->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+      const struct {
+        int wholeId, fractionId;
+        QString pasted;  // 12 and 5 (pounds and ounces) or 12.25
+      } parts[] = {
+          {row.quantityWhole, row.quantityFraction,
+           pounds ? digits(u"12"_s) + locale.groupSeparator() + digits(u"5"_s) : locale.toString(12.25, 'f', 2)},
+          {row.creamWhole, row.creamFraction, locale.toString(12.25, 'f', 2)},
+      };
+      for (const auto& part : parts) {
+        auto* whole = Control<QLineEdit>(*dialog, part.wholeId);
+        auto* fraction = Control<QLineEdit>(*dialog, part.fractionId);
+        whole->setFocus();
+        whole->setText(digits(u"7"_s));
+        whole->selectAll();
+        const size_t boxes = ui.boxes().size();
+        ui.planAnswer(IDOK);
+        PasteWithKeys(whole, digits(u"123"_s));
+        ASSERT_EQ(ui.boxes().size(), boxes + 1);
+        EXPECT_EQ(ui.boxes().back().text, QString::fromUtf16(kAmountTooLongText));
+        EXPECT_EQ(whole->text(), digits(u"7"_s));
+        EXPECT_EQ(QApplication::focusWidget(), whole);
+
+        whole->clear();
+        PasteWithKeys(whole, part.pasted);
+        EXPECT_EQ(whole->text(), digits(u"12"_s));
+        EXPECT_EQ(QApplication::focusWidget(), fraction);
+      }
+      Press(*dialog, MilkingClipboardDlg::kOk);
+      ASSERT_EQ(dialog->result(), 1) << BoxTexts().join(u'|').toStdString();
+      EXPECT_EQ(Stored(u"SELECT QUANTITY, CREAM FROM dbMilking"_s),
+                QStringList{pounds ? u"19700|1225"_s : u"1225004|1225"_s});
+    }
+  }
+}
+
 TEST_F(MilkingClipboardTest, OkRefusesAMissingAnimalOrAnIncompleteDate) {
   const std::vector<RecordId> does = AddDoes(1);
   const struct {

@@ -9,6 +9,7 @@
 #include "finance/FinancialDlg.h"
 
 #include "core/quantities/DecimalAmount.h"
+#include "core/settings/RegionalState.h"
 #include "support/LanguageCases.h"
 #include "support/ReadingOrder.h"
 
@@ -249,6 +250,61 @@ TEST_F(TwoPartAmountsTest, TheRegionsGroupMarkStaysInTheWholePartAndOnlyItsDecim
         Press(*dialog, 1);
         ASSERT_EQ(dialog->result(), 1);
         EXPECT_THAT(editor.stored(key).toStdString(), testing::StartsWith(std::to_string(typing.stored) + "|"));
+      }
+    }
+  }
+}
+
+// Text pasted into the whole part goes in as the same text typed key by key: the group
+// marks left out, what follows the decimal mark into the fraction. A text the edits
+// cannot hold, or that reads more than one way, is refused whole, saying so, never cut.
+TEST_F(TwoPartAmountsTest, APastedAmountGoesInAsTypedOrIsRefusedWhole) {
+  for (const char* name : {"en_US", "de_DE", "fr_FR", "hi_IN", "ar_EG"}) {
+    const ScopedRegionLanguage region(name);
+    const QLocale& locale = RegionalLocale();
+    const auto digits = [&](const QString& ascii) { return AmountFieldText(ascii, locale); };
+    for (const Editor& editor : Editors()) {
+      const bool rate = editor.fractionId == CurrencyDlg::kRateDecimals;
+      const RecordId key = editor.store(0);
+      auto dialog = editor.open(key);
+      dialog->show();
+      dialog->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+      auto* whole = Control<QLineEdit>(*dialog, editor.wholeId);
+      auto* fraction = Control<QLineEdit>(*dialog, editor.fractionId);
+      const QString tooLong = QString::fromUtf16(kAmountTooLongText);
+      const struct {
+        QString pasted;
+        QString refusal;  // the message, or empty where the text is taken
+      } cases[] = {
+          {locale.negativeSign() + digits(QStringLiteral("5")), UnclearAmountMessage(locale)},
+          {digits(QStringLiteral("0")) + locale.groupSeparator() + digits(QStringLiteral("500")), UnclearAmountMessage(locale)},
+          {digits(QString(whole->maxLength() + 1, u'9')), tooLong},
+          {digits(QStringLiteral("1")) + locale.decimalPoint() + digits(QString(fraction->maxLength() + 1, u'5')), tooLong},
+          {locale.toString(1234.56, 'f', 2), QString()},
+      };
+      for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << name << " " << editor.name << " " << c.pasted.toStdString());
+        whole->clear();
+        fraction->clear();
+        whole->setFocus();
+        const size_t boxes = ui.boxes().size();
+        if (!c.refusal.isEmpty()) ui.planAnswer(IDOK);
+        PasteWithKeys(whole, QStringLiteral("  ") + c.pasted + QStringLiteral("\n"));
+        if (!c.refusal.isEmpty()) {
+          ASSERT_EQ(ui.boxes().size(), boxes + 1);
+          EXPECT_EQ(ui.boxes().back().text, c.refusal);
+          EXPECT_EQ(whole->text(), QString());
+          EXPECT_EQ(fraction->text(), QString());
+          EXPECT_EQ(QApplication::focusWidget(), whole);
+          continue;
+        }
+        EXPECT_EQ(ui.boxes().size(), boxes);
+        EXPECT_EQ(whole->text(), digits(QStringLiteral("1234")));
+        EXPECT_EQ(QApplication::focusWidget(), fraction);
+        Press(*dialog, 1);
+        ASSERT_EQ(dialog->result(), 1) << ui.boxes().back().text.toStdString();
+        EXPECT_THAT(editor.stored(key).toStdString(), testing::StartsWith(rate ? "12345600|" : "123456|"));
       }
     }
   }
