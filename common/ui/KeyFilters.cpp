@@ -142,8 +142,11 @@ class KeyFilter : public QObject {
       case QEvent::ContextMenu: {
         QMenu* menu = field->createStandardContextMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The menu's Paste is connected to the field's paste(), by name or by pointer
+        // depending on the Qt release; it pastes through PasteIntoWholePart instead.
         for (QAction* action : menu->actions()) {
-          if (QObject::disconnect(action, &QAction::triggered, field, &QLineEdit::paste))
+          if (QObject::disconnect(action, &QAction::triggered, field, &QLineEdit::paste) ||
+              QObject::disconnect(action, SIGNAL(triggered()), field, SLOT(paste())))
             QObject::connect(action, &QAction::triggered, field, [paste] { paste(QClipboard::Clipboard); });
         }
         menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
