@@ -45,6 +45,7 @@ std::optional<PastedParts> SplitPasted(const QString& text, const QLabel* separa
   // digits. Elsewhere the text must read as the region writes a number.
   const bool groupMovesOn = separator && separator->text() == locale.groupSeparator();
   if (!groupMovesOn) {
+    // Whether the parts hold its digits is asked of them below, not of a column.
     const DecimalAmountStatus status = ReadDecimalAmount(text, 64, locale).status;
     if (status != DecimalAmountStatus::kNumber && status != DecimalAmountStatus::kTooLong) return std::nullopt;
   }

@@ -262,7 +262,8 @@ TEST_F(TwoPartAmountsTest, APastedAmountGoesInAsTypedOrIsRefusedWhole) {
   for (const char* name : {"en_US", "de_DE", "fr_FR", "hi_IN", "ar_EG"}) {
     const ScopedRegionLanguage region(name);
     const QLocale& locale = RegionalLocale();
-    const auto digits = [&](const QString& ascii) { return AmountFieldText(ascii, locale); };
+    const auto digits = [&](QStringView ascii) { return AmountFieldText(ascii, locale); };
+    const QString unclear = UnclearAmountMessage(locale);
     for (const Editor& editor : Editors()) {
       const bool rate = editor.fractionId == CurrencyDlg::kRateDecimals;
       const RecordId key = editor.store(0);
@@ -277,10 +278,10 @@ TEST_F(TwoPartAmountsTest, APastedAmountGoesInAsTypedOrIsRefusedWhole) {
         QString pasted;
         QString refusal;  // the message, or empty where the text is taken
       } cases[] = {
-          {locale.negativeSign() + digits(QStringLiteral("5")), UnclearAmountMessage(locale)},
-          {digits(QStringLiteral("0")) + locale.groupSeparator() + digits(QStringLiteral("500")), UnclearAmountMessage(locale)},
+          {locale.negativeSign() + digits(u"5"), unclear},
+          {digits(u"0") + locale.groupSeparator() + digits(u"500"), unclear},
           {digits(QString(whole->maxLength() + 1, u'9')), tooLong},
-          {digits(QStringLiteral("1")) + locale.decimalPoint() + digits(QString(fraction->maxLength() + 1, u'5')), tooLong},
+          {digits(u"1") + locale.decimalPoint() + digits(QString(fraction->maxLength() + 1, u'5')), tooLong},
           {locale.toString(1234.56, 'f', 2), QString()},
       };
       for (const auto& c : cases) {
@@ -300,10 +301,10 @@ TEST_F(TwoPartAmountsTest, APastedAmountGoesInAsTypedOrIsRefusedWhole) {
           continue;
         }
         EXPECT_EQ(ui.boxes().size(), boxes);
-        EXPECT_EQ(whole->text(), digits(QStringLiteral("1234")));
+        EXPECT_EQ(whole->text(), digits(u"1234"));
         EXPECT_EQ(QApplication::focusWidget(), fraction);
         Press(*dialog, 1);
-        ASSERT_EQ(dialog->result(), 1) << ui.boxes().back().text.toStdString();
+        ASSERT_EQ(dialog->result(), 1);
         EXPECT_THAT(editor.stored(key).toStdString(), testing::StartsWith(rate ? "12345600|" : "123456|"));
       }
     }
