@@ -133,8 +133,9 @@ class KeyFilter : public QObject {
 
   bool numericEvent(QEvent* event) {
     auto* field = static_cast<QLineEdit*>(control_);
-    // Pasted text goes in as if typed key by key, or is refused whole: pasted as it is,
-    // a mark in it was refused without a word, and digits past the field's length cut.
+    // Pasted text goes in as if typed key by key, or is refused whole with a message:
+    // the field's own paste refuses a text with a mark in it without a word, and cuts
+    // the digits past the field's length.
     const auto paste = [field, separator = separator_](QClipboard::Mode mode) {
       PasteIntoWholePart(field, separator, mode);
     };
