@@ -198,6 +198,13 @@ class FittingScrollArea : public QScrollArea {
     setFocusPolicy(Qt::NoFocus);
     // The contents show on the window's own background, as they did before they scrolled.
     viewport()->setAutoFillBackground(false);
+    // The control that takes the focus comes into view, however it came: the area's own
+    // scrolling follows only Tab pressed inside it, not Tab from the buttons beside it, a
+    // mnemonic or the program. A click lands on what the user already sees.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now && widget() && widget()->isAncestorOf(now) && QGuiApplication::mouseButtons() == Qt::NoButton)
+        ensureWidgetVisible(now);
+    });
   }
   QSize sizeHint() const override { return withFrame(widget() ? widget()->sizeHint() : QScrollArea::sizeHint()); }
   QSize minimumSizeHint() const override {
