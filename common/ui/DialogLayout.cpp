@@ -341,10 +341,11 @@ void DialogLayout::captureInitialSize() {
   yieldToScreen();
   if (QLayout* layout = dialog_->layout()) layout->activate();
   if (!dialog_->testAttribute(Qt::WA_Resized)) dialog_->adjustSize();
-  // A window whose contents scroll opens as large as they ask where its screen has room,
-  // not within the two thirds of its screen the toolkit keeps a new window to; a default
-  // size given in code is the least it opens at, never less than they ask.
-  if (QLayout* layout = dialog_->layout(); layout && dialog_->isWindow() && dialog_->findChild<QScrollArea*>()) {
+  // A window whose contents scroll, or that shows a list, opens as large as they ask
+  // where its screen has room, not within the two thirds of its screen the toolkit keeps
+  // a new window to (a list's last columns would hide behind a sideways scroll bar); a
+  // default size given in code is the least it opens at, never less than they ask.
+  if (QLayout* layout = dialog_->layout(); layout && dialog_->isWindow() && (dialog_->findChild<QScrollArea*>() || showsList())) {
     layout->activate();
     QSize wants = layout->totalSizeHint().expandedTo(dialog_->size());
     if (layout->hasHeightForWidth()) wants.setHeight(std::max(layout->totalHeightForWidth(wants.width()), dialog_->height()));
@@ -353,7 +354,7 @@ void DialogLayout::captureInitialSize() {
     if (room.isValid()) wants = wants.boundedTo(room.size());
     if (wants != dialog_->size()) dialog_->resize(dialog_->size().expandedTo(wants));
   }
-  if (pinnedToContents_) pinnedSize_ = dialog_->layout()->totalSizeHint();
+  if (pinnedToContents_) pinnedSize_ = pinnedContentsSize();
   initialSize_ = dialog_->size();
   // A window opens within its screen, however much its contents ask for: what does not
   // fit is squeezed or scrolls (ScrollWhenSqueezed), and the buttons stay in reach.
@@ -361,6 +362,12 @@ void DialogLayout::captureInitialSize() {
   if (room.isValid()) initialSize_ = initialSize_.boundedTo(room.size());
   applyMinimum();
   if (dialog_->size() != initialSize_) dialog_->resize(initialSize_);
+}
+
+bool DialogLayout::showsList() const {
+  for (const RecordListView* list : dialog_->findChildren<RecordListView*>())
+    if (list->window() == dialog_ && !list->isHidden()) return true;
+  return false;
 }
 
 QSize DialogLayout::initialSize() {
@@ -641,12 +648,23 @@ void DialogLayout::orderTabLikeLayout() {
   if (stops() != order) chain(before);
 }
 
+QSize DialogLayout::pinnedContentsSize() const {
+  const QSize contents = dialog_->layout()->totalSizeHint();
+  // At a fractional scale the window system's whole pixels, turned back into the
+  // program's, may come out a pixel short of the size asked for: a window pinned to its
+  // contents would squeeze them by that pixel (a calendar's last row of days cut in
+  // half). A pixel more each way keeps them whole.
+  const QScreen* screen = ScreenOfWindow(dialog_);
+  const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+  return ratio != std::floor(ratio) ? contents + QSize(1, 1) : contents;
+}
+
 void DialogLayout::followContents() {
   followPending_ = false;
   QLayout* layout = dialog_->layout();
   if (!layout || !pinnedToContents_) return;
   layout->activate();
-  const QSize hint = layout->totalSizeHint();
+  const QSize hint = pinnedContentsSize();
   if (hint == pinnedSize_) return;
   pinnedSize_ = hint;
   applyMinimum();
