@@ -341,11 +341,10 @@ void DialogLayout::captureInitialSize() {
   yieldToScreen();
   if (QLayout* layout = dialog_->layout()) layout->activate();
   if (!dialog_->testAttribute(Qt::WA_Resized)) dialog_->adjustSize();
-  // A window whose contents scroll, or that shows a list, opens as large as they ask
-  // where its screen has room, not within the two thirds of its screen the toolkit keeps
-  // a new window to (a list's last columns would hide behind a sideways scroll bar); a
-  // default size given in code is the least it opens at, never less than they ask.
-  if (QLayout* layout = dialog_->layout(); layout && dialog_->isWindow() && (dialog_->findChild<QScrollArea*>() || showsList())) {
+  // A window whose contents scroll opens as large as they ask where its screen has room,
+  // not within the two thirds of its screen the toolkit keeps a new window to; a default
+  // size given in code is the least it opens at, never less than they ask.
+  if (QLayout* layout = dialog_->layout(); layout && dialog_->isWindow() && dialog_->findChild<QScrollArea*>()) {
     layout->activate();
     QSize wants = layout->totalSizeHint().expandedTo(dialog_->size());
     if (layout->hasHeightForWidth()) wants.setHeight(std::max(layout->totalHeightForWidth(wants.width()), dialog_->height()));
@@ -362,12 +361,6 @@ void DialogLayout::captureInitialSize() {
   if (room.isValid()) initialSize_ = initialSize_.boundedTo(room.size());
   applyMinimum();
   if (dialog_->size() != initialSize_) dialog_->resize(initialSize_);
-}
-
-bool DialogLayout::showsList() const {
-  for (const RecordListView* list : dialog_->findChildren<RecordListView*>())
-    if (list->window() == dialog_ && !list->isHidden()) return true;
-  return false;
 }
 
 QSize DialogLayout::initialSize() {

@@ -167,8 +167,6 @@ class DialogLayout : public QObject {
   QWidget* findControl(int id) const;
   [[noreturn]] void failControlLookup(int id, const char* expectedType, const QWidget* found) const;
   void captureInitialSize();
-  // Whether the window shows a list of its own.
-  bool showsList() const;
   // The size a window pinned to its contents keeps.
   QSize pinnedContentsSize() const;
   void restoreOwnSize();

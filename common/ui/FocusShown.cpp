@@ -63,9 +63,12 @@ double Contrast(const QColor& a, const QColor& b) {
 // until it stands out from every colour a control shows under it, a selected row's too,
 // by a contrast of at least 3:1 where the palette allows.
 QColor RingColour(const QPalette& palette) {
-  const QColor under[] = {palette.color(QPalette::Window), palette.color(QPalette::Base),
-                          palette.color(QPalette::Button), palette.color(QPalette::Mid),
-                          palette.color(QPalette::Highlight)};
+  // The backgrounds, the outlines of frames, the selection, and the selection's darker
+  // shade that outlines the window's default button.
+  const QColor under[] = {palette.color(QPalette::Window),    palette.color(QPalette::Base),
+                          palette.color(QPalette::Button),    palette.color(QPalette::Mid),
+                          palette.color(QPalette::Dark),      palette.color(QPalette::Highlight),
+                          palette.color(QPalette::Highlight).darker(125)};
   const auto worst = [&](const QColor& colour) {
     double least = 21;
     for (const QColor& other : under) least = std::min(least, Contrast(colour, other));

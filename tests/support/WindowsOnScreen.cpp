@@ -5,7 +5,6 @@
 #include "support/DialogDriving.h"
 #include "support/TestEnv.h"
 #include "ui/DialogLayout.h"
-#include "ui/lists/ListView.h"
 
 #include <QAbstractScrollArea>
 #include <QCalendarWidget>
@@ -100,17 +99,10 @@ void ReportWindow(QWidget& window, const char* name, std::initializer_list<int> 
     if (!push->isVisibleTo(&window) || InScrollingArea(push, window)) continue;
     line += QStringLiteral(" button%1=").arg(++button) + pixels(QRect(push->mapTo(&window, QPoint()), push->size()));
   }
-  // What a window whose contents scroll, or that shows a list, asks for, to open with
-  // where the screen has room (its areas that scroll ask for all they hold, its lists for
-  // their columns). A program's main window, the one that can be minimized, keeps the
-  // size it opens at for its panes of lists.
-  bool showsList = false;
-  for (const RecordListView* list : window.findChildren<RecordListView*>())
-    showsList = showsList || (list->window() == &window && list->isVisibleTo(&window) &&
-                              !window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-  if (QLayout* own = window.layout();
-      own && (!window.findChildren<QScrollArea*>().isEmpty() || showsList) &&
-      !(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+  // What a window whose contents scroll asks for, to open with where the screen has room
+  // (its areas that scroll ask for all they hold).
+  if (QLayout* own = window.layout(); own && !window.findChildren<QScrollArea*>().isEmpty() &&
+                                      !(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
     QSize wants = own->totalSizeHint();
     if (own->hasHeightForWidth()) wants.setHeight(own->totalHeightForWidth(window.width()));
     line += QStringLiteral(" wants=%1,%2").arg(qRound(wants.width() * ratio)).arg(qRound(wants.height() * ratio));

@@ -5,12 +5,10 @@
 #include "core/settings/WindowPlacement.h"
 #include "support/DialogDriving.h"
 #include "ui/DialogLayout.h"
-#include "ui/lists/ListView.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFormLayout>
-#include <QHeaderView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -221,40 +219,6 @@ TEST(ScreenRoom, AWindowOpensAsLargeAsItsContentsOrScreenAllowAndKeepsTheSizeThe
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&again)) << c.what;
     Settle();
     EXPECT_EQ(again.size(), given) << c.what;
-  }
-}
-
-// A window that shows a list opens as wide as the list asks for its columns where its
-// screen has room, past the two thirds of the screen the toolkit keeps a new window to,
-// and past a default size given in code.
-TEST(ScreenRoom, AWindowOpensAsWideAsItsListAsks) {
-  struct Case {
-    const char* what;
-    QSize given;  // in code; none when empty
-  };
-  const Case cases[] = {
-      {"no size given", {}},
-      {"a smaller size given", {400, 300}},
-  };
-  const int columns = Available().width() * 5 / 6;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    QDialog dialog;
-    new DialogLayout(&dialog);
-    auto* list = new RecordListView(&dialog);
-    PrepareListView(list, 1015, 0, false);
-    list->header()->resizeSection(0, columns);
-    auto* main = new QVBoxLayout(&dialog);
-    main->addWidget(list);
-    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    main->addWidget(ok);
-    if (c.given.isValid()) dialog.resize(c.given);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    Settle();
-    ASSERT_GT(list->sizeHint().width(), Available().width() * 2 / 3) << "the list asks for more than two thirds";
-    EXPECT_GE(list->width(), list->sizeHint().width());
-    EXPECT_LE(dialog.width(), Available().width());
   }
 }
 
