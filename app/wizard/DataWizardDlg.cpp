@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -112,7 +113,7 @@ void PredefinedDataWizardDlg::onTabChanged(int index) {
   }
   currentIndex_ = index;
   if (WizardPage* shown = currentPage()) {
-    PostAppMessage(shown, kMsgPageShown);
+    PostAppMessage(shown, kMsgPageShown, tabs_->tabBar()->hasFocus() ? kShownFromTheTabs : 0);
     layout_->setHelpTopic(shown->helpTopic(), kHelp);
   }
 }

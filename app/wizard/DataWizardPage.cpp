@@ -176,7 +176,10 @@ WizardPage::WizardPage(WizardPageKind kind, DbHandle database, QWidget* parent)
   list_->watchColumnChanges(kList);
   connect(list_->records(), &RecordListModel::checkToggled, this, &WizardPage::onTickToggled);
 
-  layout_->onMessage(kMsgPageShown, [this](intptr_t, intptr_t) { PostAppMessage(this, kMsgWizardPageFocus); });
+  // A page chosen with the arrow keys on the tabs leaves the focus there, for the next arrow.
+  layout_->onMessage(kMsgPageShown, [this](intptr_t shown, intptr_t) {
+    if (shown != kShownFromTheTabs) PostAppMessage(this, kMsgWizardPageFocus);
+  });
   layout_->onMessage(kMsgPageHidden, [](intptr_t, intptr_t) {});
   layout_->onMessage(kMsgWizardPageFocus, [this](intptr_t, intptr_t) {
     if (!layout_->ready) return;

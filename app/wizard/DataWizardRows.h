@@ -79,7 +79,8 @@ struct WizardApplyPage {
   std::function<void(WizardApplyParams&)> apply;
 };
 
-// The page messages of the wizard, beyond the shown (251) and hidden (252) ones.
+// The page messages of the wizard, beyond the shown (251, its wParam kShownFromTheTabs when
+// the user chose the page on the tabs, which keep the focus) and hidden (252) ones.
 enum WizardPageMessage : int {
   kMsgWizardPageClose = 231,     // the wizard closes
   kMsgWizardPageFocus = 250,     // focus on the page's first control once ready
@@ -89,3 +90,4 @@ enum WizardPageMessage : int {
   kMsgWizardMayLeave = 256,      // lParam: an int32 set to 1 when the page may be left
   kMsgWizardSelectAll = 258,     // tick every row
 };
+constexpr intptr_t kShownFromTheTabs = 1;

@@ -198,6 +198,13 @@ class FittingScrollArea : public QScrollArea {
     setFocusPolicy(Qt::NoFocus);
     // The contents show on the window's own background, as they did before they scrolled.
     viewport()->setAutoFillBackground(false);
+    // The control that takes the focus comes into view, however it came: the area's own
+    // scrolling follows only Tab pressed inside it, not Tab from the buttons beside it, a
+    // mnemonic or the program. A click lands on what the user already sees.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now && widget() && widget()->isAncestorOf(now) && QGuiApplication::mouseButtons() == Qt::NoButton)
+        ensureWidgetVisible(now);
+    });
   }
   QSize sizeHint() const override { return withFrame(widget() ? widget()->sizeHint() : QScrollArea::sizeHint()); }
   QSize minimumSizeHint() const override {
@@ -346,7 +353,7 @@ void DialogLayout::captureInitialSize() {
     if (room.isValid()) wants = wants.boundedTo(room.size());
     if (wants != dialog_->size()) dialog_->resize(dialog_->size().expandedTo(wants));
   }
-  if (pinnedToContents_) pinnedSize_ = dialog_->layout()->totalSizeHint();
+  if (pinnedToContents_) pinnedSize_ = pinnedContentsSize();
   initialSize_ = dialog_->size();
   // A window opens within its screen, however much its contents ask for: what does not
   // fit is squeezed or scrolls (ScrollWhenSqueezed), and the buttons stay in reach.
@@ -634,12 +641,23 @@ void DialogLayout::orderTabLikeLayout() {
   if (stops() != order) chain(before);
 }
 
+QSize DialogLayout::pinnedContentsSize() const {
+  const QSize contents = dialog_->layout()->totalSizeHint();
+  // At a fractional scale the window system's whole pixels, turned back into the
+  // program's, may come out a pixel short of the size asked for: a window pinned to its
+  // contents would squeeze them by that pixel (a calendar's last row of days cut in
+  // half). A pixel more each way keeps them whole.
+  const QScreen* screen = ScreenOfWindow(dialog_);
+  const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+  return ratio != std::floor(ratio) ? contents + QSize(1, 1) : contents;
+}
+
 void DialogLayout::followContents() {
   followPending_ = false;
   QLayout* layout = dialog_->layout();
   if (!layout || !pinnedToContents_) return;
   layout->activate();
-  const QSize hint = layout->totalSizeHint();
+  const QSize hint = pinnedContentsSize();
   if (hint == pinnedSize_) return;
   pinnedSize_ = hint;
   applyMinimum();

@@ -167,6 +167,8 @@ class DialogLayout : public QObject {
   QWidget* findControl(int id) const;
   [[noreturn]] void failControlLookup(int id, const char* expectedType, const QWidget* found) const;
   void captureInitialSize();
+  // The size a window pinned to its contents keeps.
+  QSize pinnedContentsSize() const;
   void restoreOwnSize();
   void yieldToScreen();
   void orderTabLikeLayout();

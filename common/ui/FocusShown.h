@@ -1,8 +1,11 @@
 // Where the keyboard focus is shows on every kind of control: a user who moves with the
-// Tab key sees where it went. The toolkit's own look marks the focus of text boxes,
-// buttons with a text, check boxes and drop-down lists, but not of lists, texts of
-// several lines or buttons that show only a picture; those get a frame in the colour of
-// the selection while they have the focus.
+// Tab key sees where it went. The control that has the focus, while its window shows the
+// keyboard's focus, gets a ring inside its edges in a dark shade of the selection's
+// colour, which stands out by a contrast of 3:1 from whatever lies under it, for every
+// kind of control alike (an empty list and a button that shows only a picture too). The
+// row of a list, the text of a check box and a tab that has the focus get a frame in the
+// colour of the selection. A window opened by keys (or before the user did anything)
+// shows its first focus at once, not only once a key moves it.
 #pragma once
 
 // Puts the look that shows the focus in place over the program's style; once is enough,

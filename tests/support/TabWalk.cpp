@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <vector>
@@ -107,17 +108,44 @@ QImage Picture(QWidget* control) { return control->grab().toImage(); }
 
 }  // namespace
 
-int ClearlyDifferentPixels(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return a.width() * a.height();
-  int count = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QColor p = a.pixelColor(x, y);
-      const QColor q = b.pixelColor(x, y);
-      if (std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())}) > 96)
-        ++count;
-    }
-  return count;
+namespace {
+
+// The relative luminance of a colour, as the contrast of two colours is measured.
+double Luminance(const QColor& colour) {
+  const auto linear = [](int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) + 0.0722 * linear(colour.blue());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+FocusMark MeasureFocusMark(const QImage& focused, const QImage& unfocused) {
+  FocusMark mark;
+  const double ratio = focused.devicePixelRatio();
+  const QSizeF size = focused.deviceIndependentSize();
+  // A line of one pixel of the program's around the control, its area in the pictures' pixels.
+  mark.needed = int(std::lround((2 * (size.width() + size.height()) - 4) * ratio * ratio));
+  if (focused.size() != unfocused.size()) {
+    mark.changed = focused.width() * focused.height();
+    return mark;
+  }
+  const QImage a = focused.convertToFormat(QImage::Format_RGB32);
+  const QImage b = unfocused.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x)
+      if (p[x] != q[x] && Contrast(QColor(p[x]), QColor(q[x])) >= 3.0) ++mark.changed;
+  }
+  return mark;
 }
 
 namespace {
@@ -212,13 +240,15 @@ QStringList WalkOnce(QWidget& window) {
       back << QStringLiteral("Tab goes back from %1 to %2").arg(Name(from, window), Name(to, window));
   }
   if (back.size() > 1) faults << back;
-  // A mark a user sees at a glance: as many clearly changed pixels as a line along the
-  // control's shorter side.
+  // A mark a user sees at a glance (MeasureFocusMark).
   for (const QPointer<QWidget>& stop : stops) {
     if (!stop || !focused.count(stop) || !unfocused.count(stop)) continue;
-    const int changed = ClearlyDifferentPixels(focused[stop], unfocused[stop]);
-    if (changed < std::min(stop->width(), stop->height()))
-      faults << QStringLiteral("the focus does not show on %1 (%2 pixels change)").arg(Name(stop, window)).arg(changed);
+    const FocusMark mark = MeasureFocusMark(focused[stop], unfocused[stop]);
+    if (!mark.shows())
+      faults << QStringLiteral("the focus does not show on %1 (%2 pixels change by 3:1, a line around it is %3)")
+                    .arg(Name(stop, window))
+                    .arg(mark.changed)
+                    .arg(mark.needed);
   }
   return faults;
 }

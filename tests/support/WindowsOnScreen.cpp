@@ -7,6 +7,7 @@
 #include "ui/DialogLayout.h"
 
 #include <QAbstractScrollArea>
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,10 +18,12 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -126,6 +129,19 @@ void ReportWindow(QWidget& window, const char* name, std::initializer_list<int> 
                   .arg(control->height())
                   .arg(need.width())
                   .arg(need.height());
+  }
+  // A calendar shows every row of its days whole: rows are as tall as their text needs,
+  // and a calendar a pixel short cuts its last one.
+  for (QCalendarWidget* calendar : window.findChildren<QCalendarWidget*>()) {
+    auto* days = calendar->findChild<QTableView*>();
+    if (!days || !calendar->isVisibleTo(&window) || calendar->window() != &window || !days->model()->rowCount()) continue;
+    const int last = days->model()->rowCount() - 1;
+    const int bottom = days->rowViewportPosition(last) + days->rowHeight(last);
+    if (bottom > days->viewport()->height())
+      line += QStringLiteral(" squeezed=QCalendarWidget:days:%1x%2<%1x%3")
+                  .arg(days->viewport()->width())
+                  .arg(days->viewport()->height())
+                  .arg(bottom);
   }
   std::printf("%s\n", line.toUtf8().constData());
   std::fflush(stdout);
@@ -236,10 +252,13 @@ void LookAt(const QString& display, const DesktopScreen& screen, const QString& 
       // As large as its contents ask, or, where the screen has less room, as the screen
       // allows: only what cannot fit scrolls. Scaled, the screen's room and the frame's
       // sides (a pixel wide is half a pixel of the program's at 200 %) are rounded to the
-      // program's whole pixels: a window may come out a pixel or two short of the room.
+      // program's whole pixels: a window may come out a pixel or two short of the room,
+      // and at a fractional scale, where the program keeps a pixel of its own from the
+      // room's edge, two of the program's pixels.
       const QSize room = work.size().shrunkBy(window.frame);
       const QSize wants(value.section(u',', 0, 0).toInt(), value.section(u',', 1, 1).toInt());
-      const int rounding = Scaled(screen) ? 2 : 0;
+      const double scale = screen.scale ? QByteArray(screen.scale).toDouble() : 1.0;
+      const int rounding = !Scaled(screen) ? 0 : scale == std::floor(scale) ? 2 : int(std::ceil(2 * scale));
       const QSize least = wants.boundedTo(room) - QSize(rounding, rounding);
       EXPECT_TRUE(window.inside.width() >= least.width() && window.inside.height() >= least.height())
           << "opens at " << window.inside.width() << "x" << window.inside.height() << " though its contents ask for "

@@ -148,10 +148,65 @@ TEST(FocusShown, EveryKindOfControlLooksDifferentWhileTabHasBroughtTheFocusToIt)
     }
     ASSERT_FALSE(control->hasFocus() || control->isAncestorOf(QApplication::focusWidget()));
     const QImage unfocused = control->grab().toImage();
-    const int changed = ClearlyDifferentPixels(focused, unfocused);
-    // A mark a user sees at a glance: as many clearly changed pixels as a line along the
-    // control's shorter side.
-    EXPECT_GE(changed, std::min(control->width(), control->height())) << changed << " pixels changed";
+    const FocusMark mark = MeasureFocusMark(focused, unfocused);
+    EXPECT_TRUE(mark.shows()) << mark.changed << " pixels change by 3:1, a line around it is " << mark.needed;
+  }
+}
+
+// A window opened by keys shows where its focus is from the start, before a key moves it;
+// one opened by a click shows it once a key does.
+TEST(FocusShown, AWindowOpenedByKeysShowsItsFirstFocus) {
+  struct Case {
+    const char* what;
+    bool byKeys;
+    std::function<QWidget*(QDialog&)> make;
+  };
+  const Case cases[] = {
+      {"drop-down list", true,
+       [](QDialog& d) {
+         auto* combo = new QComboBox(&d);
+         combo->addItems({QStringLiteral("Hilltop"), QStringLiteral("Riverside")});
+         return combo;
+       }},
+      {"radio button", true, [](QDialog& d) { return new QRadioButton(QStringLiteral("Snooze"), &d); }},
+      {"drop-down list opened by a click", false,
+       [](QDialog& d) {
+         auto* combo = new QComboBox(&d);
+         combo->addItems({QStringLiteral("Hilltop"), QStringLiteral("Riverside")});
+         return combo;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDialog opener;
+    auto* field = new QLineEdit(&opener);
+    new QVBoxLayout(&opener);
+    opener.layout()->addWidget(field);
+    new DialogLayout(&opener);
+    opener.show();
+    opener.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+    QTest::mouseClick(field, Qt::LeftButton);
+    if (c.byKeys) QTest::keyClick(field, Qt::Key_A);
+    Settle();
+
+    QDialog dialog(&opener);
+    new DialogLayout(&dialog);
+    auto* column = new QVBoxLayout(&dialog);
+    QWidget* control = c.make(dialog);
+    auto* after = new QLineEdit(&dialog);
+    column->addWidget(control);
+    column->addWidget(after);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    const QImage focused = control->grab().toImage();
+    after->setFocus(Qt::OtherFocusReason);
+    Settle();
+    const FocusMark mark = MeasureFocusMark(focused, control->grab().toImage());
+    EXPECT_EQ(mark.shows(), c.byKeys) << mark.changed << " pixels change by 3:1, a line around it is " << mark.needed;
   }
 }
 

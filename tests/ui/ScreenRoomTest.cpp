@@ -11,16 +11,19 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -106,6 +109,60 @@ TEST(ScreenRoom, AWindowTallerThanItsScreenScrollsItsContentsAndKeepsItsButtonsI
       while (!(at->focusPolicy() & Qt::TabFocus)) at = at->nextInFocusChain();
       ASSERT_EQ(at, dialog.fields[n]) << c.what << ": field " << n;
     }
+  }
+}
+
+// The field that takes the focus shows in the area that scrolls, however the focus came.
+TEST(ScreenRoom, TheFieldThatTakesTheFocusScrollsIntoView) {
+  struct Case {
+    const char* what;
+    bool fromBottom;  // the area scrolled to its end first
+    std::function<QWidget*(FormDialog&)> focus;  // moves the focus; answers the field
+  };
+  const Case cases[] = {
+      {"Tab past Cancel", true,
+       [](FormDialog& d) {
+         QTest::keyClick(d.cancel, Qt::Key_Tab);
+         return d.fields.front();
+       }},
+      {"Shift+Tab from OK", false,
+       [](FormDialog& d) {
+         QTest::keyClick(d.ok, Qt::Key_Backtab);
+         return d.fields.back();
+       }},
+      {"its mnemonic", false,
+       [](FormDialog& d) {
+         QTest::keyClick(&d, Qt::Key_Z, Qt::AltModifier);
+         return d.fields.back();
+       }},
+      {"the program", false,
+       [](FormDialog& d) {
+         d.fields[d.fields.size() * 2 / 3]->setFocus();
+         return d.fields[d.fields.size() * 2 / 3];
+       }},
+  };
+  const int rows = Available().height() / 10;  // far more than fit
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FormDialog dialog(rows, false, false);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+      if (label->buddy() == dialog.fields.back()) label->setText(QStringLiteral("&Zebra"));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    Settle();
+    auto* area = dialog.findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the fields scroll";
+    bar->setValue(c.fromBottom ? bar->maximum() : 0);
+    (c.fromBottom ? dialog.cancel : dialog.ok)->setFocus();
+    Settle();
+    QWidget* field = c.focus(dialog);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), field) << QApplication::focusWidget()->metaObject()->className();
+    const QRect shown(field->mapTo(area->viewport(), QPoint()), field->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(shown)) << "at " << shown.y() << " of " << area->viewport()->height();
   }
 }
 

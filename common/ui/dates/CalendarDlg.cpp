@@ -18,9 +18,11 @@
 
 namespace {
 
+// Enter presses the button that has the focus, as in every other window; where none
+// has it, the window's default.
 QPushButton* AddButton(DialogLayout* layout, QWidget* parent, int id, const QString& text) {
   auto* button = new QPushButton(text, parent);
-  button->setAutoDefault(false);
+  button->setAutoDefault(true);
   layout->registerControl(id, button, kAnchorNone);
   return button;
 }
@@ -96,6 +98,8 @@ CalendarDlg::CalendarDlg(CalendarParams& params, QWidget* parent)
   connect(clear, &QPushButton::clicked, this, &CalendarDlg::clear);
   connect(ok, &QPushButton::clicked, this, &CalendarDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &CalendarDlg::reject);
+  // Enter on the days (or a double click) picks the day shown.
+  connect(calendar_, &QCalendarWidget::activated, this, &CalendarDlg::accept);
   resetChoice();
   time_->setEnabled(params_.timeWanted != 0);
   layout_->ready = true;

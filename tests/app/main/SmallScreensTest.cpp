@@ -1,10 +1,11 @@
 // The windows of both programs on the screens users have: a 768-pixel laptop screen, a
-// 1024 x 768 one, and at 150 % scaling (which leaves 1280 x 720 of a 1920 x 1080 screen, and
-// 910 x 512 of a 1366 x 768 one). On a desktop with a window manager (Xvfb and openbox), a
-// probe, this program started again on the desktop, opens each window as the programs do
-// and says where its buttons are inside it; the test reads where the window and its frame
-// lie from the window system, keeps a picture of the screen, and lets the probe go on
-// (support/WindowsOnScreen.h). Besides the main windows named here, a walk of every item
+// 1024 x 768 one, at 150 % scaling (which leaves 1280 x 720 of a 1920 x 1080 screen, and
+// 910 x 512 of a 1366 x 768 one), and at the fractional 175 % of a 2560 x 1440 screen. On
+// a desktop with a window manager (Xvfb and openbox), a probe, this program started again
+// on the desktop, opens each window as the programs do and says where its buttons are
+// inside it; the test reads where the window and its frame lie from the window system,
+// keeps a picture of the screen, and lets the probe go on (support/WindowsOnScreen.h).
+// Besides the main windows named here, a walk of every item
 // of every menu opens every window those lead to, with the windows of the lists' New and
 // Edit, those the buttons inside each window open and those a list's row opens, and
 // those of Check for Update against a server of its own, at 200 % on a 1920 x 1080
@@ -749,6 +750,7 @@ const DesktopScreen kScreens[] = {
     {"1920x1080_150", {1920, 1080}, "1.5"},
     {"1366x768_150", {1366, 768}, "1.5"},
     {"1920x1080_200", {1920, 1080}, "2"},
+    {"2560x1440_175", {2560, 1440}, "1.75"},
 };
 
 // The windows the probe opens, in its order.

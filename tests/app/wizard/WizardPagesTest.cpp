@@ -14,7 +14,9 @@
 #include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -105,6 +107,34 @@ TEST_F(WizardPagesTest, EveryPageFillsUnderTheWaitCursor) {
     }
     EXPECT_EQ(watch.busy, (std::vector<bool>{true, true})) << int(kind);
   }
+}
+
+// The arrow keys on the tabs go from page to page with the focus kept on the tabs; a page
+// chosen otherwise takes the focus into its first field.
+TEST_F(WizardPagesTest, TheArrowKeysOnTheTabsKeepTheFocusThereFromPageToPage) {
+  PredefinedDataWizardDlg wizard(db_, farmPath());
+  wizard.show();
+  wizard.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+  Settle();  // the first page has taken the focus
+  auto* tabs = Control<QTabWidget>(wizard, PredefinedDataWizardDlg::kTabs);
+  tabs->tabBar()->setFocus(Qt::TabFocusReason);
+  Settle();
+  ASSERT_EQ(QApplication::focusWidget(), tabs->tabBar());
+  for (int page = 1; page < tabs->count(); ++page) {
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Right);
+    Settle();
+    ASSERT_EQ(tabs->currentIndex(), page);
+    EXPECT_EQ(QApplication::focusWidget(), tabs->tabBar()) << "page " << page;
+  }
+  // Chosen with the focus in a page (a click on a tab), the page takes the focus into its
+  // name field.
+  DialogLayout::Of(tabs->currentWidget())->control(WizardPage::kList)->setFocus();
+  Settle();
+  tabs->setCurrentIndex(0);
+  Settle();
+  EXPECT_EQ(QApplication::focusWidget(),
+            DialogLayout::Of(tabs->widget(0))->control<QLineEdit>(WizardPage::kNameEdit));
 }
 
 TEST_F(WizardPagesTest, ListsOfferANameStoredUnderAnotherTypeAndSortByTypeThenName) {

@@ -195,6 +195,48 @@ TEST_F(DateDialogs, CalendarPicksDateAndTimeClearsAndResets) {
   EXPECT_EQ(date, "4 Mar 1995");
 }
 
+// Enter presses the button that has the focus and picks the day shown on the days; where
+// neither has the focus, it cancels.
+TEST_F(DateDialogs, CalendarEnterPressesTheFocusedButtonAndPicksTheDayOnTheDays) {
+  const struct {
+    const char* what;
+    int focus;  // the control given the focus
+    Qt::Key key;
+    int result;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {"OK", CalendarDlg::kOk, Qt::Key_Return, 1, "29 Feb 1996", "06:05"},
+      {"OK, Enter of the keypad", CalendarDlg::kOk, Qt::Key_Enter, 1, "29 Feb 1996", "06:05"},
+      {"the days", CalendarDlg::kCalendar, Qt::Key_Return, 1, "29 Feb 1996", "06:05"},
+      {"Clear", CalendarDlg::kClear, Qt::Key_Return, 1, "", ""},
+      {"Cancel", CalendarDlg::kCancel, Qt::Key_Return, 0, "4 Mar 1995", "9:15 PM"},
+      {"the time", CalendarDlg::kTime, Qt::Key_Return, 0, "4 Mar 1995", "9:15 PM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString date = "4 Mar 1995";
+    QString time = "9:15 PM";
+    ui.planDialog([&](QDialog& dialog) {
+      dialog.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+      Control<QCalendarWidget>(dialog, CalendarDlg::kCalendar)->setSelectedDate(QDate(1996, 2, 29));
+      Control<TimePicker>(dialog, CalendarDlg::kTime)->timeEdit()->setTime(QTime(6, 5));
+      QWidget* control = Control(dialog, c.focus);
+      if (auto* picker = qobject_cast<TimePicker*>(control)) control = picker->timeEdit();
+      control->setFocus(Qt::TabFocusReason);
+      Settle();
+      ASSERT_TRUE(control->hasFocus() || control->isAncestorOf(QApplication::focusWidget()));
+      QTest::keyClick(QApplication::focusWidget(), c.key);
+      Settle();
+      EXPECT_FALSE(dialog.isVisible()) << "Enter closed the calendar";
+    });
+    EXPECT_EQ(ShowCalendar(nullptr, date, &time), c.result);
+    EXPECT_EQ(date, c.date);
+    EXPECT_EQ(time, c.time);
+  }
+}
+
 TEST_F(DateDialogs, CalendarForAStoredDateKeepsItsLimitsAndStoredTime) {
   char16_t stored[18] = u"a20210510";
   int32_t time = 1530001;  // 15:30:00 on the 24-hour clock
