@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -233,13 +234,15 @@ static QScreen* OpeningScreen(const QWidget* window) {
   return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
 }
 
-// The frame the window manager puts around `window`, or nothing while it has none.
+// The frame the window manager puts around `window`, or nothing while it has none. Asked
+// of the window system: a widget keeps the frame it saw at its last move or resize, none
+// when those came before the window manager framed it, and then has none however long
+// the frame is there.
 static std::optional<QMargins> FrameAround(const QWidget* window) {
-  const QRect frame = window->frameGeometry();
-  const QRect inside = window->geometry();
-  if (frame == inside) return std::nullopt;
-  return QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-                  frame.bottom() - inside.bottom());
+  const QWindow* handle = window->windowHandle();
+  const QMargins frame = handle ? handle->frameMargins() : QMargins();
+  if (frame.isNull()) return std::nullopt;
+  return frame;
 }
 
 // The frame the window manager puts around a window, as it is around the framed windows
@@ -789,12 +792,22 @@ void DialogLayout::restoreOwnSize() {
 }
 
 void DialogLayout::keepFrameOnScreen() {
+  // A window manager frames a window and places it before it shows it: until the window
+  // shows, a frame already known may sit around a place the window is about to leave. The
+  // checks are counted from then, however long a busy machine takes to show it.
+  const QWindow* handle = dialog_->windowHandle();
+  if (!dialog_->isVisible() || !inNormalState()) {
+    frameChecksLeft_ = 0;
+    frameTimer_->stop();
+    return;
+  }
+  if (!handle || !handle->isExposed()) return;
   const std::optional<QMargins> frame = FrameAround(dialog_);
   if (!frame && --frameChecksLeft_ > 0) return;
   frameChecksLeft_ = 0;
   frameTimer_->stop();
   const QScreen* screen = dialog_->screen();
-  if (!frame || !screen || !inNormalState()) return;
+  if (!frame || !screen) return;
   // A window cut to the room the frame of the program's other windows leaves gets what
   // its own frame leaves: a window that cannot be resized has a narrower one.
   const QSize cut = initialSize_;
