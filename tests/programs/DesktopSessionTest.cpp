@@ -139,21 +139,23 @@ TEST(DISABLED_DesktopProbe, MaximizeAndOpenAgain) {
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStateLimitMs));
     dialog.resize(420, 260);
+    // The user's pause between resizing and maximizing, which is no moment: what comes
+    // just before the maximized state is taken for the maximized size the window
+    // manager sends first.
     QTest::qWait(800);
     normal = dialog.size();
     dialog.showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized() && dialog.width() > normal.width(); }, kStateLimitMs));
-    QTest::qWait(800);
     dialog.close();
     QApplication::processEvents();
   }
   PlacedDialog again(window);
   again.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&again, kStateLimitMs));
-  QTest::qWait(800);
+  (void)QTest::qWaitFor([&] { return again.isMaximized() && again.width() > normal.width(); }, kStateLimitMs);
   const bool maximized = again.isMaximized();
   again.showNormal();
-  QTest::qWait(800);
+  (void)QTest::qWaitFor([&] { return !again.isMaximized() && again.size() == normal; }, kStateLimitMs);
   std::printf("normal %dx%d reopened maximized %d restored %dx%d\n", normal.width(), normal.height(), maximized ? 1 : 0,
               again.width(), again.height());
   std::fflush(stdout);
