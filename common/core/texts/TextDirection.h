@@ -52,7 +52,6 @@ QString MarkIsolatedField(const QString& stored, const QString& open, const QStr
   if (!IsSetApart(stored)) return escape(stored);
   const QString text = ContainedField(stored);
   const FieldIsolation isolation = FieldIsolationOf(text);
-  if (!isolation.whole) return escape(text);
   QString marked = open;
   qsizetype done = 0;
   for (const auto& [start, length] : isolation.dates) {

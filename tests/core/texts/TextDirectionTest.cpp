@@ -85,7 +85,7 @@ TEST(TextDirection, AFieldsOwnMarksAndBreaksEndWithinIt) {
       {u"\u05D0\rb\r\nc\nd\x1C e\x1D\x1E\x85\u2029f", u"{\u05D0 b c d  e    f}"},
       {u"\u05D0\u2028b\tc", u"{\u05D0\u2028b\tc}"},  // no paragraph ends at these
       {u"abc\u202Edef", u"{abc\u202Edef\u202C}"},
-      {u"abc}def", u"abcdef"},
+      {u"abc}def", u"{abcdef}"},
       {u"a\u2029b\rc", u"a\u2029b\rc"},
   };
   for (const auto& c : cases) {

@@ -1014,6 +1014,7 @@ TEST(ListView, ANamesOwnMarksAndBreaksEndWithinItsCell) {
       {u"Bella \u2069x \u05D7\u05D5\u05D5\u05D4", u"Bella x \u05D7\u05D5\u05D5\u05D4"},
       {u"Bella\x1E(\u0628\u064A\u0644\u0627 2) x", u"Bella (\u0628\u064A\u0644\u0627 2) x"},
       {u"Bella\x85x \u05D7\u05D5\u05D5\u05D4 (3)", u"Bella x \u05D7\u05D5\u05D5\u05D4 (3)"},
+      {u"12 Oct 2022\u2069", u"12 Oct 2022"},
   };
   QStringList texts;
   for (const auto& c : cases) texts << QString::fromUtf16(c.stored);
