@@ -860,6 +860,16 @@ void DialogLayout::onMoved() {
   moved_ = false;
 }
 
+// Whether the frame of `window` covers the available area of its screen (a pixel each
+// way aside, for the rounding of a fractional scale): the size a window manager gives a
+// window it maximizes.
+static bool FillsItsScreen(const QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (!screen) return false;
+  const QRect frame = window->geometry() + FrameAround(window).value_or(QMargins());
+  return frame.contains(screen->availableGeometry().adjusted(1, 1, -1, -1));
+}
+
 void DialogLayout::onWindowStateChanged() {
   if (placementRestoring_ || maximizedValueName_.isEmpty()) return;
   const Qt::WindowStates state = dialog_->windowState();
@@ -867,9 +877,12 @@ void DialogLayout::onWindowStateChanged() {
   if (state & Qt::WindowMinimized) return;
   if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
     // What the window returns to is kept: the geometry it had before, not the maximized
-    // size a window manager may have sent just before the state.
+    // size a window manager may have sent just before the state. That size comes a moment
+    // before, or, on a busy machine, long before: it is the geometry the window has now,
+    // filling its screen's area.
     const bool justChanged = clock_.elapsed() - latestNormalAtMs_ <= kGeometryBurstMs;
-    const QRect normal = justChanged ? settledNormal_ : latestNormal_;
+    const bool sentMaximized = latestNormal_ == dialog_->geometry() && FillsItsScreen(dialog_);
+    const QRect normal = justChanged || sentMaximized ? settledNormal_ : latestNormal_;
     if (normal.isValid()) {
       pendingSize_ = true;
       pendingSizeValue_ = PackPlacement(normal.width(), normal.height());
