@@ -55,6 +55,9 @@ constexpr qint64 kGeometryBurstMs = 100;
 // How long after showing a window, and how often, its frame is looked for.
 constexpr int kFrameCheckMs = 50;
 constexpr int kFrameChecks = 60;
+// How often at most a window is looked at before it shows: a window system may never say
+// that a window it shows is exposed.
+constexpr int kUnshownFrameChecks = 600;
 
 const char* const kLayoutProperty = "acreDialogLayout";
 
@@ -801,7 +804,7 @@ void DialogLayout::keepFrameOnScreen() {
     frameTimer_->stop();
     return;
   }
-  if (!handle || !handle->isExposed()) return;
+  if ((!handle || !handle->isExposed()) && --unshownChecksLeft_ > 0) return;
   const std::optional<QMargins> frame = FrameAround(dialog_);
   if (!frame && --frameChecksLeft_ > 0) return;
   frameChecksLeft_ = 0;
@@ -979,7 +982,10 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
           frameChecksLeft_ = kFrameChecks;
         shown_ = true;
         if (inNormalState()) noteNormalGeometry();
-        if (frameChecksLeft_ > 0) frameTimer_->start();
+        if (frameChecksLeft_ > 0) {
+          unshownChecksLeft_ = kUnshownFrameChecks;
+          frameTimer_->start();
+        }
         break;
       case QEvent::LayoutRequest:
         // The layout answers the request after this filter: the window follows once it has.
