@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -54,6 +55,9 @@ constexpr qint64 kGeometryBurstMs = 100;
 // How long after showing a window, and how often, its frame is looked for.
 constexpr int kFrameCheckMs = 50;
 constexpr int kFrameChecks = 60;
+// How often at most a window is looked at before it shows: a window system may never say
+// that a window it shows is exposed.
+constexpr int kUnshownFrameChecks = 600;
 
 const char* const kLayoutProperty = "acreDialogLayout";
 
@@ -240,13 +244,15 @@ static QScreen* OpeningScreen(const QWidget* window) {
   return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
 }
 
-// The frame the window manager puts around `window`, or nothing while it has none.
+// The frame the window manager puts around `window`, or nothing while it has none. Asked
+// of the window system: a widget keeps the frame it saw at its last move or resize, none
+// when those came before the window manager framed it, and then has none however long
+// the frame is there.
 static std::optional<QMargins> FrameAround(const QWidget* window) {
-  const QRect frame = window->frameGeometry();
-  const QRect inside = window->geometry();
-  if (frame == inside) return std::nullopt;
-  return QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-                  frame.bottom() - inside.bottom());
+  const QWindow* handle = window->windowHandle();
+  const QMargins frame = handle ? handle->frameMargins() : QMargins();
+  if (frame.isNull()) return std::nullopt;
+  return frame;
 }
 
 // The frame the window manager puts around a window, as it is around the framed windows
@@ -807,12 +813,22 @@ void DialogLayout::restoreOwnSize() {
 }
 
 void DialogLayout::keepFrameOnScreen() {
+  // A window manager frames a window and places it before it shows it: until the window
+  // shows, a frame already known may sit around a place the window is about to leave. The
+  // checks are counted from then, however long a busy machine takes to show it.
+  const QWindow* handle = dialog_->windowHandle();
+  if (!dialog_->isVisible() || !inNormalState()) {
+    frameChecksLeft_ = 0;
+    frameTimer_->stop();
+    return;
+  }
+  if ((!handle || !handle->isExposed()) && --unshownChecksLeft_ > 0) return;
   const std::optional<QMargins> frame = FrameAround(dialog_);
   if (!frame && --frameChecksLeft_ > 0) return;
   frameChecksLeft_ = 0;
   frameTimer_->stop();
   const QScreen* screen = dialog_->screen();
-  if (!frame || !screen || !inNormalState()) return;
+  if (!frame || !screen) return;
   // A window cut to the room the frame of the program's other windows leaves gets what
   // its own frame leaves: a window that cannot be resized has a narrower one.
   const QSize cut = initialSize_;
@@ -865,6 +881,16 @@ void DialogLayout::onMoved() {
   moved_ = false;
 }
 
+// Whether the frame of `window` covers the available area of its screen (a pixel each
+// way aside, for the rounding of a fractional scale): the size a window manager gives a
+// window it maximizes.
+static bool FillsItsScreen(const QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (!screen) return false;
+  const QRect frame = window->geometry() + FrameAround(window).value_or(QMargins());
+  return frame.contains(screen->availableGeometry().adjusted(1, 1, -1, -1));
+}
+
 void DialogLayout::onWindowStateChanged() {
   if (placementRestoring_ || maximizedValueName_.isEmpty()) return;
   const Qt::WindowStates state = dialog_->windowState();
@@ -872,9 +898,12 @@ void DialogLayout::onWindowStateChanged() {
   if (state & Qt::WindowMinimized) return;
   if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
     // What the window returns to is kept: the geometry it had before, not the maximized
-    // size a window manager may have sent just before the state.
+    // size a window manager may have sent just before the state. That size comes a moment
+    // before, or, on a busy machine, long before: it is the geometry the window has now,
+    // filling its screen's area.
     const bool justChanged = clock_.elapsed() - latestNormalAtMs_ <= kGeometryBurstMs;
-    const QRect normal = justChanged ? settledNormal_ : latestNormal_;
+    const bool sentMaximized = latestNormal_ == dialog_->geometry() && FillsItsScreen(dialog_);
+    const QRect normal = justChanged || sentMaximized ? settledNormal_ : latestNormal_;
     if (normal.isValid()) {
       pendingSize_ = true;
       pendingSizeValue_ = PackPlacement(normal.width(), normal.height());
@@ -971,7 +1000,10 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
           frameChecksLeft_ = kFrameChecks;
         shown_ = true;
         if (inNormalState()) noteNormalGeometry();
-        if (frameChecksLeft_ > 0) frameTimer_->start();
+        if (frameChecksLeft_ > 0) {
+          unshownChecksLeft_ = kUnshownFrameChecks;
+          frameTimer_->start();
+        }
         break;
       case QEvent::LayoutRequest:
         // The layout answers the request after this filter: the window follows once it has.

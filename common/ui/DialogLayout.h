@@ -223,6 +223,7 @@ class DialogLayout : public QObject {
   // a frame that reaches past the screen brings the window back onto it.
   QTimer* frameTimer_ = nullptr;
   int frameChecksLeft_ = 0;
+  int unshownChecksLeft_ = 0;
 
   std::map<int, MessageHandler> messageHandlers_;
   std::map<int, void*> tips_;  // control id -> tip object (the control itself)

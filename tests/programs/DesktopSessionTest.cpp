@@ -30,6 +30,25 @@
 
 namespace {
 
+// How long a wait for a window's state may last before the test gives up: far longer
+// than a busy machine takes; each wait ends as soon as the state is there.
+constexpr int kStateLimitMs = 60000;
+
+// The frame of `window` around the place the window system last gave it, the frame's
+// sides as the window system has them now: the widget keeps the sides it saw at its last
+// move or resize, none when those came before the window was framed.
+QRect FrameGeometry(const QWidget& window) {
+  return window.geometry() + (window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins());
+}
+
+bool Framed(const QWidget& window) { return FrameGeometry(window) != window.geometry(); }
+
+// Framed, and placed: the window no longer waits for its frame to settle where it lies.
+bool Settled(const QWidget& window) {
+  const DialogLayout* layout = DialogLayout::Of(&window);
+  return Framed(window) && (!layout || !layout->awaitingFrame());
+}
+
 // Runs the probe tests named by `filter` of this program on the session's display;
 // answers what they printed.
 QString RunProbe(const DesktopSession& session, const char* filter) {
@@ -79,13 +98,14 @@ TEST(DISABLED_DesktopProbe, OpenFourTimes) {
   for (int opening = 0; opening < 4; ++opening) {
     PlacedDialog dialog;
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(800);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStateLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Settled(dialog); }, kStateLimitMs)) << "no frame";
     std::printf("opened at %d,%d\n", dialog.geometry().x(), dialog.geometry().y());
     if (opening == 1) {
-      // As a user drags it: the frame's corner goes to the point.
-      dialog.move(300 - (dialog.geometry().x() - dialog.x()), 240 - (dialog.geometry().y() - dialog.y()));
-      QTest::qWait(800);
+      // As a user drags it, until its inside lies at the point.
+      const QPoint inside(300, 240);
+      dialog.windowHandle()->setFramePosition(inside - (dialog.geometry().topLeft() - FrameGeometry(dialog).topLeft()));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.geometry().topLeft() == inside; }, kStateLimitMs)) << "not dragged";
     }
     std::fflush(stdout);
     dialog.close();
@@ -117,23 +137,25 @@ TEST(DISABLED_DesktopProbe, MaximizeAndOpenAgain) {
   {
     PlacedDialog dialog(window);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStateLimitMs));
     dialog.resize(420, 260);
+    // The user's pause between resizing and maximizing, which is no moment: what comes
+    // just before the maximized state is taken for the maximized size the window
+    // manager sends first.
     QTest::qWait(800);
     normal = dialog.size();
     dialog.showMaximized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized() && dialog.width() > normal.width(); }, 5000));
-    QTest::qWait(800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized() && dialog.width() > normal.width(); }, kStateLimitMs));
     dialog.close();
     QApplication::processEvents();
   }
   PlacedDialog again(window);
   again.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
-  QTest::qWait(800);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again, kStateLimitMs));
+  (void)QTest::qWaitFor([&] { return again.isMaximized() && again.width() > normal.width(); }, kStateLimitMs);
   const bool maximized = again.isMaximized();
   again.showNormal();
-  QTest::qWait(800);
+  (void)QTest::qWaitFor([&] { return !again.isMaximized() && again.size() == normal; }, kStateLimitMs);
   std::printf("normal %dx%d reopened maximized %d restored %dx%d\n", normal.width(), normal.height(), maximized ? 1 : 0,
               again.width(), again.height());
   std::fflush(stdout);
@@ -172,10 +194,12 @@ TEST(DISABLED_DesktopProbe, ShowPrompts) {
       CopyToField(params.parts[part].defaultText, messages[i][part]);
     PromptDlg dialog(nullptr, params);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStateLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Settled(dialog); }, kStateLimitMs)) << "no frame";
     auto* message = DialogLayout::Of(&dialog)->control<QPlainTextEdit>(1246);
     ASSERT_NE(message, nullptr);
+    // The message is laid out at the size the window settled at.
+    (void)QTest::qWaitFor([&] { return message->verticalScrollBar()->maximum() == 0; }, kStateLimitMs);
     std::printf("prompt %zu scrolls %d bar %d\n", i, message->verticalScrollBar()->maximum(),
                 message->verticalScrollBar()->isVisible() ? 1 : 0);
     std::fflush(stdout);
@@ -197,7 +221,7 @@ QRect StoredProbePlacement() {
 }
 
 QMargins FrameOf(const QWidget& window) {
-  const QRect frame = window.frameGeometry();
+  const QRect frame = FrameGeometry(window);
   const QRect inside = window.geometry();
   return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
           frame.bottom() - inside.bottom()};
@@ -240,16 +264,17 @@ TEST(DesktopSessionTest, AWindowSavedFillingTheScreenReopensWhereItWas) {
 TEST(DISABLED_DesktopProbe, FillTheScreen) {
   PlacedDialog dialog(kResizableWindow);
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.frameGeometry() != dialog.geometry(); }, 10000)) << "no frame";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStateLimitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Framed(dialog); }, kStateLimitMs)) << "no frame";
   const QRect area = dialog.screen()->availableGeometry();
   const QRect inside = area - FrameOf(dialog);
   dialog.setGeometry(inside);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.geometry() == inside && dialog.frameGeometry() == area; }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.geometry() == inside && FrameGeometry(dialog) == area; }, kStateLimitMs))
       << Numbers(dialog.geometry()).toStdString();
+  const QRect framed = FrameGeometry(dialog);
   dialog.close();
   QApplication::processEvents();
-  std::printf("area %s\nframed %s\nsaved %s\n", qPrintable(Numbers(area)), qPrintable(Numbers(dialog.frameGeometry())),
+  std::printf("area %s\nframed %s\nsaved %s\n", qPrintable(Numbers(area)), qPrintable(Numbers(framed)),
               qPrintable(Numbers(StoredProbePlacement())));
   std::fflush(stdout);
 }
@@ -263,12 +288,13 @@ TEST(DISABLED_DesktopProbe, OpenSavedPlacement) {
   WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"ProbeSize", PackPlacement(numbers[2].toInt(), numbers[3].toInt()));
   PlacedDialog dialog(kResizableWindow);
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.frameGeometry() != dialog.geometry(); }, 10000)) << "no frame";
-  // Settled: the frame within the screen's area (a window that reached past it would be
-  // brought back once its frame is known).
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStateLimitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Framed(dialog); }, kStateLimitMs)) << "no frame";
+  // Settled: a window that reached past the screen's area would be brought back once its
+  // frame is known, and the window system then moves it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Settled(dialog); }, kStateLimitMs)) << "never settled";
   const QRect area = dialog.screen()->availableGeometry();
-  (void)QTest::qWaitFor([&] { return area.contains(dialog.frameGeometry()); }, 5000);
+  (void)QTest::qWaitFor([&] { return area.contains(FrameGeometry(dialog)); }, kStateLimitMs);
   std::printf("opened %s\n", qPrintable(Numbers(dialog.geometry())));
   std::fflush(stdout);
 }
@@ -292,15 +318,16 @@ TEST(DesktopSessionTest, ATallWindowFitsTheScreenBesideAWindowWithASmallerFrame)
 TEST(DISABLED_DesktopProbe, TallBesideFixed) {
   PlacedDialog main(kResizableWindow);
   main.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, kStateLimitMs));
   QDialog fixed(&main);
   auto* fixedLayout = new DialogLayout(&fixed);
   auto* fixedColumn = new QVBoxLayout(&fixed);
   fixedColumn->addWidget(new QLabel(QStringLiteral("Fixed"), &fixed));
   fixedLayout->setResizable(false, false);
   fixed.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixed));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return FrameOf(fixed).bottom() < FrameOf(main).bottom(); }, 5000))
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixed, kStateLimitMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Framed(fixed) && Framed(main) && FrameOf(fixed).bottom() < FrameOf(main).bottom(); }, kStateLimitMs))
       << "the same frame for both " << FrameOf(fixed).bottom() << " " << FrameOf(main).bottom();
   main.hide();
   QDialog tall(&fixed, kResizableWindow);
@@ -309,11 +336,12 @@ TEST(DISABLED_DesktopProbe, TallBesideFixed) {
   for (int line = 0; line < 60; ++line) column->addWidget(new QLabel(QStringLiteral("Line %1").arg(line), &tall));
   tallLayout->restorePlacement(QStringLiteral("Tall"));
   tall.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tall));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tall.frameGeometry() != tall.geometry(); }, 10000)) << "no frame";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tall, kStateLimitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Framed(tall); }, kStateLimitMs)) << "no frame";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Settled(tall); }, kStateLimitMs)) << "never settled";
   const QRect area = tall.screen()->availableGeometry();
-  (void)QTest::qWaitFor([&] { return area.contains(tall.frameGeometry()); }, 3000);
-  std::printf("area %s\ntall %s\n", qPrintable(Numbers(area)), qPrintable(Numbers(tall.frameGeometry())));
+  (void)QTest::qWaitFor([&] { return area.contains(FrameGeometry(tall)); }, kStateLimitMs);
+  std::printf("area %s\ntall %s\n", qPrintable(Numbers(area)), qPrintable(Numbers(FrameGeometry(tall))));
   std::fflush(stdout);
 }
 
@@ -362,10 +390,11 @@ void SaveOn(const QScreen& monitor, const char16_t* name, QSize size) {
 // Says where the frame of `dialog` lies once the window manager framed it and it came
 // within `monitor`, or did not, and the area of `monitor`.
 void SayWhere(const char* name, QWidget& dialog, const QScreen& monitor) {
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << name;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.frameGeometry() != dialog.geometry(); }, 10000)) << name << ": no frame";
-  (void)QTest::qWaitFor([&] { return monitor.availableGeometry().contains(dialog.frameGeometry()); }, 5000);
-  std::printf("case %s frame %s monitor %s\n", name, qPrintable(Numbers(dialog.frameGeometry())),
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStateLimitMs)) << name;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Framed(dialog); }, kStateLimitMs)) << name << ": no frame";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Settled(dialog); }, kStateLimitMs)) << name << ": never settled";
+  (void)QTest::qWaitFor([&] { return monitor.availableGeometry().contains(FrameGeometry(dialog)); }, kStateLimitMs);
+  std::printf("case %s frame %s monitor %s\n", name, qPrintable(Numbers(FrameGeometry(dialog))),
               qPrintable(Numbers(monitor.availableGeometry())));
   std::fflush(stdout);
 }
@@ -389,8 +418,8 @@ TEST(DISABLED_DesktopProbe, OpenOnTheOtherMonitor) {
   PlacedDialog main(kResizableWindow);
   main.setGeometry(QRect(left.availableGeometry().topLeft() + QPoint(30, 60), QSize(400, 300)));
   main.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return main.frameGeometry() != main.geometry(); }, 10000)) << "no frame";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, kStateLimitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Framed(main); }, kStateLimitMs)) << "no frame";
   {
     SaveOn(right, u"Over", QSize(320, 220));
     QDialog over(&main, kResizableWindow);
@@ -410,14 +439,14 @@ TEST(DISABLED_DesktopProbe, OpenOnTheOtherMonitor) {
     column->addWidget(grows);
     column->setSizeConstraint(QLayout::SetFixedSize);
     pinned.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pinned));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pinned, kStateLimitMs));
     const QPoint there = right.availableGeometry().topLeft() + QPoint(40, 60);
     pinned.windowHandle()->setFramePosition(there);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return right.availableGeometry().contains(pinned.frameGeometry()); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return right.availableGeometry().contains(FrameGeometry(pinned)); }, kStateLimitMs))
         << "not dragged";
     const int before = pinned.height();
     grows->setMinimumHeight(before + 80);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pinned.height() > before + 40; }, 5000)) << "never followed its contents";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pinned.height() > before + 40; }, kStateLimitMs)) << "never followed its contents";
     SayWhere("pinned-contents-grown", pinned, right);
   }
   {
@@ -430,15 +459,15 @@ TEST(DISABLED_DesktopProbe, OpenOnTheOtherMonitor) {
     column->addWidget(grows);
     column->setSizeConstraint(QLayout::SetFixedSize);
     pinned.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pinned));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pinned.frameGeometry() != pinned.geometry(); }, 10000)) << "no frame";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pinned, kStateLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Framed(pinned); }, kStateLimitMs)) << "no frame";
     const QRect area = right.availableGeometry();
     pinned.windowHandle()->setFramePosition(
-        QPoint(area.x() + 40, area.bottom() - pinned.frameGeometry().height() - 20));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return area.contains(pinned.frameGeometry()); }, 5000)) << "not dragged";
+        QPoint(area.x() + 40, area.bottom() - FrameGeometry(pinned).height() - 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area.contains(FrameGeometry(pinned)); }, kStateLimitMs)) << "not dragged";
     const int before = pinned.height();
     grows->setMinimumHeight(before + 200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pinned.height() > before + 150; }, 5000)) << "never followed its contents";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pinned.height() > before + 150; }, kStateLimitMs)) << "never followed its contents";
     SayWhere("pinned-grown-past-the-edge", pinned, right);
   }
   {

@@ -72,10 +72,11 @@ QSize Needs(const QWidget& widget) {
 }  // namespace
 
 void ReportWindow(QWidget& window, const char* name, std::initializer_list<int> ids) {
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << name;
+  // Bounds far past what a busy machine takes: each wait ends once its state is there.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000)) << name;
   // A window may still change its place or size once its frame is known.
   if (const DialogLayout* framework = DialogLayout::Of(&window)) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !framework->awaitingFrame(); }, 10000)) << name << ": its frame never came";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !framework->awaitingFrame(); }, 60000)) << name << ": its frame never came";
   }
   Settle();
   const qreal ratio = window.devicePixelRatioF();

@@ -248,42 +248,51 @@ TEST(DialogLayout, PlacementIsSavedAndComesBackAtTheNextOpen) {
 // A window closed maximized opens maximized again, and keeps the size and place it had
 // before it was maximized for when the user restores it.
 TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
-  QRect normal;
-  {
-    SampleDialog dialog;
-    dialog.show();
-    Settle();
-    dialog.resize(dialog.layout->initialSize() + QSize(120, 80));
-    dialog.move(60, 70);
-    Settle();
-    normal = dialog.geometry();
-    QTest::qWait(150);
-    // The window manager's maximized size may come just before the state: it is not the
-    // size the window returns to.
-    dialog.resize(normal.size() + QSize(300, 200));
-    dialog.setWindowState(Qt::WindowMaximized);
-    Settle();
-    ASSERT_TRUE(dialog.isMaximized());
-    dialog.close();
+  // The window manager's maximized size may come before the state: just before it, or on
+  // a busy machine long before it, filling the screen's area. Neither is the size the
+  // window returns to.
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "the maximized size long before the state" : "the maximized size just before the state");
+    QRect normal;
+    {
+      SampleDialog dialog;
+      dialog.show();
+      Settle();
+      dialog.resize(dialog.layout->initialSize() + QSize(120, 80));
+      dialog.move(60, 70);
+      Settle();
+      normal = dialog.geometry();
+      QTest::qWait(150);
+      if (busy) {
+        dialog.setGeometry(dialog.screen()->availableGeometry());
+        QTest::qWait(300);
+      } else {
+        dialog.resize(normal.size() + QSize(300, 200));
+      }
+      dialog.setWindowState(Qt::WindowMaximized);
+      Settle();
+      ASSERT_TRUE(dialog.isMaximized());
+      dialog.close();
+    }
+    EXPECT_EQ(Stored(u"SampleMaximized"), 1u);
+    EXPECT_EQ(Stored(u"SampleSize"), PackPlacement(normal.width(), normal.height()));
+    EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(normal.x(), normal.y()));
+    {
+      SampleDialog again;
+      EXPECT_TRUE(again.windowState() & Qt::WindowMaximized) << "maximized before it shows";
+      again.show();
+      Settle();
+      EXPECT_TRUE(again.isMaximized());
+      again.showNormal();
+      Settle();
+      EXPECT_EQ(again.size(), normal.size()) << "restored to the size it had before";
+      EXPECT_EQ(Stored(u"SampleMaximized"), 0u);
+      again.close();
+    }
+    EXPECT_EQ(Stored(u"SampleSize"), PackPlacement(normal.width(), normal.height()));
+    SampleDialog normalAgain;
+    EXPECT_FALSE(normalAgain.windowState() & Qt::WindowMaximized);
   }
-  EXPECT_EQ(Stored(u"SampleMaximized"), 1u);
-  EXPECT_EQ(Stored(u"SampleSize"), PackPlacement(normal.width(), normal.height()));
-  EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(normal.x(), normal.y()));
-  {
-    SampleDialog again;
-    EXPECT_TRUE(again.windowState() & Qt::WindowMaximized) << "maximized before it shows";
-    again.show();
-    Settle();
-    EXPECT_TRUE(again.isMaximized());
-    again.showNormal();
-    Settle();
-    EXPECT_EQ(again.size(), normal.size()) << "restored to the size it had before";
-    EXPECT_EQ(Stored(u"SampleMaximized"), 0u);
-    again.close();
-  }
-  EXPECT_EQ(Stored(u"SampleSize"), PackPlacement(normal.width(), normal.height()));
-  SampleDialog normalAgain;
-  EXPECT_FALSE(normalAgain.windowState() & Qt::WindowMaximized);
 }
 
 TEST(DialogLayout, StoredSizeSmallerThanTheDialogOpensAtItsFirstSize) {

@@ -1,5 +1,10 @@
 #include "core/texts/TextDirection.h"
 
+#include "core/dates/StoredDate.h"
+
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 enum class DirectionWord { kRightToLeft, kNumber, kOther };
@@ -48,11 +53,16 @@ DirectionWord DirectionWordKind(QStringView word) {
 
 bool IsWordGap(QChar c) { return c.isSpace(); }
 
-// The direction of the first strong letter: right to left, left to right, or none.
+// The direction of the first strong letter outside the isolates the text holds, as the
+// isolate set around it finds it: right to left, left to right, or none.
 QChar::Direction FirstStrong(QStringView text) {
+  int isolates = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar::Direction direction = QChar::direction(CodeAt(text, i));
-    if (direction == QChar::DirL || IsRightToLeftClass(direction)) return direction;
+    const char32_t code = CodeAt(text, i);
+    if (code >= 0x2066 && code <= 0x2068) ++isolates;
+    if (code == kPopDirectionalIsolate && isolates > 0) --isolates;
+    const QChar::Direction direction = QChar::direction(code);
+    if (isolates == 0 && (direction == QChar::DirL || IsRightToLeftClass(direction))) return direction;
   }
   return QChar::DirON;
 }
@@ -80,18 +90,80 @@ std::vector<std::pair<qsizetype, qsizetype>> DatesIn(QStringView text) {
     size_t last = first + 1;
     while (last < words.size() && words[last].kind == DirectionWord::kRightToLeft) ++last;
     if (last == first + 1 || last == words.size() || words[last].kind != DirectionWord::kNumber) continue;
-    dates.emplace_back(words[first].start, words[last].end - words[first].start);
+    const qsizetype start = words[first].start;
+    const qsizetype length = words[last].end - start;
+    bool date = false;
+    ParseDateText(text.mid(start, length).toString(), &date);
+    if (!date) continue;
+    dates.emplace_back(start, length);
     first = last;
   }
   return dates;
 }
 
+// A mark that opens an embedding or an override (LRE, RLE, LRO, RLO), or an isolate
+// (LRI, RLI, FSI); and their ends (PDF, PDI).
+bool OpensEmbedding(char16_t c) { return c == u'\u202A' || c == u'\u202B' || c == u'\u202D' || c == u'\u202E'; }
+bool OpensIsolate(char16_t c) { return c >= u'\u2066' && c <= u'\u2068'; }
+constexpr char16_t kPopDirectionalFormatting = u'\u202C';
+
+bool IsEmbeddingOrIsolateMark(char16_t c) {
+  return OpensEmbedding(c) || OpensIsolate(c) || c == kPopDirectionalFormatting || c == kPopDirectionalIsolate;
+}
+
+// What ends a paragraph to the ordering of a text: the paragraph separators and the
+// breaks of lines and records.
+bool IsParagraphBreak(char16_t c) {
+  return c == u'\n' || c == u'\r' || (c >= u'\x1C' && c <= u'\x1E') || c == u'\x85' || c == u'\u2029';
+}
+
 }  // namespace
+
+QString ContainedField(QStringView text) {
+  QString contained;
+  contained.reserve(text.size() + 2);
+  // What the text opened and has not ended yet, the last innermost: true for an isolate.
+  std::vector<bool> open;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (IsParagraphBreak(c)) {
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      contained += u' ';
+    } else if (OpensEmbedding(c) || OpensIsolate(c)) {
+      open.push_back(OpensIsolate(c));
+      contained += QChar(c);
+    } else if (c == kPopDirectionalFormatting) {
+      // It ends the innermost embedding, and never an isolate.
+      if (open.empty() || open.back()) continue;
+      open.pop_back();
+      contained += QChar(c);
+    } else if (c == kPopDirectionalIsolate) {
+      // It ends the innermost isolate with the embeddings opened inside it.
+      const auto isolate = std::find(open.rbegin(), open.rend(), true);
+      if (isolate == open.rend()) continue;
+      for (auto inner = open.rbegin(); inner != isolate; ++inner) contained += QChar(kPopDirectionalFormatting);
+      open.erase(std::next(isolate).base(), open.end());
+      contained += QChar(c);
+    } else {
+      contained += QChar(c);
+    }
+  }
+  for (auto inner = open.rbegin(); inner != open.rend(); ++inner)
+    contained += QChar(*inner ? kPopDirectionalIsolate : kPopDirectionalFormatting);
+  return contained;
+}
+
+bool IsSetApart(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char32_t code = CodeAt(text, i);
+    if (IsRightToLeftClass(QChar::direction(code)) || (code <= 0xFFFF && IsEmbeddingOrIsolateMark(char16_t(code)))) return true;
+  }
+  return false;
+}
 
 FieldIsolation FieldIsolationOf(QStringView text) {
   FieldIsolation isolation;
-  for (qsizetype i = 0; i < text.size() && !isolation.whole; ++i)
-    isolation.whole = IsRightToLeftClass(QChar::direction(CodeAt(text, i)));
+  isolation.whole = IsSetApart(text);
   if (isolation.whole && FirstStrong(text) == QChar::DirL) isolation.dates = DatesIn(text);
   return isolation;
 }

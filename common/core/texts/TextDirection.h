@@ -23,29 +23,42 @@ inline bool IsDirectionMark(QChar c) {
   return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
 
-// How a field is set apart. `whole` when it holds a right-to-left letter (a text
-// without one reads the same either way and is left as it is). `dates`, inside a field
+// `text` as a field drawn among other words holds it: an isolate or embedding it opens
+// ends at its end, a close that ends none it opened is left out, and a paragraph break
+// (CR, LF, U+001C-U+001E, U+0085, U+2029) is drawn as a blank (CR LF as one). Nothing in
+// it then ends the isolate set around it, or reaches past it into the words around.
+// For a text drawn on screen or in a page, never for one stored, compared or copied.
+QString ContainedField(QStringView text);
+
+// Whether a field is set apart: it holds a right-to-left letter or a mark of direction
+// of its own (a text without either reads the same anywhere and is left as it is).
+bool IsSetApart(QStringView text);
+
+// How a field is set apart. `whole` when it is (IsSetApart). `dates`, inside a field
 // that starts left to right, are the dates with a right-to-left month ("Bet 1 يناير 2022
-// and 15 مارس 2022"): runs of blank-separated words that start and end with a number
-// and hold only right-to-left words between, as (start, length) in order. Alone, the
-// year of such a date would follow the month and be drawn before it.
+// and 15 مارس 2022"): runs of blank-separated words that start and end with a number,
+// hold only right-to-left words between and are read as a date (ParseDateText), as
+// (start, length) in order. Alone, the year of such a date would follow the month and be
+// drawn before it. Other such runs ("بين 1 و 2", between 1 and 2) read right as the
+// field alone orders them.
 struct FieldIsolation {
   bool whole = false;
   std::vector<std::pair<qsizetype, qsizetype>> dates;
 };
 FieldIsolation FieldIsolationOf(QStringView text);
 
-// `text` between FSI and PDI, its dates as well, for a text drawn on screen; the text
-// itself when it has no right-to-left letter. Never for a text that is stored, compared
-// or copied.
+// `text` contained (ContainedField) between FSI and PDI, its dates as well, for a text
+// drawn on screen; the text itself when it is not set apart. Never for a text that is
+// stored, compared or copied.
 QString IsolateField(QStringView text);
 
-// `text` set apart by `open` and `close` (the markup of an isolate in a page), every
-// piece of it escaped by `escape`.
+// `text` contained and set apart by `open` and `close` (the markup of an isolate in a
+// page), every piece of it escaped by `escape`.
 template <class Escape>
-QString MarkIsolatedField(const QString& text, const QString& open, const QString& close, Escape escape) {
+QString MarkIsolatedField(const QString& stored, const QString& open, const QString& close, Escape escape) {
+  if (!IsSetApart(stored)) return escape(stored);
+  const QString text = ContainedField(stored);
   const FieldIsolation isolation = FieldIsolationOf(text);
-  if (!isolation.whole) return escape(text);
   QString marked = open;
   qsizetype done = 0;
   for (const auto& [start, length] : isolation.dates) {

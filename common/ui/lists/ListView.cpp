@@ -58,10 +58,10 @@ class CellTextDelegate : public QStyledItemDelegate {
   // window too, so it reads left to right instead of taking the window's direction.
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (FieldIsolationOf(option->text).whole)
+    if (IsSetApart(option->text))
       option->text = IsolateField(option->text);
     else if (option->direction == Qt::RightToLeft && !option->text.isEmpty())
-      option->text = QChar(kFirstStrongIsolate) + option->text + QChar(kPopDirectionalIsolate);
+      option->text = QChar(kFirstStrongIsolate) + ContainedField(option->text) + QChar(kPopDirectionalIsolate);
   }
 };
 

@@ -1,5 +1,7 @@
 #include "core/reports/ReportMarkup.h"
 
+#include "support/LanguageCases.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,7 @@ TEST(ReportMarkup, RecordTextsNeverBecomeMarkup) {
 // A browser isolates what is inside <bdi>: a date with an Arabic month and a name in
 // Arabic keep their order, and the page's words and numbers around them keep theirs.
 TEST(ReportMarkup, RightToLeftNamesAndDatesAreIsolatedInThePage) {
+  const ScopedRegionLanguage arabic("ar_EG");  // whose dates these are
   EXPECT_EQ(ReportText(QString::fromUtf16(u"5 \u0645\u0627\u0631\u0633 2024")),
             QString::fromUtf16(u"<bdi>5 \u0645\u0627\u0631\u0633 2024</bdi>"));
   EXPECT_EQ(ReportText(QString::fromUtf16(u"Bet 1 \u064A\u0646\u0627\u064A\u0631 2022 and 15 \u0645\u0627\u0631\u0633 2022")),

@@ -937,6 +937,7 @@ void DrawTexts(RecordListView& view, DrawnCells& style, Qt::LayoutDirection dire
 // drawn with their parts in order, in a left-to-right and a right-to-left window alike;
 // the texts kept for sorting, copies and exports have no mark added.
 TEST(ListView, RightToLeftDatesAndNamesAreDrawnInOrder) {
+  const ScopedRegionLanguage arabic("ar_EG");  // whose dates these are
   const QString day = QStringLiteral("12"), year = QStringLiteral("2022");
   const QString october = QString::fromUtf16(u"\u0623\u0643\u062A\u0648\u0628\u0631");
   const QString january = QString::fromUtf16(u"\u064A\u0646\u0627\u064A\u0631");
@@ -1032,7 +1033,10 @@ TEST(ListView, MixedNamesAreDrawnAsTheSameTextAlone) {
       QString::fromUtf16(u"\u06AF\u0627\u0648 \u06F1\u06F2 (\u0633\u06CC\u0627\u0647) & Co"),
       QString::fromUtf16(u"Farm & Sons (\u05D7\u05D5\u05D5\u05D4 5)"),
       QString::fromUtf16(u"Lot 4 [\u062F\u0627\u0645\u0627\u0646 1400] <x>"),
+      // a number, Arabic words and a number that are no date ("between 1 and 2")
+      QString::fromUtf16(u"between \u0628\u064A\u0646 1 \u0648 2"),
   };
+  const ScopedRegionLanguage arabic("ar_EG");  // a region whose months are Arabic words
   for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
     SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
     DrawnCells style;
@@ -1050,6 +1054,47 @@ TEST(ListView, MixedNamesAreDrawnAsTheSameTextAlone) {
       EXPECT_TRUE(cell->text.startsWith(QChar(kFirstStrongIsolate)) && cell->text.endsWith(QChar(kPopDirectionalIsolate)));
       EXPECT_EQ(CharactersLeftToRight(cell->text, cell->direction, view.font()),
                 CharactersLeftToRight(text, Qt::LayoutDirectionAuto, view.font()));
+    }
+  }
+}
+
+// A name's own marks of direction and breaks of paragraphs end within its cell: a close
+// of an isolate it never opened, or a record separator, leaves the rest of the name
+// ordered as the name alone, not with the window's direction.
+TEST(ListView, ANamesOwnMarksAndBreaksEndWithinItsCell) {
+  const struct {
+    const char16_t* stored;
+    const char16_t* readsAs;  // the text alone whose order the cell draws
+  } cases[] = {
+      {u"Bella \u2069(\u0628\u064A\u0644\u0627 2) x", u"Bella (\u0628\u064A\u0644\u0627 2) x"},
+      {u"Bella \u2069x \u05D7\u05D5\u05D5\u05D4", u"Bella x \u05D7\u05D5\u05D5\u05D4"},
+      {u"Bella\x1E(\u0628\u064A\u0644\u0627 2) x", u"Bella (\u0628\u064A\u0644\u0627 2) x"},
+      {u"Bella\x85x \u05D7\u05D5\u05D5\u05D4 (3)", u"Bella x \u05D7\u05D5\u05D5\u05D4 (3)"},
+      {u"12 Oct 2022\u2069", u"12 Oct 2022"},
+  };
+  QStringList texts;
+  for (const auto& c : cases) texts << QString::fromUtf16(c.stored);
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+    DrawnCells style;
+    RecordListView view;
+    DrawTexts(view, style, direction, texts, 200,
+              direction == Qt::LeftToRight ? "ListView_MarksLeftToRight" : "ListView_MarksRightToLeft");
+    // The cell's text without marks of direction, its breaks as blanks: the text it draws.
+    const auto withoutMarks = [](QString text) {
+      text.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+      for (QChar& c : text)
+        if (c == u'\x1E' || c == u'\x85') c = u' ';
+      return text;
+    };
+    for (const auto& c : cases) {
+      const QString readsAs = QString::fromUtf16(c.readsAs);
+      SCOPED_TRACE(readsAs.toStdString());
+      const auto cell = std::find_if(style.cells.begin(), style.cells.end(),
+                                     [&](const DrawnCells::Cell& drawn) { return withoutMarks(drawn.text) == readsAs; });
+      ASSERT_NE(cell, style.cells.end()) << "not drawn";
+      EXPECT_EQ(CharactersLeftToRight(cell->text, cell->direction, view.font()),
+                CharactersLeftToRight(readsAs, Qt::LayoutDirectionAuto, view.font()));
     }
   }
 }
