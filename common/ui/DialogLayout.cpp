@@ -23,6 +23,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -31,10 +32,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -367,6 +370,50 @@ void DialogLayout::captureInitialSize() {
   if (room.isValid()) initialSize_ = initialSize_.boundedTo(room.size());
   applyMinimum();
   if (dialog_->size() != initialSize_) dialog_->resize(initialSize_);
+  widenToListColumns();
+}
+
+// How much wider `view` must be to show its columns whole: the widths they were given,
+// the last one (which stretches over what the others leave) as wide as its title and
+// texts, and room for its frame and its vertical scroll bar.
+static int ColumnsShortfall(const QTreeView* view) {
+  const QHeaderView* head = view->header();
+  int last = -1;
+  for (int visual = head->count() - 1; visual >= 0 && last < 0; --visual)
+    if (!head->isSectionHidden(head->logicalIndex(visual))) last = head->logicalIndex(visual);
+  if (last < 0) return 0;
+  int others = 0;
+  for (int logical = 0; logical < head->count(); ++logical)
+    if (logical != last && !head->isSectionHidden(logical)) others += head->sectionSize(logical);
+  const int inside = view->width() - 2 * view->frameWidth();
+  const int bar = view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                      ? 0
+                      : view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  const int lastSize = head->sectionSize(last);
+  if (!head->stretchLastSection()) return others + lastSize + bar - inside;
+  const int ownLast = std::max(head->sectionSizeHint(last), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(last));
+  // Columns that fit are stretched to the list's width, which says nothing of the last
+  // one's own; columns that do not keep the last at its own width.
+  if (others + lastSize <= inside) return others + ownLast + bar - inside;
+  return others + std::max(ownLast, lastSize) + bar - inside;
+}
+
+// A window opens within two thirds of its screen's width, which can leave a list's last
+// columns behind a sideways scroll bar while the screen has room: it opens wide enough to
+// show them, as far as its screen allows. Only the opening size grows: a size the user
+// saved, and the least the window can be made, stay as they were.
+void DialogLayout::widenToListColumns() {
+  QLayout* layout = dialog_->layout();
+  if (!layout || !dialog_->isWindow() || !resizableWidth_) return;
+  const QRect room = RoomForWindow(dialog_);
+  if (!room.isValid() || dialog_->width() >= room.width()) return;
+  layout->invalidate();
+  layout->activate();
+  int shortfall = 0;
+  for (const QTreeView* view : dialog_->findChildren<QTreeView*>())
+    if (view->isVisibleTo(dialog_)) shortfall = std::max(shortfall, ColumnsShortfall(view));
+  if (shortfall <= 0) return;
+  dialog_->resize(std::min(dialog_->width() + shortfall, room.width()), dialog_->height());
 }
 
 QSize DialogLayout::initialSize() {

@@ -167,6 +167,8 @@ class DialogLayout : public QObject {
   QWidget* findControl(int id) const;
   [[noreturn]] void failControlLookup(int id, const char* expectedType, const QWidget* found) const;
   void captureInitialSize();
+  // Widens the window, at its first showing, to show its lists' columns whole.
+  void widenToListColumns();
   // The size a window pinned to its contents keeps.
   QSize pinnedContentsSize() const;
   void restoreOwnSize();

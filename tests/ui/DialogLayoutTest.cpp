@@ -166,6 +166,9 @@ TEST(DialogLayout, GrowsWithItsAnchorsAndNeverBelowItsFirstSize) {
   Settle();
   const QSize first = dialog.layout->initialSize();
   EXPECT_EQ(dialog.minimumSize(), first);
+  // It opened wider, to show its list's columns; it grows from its first size.
+  dialog.resize(first);
+  Settle();
   auto* ok = dialog.layout->control(SampleDialog::kOk);
   auto* add = dialog.layout->control(SampleDialog::kNew);
   const QSize okSize = ok->size();

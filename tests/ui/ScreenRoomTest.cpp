@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,8 +18,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -253,6 +256,64 @@ TEST(ScreenRoom, APlacementSavedFillingTheScreenComesBackAsSaved) {
   FormDialog larger(3, false, false);
   larger.layout->restorePlacement(QStringLiteral("Full"));
   EXPECT_TRUE(area.contains(larger.geometry()));
+}
+
+// A list of two columns, the first `firstWidth` wide and the last stretching over the rest,
+// above OK and Cancel.
+class ListDialog : public QDialog {
+ public:
+  explicit ListDialog(int firstWidth) : layout(new DialogLayout(this)), list(new QTreeView(this)) {
+    auto* model = new QStandardItemModel(0, 2, list);
+    model->setHorizontalHeaderLabels({QStringLiteral("Description"), QStringLiteral("Action")});
+    for (int row = 0; row < 5; ++row)
+      model->appendRow({new QStandardItem(QStringLiteral("Setting %1").arg(row)), new QStandardItem(QStringLiteral("Ask"))});
+    list->setModel(model);
+    list->setRootIsDecorated(false);
+    list->header()->setStretchLastSection(true);
+    list->header()->resizeSection(0, firstWidth);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(list, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(new QPushButton(QStringLiteral("OK"), this));
+    buttons->addWidget(new QPushButton(QStringLiteral("Cancel"), this));
+    main->addLayout(buttons);
+  }
+
+  DialogLayout* layout;
+  QTreeView* list;
+};
+
+TEST(ScreenRoom, AWindowOpensWideEnoughForItsListsColumnsAsFarAsItsScreenAllows) {
+  struct Case {
+    const char* what;
+    double firstOfScreen;  // the first column's width, as a share of the screen's
+    bool fits;             // whether the screen has room for both columns
+  };
+  const Case cases[] = {
+      {"a little wider than the list asks", 0.2, true},
+      {"wider than two thirds of the screen", 0.8, true},
+      {"wider than the screen", 1.5, false},
+  };
+  // The framework leaves room for a window manager's frame, which this screen has not.
+  const int room = Available().width() - 60;
+  for (const Case& c : cases) {
+    ListDialog dialog(static_cast<int>(Available().width() * c.firstOfScreen));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << c.what;
+    Settle();
+    const QHeaderView* head = dialog.list->header();
+    EXPECT_LE(dialog.width(), Available().width()) << c.what;
+    if (c.fits) {
+      EXPECT_GE(head->sectionSize(1), head->sectionSizeHint(1)) << c.what << ": the last column shows its title";
+      EXPECT_EQ(dialog.list->horizontalScrollBar()->maximum(), 0) << c.what << ": nothing is scrolled out of view";
+    } else {
+      EXPECT_GE(dialog.width(), room) << c.what << ": as wide as its screen lets it";
+    }
+    // The least it can be made is what it was before its columns widened it.
+    EXPECT_LE(dialog.minimumWidth(), Available().width() * 2 / 3) << c.what;
+    dialog.close();
+  }
 }
 
 }  // namespace

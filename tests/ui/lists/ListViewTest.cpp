@@ -409,6 +409,10 @@ TEST(ListView, SavedWidthsAndOrderComeBackPerLanguage) {
     SampleDialog dialog;
     dialog.show();
     Settle();
+    // Narrower than its columns, the list keeps the widths given to them: a last column
+    // that fills the list would be saved as wide as it is drawn.
+    dialog.resize(dialog.minimumSize());
+    Settle();
     QHeaderView* header = dialog.list->header();
     header->resizeSection(0, 180);
     header->moveSection(1, 0);
