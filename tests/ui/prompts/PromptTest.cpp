@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -321,6 +322,21 @@ TEST(PromptOptions, ButtonsFollowTheSelectedRowAndOkSavesChanges) {
   char16_t widths[32];
   ReadListSetting(0, ProductKeyPath, u"CAT_0000_W", widths, 32);
   EXPECT_EQ(std::u16string(widths), u"");
+}
+
+// The test screen is narrower than a 1920 x 1080 desktop at 200 % (960 of the program's
+// pixels), and two thirds of it narrower than the Description column: the Action column,
+// the setting itself, still shows whole.
+TEST(PromptOptions, TheActionColumnShowsWholeOnASmallScreen) {
+  LoadPromptSettings();
+  PromptOptionsDlg dialog;
+  dialog.show();
+  Settle();
+  auto* list = dialog.dialogLayout()->control<RecordListView>(PromptOptionsDlg::kList);
+  const QHeaderView* head = list->header();
+  EXPECT_GE(head->sectionSize(1), head->sectionSizeHint(1));
+  EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+  EXPECT_LE(head->sectionViewportPosition(1) + head->sectionSize(1), list->viewport()->width());
 }
 
 TEST(PromptOptions, CancelDropsTheChangesAndYesAsksNothing) {
