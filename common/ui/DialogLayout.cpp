@@ -391,7 +391,8 @@ static int ColumnsShortfall(const QTreeView* view) {
                       : view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
   const int lastSize = head->sectionSize(last);
   if (!head->stretchLastSection()) return others + lastSize + bar - inside;
-  const int ownLast = std::max(head->sectionSizeHint(last), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(last));
+  const auto* items = static_cast<const QAbstractItemView*>(view);
+  const int ownLast = std::max(head->sectionSizeHint(last), items->sizeHintForColumn(last));
   // Columns that fit are stretched to the list's width, which says nothing of the last
   // one's own; columns that do not keep the last at its own width.
   if (others + lastSize <= inside) return others + ownLast + bar - inside;
