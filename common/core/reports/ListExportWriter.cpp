@@ -44,13 +44,6 @@ void ForEachExportRow(const ExportTable& table, Take take) {
 
 QString TitleOf(const ExportColumn* column) { return LeftWhole(column->title, kExportTitleChars); }
 
-// The marks and isolates that steer how a text is drawn and say nothing of its content.
-bool IsDirectionControl(QChar c) {
-  const char16_t u = c.unicode();
-  return u == u'\u200E' || u == u'\u200F' || u == u'\u061C' || (u >= u'\u202A' && u <= u'\u202E') ||
-         (u >= u'\u2066' && u <= u'\u2069');
-}
-
 bool IsMinus(QChar c) { return c == u'-' || c == u'\u2212'; }
 
 // A mark a region writes between the digits of a number: its decimal or group mark.
@@ -88,10 +81,10 @@ bool IsNegativeAmount(QStringView text) {
 // amount (money with its symbol) is written without the marks and with "-"; its digits
 // and decimal mark stay the region's. Every other text is written as the list shows it.
 QString SpreadsheetCell(const QString& text) {
-  if (std::none_of(text.begin(), text.end(), [](QChar c) { return IsDirectionControl(c) || c == u'\u2212'; }))
+  if (std::none_of(text.begin(), text.end(), [](QChar c) { return IsDirectionMark(c) || c == u'\u2212'; }))
     return text;
   QString plain = text;
-  plain.removeIf(IsDirectionControl);
+  plain.removeIf(IsDirectionMark);
   if (!IsNegativeAmount(AsciiDigits(plain))) return text;
   plain.replace(u'\u2212', u'-');
   return plain;
