@@ -24,6 +24,7 @@
 #include "ui/prompts/DbErrorBox.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
+#include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
 #include "db/farm/FarmSwap.h"
 #include "db/rows/KeyCounters.h"
@@ -311,8 +312,7 @@ void StartupThread(QWidget* window, QString* openedName, const std::function<voi
   CopyNewIniFiles(QString::fromUtf16(programFolder), ApplicationFolderPath() + QStringLiteral("Other/"));
   // A rename or a restore killed half way is finished before any farm is opened; what
   // is left to another user, or cannot be finished, is said.
-  const QStringList left = FinishInterruptedRenames() + FinishInterruptedRestores();
-  RemoveAbandonedScratch();
+  const QStringList left = FinishInterruptedFarmWork();
   if (!left.isEmpty()) {
     for (const QString& line : left)
       fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
