@@ -1,6 +1,8 @@
 #include "db/AppFolderFarm.h"
 
 #include "core/files/FileNames.h"
+#include "core/files/UserAccounts.h"
+#include "db/farm/FarmDelete.h"
 #include "db/farm/FarmRename.h"
 #include "db/options/Options.h"
 
@@ -290,23 +292,30 @@ TEST_F(FarmFileCommandsTest, AFarmWhoseFileCannotBeRemovedStaysWholeAndSaysWhy) 
   WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
   ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Vale")).result, FarmCreateResult::Created);
   WriteFile(app + QStringLiteral("Media/Vale/1.jpg"), "picture");
-  const auto before = Files(app);
 
   // The other user's settings name the same application folder.
   QTemporaryDir settings(QDir::tempPath() + QStringLiteral("/settings-XXXXXX"));
   ASSERT_TRUE(settings.isValid());
   ASSERT_EQ(::chown(QFile::encodeName(settings.path()).constData(), kOtherUser, kOtherUser), 0);
-  EXPECT_EQ(AsOtherUser([&] {
-              ::setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
-              WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
-                                  app.toStdU16String().c_str());
-              QString reason;
-              return DeleteAcrefieldFiles(QStringLiteral("Vale"), &reason) == 0 && reason == SystemErrorText(EPERM)
-                         ? 0
-                         : 1;
-            }),
-            0);
-  EXPECT_EQ(Files(app), before);
+  // A farm the other user may not even change is refused before anything is touched,
+  // naming its owner; one it may change, but not remove from the sticky folder, fails at
+  // its database, the first thing removed.
+  const QString database = app + QStringLiteral("Databases/Vale.db");
+  for (const auto& [mode, reasonHas] : {std::pair{0644, QStringLiteral("belongs to the user ") + UserAccountName(::geteuid())},
+                                        std::pair{0666, SystemErrorText(EPERM)}}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), mode_t(mode)), 0);
+    const auto before = Files(app);
+    EXPECT_EQ(AsOtherUser([&] {
+                ::setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
+                WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
+                                    app.toStdU16String().c_str());
+                QString reason;
+                return DeleteAcrefieldFiles(QStringLiteral("Vale"), &reason) == 0 && reason.contains(reasonHas) ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(Files(app), before);
+  }
 }
 
 TEST(DeleteFolderFilesTest, SuffixIsCaseSensitiveAndLongerNamesOnly) {
