@@ -38,9 +38,9 @@ FarmObstacle NotTheUsersFarm(const QString& farm) {
   struct stat info {};
   if (::lstat(path.constData(), &info) != 0 || ::access(path.constData(), R_OK | W_OK) == 0) return {};
   return {FarmObstacle::NotOwner,
-          QStringLiteral("%1 belongs to the user %2, and this user may not open and change it; only that user may "
-                         "rename or delete the farm")
-              .arg(database, UserAccountName(info.st_uid))};
+          QStringLiteral("the farm belongs to the user %1, and this user may not open and change %2; only that user "
+                         "may rename or delete it")
+              .arg(UserAccountName(info.st_uid), database)};
 }
 
 }  // namespace
