@@ -15,6 +15,7 @@
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmDelete.h"
 #include "db/farm/FarmRename.h"
 #include "db/farm/FarmLock.h"
 #include "ui/prompts/DbErrorBox.h"

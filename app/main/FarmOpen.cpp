@@ -240,10 +240,11 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   // Each step may wait for another program's write to end: a cancel is taken between.
   const auto stop = [cancelled] { return cancelled && cancelled->load() != 0; };
   if (!TakeFarmLock(window, name, cancelled) || stop()) return fail();
-  // Work done on the farm meanwhile would stop the restore from being finished.
-  const QString restore = UnfinishedRestoreOf(DatabasesFolder(), name);
-  if (!restore.isEmpty()) {
-    MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, restore}), ProductTitle(),
+  // Work done on the farm while a restore, rename or delete of it is pending would stop
+  // that from being finished, or be left behind by it: a rename of its own is settled
+  // first, anything else refuses the open.
+  if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Open, name); obstacle) {
+    MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, obstacle.reason}), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return fail();
   }

@@ -12,6 +12,7 @@
 #include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
+#include "db/farm/FarmPending.h"
 #include "db/farm/FarmSwap.h"
 #include "db/queries/QueryIo.h"
 #include "db/schema/Schema.h"
@@ -289,6 +290,12 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   if (locked != FarmLockResult::Taken) {
     why = name + QStringLiteral(": the farm is in use by another program");
     return ArchiveResult::InUse;
+  }
+  // Work pending on the farm's files, or another farm's pictures in the media folder a
+  // new farm would take, are never set aside and deleted by a restore.
+  if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Restore, name); obstacle) {
+    why = name + QStringLiteral(": ") + obstacle.reason;
+    return ArchiveResult::Failed;
   }
 
   ScratchFolder scratch(QStringLiteral("restore"));

@@ -10,7 +10,7 @@
 #include "core/texts/Texts.h"
 #include "core/files/WholeFile.h"
 #include "db/DbError.h"
-#include "db/farm/FarmRename.h"
+#include "db/farm/FarmPending.h"
 #include "db/options/Options.h"
 #include "db/schema/Schema.h"
 
@@ -63,6 +63,8 @@ FarmNameCheck CheckFarmName(const QString& name, bool checkExisting, QChar* badC
   if (checkExisting && !ExistingFarmName(name).isEmpty()) return FarmNameCheck::Taken;
   return FarmNameCheck::Valid;
 }
+
+bool SameFarmName(const QString& a, const QString& b) { return EqualsIgnoringCase(View(a), View(b)); }
 
 QString ExistingFarmName(const QString& name) {
   if (name.isEmpty()) return {};
@@ -145,9 +147,6 @@ constexpr char16_t kFileModule[] = u"ACFMFile";
 // members of a shared folder's group may write the farm, as they must to save in it.
 constexpr mode_t kNewDatabaseMode = 0666;
 
-// The engine's side files of a database: a leftover one would be taken for part of a
-// new database of the same name.
-const char* const kDatabaseSideSuffixes[] = {"-journal", "-wal", "-shm"};
 
 void RemoveDatabaseFile(const QString& path) {
   QFile::remove(path);
@@ -168,22 +167,19 @@ bool WriteFormatVersion(DbHandle handle, const QString& path) {
 }  // namespace
 
 QString NewFarmObstacle(const QString& farm) {
-  if (ApplicationFolderPath().isEmpty()) return {};
-  const QString pending = PendingRenameOf(farm);
-  if (!pending.isEmpty()) {
-    return QStringLiteral("The Acrefield %1 cannot be made now: %2. Choose another name, or make it after that start.")
-        .arg(farm, pending);
+  const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::New, farm);
+  switch (obstacle.kind) {
+    case FarmObstacle::None:
+      return {};
+    case FarmObstacle::MediaInUse:
+      return QStringLiteral("The Acrefield %1 cannot be made: %2. Choose another name, or first move what it holds "
+                            "elsewhere.")
+          .arg(farm, obstacle.reason);
+    default:
+      return QStringLiteral("The Acrefield %1 cannot be made now: %2. Choose another name, or make it after that "
+                            "start.")
+          .arg(farm, obstacle.reason);
   }
-  const QString media = FarmMediaFolder(farm);
-  const QFileInfo folder(media);
-  if (!folder.exists() && !folder.isSymLink()) return {};
-  // One this user cannot list may hold another user's pictures just the same.
-  const bool empty = folder.isDir() && !folder.isSymLink() && folder.isReadable() && IsFolderEmpty(media);
-  if (empty) return {};
-  return QStringLiteral("The Acrefield %1 cannot be made: its media folder %2 is there and not empty, perhaps holding "
-                        "the pictures of a farm that had this name. Choose another name, or first move what it holds "
-                        "elsewhere.")
-      .arg(farm, media);
 }
 
 FarmCreation CreateFarmDatabase(const QString& farm) {
@@ -296,20 +292,4 @@ void RenameBackupsThread(RenameAcrefieldParams* params) {
                                        progress, &error);
   if (!error.isEmpty()) CopyToField(params->errorText, error);
   PostAppMessage(params->progressWindow, kMsgWorkEnd, result, 0);
-}
-
-int DeleteAcrefieldFiles(const QString& farm, QString* reason) {
-  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return 1;
-  // The database first: a farm whose file stays (another user's in a sticky folder, a
-  // folder this user may not write) stays whole, media and all.
-  const QString database = FarmDatabasePath(farm);
-  if (::unlink(QFile::encodeName(database).constData()) != 0 && errno != ENOENT) {
-    if (reason) *reason = SystemErrorText(errno);
-    return 0;
-  }
-  for (const char* suffix : kDatabaseSideSuffixes) QFile::remove(database + QLatin1String(suffix));
-  QDir().mkpath(ApplicationFolderPath() + QStringLiteral("Media"));
-  const QString media = FarmMediaFolder(farm);
-  if (DeleteFolderFiles(media, QString()) == 0 && IsFolderEmpty(media)) QDir().rmdir(media);
-  return 1;
 }

@@ -36,9 +36,17 @@ inline constexpr char16_t kFarmNameForbidden[] = u"\\/:*?\"<>|.~{},";
 // `badCharacter` receives the first refused character.
 FarmNameCheck CheckFarmName(const QString& name, bool checkExisting, QChar* badCharacter = nullptr);
 
+// Whether two farm names name one farm: equal without regard to case.
+bool SameFarmName(const QString& a, const QString& b);
+
 // The name of the farm database that matches `name` without regard to case, spelled as
 // its file is; empty when there is none. Hidden files do not count.
 QString ExistingFarmName(const QString& name);
+
+// The side files the engine keeps beside a farm's database ("<farm>.db-journal" ...):
+// they belong to the database, and a leftover one would be taken for part of another
+// database of the same name.
+inline constexpr const char* kDatabaseSideSuffixes[] = {"-journal", "-wal", "-shm"};
 
 // "<application folder>Databases/": the farm databases and their locks.
 QString DatabasesFolder();
@@ -88,9 +96,10 @@ struct [[nodiscard]] FarmCreation {
 };
 
 // What stands in the way of a new farm `farm` besides a farm of that name, and what to do:
-// a pending rename that names it (the new farm would take the files that rename is to
-// move or has moved), or a media folder of that name holding files (the new farm's first
-// open would delete every one that none of its rows names). Empty when nothing does.
+// work pending on the name (FarmPending.h: a rename that names it would give the new
+// farm the files that rename is to move or has moved), or a media folder of that name
+// holding files (the new farm's first open would delete every one that none of its rows
+// names). Empty when nothing does.
 QString NewFarmObstacle(const QString& farm);
 
 // Creates the database of a new farm from the schema and writes its format version.
@@ -122,10 +131,3 @@ QString TakenBackupName(const QString& from, const QString& to);
 // The worker of progress dialog 1329: RenameFarmBackups on the record, ending with
 // kMsgWorkEnd.
 void RenameBackupsThread(RenameAcrefieldParams* params);
-
-// Deletes the farm's database file with the engine's side files, then its media folder
-// (its files and sub-folders, never following a link out of it). Backups stay, and so
-// does every file of another farm. A name that breaks the farm-name rules deletes
-// nothing. Answers 1, or 0 with the system's reason in `reason` when the database file
-// cannot be removed: then nothing of the farm was deleted. Failures after it are ignored.
-int DeleteAcrefieldFiles(const QString& farm, QString* reason = nullptr);

@@ -5,12 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-QStringList MarkerNames(const QString& suffix) {
-  QStringList markers = QDir(DatabasesFolder()).entryList(QDir::Files | QDir::Hidden);
+QStringList MarkerNames(const QString& suffix, const QString& folder) {
+  QStringList markers = QDir(folder.isEmpty() ? DatabasesFolder() : folder).entryList(QDir::Files | QDir::Hidden);
   markers.removeIf([&](const QString& name) {
     return name.size() <= suffix.size() || !name.startsWith(QLatin1Char('.')) ||
            !name.endsWith(suffix, Qt::CaseInsensitive);
@@ -25,4 +26,12 @@ bool IsOwnMarker(const QString& path, QStringList* left) {
   left->append(path + QStringLiteral(": left by the user %1, for that user's next start to finish")
                           .arg(UserAccountName(info.st_uid)));
   return false;
+}
+
+bool EntryThere(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+
+QString MarkedFileIdentity(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+  return QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
 }

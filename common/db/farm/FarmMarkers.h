@@ -8,8 +8,16 @@
 
 // The names of the markers with `suffix` (".restoring"), the suffix in any case as
 // folder listings match it.
-QStringList MarkerNames(const QString& suffix);
+// `folder`: another folder of farms than the application folder's (ending in '/').
+QStringList MarkerNames(const QString& suffix, const QString& folder = {});
 
 // Whether this user wrote the marker at `path`. Else false, with a line saying whose it
 // is added to `left`; false without one for a marker that is no longer there.
 bool IsOwnMarker(const QString& path, QStringList* left);
+
+// Whether there is an entry at `path`, a link to nothing included.
+bool EntryThere(const QString& path);
+
+// The device and inode of the file at `path`, as markers record which file a farm's was
+// when its work began; empty when there is none.
+QString MarkedFileIdentity(const QString& path);

@@ -1,9 +1,43 @@
 // What a killed program left pending on the farms (renames, deletes and restores part
 // way) and what stands in the way of a command on a farm because of it: one place that
-// every command asks, so that no kind of pending work is missed by one of them.
+// every command on a farm's files asks, so that no kind of pending work is missed by one
+// of them.
 #pragma once
 
+#include <QString>
 #include <QStringList>
+
+// The commands that open, make, rename, delete or restore a farm.
+enum class FarmCommand { Open, New, Rename, Delete, Restore };
+
+// What stands in the way of a command, and what kind of thing it is.
+struct FarmObstacle {
+  enum Kind {
+    None,
+    PendingRestore,  // a restore of one of the names is not finished
+    PendingRename,   // a rename naming one of the names is not finished, nor could be settled now
+    PendingDelete,   // a delete of one of the names is not finished
+    MediaInUse,      // the media folder of the name holds files, perhaps another farm's
+    NotOwner,        // the farm is another user's, which this user may not open and change
+  };
+  Kind kind = None;
+  QString reason;  // a clause naming what, whose and what to do: "a restore of it by ..."
+  explicit operator bool() const { return kind != None; }
+};
+
+// What stands in the way of `command` on `farm` (and, for a rename, on its new name
+// `newName`): a pending restore, rename or delete of either name, a media folder holding
+// files that a new farm would take (New, and a Restore that makes the farm), a farm this
+// user may not open and change (Rename, Delete). Open, Rename, Delete and Restore first
+// settle what this user's own killed renames left pending for `farm`, whose lock their
+// caller holds (one whose database moved is completed, one whose database never moved is
+// dropped); New settles nothing.
+FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const QString& newName = {});
+
+// Work pending on `farm` of the folder of farms `databasesFolder` (ending in '/'), of any
+// user: a restore, a delete or a rename naming it; settles nothing. What the reminders
+// program asks before it opens a farm to change a reminder.
+FarmObstacle PendingFarmWork(const QString& databasesFolder, const QString& farm);
 
 // Finishes, or undoes where it cannot be finished, every rename, delete and restore that
 // a killed program of this user left behind, then removes the scratch files of killed

@@ -9,6 +9,7 @@
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
+#include "db/farm/FarmPending.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,19 +34,11 @@ struct MarkedRename {
   QString database;
 };
 
-bool EntryThere(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
-
-bool SameFarm(const QString& a, const QString& b) { return EqualsIgnoringCase(a.toStdU16String(), b.toStdU16String()); }
 
 bool NamesFarm(const MarkedRename& rename, const QString& farm) {
-  return SameFarm(rename.from, farm) || SameFarm(rename.to, farm);
+  return SameFarmName(rename.from, farm) || SameFarmName(rename.to, farm);
 }
 
-QString FileIdentity(const QString& path) {
-  struct stat info {};
-  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
-  return QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
-}
 
 QString Taken(const QString& path) { return path + QStringLiteral(": ") + SystemErrorText(EEXIST); }
 
@@ -111,12 +104,12 @@ QString UndoneText(const MarkedRename& rename, const QString& reason) {
 bool BothDatabases(const MarkedRename& rename, const QString& marker, QString* said) {
   const QString from = FarmDatabasePath(rename.from);
   const QString to = FarmDatabasePath(rename.to);
-  if (!rename.database.isEmpty() && FileIdentity(from) == rename.database) {
+  if (!rename.database.isEmpty() && MarkedFileIdentity(from) == rename.database) {
     QFile::remove(marker);
     *said = UndoneText(rename, Taken(to));
     return true;
   }
-  if (!rename.database.isEmpty() && FileIdentity(to) == rename.database) {
+  if (!rename.database.isEmpty() && MarkedFileIdentity(to) == rename.database) {
     const QString backups = rename.backups ? QStringLiteral(", and its backups from the names %1_... to %2_...")
                                                  .arg(rename.from, rename.to)
                                            : QString();
@@ -175,47 +168,6 @@ Completion Complete(const MarkedRename& rename, const QString& marker, QString* 
   return Completion::Done;
 }
 
-// Settles the renames pending for `farm`, whose lock the caller holds: one whose
-// database took its new name is completed (the farm as the user sees it becomes whole),
-// one of `farm` whose database never moved is dropped (the user's new rename of the farm
-// replaces it). False with the reason when one cannot be settled.
-bool SettlePendingRenames(const QString& farm, QString* reason) {
-  for (const QString& name : MarkerNames(kRenameSuffix)) {
-    MarkedRename pending;
-    if (!ReadPendingRename(name, &pending) || !NamesFarm(pending, farm)) continue;
-    const QString marker = DatabasesFolder() + name;
-    QStringList left;
-    if (!IsOwnMarker(marker, &left)) {
-      if (left.isEmpty()) continue;
-      *reason = left.front();
-      return false;
-    }
-    const bool oldThere = EntryThere(FarmDatabasePath(pending.from));
-    const bool newThere = EntryThere(FarmDatabasePath(pending.to));
-    if (oldThere && !newThere) {
-      if (SameFarm(pending.from, farm)) QFile::remove(marker);
-      continue;
-    }
-    // The other farm the pending rename names needs its lock too.
-    const QString other = SameFarm(pending.to, farm) ? pending.from : pending.to;
-    int lock = -1;
-    if (!SameFarm(other, farm)) {
-      const QString busy = TakeLock(other, &lock);
-      if (!busy.isEmpty()) {
-        *reason = QStringLiteral("%1 is not finished: %2").arg(Title(pending), busy);
-        return false;
-      }
-    }
-    QString said;
-    const Completion completion = Complete(pending, marker, &said);
-    ReleaseFarmLock(&lock);
-    if (completion != Completion::Done || !said.isEmpty()) {
-      *reason = said;
-      return false;
-    }
-  }
-  return true;
-}
 
 // Why `to` cannot be the new name of `from`: the first of its new names that is taken,
 // or the rename pending that names it. Empty when every one is free.
@@ -238,6 +190,44 @@ QString NewNameTaken(const QString& from, const QString& to, bool backups) {
 
 }  // namespace
 
+bool SettlePendingRenames(const QString& farm, QString* reason) {
+  for (const QString& name : MarkerNames(kRenameSuffix)) {
+    MarkedRename pending;
+    if (!ReadPendingRename(name, &pending) || !NamesFarm(pending, farm)) continue;
+    const QString marker = DatabasesFolder() + name;
+    QStringList left;
+    if (!IsOwnMarker(marker, &left)) {
+      if (left.isEmpty()) continue;
+      *reason = left.front();
+      return false;
+    }
+    const bool oldThere = EntryThere(FarmDatabasePath(pending.from));
+    const bool newThere = EntryThere(FarmDatabasePath(pending.to));
+    if (oldThere && !newThere) {
+      if (SameFarmName(pending.from, farm)) QFile::remove(marker);
+      continue;
+    }
+    // The other farm the pending rename names needs its lock too.
+    const QString other = SameFarmName(pending.to, farm) ? pending.from : pending.to;
+    int lock = -1;
+    if (!SameFarmName(other, farm)) {
+      const QString busy = TakeLock(other, &lock);
+      if (!busy.isEmpty()) {
+        *reason = QStringLiteral("%1 is not finished: %2").arg(Title(pending), busy);
+        return false;
+      }
+    }
+    QString said;
+    const Completion completion = Complete(pending, marker, &said);
+    ReleaseFarmLock(&lock);
+    if (completion != Completion::Done || !said.isEmpty()) {
+      *reason = said;
+      return false;
+    }
+  }
+  return true;
+}
+
 QString RenameMarkerPath(const QString& to) { return DatabasesFolder() + u'.' + to.toLower() + kRenameSuffix; }
 
 bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QString* reason) {
@@ -247,12 +237,15 @@ bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QStri
     text = SystemErrorText(EINVAL);
     return false;
   }
-  if (!SettlePendingRenames(from, &text)) return false;
+  if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Rename, from, to); obstacle) {
+    text = obstacle.reason;
+    return false;
+  }
   text = NewNameTaken(from, to, backups);
   if (!text.isEmpty()) return false;
   const QString marker = RenameMarkerPath(to);
   const QString database = FarmDatabasePath(from);
-  if (!WriteRenameMarker({from, to, backups, FileIdentity(database)}, &text)) return false;
+  if (!WriteRenameMarker({from, to, backups, MarkedFileIdentity(database)}, &text)) return false;
   bool renamed = RenameNoReplace(database, FarmDatabasePath(to), &text);
   bool whole = true;
   const QString media = FarmMediaFolder(from);
@@ -269,12 +262,14 @@ bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QStri
 
 void EndFarmRename(const QString& to) { QFile::remove(RenameMarkerPath(to)); }
 
-QString PendingRenameOf(const QString& farm) {
-  if (ApplicationFolderPath().isEmpty()) return {};
-  for (const QString& name : MarkerNames(kRenameSuffix)) {
-    const QString marker = DatabasesFolder() + name;
+QString PendingRenameOf(const QString& farm, const QString& databasesFolder) {
+  if (databasesFolder.isEmpty() && ApplicationFolderPath().isEmpty()) return {};
+  const QString folder = databasesFolder.isEmpty() ? DatabasesFolder() : databasesFolder;
+  for (const QString& name : MarkerNames(kRenameSuffix, folder)) {
+    const QString marker = folder + name;
     MarkedRename pending;
-    const bool read = ReadPendingRename(name, &pending);
+    const bool read =
+        ReadRenameMarker(marker, &pending) && QFileInfo(RenameMarkerPath(pending.to)).fileName() == name;
     // One this user cannot read names at least the farm of its own name.
     if (read ? !NamesFarm(pending, farm) : name != QFileInfo(RenameMarkerPath(farm)).fileName()) continue;
     struct stat info {};
@@ -306,7 +301,7 @@ QStringList FinishInterruptedRenames() {
     int fromLock = -1;
     int toLock = -1;
     QString busy = TakeLock(rename.from, &fromLock);
-    if (busy.isEmpty() && !SameFarm(rename.from, rename.to)) busy = TakeLock(rename.to, &toLock);
+    if (busy.isEmpty() && !SameFarmName(rename.from, rename.to)) busy = TakeLock(rename.to, &toLock);
     if (!busy.isEmpty()) {
       left << QStringLiteral("%1 is left for a later start: %2").arg(Title(rename), busy);
     } else {

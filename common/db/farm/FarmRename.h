@@ -10,9 +10,9 @@
 
 // Records the rename of `from` to `to` (a change of case only is a new name) and gives
 // the database and the media folder the new name; never replaces an existing file or
-// folder. First it settles what a killed rename left pending for `from`: one whose
-// database took its new name is completed, one whose database never moved is dropped,
-// as this rename replaces it. Then every new name must be free before the marker is
+// folder. First it asks what stands in the way (FarmPending.h), which settles what a
+// killed rename left pending for `from` and refuses while other work is pending on either
+// name or the farm is another user's. Then every new name must be free before the marker is
 // written: no farm of that name in any case, no media folder of that name in the way
 // (one holding files, or any when the farm has its own), with `backups` no backup under
 // a new backup name, and no pending rename naming `to`. The two move together: when the
@@ -32,8 +32,16 @@ QString RenameMarkerPath(const QString& to);
 // A rename, this user's or another's, that is still pending and names `farm` as its old
 // or its new name: what it is, its marker and whose start finishes it ("the rename of
 // Hill to Dale is not finished (...), for the next start of the program by ann to
-// finish"). Empty when there is none.
-QString PendingRenameOf(const QString& farm);
+// finish"). Empty when there is none. `databasesFolder`: another folder of farms than the
+// application folder's.
+QString PendingRenameOf(const QString& farm, const QString& databasesFolder = {});
+
+// Settles the renames pending for `farm`, whose lock the caller holds: one whose
+// database took its new name is completed (the farm as the user sees it becomes whole),
+// one of `farm` whose database never moved is dropped (nothing of it took effect). False
+// with the reason when one cannot be settled: another user's, one whose other farm's lock
+// is taken, one that could not be completed.
+bool SettlePendingRenames(const QString& farm, QString* reason);
 
 // Completes every rename that a killed program of this user left behind. Answers, one
 // line each, what the user is to be told: the markers it left and why (another user's,

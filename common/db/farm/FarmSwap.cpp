@@ -29,7 +29,6 @@
 namespace {
 
 constexpr char kOwnerFile[] = "/.owner";
-const char* const kSideFileSuffixes[] = {"-journal", "-wal", "-shm"};
 
 QString TempFolder() { return ApplicationFolderPath() + QStringLiteral("Temp"); }
 
@@ -184,21 +183,28 @@ bool WriteMarker(const MarkedSwap& swap, QString* error) {
   return written;
 }
 
-// The farm file that changed since the marker of `swap` was written, while the swap
-// still has to move the restored files over the farm's: the farm's database, or its
-// media folder once the restored database is in. Empty when none did, when nothing of
-// the farm is left to replace, and for a marker that did not record the farm.
-QString ChangedSinceMarked(const MarkedSwap& swap) {
-  const FarmSwapPlan& plan = swap.plan;
-  const Entry staged = Look(plan.stagedDatabase);
-  const Entry stagedMedia = Look(plan.stagedMedia);
-  if (swap.farmMedia.isEmpty() || staged.error || stagedMedia.error || (!staged.exists && !stagedMedia.exists))
-    return {};
-  const QString database = FarmDatabasePath(plan.farm);
-  if (EntryState(database) != (staged.exists ? swap.farmDatabase : swap.restoredDatabase)) return database;
-  const QString media = FarmMediaFolder(plan.farm);
-  if (FolderState(media) != swap.farmMedia) return media;
-  return {};
+// The state of the farm file at `path` as the swap finds it: its own, or, when a swap
+// killed between the two renames of a move left nothing under its name, that of the
+// entry it was set aside as. `state` is EntryState or FolderState.
+QString StateOrSetAside(const QString& path, QString (*state)(const QString&)) {
+  if (!Exists(path) && Exists(AsidePath(path))) return state(AsidePath(path));
+  return state(path);
+}
+
+// Whether the farm file at `path` is as the marker recorded it (`recorded`), under its
+// own name or set aside by the swap itself. A marker of an earlier program recorded
+// nothing: whatever is there is taken as it left it.
+bool AsMarked(const QString& path, const QString& recorded, QString (*state)(const QString&)) {
+  return recorded.isEmpty() || StateOrSetAside(path, state) == recorded;
+}
+
+// Puts a file the swap set aside back under its own name, when nothing took its place
+// and it is still as the marker recorded it (`recorded`; any for the engine's side files,
+// which the marker does not record).
+void PutBackAsMarked(const QString& path, const QString& recorded, QString (*state)(const QString&)) {
+  if (Exists(path) || !Exists(AsidePath(path))) return;
+  if (!recorded.isEmpty() && state(AsidePath(path)) != recorded) return;
+  QDir().rename(AsidePath(path), path);
 }
 
 enum class SwapEnd {
@@ -225,13 +231,13 @@ SwapEnd CarryOut(const MarkedSwap& swap, const QString& marker, QString* error, 
   }
   if (staged.exists) {
     // The old database's journal files must never meet the restored file.
-    for (const char* suffix : kSideFileSuffixes) {
+    for (const char* suffix : kDatabaseSideSuffixes) {
       // An empty one holds nothing of the old database: one that only the user whose
       // program left it may move (in a sticky folder) stays.
       const QFileInfo side(database + QLatin1String(suffix));
       if (!SetAside(side.filePath()) && !(side.isFile() && !side.isSymLink() && side.size() == 0)) {
         *error = database + QLatin1String(suffix) + QStringLiteral(": cannot be set aside");
-        for (const char* each : kSideFileSuffixes) PutBack(database + QLatin1String(each));
+        for (const char* each : kDatabaseSideSuffixes) PutBack(database + QLatin1String(each));
         return SwapEnd::NotSwapped;
       }
     }
@@ -239,7 +245,7 @@ SwapEnd CarryOut(const MarkedSwap& swap, const QString& marker, QString* error, 
       *error = database + QStringLiteral(": cannot be replaced (") + SystemErrorText(errno) + u')';
       PutBack(database);
       if (!Exists(database)) return SwapEnd::Failed;
-      for (const char* suffix : kSideFileSuffixes) PutBack(database + QLatin1String(suffix));
+      for (const char* suffix : kDatabaseSideSuffixes) PutBack(database + QLatin1String(suffix));
       return SwapEnd::NotSwapped;
     }
   } else {
@@ -262,7 +268,7 @@ SwapEnd CarryOut(const MarkedSwap& swap, const QString& marker, QString* error, 
   if (!plan.hasMedia) QDir().rmdir(media);
   step(RestoreStep::MediaSwapped);
   RemovePath(AsidePath(database));
-  for (const char* suffix : kSideFileSuffixes) RemovePath(AsidePath(database + QLatin1String(suffix)));
+  for (const char* suffix : kDatabaseSideSuffixes) RemovePath(AsidePath(database + QLatin1String(suffix)));
   RemovePath(AsidePath(media));
   step(RestoreStep::SetAsideRemoved);
   RemovePath(plan.scratchFolder);
@@ -271,6 +277,99 @@ SwapEnd CarryOut(const MarkedSwap& swap, const QString& marker, QString* error, 
     return SwapEnd::Failed;
   }
   return SwapEnd::Done;
+}
+
+// Puts the farm back as it was before a swap that is dropped: every file the swap set
+// aside returns to its place. False when one cannot, as it is no longer as the marker
+// recorded it or something took its place: then nothing more is done, and the marker
+// stays with what it names.
+bool PutBackSetAside(const MarkedSwap& swap) {
+  const QString database = FarmDatabasePath(swap.plan.farm);
+  const QString media = FarmMediaFolder(swap.plan.farm);
+  PutBackAsMarked(database, swap.farmDatabase, EntryState);
+  if (Exists(AsidePath(database))) return false;
+  for (const char* suffix : kDatabaseSideSuffixes) {
+    const QString side = database + QLatin1String(suffix);
+    PutBackAsMarked(side, {}, EntryState);
+    // One whose place a file of the farm's present database took belonged to a database
+    // that is no more.
+    if (Exists(side)) RemovePath(AsidePath(side));
+  }
+  PutBackAsMarked(media, swap.farmMedia, FolderState);
+  return !Exists(AsidePath(media));
+}
+
+// What a start does with a swap its marker records. It is finished, unless a farm file
+// the swap has still to replace changed since the marker was written (worked on by a
+// program other than these two, as the open of a farm waits for its restore): then the
+// restore is dropped and the farm is wholly as it was before it, every file the swap set
+// aside back in place. Once the restored database is in, the rest follows it: the media
+// are moved in too, or, when the farm's media changed, the database is put back. Only a
+// restored database that was worked on since keeps the restore going over changed media.
+// A farm file found set aside by the swap itself, as the marker recorded it, is the farm
+// unchanged. `said` receives what the user is to be told; true when the swap is finished.
+bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, QString* said) {
+  const FarmSwapPlan& plan = swap.plan;
+  const QString database = FarmDatabasePath(plan.farm);
+  const QString media = FarmMediaFolder(plan.farm);
+  const Entry staged = Look(plan.stagedDatabase);
+  const Entry stagedMedia = Look(plan.stagedMedia);
+  QString changed;
+  QString over;
+  if (staged.error || stagedMedia.error) {
+    // CarryOut says why the staged files cannot be seen.
+  } else if (staged.exists) {
+    if (!AsMarked(database, swap.farmDatabase, EntryState)) changed = database;
+    else if (!AsMarked(media, swap.farmMedia, FolderState)) changed = media;
+  } else if (stagedMedia.exists && !AsMarked(media, swap.farmMedia, FolderState)) {
+    const bool restoredUntouched = !swap.restoredDatabase.isEmpty() && EntryState(database) == swap.restoredDatabase;
+    if (restoredUntouched && EntryState(AsidePath(database)) == swap.farmDatabase) {
+      changed = media;
+      // Back into the scratch folder: killed after this, the next start finds the swap as
+      // one that never moved the database in.
+      if (!QDir().rename(database, plan.stagedDatabase)) {
+        *said = QStringLiteral("The restore of %1 could not be finished: %2 changed after the restore began, and %3 "
+                               "cannot take back its place (%4); both are left as they are.")
+                    .arg(plan.farm, media, AsidePath(database), SystemErrorText(errno));
+        return false;
+      }
+    } else {
+      over = media;
+    }
+  }
+  if (!changed.isEmpty()) {
+    if (!PutBackSetAside(swap)) {
+      *said = QStringLiteral("The restore of %1 was not finished: %2 changed after the restore began, and what the "
+                             "restore set aside (%3, %4) cannot take back its place; %5 is left as it is.")
+                  .arg(plan.farm, changed, AsidePath(database), AsidePath(media), marker);
+      return false;
+    }
+    // The marker first: a start finds no marker whose staged files are gone.
+    QFile::remove(marker);
+    RemovePath(plan.scratchFolder);
+    *said = QStringLiteral("The restore of %1 was not finished: %2 changed after the restore began. The farm is kept "
+                           "as it was before the restore; restore the backup again to replace it.")
+                .arg(plan.farm, changed);
+    return false;
+  }
+  QString error;
+  switch (CarryOut(swap, marker, &error, {})) {
+    case SwapEnd::Done:
+      if (!over.isEmpty())
+        *said = QStringLiteral("The restore of %1 was finished: its restored database was worked on since, so the "
+                               "backup's pictures replaced %2, which had changed after the restore began.")
+                    .arg(plan.farm, over);
+      return true;
+    case SwapEnd::NotSwapped:
+      QFile::remove(marker);
+      RemovePath(plan.scratchFolder);
+      *said = QStringLiteral("The restore of %1 could not be finished, and the farm is as it was: %2").arg(plan.farm, error);
+      return false;
+    case SwapEnd::Failed:
+      break;
+  }
+  *said = QStringLiteral("The restore of %1 could not be finished: %2").arg(plan.farm, error);
+  return false;
 }
 
 bool TryLockFile(const QString& path, int* fd) {
@@ -352,9 +451,10 @@ bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const Restore
     case SwapEnd::Failed: return false;
     case SwapEnd::NotSwapped: break;
   }
-  // Nothing was moved: the restore ends here, and no later start takes it up.
-  RemovePath(plan.scratchFolder);
+  // Nothing was moved: the restore ends here, and no later start takes it up. The marker
+  // goes first: a start finds no marker whose staged files are gone.
   QFile::remove(marker);
+  RemovePath(plan.scratchFolder);
   return false;
 }
 
@@ -379,33 +479,9 @@ QStringList FinishInterruptedRestores(int* finished) {
     }
     int lock = -1;
     if (TryLockFarm(DatabasesFolder(), swap.plan.farm, &lock) != FarmLockResult::Taken) continue;
-    // The farm was worked on since (its owner's program, while this user's restore was
-    // pending): the restore ends here, over nothing of that work.
-    const QString changed = ChangedSinceMarked(swap);
-    if (!changed.isEmpty()) {
-      RemovePath(swap.plan.scratchFolder);
-      QFile::remove(marker);
-      left << QStringLiteral("The restore of %1 was not finished: %2 changed after the restore began. The farm is "
-                             "left as it is; restore the backup again to replace it.")
-                  .arg(swap.plan.farm, changed);
-      ReleaseFarmLock(&lock);
-      continue;
-    }
-    QString error;
-    switch (CarryOut(swap, marker, &error, {})) {
-      case SwapEnd::Done:
-        if (finished) ++*finished;
-        break;
-      case SwapEnd::NotSwapped:
-        RemovePath(swap.plan.scratchFolder);
-        QFile::remove(marker);
-        left << QStringLiteral("The restore of %1 could not be finished, and the farm is as it was: %2")
-                    .arg(swap.plan.farm, error);
-        break;
-      case SwapEnd::Failed:
-        left << QStringLiteral("The restore of %1 could not be finished: %2").arg(swap.plan.farm, error);
-        break;
-    }
+    QString said;
+    if (SettleMarkedSwap(swap, marker, &said) && finished) ++*finished;
+    if (!said.isEmpty()) left << said;
     ReleaseFarmLock(&lock);
   }
   return left;

@@ -14,6 +14,7 @@
 #include "db/farm/FarmJournal.h"
 #include "db/farm/FarmSwap.h"
 #include "db/farm/FarmLock.h"
+#include "db/farm/FarmPending.h"
 #include "db/options/Options.h"
 #include "db/reminders/ReminderList.h"
 #include "db/rows/RowAccess.h"
@@ -380,8 +381,8 @@ ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, cons
     close();
     return ListedReminderCheck::Gone;
   }
-  const QString restore = UnfinishedRestoreOf(databasesFolder, farm);
-  if (!restore.isEmpty()) return notOpened(farm, restore);
+  if (const FarmObstacle pending = PendingFarmWork(databasesFolder, farm); pending)
+    return notOpened(farm, pending.reason);
   const QString journal = JournalOnlyItsOwnerCanEnd(path);
   if (!journal.isEmpty()) return notOpened(farm, journal);
   if (fnODBCGetHandle(&database_, 0) != 1) {

@@ -107,6 +107,79 @@ TEST_F(FarmBackupKillTest, ARestoreKilledAtAnyStepEndsAsTheOldFarmOrTheRestoredO
   }
 }
 
+// A restore killed between the two renames of one move: the farm's file is set aside
+// under its hidden name and the restored one not yet in its place. That is the farm
+// unchanged since the marker, as the restore itself left it: the next start finishes
+// the restore, and the one after has nothing left to do.
+TEST_F(FarmBackupKillTest, ARestoreKilledBetweenTheTwoRenamesOfAMoveIsFinished) {
+  const QString archive = Backup(QStringLiteral("spring"));
+  const QStringList restoredRows = Rows(Database());
+  const auto restoredMedia = Media();
+  const QString media = app_ + QStringLiteral("Media/Hill");
+  // Killed before the database moved in, or before the media did; the first rename of
+  // that move made by hand.
+  for (const auto& [killAt, setAside] : {std::pair{RestoreStep::Marked, Database()},
+                                         std::pair{RestoreStep::DatabaseSwapped, media}}) {
+    SCOPED_TRACE(setAside.toStdString());
+    ASSERT_TRUE(QFile::remove(Database()));
+    ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+    QDir(media).removeRecursively();
+    WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
+    const pid_t child = RunInChild([&] {
+      JobProgress progress;
+      QString error;
+      RestoreFarm(QStringLiteral("Hill"), archive, progress, &error, [killAt](RestoreStep step) {
+        if (step == killAt) ::raise(SIGKILL);
+      });
+    });
+    ASSERT_TRUE(EndedByKill(child));
+    ASSERT_TRUE(QDir().rename(setAside, ReplacedFilePath(setAside)));
+
+    for (int start = 0; start < 2; ++start) {
+      int finished = -1;
+      EXPECT_EQ(FinishInterruptedRestores(&finished), QStringList());
+      EXPECT_EQ(finished, start == 0 ? 1 : 0);
+      RemoveAbandonedScratch();
+    }
+    EXPECT_EQ(Rows(Database()), restoredRows);
+    EXPECT_EQ(Media(), restoredMedia);
+    ExpectOnlyTheFarmsFiles({QFileInfo(archive).fileName()});
+  }
+}
+
+// A restore killed once its database was in, and the farm's media folder changed since by
+// a program that does not wait for the restore: the farm is not left split (the backup's
+// database with the pictures of before). The database is put back, every file the restore
+// set aside in its place, and the user told which farm was kept.
+TEST_F(FarmBackupKillTest, ARestoreDroppedAfterItsDatabaseMovedInPutsBackWhatItSetAside) {
+  const QString archive = Backup(QStringLiteral("spring"));
+  ASSERT_TRUE(QFile::remove(Database()));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+  WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
+  const QStringList currentRows = Rows(Database());
+  const pid_t child = RunInChild([&] {
+    JobProgress progress;
+    QString error;
+    RestoreFarm(QStringLiteral("Hill"), archive, progress, &error, [](RestoreStep step) {
+      if (step == RestoreStep::DatabaseSwapped) ::raise(SIGKILL);
+    });
+  });
+  ASSERT_TRUE(EndedByKill(child));
+  WriteMedia(QStringLiteral("Hill/later.jpg"), 700, 23);
+  const auto changedMedia = Media();
+
+  int finished = -1;
+  const QStringList said = FinishInterruptedRestores(&finished);
+  RemoveAbandonedScratch();
+  EXPECT_EQ(finished, 0);
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said[0].contains(QStringLiteral("kept as it was before the restore"))) << said[0].toStdString();
+  EXPECT_EQ(Rows(Database()), currentRows);
+  EXPECT_EQ(Media(), changedMedia);
+  ExpectOnlyTheFarmsFiles({QFileInfo(archive).fileName()});
+  EXPECT_EQ(FinishInterruptedRestores(&finished), QStringList());
+}
+
 TEST_F(FarmBackupKillTest, AMarkerActsOnlyForTheFarmOfItsName) {
   // A restore of farm Other killed once marked, its marker then under Hill's name (as
   // the other user of a shared folder could put it there).

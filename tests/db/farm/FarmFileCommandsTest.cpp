@@ -1,6 +1,8 @@
 #include "db/AppFolderFarm.h"
 
 #include "core/files/FileNames.h"
+#include "core/files/UserAccounts.h"
+#include "db/farm/FarmDelete.h"
 #include "db/farm/FarmRename.h"
 #include "db/options/Options.h"
 
@@ -275,8 +277,8 @@ TEST_F(FarmFileCommandsTest, DeleteRemovesExactlyTheFarmsFilesAndFollowsNoLink) 
   EXPECT_EQ(AllFiles(), expected);
 }
 
-// Another user's farm in a sticky folder, whose file only its owner may remove: nothing
-// of it is deleted, and the reason is answered.
+// Another user's farm in a shared folder, whose file only its owner may remove: nothing
+// of it is deleted or renamed, and the reason is answered.
 TEST_F(FarmFileCommandsTest, AFarmWhoseFileCannotBeRemovedStaysWholeAndSaysWhy) {
   if (!CanBeOtherUser()) GTEST_SKIP() << "a second user needs a test run as root";
   QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/sticky-XXXXXX"));
@@ -290,23 +292,36 @@ TEST_F(FarmFileCommandsTest, AFarmWhoseFileCannotBeRemovedStaysWholeAndSaysWhy) 
   WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
   ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Vale")).result, FarmCreateResult::Created);
   WriteFile(app + QStringLiteral("Media/Vale/1.jpg"), "picture");
-  const auto before = Files(app);
 
   // The other user's settings name the same application folder.
   QTemporaryDir settings(QDir::tempPath() + QStringLiteral("/settings-XXXXXX"));
   ASSERT_TRUE(settings.isValid());
   ASSERT_EQ(::chown(QFile::encodeName(settings.path()).constData(), kOtherUser, kOtherUser), 0);
-  EXPECT_EQ(AsOtherUser([&] {
-              ::setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
-              WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
-                                  app.toStdU16String().c_str());
-              QString reason;
-              return DeleteAcrefieldFiles(QStringLiteral("Vale"), &reason) == 0 && reason == SystemErrorText(EPERM)
-                         ? 0
-                         : 1;
-            }),
-            0);
-  EXPECT_EQ(Files(app), before);
+  // A farm the other user may not even change is refused before anything is touched,
+  // naming its owner; one it may change, but not remove from the sticky folder, fails at
+  // its database, the first thing removed.
+  const QString database = app + QStringLiteral("Databases/Vale.db");
+  for (const auto& [mode, reasonHas] : {std::pair{0644, QStringLiteral("the farm belongs to the user ") + UserAccountName(::geteuid())},
+                                        std::pair{0666, SystemErrorText(EPERM)}}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), mode_t(mode)), 0);
+    const auto before = Files(app);
+    EXPECT_EQ(AsOtherUser([&] {
+                ::setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
+                WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
+                                    app.toStdU16String().c_str());
+                QString reason;
+                if (DeleteAcrefieldFiles(QStringLiteral("Vale"), &reason) != 0 || !reason.contains(reasonHas)) return 1;
+                // Nor may it rename the farm.
+                reason.clear();
+                return !RenameFarmFiles(QStringLiteral("Vale"), QStringLiteral("Dell"), false, &reason) &&
+                               reason.contains(mode == 0644 ? reasonHas : SystemErrorText(EPERM))
+                           ? 0
+                           : 2;
+              }),
+              0);
+    EXPECT_EQ(Files(app), before);
+  }
 }
 
 TEST(DeleteFolderFilesTest, SuffixIsCaseSensitiveAndLongerNamesOnly) {

@@ -3,7 +3,9 @@
 // its media and, when asked, its backups together.
 #include "db/AppFolderFarm.h"
 
+#include "db/farm/FarmBackup.h"
 #include "db/farm/FarmLock.h"
+#include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
 #include "db/farm/FarmSwap.h"
 #include "support/ScratchLeftovers.h"
@@ -107,6 +109,53 @@ TEST_F(FarmRenameKillTest, ARenameKilledAtAnyStepIsCompletedAtTheNextStart) {
     EXPECT_EQ(FinishInterruptedRenames(), QStringList());
     RemoveAbandonedScratch();
     EXPECT_EQ(AllFiles(), s.renamed ? Renamed(before, s.to, s.backups) : before);
+  }
+}
+
+// A rename of Hill to Dale killed once its database moved, its media folder still under
+// the old name: the restore of a backup of Hill and the open of Dale settle the rename
+// first, so that Dale's pictures (one added since the backup among them) go with Dale and
+// are never set aside or swept as Hill's. While the other name's farm is busy the
+// restore is refused, naming the rename, and nothing moves.
+TEST_F(FarmRenameKillTest, ARestoreOrAnOpenSettlesTheRenamePendingFirst) {
+  if (IsStoppedCopy()) return RenameAsTheCommandDoes();
+  const QString app = App();
+  for (const bool restore : {true, false}) {
+    SCOPED_TRACE(restore ? "restore of Hill" : "open of Dale");
+    FreshFarm();
+    JobProgress progress;
+    QString archive, error;
+    ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Ok);
+    const QStringList backupRows = Rows(FarmDatabasePath(QStringLiteral("Hill")));
+    auto backupMedia = Files(app + QStringLiteral("Media/Hill"));
+    backupMedia.erase(QStringLiteral("Thumbs.db"));  // backups leave it out
+    ASSERT_TRUE(KillRenameAt({app + QStringLiteral("Media/Dale")}, false, QStringLiteral("Dale")));
+    WriteMedia(QStringLiteral("Hill/added.jpg"), 900, 41);
+    const auto daleMedia = Files(app + QStringLiteral("Media/Hill"));
+    const QStringList daleRows = Rows(FarmDatabasePath(QStringLiteral("Dale")));
+
+    int held = -1;
+    if (restore) {
+      ASSERT_EQ(TryLockFarm(DatabasesFolder(), QStringLiteral("Dale"), &held), FarmLockResult::Taken);
+      const auto before = AllFiles();
+      EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), archive, progress, &error), ArchiveResult::Failed);
+      EXPECT_TRUE(error.contains(QStringLiteral("rename of Hill to Dale"))) << error.toStdString();
+      EXPECT_EQ(AllFiles(), before);
+      ReleaseFarmLock(&held);
+      EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), archive, progress, &error), ArchiveResult::Ok) << error.toStdString();
+      EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Hill"))), backupRows);
+      EXPECT_EQ(Files(app + QStringLiteral("Media/Hill")), backupMedia);
+    } else {
+      // The open holds the farm's lock when it asks.
+      ASSERT_EQ(TryLockFarm(DatabasesFolder(), QStringLiteral("Dale"), &held), FarmLockResult::Taken);
+      const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Open, QStringLiteral("Dale"));
+      EXPECT_FALSE(obstacle) << obstacle.reason.toStdString();
+      ReleaseFarmLock(&held);
+      EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("Media/Hill")));
+    }
+    EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Dale"))), daleRows);
+    EXPECT_EQ(Files(app + QStringLiteral("Media/Dale")), daleMedia);
+    EXPECT_FALSE(QFileInfo::exists(Marker(QStringLiteral("Dale"))));
   }
 }
 

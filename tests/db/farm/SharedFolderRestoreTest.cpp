@@ -156,11 +156,14 @@ TEST_F(SharedFolderRestoreTest, ARestoreKilledByOneUserIsLeftToThatUserAndNamedA
   }
 }
 
-// Another user's restore killed before the farm's files were replaced, and the owner's
-// work on the farm since: that user's next start does not finish the restore over it,
-// and says so.
+// Another user's restore killed part way, and work on the farm since by a program that
+// does not wait for the restore: that user's next start does not finish the restore over
+// the farm's later work, and says so. Killed before its database was moved in, the farm
+// stays as worked on; after, the restored database that was worked on is the farm kept,
+// whole with the backup's pictures, never half of each.
 TEST_F(SharedFolderRestoreTest, AnotherUsersPendingRestoreIsNotFinishedOverTheOwnersLaterWork) {
   const QString archive = Backup(true);
+  const auto backupMedia = Media();
   for (RestoreStep killAt : {RestoreStep::Marked, RestoreStep::DatabaseSwapped}) {
     SCOPED_TRACE(int(killAt));
     ChangeTheFarm();
@@ -193,9 +196,12 @@ TEST_F(SharedFolderRestoreTest, AnotherUsersPendingRestoreIsNotFinishedOverTheOw
     const auto workedMedia = Media();
     ASSERT_TRUE(worked.join(u'\n').contains(QStringLiteral("Lamb")));
 
-    EXPECT_EQ(Start(kSecond, 0, 1, QStringLiteral("changed after the restore began")), 0);
+    const bool databaseIn = killAt == RestoreStep::DatabaseSwapped;
+    EXPECT_EQ(Start(kSecond, databaseIn ? 1 : 0, 1, QStringLiteral("changed after the restore began")), 0);
     EXPECT_EQ(Rows(Database()), worked);
-    EXPECT_EQ(Media(), workedMedia);
+    EXPECT_EQ(Media(), databaseIn ? backupMedia : workedMedia);
+    EXPECT_TRUE(QDir(app_ + QStringLiteral("Databases")).entryList({QStringLiteral("*.replaced")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(app_ + QStringLiteral("Media/.Hill.replaced")));
     EXPECT_TRUE(Markers().isEmpty());
     EXPECT_TRUE(QDir(app_ + QStringLiteral("Temp")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     // Said once: the next starts have nothing left to do.

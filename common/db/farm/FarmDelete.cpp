@@ -1,0 +1,145 @@
+#include "db/farm/FarmDelete.h"
+
+#include "core/files/ApplicationFolder.h"
+#include "core/files/FileNames.h"
+#include "core/files/UserAccounts.h"
+#include "core/files/WholeFile.h"
+#include "db/farm/FarmFiles.h"
+#include "db/farm/FarmLock.h"
+#include "db/farm/FarmMarkers.h"
+#include "db/farm/FarmPending.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kDeleteSuffix = QStringLiteral(".deleting");
+
+struct MarkedDelete {
+  QString farm;
+  // The device and inode of the database when the delete began: a database of the name
+  // that is another file is not the deleted farm's.
+  QString database;
+};
+
+bool WriteDeleteMarker(const MarkedDelete& marked, QString* reason) {
+  QJsonObject object;
+  object[QStringLiteral("farm")] = marked.farm;
+  object[QStringLiteral("database")] = marked.database;
+  WholeFile file(DeleteMarkerPath(marked.farm));
+  bool written = file.Open(reason);
+  if (written) {
+    file.device().write(QJsonDocument(object).toJson());
+    written = file.Commit(reason);  // answers a failed write too
+  }
+  if (!written) *reason = file.path() + QStringLiteral(": ") + *reason;
+  return written;
+}
+
+bool ReadDeleteMarker(const QString& path, MarkedDelete* marked) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QJsonObject object = QJsonDocument::fromJson(file.read(64 * 1024)).object();
+  marked->farm = object[QStringLiteral("farm")].toString();
+  marked->database = object[QStringLiteral("database")].toString();
+  return CheckFarmName(marked->farm, false) == FarmNameCheck::Valid && !marked->database.isEmpty() &&
+         QFileInfo(DeleteMarkerPath(marked->farm)).fileName() == QFileInfo(path).fileName();
+}
+
+// What goes once the database is gone: the engine's side files, then the media folder.
+void DeleteAfterDatabase(const QString& farm) {
+  const QString database = FarmDatabasePath(farm);
+  for (const char* suffix : kDatabaseSideSuffixes) QFile::remove(database + QLatin1String(suffix));
+  const QString media = FarmMediaFolder(farm);
+  if (DeleteFolderFiles(media, QString()) == 0 && IsFolderEmpty(media)) QDir().rmdir(media);
+}
+
+}  // namespace
+
+QString DeleteMarkerPath(const QString& farm) { return DatabasesFolder() + u'.' + farm.toLower() + kDeleteSuffix; }
+
+int DeleteAcrefieldFiles(const QString& farm, QString* reason) {
+  QString why;
+  QString& text = reason ? *reason : why;
+  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return 1;
+  if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Delete, farm); obstacle) {
+    text = obstacle.reason;
+    return 0;
+  }
+  const QString database = FarmDatabasePath(farm);
+  const QString marker = DeleteMarkerPath(farm);
+  if (!WriteDeleteMarker({farm, MarkedFileIdentity(database)}, &text)) return 0;
+  // The database first: a farm whose file stays (another user's in a sticky folder, a
+  // folder this user may not write) stays whole, media and all.
+  if (::unlink(QFile::encodeName(database).constData()) != 0 && errno != ENOENT) {
+    text = SystemErrorText(errno);
+    QFile::remove(marker);
+    return 0;
+  }
+  DeleteAfterDatabase(farm);
+  QFile::remove(marker);
+  return 1;
+}
+
+QString PendingDeleteOf(const QString& farm, const QString& databasesFolder) {
+  if (databasesFolder.isEmpty() && ApplicationFolderPath().isEmpty()) return {};
+  const QString marker = (databasesFolder.isEmpty() ? DatabasesFolder() : databasesFolder) +
+                         QFileInfo(DeleteMarkerPath(farm)).fileName();
+  struct stat info {};
+  if (::lstat(QFile::encodeName(marker).constData(), &info) != 0) return {};
+  return QStringLiteral("a delete of it by the user %1 is not finished (%2); the next start of the program by that "
+                        "user finishes it")
+      .arg(UserAccountName(info.st_uid), marker);
+}
+
+QStringList FinishInterruptedDeletes() {
+  QStringList left;
+  if (ApplicationFolderPath().isEmpty()) return left;
+  for (const QString& name : MarkerNames(kDeleteSuffix)) {
+    const QString marker = DatabasesFolder() + name;
+    if (!IsOwnMarker(marker, &left)) continue;
+    MarkedDelete marked;
+    if (!ReadDeleteMarker(marker, &marked)) {
+      left << marker + QStringLiteral(": not a delete this program can finish; left as it is");
+      continue;
+    }
+    int lock = -1;
+    int error = 0;
+    switch (TryLockFarm(DatabasesFolder(), marked.farm, &lock, &error)) {
+      case FarmLockResult::Taken:
+        break;
+      case FarmLockResult::InUse:
+        left << QStringLiteral("The delete of %1 is left for a later start: %2")
+                    .arg(marked.farm, FarmInUseText(marked.farm, ReadFarmLockHolder(DatabasesFolder(), marked.farm)));
+        continue;
+      case FarmLockResult::Failed:
+        left << QStringLiteral("The delete of %1 is left for a later start: %2")
+                    .arg(marked.farm, FarmLockFailedText(marked.farm, error));
+        continue;
+    }
+    const QString database = FarmDatabasePath(marked.farm);
+    if (!EntryThere(database)) {
+      DeleteAfterDatabase(marked.farm);
+    } else if (MarkedFileIdentity(database) == marked.database) {
+      left << QStringLiteral("The delete of %1 was not finished when the program ended, before anything of the farm "
+                             "was deleted: the farm is kept whole. Delete it again if it is to go.")
+                  .arg(marked.farm);
+    } else {
+      left << QStringLiteral("The delete of %1 was not finished when the program ended, and %2 is another farm's "
+                             "database, made since: it and the media folder %3 are left as they are.")
+                  .arg(marked.farm, database, FarmMediaFolder(marked.farm));
+    }
+    QFile::remove(marker);
+    ReleaseFarmLock(&lock);
+  }
+  return left;
+}

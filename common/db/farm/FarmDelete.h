@@ -1,0 +1,31 @@
+// The delete of a farm, made whole against a kill: a marker recording the delete is
+// written before anything goes, so that a delete killed once its database was removed is
+// finished at the next start (its media folder and the engine's side files go too), and
+// one killed before leaves the farm whole. Either way the name is free afterwards.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Deletes the farm's database file with the engine's side files, then its media folder
+// (its files and sub-folders, never following a link out of it). Backups stay, and so
+// does every file of another farm. A name that breaks the farm-name rules deletes
+// nothing. Refused while something stands in the way of the delete (FarmPending.h: work
+// pending on the farm, a farm this user may not open and change). Answers 1, or 0 with
+// the reason in `reason` when it was refused or the database file cannot be removed:
+// then nothing of the farm was deleted. The caller holds the farm's lock.
+int DeleteAcrefieldFiles(const QString& farm, QString* reason = nullptr);
+
+// The marker of a delete of `farm`: "Databases/.<farm in lower case>.deleting".
+QString DeleteMarkerPath(const QString& farm);
+
+// A delete, this user's or another's, that is still pending for `farm`: what it is, its
+// marker and whose start finishes it. Empty when there is none. `databasesFolder`:
+// another folder of farms than the application folder's.
+QString PendingDeleteOf(const QString& farm, const QString& databasesFolder = {});
+
+// Finishes every delete that a killed program of this user left behind, for farms whose
+// lock it can take: one whose database is gone loses its media folder too, one whose
+// database is still the farm's is dropped, the farm whole. Answers, one line each, what
+// the user is to be told.
+QStringList FinishInterruptedDeletes();
