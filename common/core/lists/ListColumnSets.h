@@ -18,11 +18,17 @@ constexpr int kRestFallbackWidth = 50;
 
 enum ListColumnAlign : uint16_t { kAlignLeft = 0, kAlignRight = 1, kAlignCentre = 2 };
 
+// What the cells of a column are: texts, shown as they are stored, or amounts the
+// program writes through its amount display (money, balances, rates, stored decimal
+// amounts), which an export writes as the user's spreadsheet reads a number.
+enum ListColumnCells : uint8_t { kTextCells = 0, kAmountCells = 1 };
+
 struct ListColumn {
   uint16_t columnId;       // 0 ends the columns of a set
   TextId title;            // number 0: the default title is used as it stands
   uint16_t width;          // pixels; 0 hidden; kWidthRest, kWidthRestLessScrollBar
   uint16_t format;         // ListColumnAlign
+  ListColumnCells cells = kTextCells;
 };
 
 struct ListColumnSet {

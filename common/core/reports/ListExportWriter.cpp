@@ -78,10 +78,13 @@ bool IsNegativeAmount(QStringView text) {
 // A cell of a spreadsheet form. A region writes the minus of an amount with direction
 // marks around it, or as U+2212, for the screen; a spreadsheet of that region reads
 // neither as a minus and keeps the amount as text, which its sums leave out. A negative
-// amount (money with its symbol) is written without the marks and with "-"; its digits
-// and decimal mark stay the region's. Every other text is written as the list shows it.
-QString SpreadsheetCell(const QString& text) {
-  if (std::none_of(text.begin(), text.end(), [](QChar c) { return IsDirectionMark(c) || c == u'\u2212'; }))
+// amount of an amounts column (money with its symbol) is written without the marks and
+// with "-"; its digits and decimal mark stay the region's. Every other cell is written
+// as the list shows it: a name, tag, comment or payee that looks like a negative amount
+// ("A" and U+2212 "1", a right-to-left mark and "-7") is still the user's text.
+QString SpreadsheetCell(const ExportColumn* column, const QString& text) {
+  if (!column->amounts ||
+      std::none_of(text.begin(), text.end(), [](QChar c) { return IsDirectionMark(c) || c == u'\u2212'; }))
     return text;
   QString plain = text;
   plain.removeIf(IsDirectionMark);
@@ -192,7 +195,7 @@ void WriteXmlSpreadsheet(LineWriter& line, const ExportTable& table, const QStri
     line(kTab4 + QStringLiteral("<Row>"));
     for (const ExportColumn* column : columns) {
       line(kTab5 + QStringLiteral("<Cell>"));
-      data(SpreadsheetCell(CellOf(table, row, column)));
+      data(SpreadsheetCell(column, CellOf(table, row, column)));
       line(kTab5 + QStringLiteral("</Cell>"));
     }
     line(kTab4 + QStringLiteral("</Row>"));
@@ -273,7 +276,8 @@ void WriteSeparatedText(LineWriter& line, const ExportTable& table, QChar separa
   line(fields.join(separator));
   ForEachExportRow(table, [&](size_t, const QStringList& row) {
     fields.clear();
-    for (const ExportColumn* column : columns) fields << QuoteCsvField(SpreadsheetCell(CellOf(table, row, column)));
+    for (const ExportColumn* column : columns)
+      fields << QuoteCsvField(SpreadsheetCell(column, CellOf(table, row, column)));
     line(fields.join(separator));
   });
 }

@@ -37,6 +37,9 @@ struct ExportColumn {
   QString title;
   int width = 0;  // pixels; 0 = hidden, not exported
   ExportAlign align = ExportAlign::Left;
+  // The cells are amounts the program wrote through its amount display, not texts as
+  // stored (a name, a tag, a comment, a payee).
+  bool amounts = false;
 };
 
 // Every column of the list in column-index order; each row holds one text per column.
@@ -84,7 +87,8 @@ QString QuoteCsvField(const QString& text);
 // Writes the whole file of `type` (byte-order mark included) for `table`. `title`
 // names the worksheet and heads the HTML page; `creationLine` is used by the HTML page.
 // Cells are written as the list shows them, but for the spreadsheet forms (XML, tab,
-// comma) a negative amount is written without the direction marks around its minus and
-// with "-" for it, as the user's spreadsheet reads a number of the region.
+// comma) a negative amount of an amounts column is written without the direction marks
+// around its minus and with "-" for it, as the user's spreadsheet reads a number of the
+// region. Every other cell is written exactly as it is.
 void WriteListExport(QIODevice& file, ExportFileType type, const ExportTable& table, const QString& title,
                      const QString& creationLine);

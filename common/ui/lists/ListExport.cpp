@@ -111,6 +111,7 @@ ExportTable ExportTableFromList(const QTreeView& list, ExportRows gather) {
   ExportTable table;
   const QAbstractItemModel* model = list.model();
   if (!model) return table;
+  const auto* records = qobject_cast<const RecordListModel*>(model);
   const int columns = model->columnCount();
   for (int column = 0; column < columns; ++column) {
     ExportColumn exported;
@@ -120,10 +121,10 @@ ExportTable ExportTableFromList(const QTreeView& list, ExportRows gather) {
     exported.align = alignment & Qt::AlignHCenter ? ExportAlign::Center
                      : alignment & Qt::AlignRight ? ExportAlign::Right
                                                   : ExportAlign::Left;
+    exported.amounts = records && records->amountColumn(column);
     table.columns.push_back(exported);
   }
   // A record list's texts as its cells show them, without keeping those of rows never shown.
-  const auto* records = qobject_cast<const RecordListModel*>(model);
   const auto rowAt = [model, records, columns](size_t row) {
     QStringList cells;
     cells.reserve(columns);

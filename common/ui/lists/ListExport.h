@@ -14,7 +14,8 @@ class QTreeView;
 class QWidget;
 
 // What a list shows: every column in column-index order with its width (0 when hidden),
-// title and alignment, and every row's texts in the list's current order: gathered, or
+// title, alignment and whether it holds amounts (a record list's amount columns), and
+// every row's texts in the list's current order: gathered, or
 // streamed (asked of the list row by row as they are written, none kept; the list must
 // stay as it is until the table is written).
 enum class ExportRows { Gathered, Streamed };

@@ -296,12 +296,14 @@ bool SetupListColumns(RecordListView* view, int subId, int listId, const char16_
   const int count = ListColumnCount(*set);
   QStringList titles;
   std::vector<Qt::Alignment> alignments;
+  std::vector<bool> amounts;
   for (int i = 0; i < count; ++i) {
     const ListColumn& column = set->columns[i];
     titles << Text(column.title);
     alignments.push_back(AlignmentOf(column.format));
+    amounts.push_back(column.cells == kAmountCells);
   }
-  model->setColumns(titles, alignments);
+  model->setColumns(titles, alignments, amounts);
 
   const bool saved = savedWidths && *savedWidths;
   ApplyWidths(view, ComputeListColumnWidths(*set, savedWidths, view->width(), ScrollBarWidth(view)));

@@ -69,11 +69,14 @@ void RecordListModel::setCheckable(bool checkable) {
   if (!rows_.empty()) Q_EMIT dataChanged(index(0, 0), index(count() - 1, 0), {Qt::CheckStateRole});
 }
 
-void RecordListModel::setColumns(const QStringList& titles, const std::vector<Qt::Alignment>& alignments) {
+void RecordListModel::setColumns(const QStringList& titles, const std::vector<Qt::Alignment>& alignments,
+                                 const std::vector<bool>& amountColumns) {
   beginResetModel();
   titles_ = titles;
   alignments_ = alignments;
   alignments_.resize(titles_.size(), Qt::AlignLeft | Qt::AlignVCenter);
+  amountColumns_ = amountColumns;
+  amountColumns_.resize(titles_.size(), false);
   for (Row& row : rows_) computeTexts(row);
   endResetModel();
 }
@@ -90,6 +93,7 @@ void RecordListModel::reset() {
   storages_.clear();
   titles_.clear();
   alignments_.clear();
+  amountColumns_.clear();
   endResetModel();
 }
 

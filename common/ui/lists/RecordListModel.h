@@ -43,8 +43,15 @@ class RecordListModel : public QAbstractItemModel {
   void setTextsOnDemand(bool onDemand) { textsOnDemand_ = onDemand; }
   bool checkable() const { return checkable_; }
 
-  // Columns: titles and alignments (Qt flags); the rows' texts are computed again.
-  void setColumns(const QStringList& titles, const std::vector<Qt::Alignment>& alignments);
+  // Columns: titles and alignments (Qt flags), and which of them hold amounts the program
+  // wrote through its amount display (none when not given); the rows' texts are computed
+  // again.
+  void setColumns(const QStringList& titles, const std::vector<Qt::Alignment>& alignments,
+                  const std::vector<bool>& amountColumns = {});
+  // Whether the cells of `column` are amounts (an export writes them as numbers).
+  bool amountColumn(int column) const {
+    return column >= 0 && column < static_cast<int>(amountColumns_.size()) && amountColumns_[size_t(column)];
+  }
   void setColumnTitle(int column, const QString& title);
   // Removes every row and every column.
   void reset();
@@ -204,6 +211,7 @@ class RecordListModel : public QAbstractItemModel {
   bool textsOnDemand_ = false;
   QStringList titles_;
   std::vector<Qt::Alignment> alignments_;
+  std::vector<bool> amountColumns_;
   Rows rows_;
   // The blocks of records that rows of appendStoredRecords point into.
   std::vector<std::shared_ptr<void>> storages_;

@@ -19,6 +19,7 @@
 #include "db/reminders/RecordReminders.h"
 #include "db/rows/RowAccess.h"
 #include "ui/DialogLayout.h"
+#include "ui/lists/ListExport.h"
 #include "ui/lists/ListManagerDlg.h"
 #include "ui/lists/ListView.h"
 #include "ui/lists/ListedRow.h"
@@ -308,6 +309,11 @@ TEST_F(MedInventoryAmountsTest, TheListShowsAmountsAsTheRegionWritesThemAndSorts
                          [&](const void* a, const void* b) { return params.compare(a, b, &list); });
       EXPECT_EQ(column(c), expected);
     }
+    // Its export writes these three as amounts, a spreadsheet's numbers, and every other
+    // column as the texts they are.
+    const ExportTable exported = ExportTableFromList(*view);
+    for (size_t c = 0; c < exported.columns.size(); ++c)
+      EXPECT_EQ(exported.columns[c].amounts, c == 6 || c == 7 || c == 9) << c;
     list.reject();
   });
   ShowMedInventoryList(nullptr, db_, 0, kMedInventoryAll, 0);

@@ -11,9 +11,13 @@
 #include "core/dates/StoredDate.h"
 #include "core/settings/RegionalState.h"
 #include "support/ScopedLocale.h"
+#include "core/reports/ListExportWriter.h"
+#include "support/LanguageCases.h"
 #include "ui/dates/DatePickers.h"
+#include "ui/lists/ListExport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCursor>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -297,6 +301,56 @@ TEST_F(FinancialTest, TheListOrdersWhatItShowsAndAnEditOpensTheStoredRecord) {
   EXPECT_EQ(host_.column(7), (QStringList{"", "stored memo"}));
   EXPECT_EQ(host_.column(0), (QStringList{"Cash", "Zeta"})) << "the edited row names its account as stored";
   EXPECT_EQ(FinancialListMatch(u"STORED", host_.list()->records()->rawRecordAt(1)), 1);
+}
+
+// An export of the records or the accounts writes the amount or balance as the region's
+// spreadsheet reads a number, and the names, numbers, payees, memos and comments as
+// stored, however like a negative amount they look.
+TEST_F(FinancialTest, AnExportTakesTheMarksOfTheAmountsAloneOff) {
+  const RecordId account = AddAccount(u"A\u22121", kAccountRunningBalance, -1234, dollar_);
+  const RecordId record =
+      AddFinancial(0, kFinancialTargetFarm, account, feed_, -1234, dollar_, u"a20240105", u"\u200F-7");
+  Exec(QStringLiteral("UPDATE dbFinAcct SET NUMBER = '\u200F-7', COMMENTS = '\u22123 kg' WHERE AFID_FNA = %1;"
+                      "UPDATE dbFinancial SET NUMBER = 'ID \u221212', MEMO = '\u221212' WHERE AFID_FIN = %2")
+           .arg(account)
+           .arg(record)
+           .toUtf8()
+           .constData());
+  for (const char* name : {"he_IL", "ar_EG", "fi_FI"}) {
+    const ScopedRegionLanguage region(name);
+    const struct {
+      const char* list;
+      std::function<void()> fill;
+      int amountColumn;
+      QString amount;  // as the spreadsheet is to find it
+    } lists[] = {
+        {"records", [this] { Fill(0, kFinancialTargetFarm); }, 5, u'$' + (u'-' + AmountFieldText(u"12.34"))},
+        {"accounts",
+         [this] {
+           PrepareListView(host_.list(), 1400, 0);
+           FinAccountListFill(&host_, db_, host_.list(), FinAccountListCompare, 1, 0, 0);
+         },
+         4, u'-' + AmountFieldText(u"12.34") + QStringLiteral(" USD")},
+    };
+    for (const auto& l : lists) {
+      SCOPED_TRACE(std::string(name) + " " + l.list);
+      l.fill();
+      const RecordListModel& rows = *host_.list()->records();
+      const QStringList firstColumn = host_.column(0);
+      const int row = int(firstColumn.indexOf(QStringLiteral("A\u22121")));  // the account's name
+      ASSERT_GE(row, 0) << firstColumn.join(u'|').toStdString();
+      QStringList fields;
+      for (int column = 0; column < rows.columnCount(); ++column)
+        fields << QuoteCsvField(column == l.amountColumn ? l.amount : rows.cellText(row, column));
+      QBuffer file;
+      file.open(QIODevice::WriteOnly);
+      WriteListExport(file, ExportFileType::CommaText, ExportTableFromList(*host_.list()), QStringLiteral("List"),
+                      QString());
+      const QString written = QString::fromUtf8(file.data());
+      EXPECT_TRUE(written.contains(QStringLiteral("\r\n") + fields.join(u',') + QStringLiteral("\r\n")))
+          << written.toStdString();
+    }
+  }
 }
 
 // Filling a long list takes a while wherever it is shown (its window, Edit Animal's

@@ -422,6 +422,9 @@ TEST_F(QueryTest, FinancialResultsShowAmountsAndAnEditRefreshesTheRow) {
   // A record of no animal sorts first; a zero amount shows nothing.
   EXPECT_EQ(Column(results, 0), (QStringList{"n/a", "Ewe"}));
   EXPECT_EQ(Column(results, 7), (QStringList{"", "$-12.34"}));
+  // Its export writes the amounts as a spreadsheet's numbers, the payees and memos as texts.
+  const ExportTable exported = ExportTableFromList(*results);
+  for (size_t c = 0; c < exported.columns.size(); ++c) EXPECT_EQ(exported.columns[c].amounts, c == 7) << c;
   SaveScreenshot(dialog, "query-financial-results");
 
   SelectListRow(results, 0);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -294,9 +295,11 @@ std::vector<ExportedAmount> AmountsShownIn(const QLocale& locale, const QString&
   return amounts;
 }
 
-ExportTable OneColumn(const QStringList& cells) {
+// A list of one column of the program's amounts, or with `amounts` false of texts as
+// stored (names, tags, comments, payees).
+ExportTable OneColumn(const QStringList& cells, bool amounts = true) {
   ExportTable table;
-  table.columns = {{QStringLiteral("Amount"), 80, ExportAlign::Right}};
+  table.columns = {{QStringLiteral("Amount"), 80, ExportAlign::Right, amounts}};
   for (const QString& cell : cells) table.rows.push_back({cell});
   return table;
 }
@@ -375,29 +378,65 @@ TEST(ListExport, NegativeAmountsAreWrittenAsTheRegionsSpreadsheetReadsThem) {
   }
 }
 
-// The number of each cell of the first column of a flat sheet the office suite wrote,
-// row by row (none for a text); nothing when there is no such file.
-std::vector<std::optional<double>> FirstColumnNumbers(const QString& flatSheet) {
+// Names, tags, comments and payees as users store them that look like negative amounts
+// of some region: a minus as U+2212 or with direction marks, letters or a unit beside it.
+const QStringList kTextsLikeAmounts = {
+    QStringLiteral("A\u22121"),                              // a name
+    QStringLiteral("ID \u221212"),                           // a tag
+    QStringLiteral("\u22123 kg"),                            // a comment
+    QStringLiteral("\u200F\u05E9\u05E8\u05D4-2"),            // a Hebrew name after a mark
+    QStringLiteral("\u200F-7"),                              // a payee
+    QStringLiteral("\u221212"),                              // a comment
+    QStringLiteral("\u200E-3,5"),
+    QStringLiteral("\u061C-\u0664"),
+    QStringLiteral("\u2066-12\u2069 \u20AC"),
+    QStringLiteral("Lot\u200E\u22124"),
+    QStringLiteral("\u0634\u0645\u0627\u0631\u0647 \u200E\u22129"),  // "number" in Persian, -9
+};
+
+// A text that is no amount of the program is written exactly as stored, in every form
+// and region: only the cells of an amounts column lose their marks. That holds for a
+// text shown like an amount of the region (a comment "-3" typed with its marks) too.
+TEST(ListExport, TextsThatAreNotAmountsAreWrittenAsStored) {
+  for (const char* name : {"en_US", "fi_FI", "ar_EG", "he_IL", "fa_IR"}) {
+    const QLocale locale(QString::fromLatin1(name));
+    const ScopedRegionLanguage region(locale);
+    QStringList texts = kTextsLikeAmounts;
+    for (const ExportedAmount& amount : AmountsShownIn(locale)) texts << amount.shown;
+    const ExportTable table = OneColumn(texts, false);
+    for (const ExportFileTypeInfo& info : ExportFileTypes()) {
+      const QString file = ExportText(info.type, table);
+      for (const QString& text : texts)
+        EXPECT_TRUE(HoldsCell(file, info.type, text))
+            << name << " type " << int(info.type) << ": " << CodeUnits(text).toStdString();
+    }
+  }
+}
+
+// The number of each cell of the first two columns of a flat sheet the office suite
+// wrote (none for a text), row by row; nothing when there is no such file.
+using SheetRow = std::array<std::optional<double>, 2>;
+std::vector<SheetRow> FirstColumnsNumbers(const QString& flatSheet) {
   QFile file(flatSheet);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  std::vector<std::optional<double>> numbers;
+  std::vector<SheetRow> rows;
   QXmlStreamReader xml(&file);
-  bool firstCell = false;
+  size_t cell = 0;
   while (!xml.atEnd()) {
     if (!xml.readNextStartElement()) continue;
     if (xml.name() == u"table-row") {
-      firstCell = true;
-    } else if (xml.name() == u"table-cell" && firstCell) {
-      firstCell = false;
+      rows.emplace_back();
+      cell = 0;
+    } else if (xml.name() == u"table-cell" && !rows.empty()) {
       const auto attributes = xml.attributes();
       const QString type = attributes.value(QStringLiteral("office:value-type")).toString();
-      if (type == u"float" || type == u"currency")
-        numbers.push_back(attributes.value(QStringLiteral("office:value")).toDouble());
-      else
-        numbers.push_back(std::nullopt);
+      std::optional<double> number;
+      if (type == u"float" || type == u"currency") number = attributes.value(QStringLiteral("office:value")).toDouble();
+      const int repeated = std::max(attributes.value(QStringLiteral("table:number-columns-repeated")).toInt(), 1);
+      for (int i = 0; i < repeated && cell < rows.back().size(); ++i) rows.back()[cell++] = number;
     }
   }
-  return numbers;
+  return rows;
 }
 
 // A separated-text file to open in a spreadsheet of `region`; UTF-16 or UTF-8.
@@ -408,12 +447,12 @@ struct SheetToRead {
 };
 
 // Opens each file in the office suite as a user of its region would, and answers the
-// numbers of its first column by path. Each file is read by a run of the suite of its
+// numbers of its first two columns by path. Each file is read by a run of the suite of its
 // own (the region and the encoding are set per run), with a new profile whose locale is
 // the region; two runs at a time.
-std::map<QString, std::vector<std::optional<double>>> ReadInOfficeSuite(const QString& office,
+std::map<QString, std::vector<SheetRow>> ReadInOfficeSuite(const QString& office,
                                                                         const std::vector<SheetToRead>& sheets) {
-  std::map<QString, std::vector<std::optional<double>>> read;
+  std::map<QString, std::vector<SheetRow>> read;
   constexpr size_t kAtOnce = 2;
   for (size_t first = 0; first < sheets.size(); first += kAtOnce) {
     std::vector<std::unique_ptr<QProcess>> runs;
@@ -451,7 +490,7 @@ std::map<QString, std::vector<std::optional<double>>> ReadInOfficeSuite(const QS
       const bool ended = runs[r]->waitForFinished(120000);
       StopProcess(*runs[r]);
       EXPECT_TRUE(ended) << sheet.path.toStdString() << ": the office suite did not end";
-      read[sheet.path] = FirstColumnNumbers(outputs[r]);
+      read[sheet.path] = FirstColumnsNumbers(outputs[r]);
       EXPECT_FALSE(read[sheet.path].empty()) << sheet.path.toStdString() << " was not converted:\n"
                                              << runs[r]->readAllStandardError().toStdString();
     }
@@ -462,7 +501,8 @@ std::map<QString, std::vector<std::optional<double>>> ReadInOfficeSuite(const QS
 // The regions of every script of digits the suite reads, of both directions, and of
 // each way a region writes its minus (with direction marks, or U+2212): every amount
 // of a comma- or tab-separated export is a number of the amount's value in a
-// spreadsheet of the same region, so that its sums count the negative ones too.
+// spreadsheet of the same region, so that its sums count the negative ones too. A payee
+// beside it that only looks like a negative amount stays the text it is.
 TEST(ListExport, EveryAmountIsANumberInTheRegionsSpreadsheet) {
   QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   if (office.isEmpty()) office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
@@ -480,9 +520,13 @@ TEST(ListExport, EveryAmountIsANumberInTheRegionsSpreadsheet) {
     const std::vector<ExportedAmount> shown =
         AmountsShownIn(locale, locale.name() == u"en_US" ? QStringLiteral("$") : QString(),
                        euro ? QStringLiteral(" \u20AC") : QString());
-    QStringList cells;
-    for (const ExportedAmount& amount : shown) cells << amount.shown;
-    const ExportTable table = OneColumn(cells);
+    // Payees of a minus the suite would read, had it been written as an amount's.
+    QStringList payees = {QStringLiteral("\u221212"), QStringLiteral("\u200F-7")};
+    if (shown[1].shown != shown[1].cell) payees << shown[1].shown;
+    ExportTable table = OneColumn({});
+    table.columns.push_back({QStringLiteral("Payee"), 80, ExportAlign::Left, false});
+    for (size_t row = 0; row < shown.size(); ++row)
+      table.rows.push_back({shown[row].shown, payees[qsizetype(row) % payees.size()]});
     const QString folder = QStringLiteral("exports-") + locale.name();
     QDir().mkpath(TestHome() + u'/' + folder);
     for (const ExportFileType type : {ExportFileType::CommaText, ExportFileType::TabText}) {
@@ -501,10 +545,11 @@ TEST(ListExport, EveryAmountIsANumberInTheRegionsSpreadsheet) {
     const std::vector<ExportedAmount>& shown = amounts[path];
     ASSERT_EQ(numbers.size(), shown.size() + 1);
     for (size_t row = 0; row < shown.size(); ++row) {
-      const std::optional<double>& number = numbers[row + 1];
+      const auto& [number, payee] = numbers[row + 1];
       EXPECT_TRUE(number && *number == shown[row].value)
           << CodeUnits(shown[row].shown).toStdString() << " reads as "
           << (number ? QString::number(*number) : QStringLiteral("text")).toStdString();
+      EXPECT_FALSE(payee) << "the payee of row " << row + 1 << " reads as the number " << payee.value_or(0);
     }
   }
 }
