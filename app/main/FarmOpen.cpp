@@ -272,6 +272,7 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   if (stop()) return fail();
   if (CheckFormat(window, name, path, database, &open) != FormatCheck::Current) return fail();
   // A farm without them only reads slower: a failure is logged and the farm opened.
+  (void)AddFormatIndexes(database);
   (void)AddLookupIndexes(database);
   MarkOpened(database);
   // An editor that never ended (the program was killed) may have left the placeholder

@@ -22,6 +22,18 @@ struct DesktopScreen {
 
 void PrintTo(const DesktopScreen& screen, std::ostream* out);
 
+// The screens users have: a 768-pixel laptop screen, a 1024 x 768 one, at 150 % scaling
+// (1280 x 720 of a 1920 x 1080 screen, 910 x 512 of a 1366 x 768 one), at 200 % and at
+// the fractional 175 % of a 2560 x 1440 screen.
+inline const DesktopScreen kUsersScreens[] = {
+    {"1366x768", {1366, 768}, nullptr},
+    {"1024x768", {1024, 768}, nullptr},
+    {"1920x1080_150", {1920, 1080}, "1.5"},
+    {"1366x768_150", {1366, 768}, "1.5"},
+    {"1920x1080_200", {1920, 1080}, "2"},
+    {"2560x1440_175", {2560, 1440}, "1.75"},
+};
+
 // ---- In the probe ----
 
 // Says where `window`, its registered controls `ids` and its push buttons outside areas

@@ -10,6 +10,7 @@
 #include "db/farm/UpgradeSteps.h"
 
 #include "TWACMisc.h"
+#include "TWACODBCIndexes.h"
 
 #include <algorithm>
 #include <iterator>
@@ -177,6 +178,11 @@ Added AddColumns(UpgradeRun& run, int tableId, std::initializer_list<const char1
       added = fnODBCGetLastError(run.database, nullptr, 0, nullptr) == kDbErrDuplicateColumn ? Added::Before
                                                                                               : Added::Failed;
     }
+    // An indexed column gets its index, as a new farm's table has it; also when the
+    // column came before without it.
+    if (added != Added::Failed && column.roleFlags == kRoleIndexed &&
+        fnODBCEnsureIndex(run.database, TableList, tableId, column.ordinal) != 1)
+      added = Added::Failed;
     if (added == Added::Failed) run.ok = false;
     if (Same(column.name, *names.begin())) {
       first = added;
@@ -217,6 +223,18 @@ DbResult UpgradeDatabaseTo(DbHandle database, const char16_t* format, char16_t* 
 DbResult UpgradeDatabase(DbHandle database, const char16_t* format, char16_t* message, int capacity,
                          const UpgradeQuestion& ask) {
   return UpgradeDatabaseTo(database, format, message, capacity, kCurrentFormatVersion, ask);
+}
+
+DbResult AddFormatIndexes(DbHandle database) {
+  for (const TableDescriptor* table = TableList; table->id != kDescriptorListEnd; ++table) {
+    for (int i = 0; i < ColumnCount(*table); ++i) {
+      const ColumnDescriptor& column = table->columns[i];
+      if (column.roleFlags == kRoleIndexed &&
+          fnODBCEnsureIndex(database, TableList, table->id, column.ordinal) != 1)
+        return DbFailure(database, kSchemaUpgradeModule, __LINE__);
+    }
+  }
+  return DbSuccess();
 }
 
 bool AskUpgradeQuestion(const UpgradeRun& run, const QString& text) { return run.ask && *run.ask && (*run.ask)(text); }

@@ -28,3 +28,9 @@ DbResult UpgradeDatabase(DbHandle database, const char16_t* format, char16_t* me
 // to stop part way, as an interrupted upgrade would).
 DbResult UpgradeDatabaseTo(DbHandle database, const char16_t* format, char16_t* message, int capacity,
                            const char16_t* lastFormat, const UpgradeQuestion& ask = {});
+
+// Gives the open farm `database` of the current format every index of its format that it
+// lacks (a new farm has them all): an upgrade to "0025" by an earlier version left out
+// that of dbEventXref.AFID_CLP, and every lookup by an Events Clipboard entry read the
+// whole table. Success, or the first failure (logged, module "ACFMDB_Upgrade").
+DbResult AddFormatIndexes(DbHandle database);

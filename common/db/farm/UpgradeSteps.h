@@ -24,9 +24,9 @@ struct UpgradeRun {
 
 enum class Added { Now, Before, Failed };
 
-// Adds the named columns of a table in the table's column order; a column that exists
-// counts as added before. Clears run.ok on any other failure. Answers for the first
-// named column.
+// Adds the named columns of a table in the table's column order, an indexed one with its
+// index; a column that exists counts as added before (and gets its index if it lacks
+// it). Clears run.ok on any other failure. Answers for the first named column.
 Added AddColumns(UpgradeRun& run, int tableId, std::initializer_list<const char16_t*> names);
 // Creates a table of the table list; one that exists counts as created.
 void CreateTable(UpgradeRun& run, int tableId);

@@ -7,6 +7,7 @@
 #include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
+#include "ui/lists/ListCellTexts.h"
 #include "ui/prompts/PromptSettingsUi.h"
 
 #include <QApplication>
@@ -47,17 +48,20 @@ void ApplyWidths(RecordListView* view, const std::vector<int>& widths) {
 
 const QCollator* g_sortCollator = nullptr;
 
-// Draws each cell set apart whole, so that a name or date mixing right-to-left words with
-// numbers and brackets reads as the same text alone would, in a left-to-right and a
-// right-to-left window alike. Only the drawn text changes: the model's texts, which are
-// sorted, copied and exported, stay as they are.
+// Draws each cell on its line, and set apart whole, so that a name or date mixing
+// right-to-left words with numbers and brackets reads as the same text alone would, in a
+// left-to-right and a right-to-left window alike. Only the drawn text changes: the
+// model's texts, which are sorted, copied and exported, stay as they are.
 class CellTextDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  // A cell without a right-to-left letter ("12 Oct 2022") is set apart in a right-to-left
-  // window too, so it reads left to right instead of taking the window's direction.
+  // A line break or a tab in a field (a text pasted or imported into it) is drawn as a
+  // blank in every window: left as it is, the cell draws a box for it. A cell without a
+  // right-to-left letter ("12 Oct 2022") is set apart in a right-to-left window too, so
+  // it reads left to right instead of taking the window's direction.
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
+    option->text = BreaksAsBlanks(option->text, u"\t\n\v\f\r\x1C\x1D\x1E\x85\u2028\u2029");
     if (IsSetApart(option->text))
       option->text = IsolateField(option->text);
     else if (option->direction == Qt::RightToLeft && !option->text.isEmpty())

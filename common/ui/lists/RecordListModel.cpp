@@ -1,5 +1,6 @@
 #include "ui/lists/RecordListModel.h"
 
+#include "ui/lists/ListCellTexts.h"
 #include "ui/lists/ListSortTexts.h"
 
 #include <algorithm>
@@ -27,25 +28,7 @@ thread_local uint64_t g_lastSortNumber = 0;
 // body, a comment typed over several lines) reads as a blank. Left as they are, the
 // lines would make the row as high as the most of them and push its other cells into
 // the middle of that height.
-QString OnOneLine(const QString& text) {
-  constexpr char16_t kBreaks[] = {u'\r', u'\n', u'\u2028', u'\u2029', u'\v', u'\f'};
-  const auto isBreak = [&](QChar c) {
-    return std::find(std::begin(kBreaks), std::end(kBreaks), c.unicode()) != std::end(kBreaks);
-  };
-  if (std::none_of(text.begin(), text.end(), isBreak)) return text;
-  QString line;
-  line.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (!isBreak(text[i])) {
-      line += text[i];
-      continue;
-    }
-    // CR LF is one break.
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    line += u' ';
-  }
-  return line;
-}
+QString OnOneLine(const QString& text) { return BreaksAsBlanks(text, u"\r\n\u2028\u2029\v\f"); }
 
 }  // namespace
 

@@ -2,11 +2,16 @@
 
 #include "ui/UiThread.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -27,6 +32,88 @@ void MakeRoomForTitle(QMessageBox& box) {
   const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarAllowance;
   grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                 grid->columnCount());
+}
+
+// The widest a message box makes itself on a screen `screenWidth` wide (the box's own
+// rule): the whole screen up to 1024 pixels, else 480 pixels less, at most 1000.
+int BoxWidthLimit(int screenWidth) { return screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000); }
+
+// The width of `piece` as a line shows it: blanks at its end hang past the line's end.
+qreal LineWidth(const QFontMetricsF& metrics, QStringView piece) {
+  qsizetype end = piece.size();
+  while (end > 0 && piece[end - 1].isSpace()) --end;
+  return metrics.horizontalAdvance(piece.first(end).toString());
+}
+
+// `text` with each word wider than `room` (a run no line may break inside: a path
+// without blanks or "/" in the room) broken into pieces that fit, by line separators
+// between two characters as they are drawn: never inside a letter with its marks, nor
+// between the halves of a character outside the basic plane. The rest breaks where it
+// did. A line separator keeps the paragraph whole, so a right-to-left text is still
+// ordered as one.
+QString BreakOverlongWords(const QString& text, const QFontMetricsF& metrics, qreal room) {
+  QString broken;
+  broken.reserve(text.size() + 8);
+  QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+  for (qsizetype start = 0; start < text.size();) {
+    qsizetype end = lines.toNextBoundary();
+    if (end < 0) end = text.size();
+    const QStringView word = QStringView(text).sliced(start, end - start);
+    start = end;
+    if (LineWidth(metrics, word) <= room) {
+      broken += word;
+      continue;
+    }
+    const QString wordText = word.toString();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, wordText);
+    qsizetype pieceStart = 0;
+    qsizetype fits = 0;
+    for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
+      if (fits > pieceStart && LineWidth(metrics, QStringView(wordText).sliced(pieceStart, next - pieceStart)) > room) {
+        broken += QStringView(wordText).sliced(pieceStart, fits - pieceStart);
+        broken += QChar(QChar::LineSeparator);
+        pieceStart = fits;
+      }
+      fits = next;
+    }
+    broken += QStringView(wordText).sliced(pieceStart);
+  }
+  return broken;
+}
+
+// The box lays its text out at blanks and the other places a line may break, and lets a
+// word wider than its room run past its edge, where the screen cuts it. Such a word (a
+// long folder name) is broken where it must be, so that the box, as wide as the words
+// it holds, stays within the width it allows itself on its screen and, with the frame
+// the window manager puts around the program's windows, within the screen. Each pass
+// narrows the words' room by what the box is still too wide, the label's own margins
+// included.
+void BreakWordsWiderThanTheScreen(QMessageBox& box, QWidget* parent, const QString& text) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  QLayout* layout = box.layout();
+  const QScreen* screen = parent ? parent->screen() : box.screen();
+  if (!label || !layout || !screen) return;
+  box.ensurePolished();  // measured in the font and style it is shown with
+  const QWidget* framed = parent ? parent->window() : QApplication::activeWindow();
+  const int frame = framed && framed->isVisible() ? framed->frameGeometry().width() - framed->width() : 0;
+  const int screenWidth = screen->availableGeometry().width();
+  const int limit = std::min(BoxWidthLimit(screenWidth), screenWidth - frame);
+  // The box wraps its text once it is wider than half its screen: measured so.
+  const bool wrapped = label->wordWrap();
+  const auto excess = [&] {
+    label->setWordWrap(true);
+    layout->invalidate();
+    return layout->totalMinimumSize().width() - limit;
+  };
+  const QFontMetricsF metrics(label->font());
+  int over = excess();
+  qreal room = label->minimumSizeHint().width();
+  for (int pass = 0; pass < 3 && over > 0; ++pass) {
+    room -= over;
+    box.setText(BreakOverlongWords(text, metrics, room));
+    over = excess();
+  }
+  label->setWordWrap(wrapped);
 }
 
 int ShowBox(QWidget* parent, const QString& text, const QString& title, unsigned flags) {
@@ -66,6 +153,7 @@ int ShowBox(QWidget* parent, const QString& text, const QString& title, unsigned
   size_t defaultIndex = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
   if (defaultIndex < choices.size()) box.setDefaultButton(choices[defaultIndex].button);
   MakeRoomForTitle(box);
+  BreakWordsWiderThanTheScreen(box, parent, text);
   const int pressed = box.exec();
   for (const auto& c : choices)
     if (pressed == c.button) return c.answer;

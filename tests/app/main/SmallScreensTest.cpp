@@ -744,14 +744,7 @@ TEST_F(DISABLED_ScreenProbe, WalkReminders) {
 // ---- The test: looks at the windows from outside, as the window system has them ----
 
 // One desktop per screen, all the windows on it.
-const DesktopScreen kScreens[] = {
-    {"1366x768", {1366, 768}, nullptr},
-    {"1024x768", {1024, 768}, nullptr},
-    {"1920x1080_150", {1920, 1080}, "1.5"},
-    {"1366x768_150", {1366, 768}, "1.5"},
-    {"1920x1080_200", {1920, 1080}, "2"},
-    {"2560x1440_175", {2560, 1440}, "1.75"},
-};
+const auto& kScreens = kUsersScreens;
 
 // The windows the probe opens, in its order.
 const char* const kWindows[] = {"main-window",    "add-event",    "new-animal",      "edit-animal",   "breeding",

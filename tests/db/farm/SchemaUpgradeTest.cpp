@@ -165,12 +165,43 @@ class SchemaUpgradeTest : public AppFolderFarmTest {
   }
   QString Format() { return Select("SELECT TEXTVALUE FROM dbOptions WHERE OPTKEY = 2").join(u','); }
 
-  // (table, column) of every table of a database file.
-  static std::set<QString> Columns(const QString& path) {
-    const SqliteResult result = SqliteRows(
-        path, "SELECT m.name || '.' || p.name FROM sqlite_master m, pragma_table_info(m.name) p WHERE m.type='table'");
-    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
-    return {result.rows.begin(), result.rows.end()};
+  // The whole schema of a database file, a line for each column and each index: a
+  // column by its table and name (an added column comes at its table's end, and columns
+  // are read by name), with its declared type, whether it refuses null, its default and
+  // its place in the primary key; an index by its table and name, whether it is unique,
+  // partial or made for a key, and its columns in order.
+  static std::set<QString> Schema(const QString& path) {
+    std::set<QString> schema;
+    for (const char* sql :
+         {"SELECT 'column ' || m.name || '.' || p.name || ' ' || p.type || ' notnull=' || p.\"notnull\" ||"
+          " ' default=' || IFNULL(p.dflt_value, '-') || ' pk=' || p.pk"
+          " FROM sqlite_master m, pragma_table_info(m.name) p WHERE m.type = 'table'",
+          "SELECT 'index ' || m.name || '.' || l.name || ' unique=' || l.\"unique\" || ' partial=' || l.partial ||"
+          " ' origin=' || l.origin || ' (' || (SELECT group_concat(name, ',') FROM"
+          " (SELECT i.name FROM pragma_index_info(l.name) i ORDER BY i.seqno)) || ')'"
+          " FROM sqlite_master m, pragma_index_list(m.name) l WHERE m.type = 'table'"}) {
+      const SqliteResult result = SqliteRows(path, sql);
+      EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+      schema.insert(result.rows.begin(), result.rows.end());
+    }
+    return schema;
+  }
+
+  // A farm made new in `format`, as its program made them, with the owner columns every
+  // old dbAnimals kept: the schema an upgrade to `format` must reach.
+  static std::set<QString> NewSchemaWithOwners(const QString& path) {
+    std::set<QString> schema = Schema(path);
+    schema.insert(QStringLiteral("column dbAnimals.AFID_OWNER INTEGER notnull=0 default=0 pk=0"));
+    schema.insert(QStringLiteral("column dbAnimals.AFID_BREEDER INTEGER notnull=0 default=0 pk=0"));
+    return schema;
+  }
+
+  // The lines of `from` that `have` lacks.
+  static std::string Missing(const std::set<QString>& have, const std::set<QString>& from) {
+    std::string text;
+    for (const QString& line : from)
+      if (!have.count(line)) text += line.toStdString() + "\n";
+    return text;
   }
 
   void WriteReadyMadeData() {
@@ -190,19 +221,33 @@ class SchemaUpgradeTest : public AppFolderFarmTest {
 
 class EveryOldFormat : public SchemaUpgradeTest, public testing::WithParamInterface<int> {};
 
-TEST_P(EveryOldFormat, ReachesTheCurrentSchemaKeepingItsRows) {
+TEST_P(EveryOldFormat, ReachesTheSchemaOfANewFarmAtEachStepKeepingItsRows) {
   const QString format = QString::asprintf("%04d", GetParam());
+  const QString next = QString::asprintf("%04d", GetParam() + 1);
   CreateOldFarm(format);
   Exec("INSERT INTO dbAnimals (AFID_ANI, MODIFIED, NAME) VALUES (5, 0, 'Daisy')");
   Exec("INSERT INTO dbSpecies (AFID_SPE, MODIFIED, NAME) VALUES (3, 0, 'Cow')");
+  // A farm made new in the next format.
+  const QString fresh = TestHome() + QStringLiteral("/Fresh.db");
+  std::vector<TableDescriptor> nextTables = OldSchema(next);
+  DbHandle handle = 0;
+  ASSERT_EQ(fnODBCGetHandle(&handle, 0), 1);
+  ASSERT_EQ(fnODBCCreateDatabase(handle, kDatabaseSqlite, nextTables.data(), fresh.toStdU16String().c_str()), 1);
+  fnODBCReleaseHandle(handle);
+
+  // One step: every table, column, default and index a new farm of its format has (a
+  // table the step makes has the columns later steps add to it already).
   Open();
-  ASSERT_EQ(Upgrade(format.toStdU16String().c_str()), 1);
+  ASSERT_EQ(Upgrade(format.toStdU16String().c_str(), next.toStdU16String().c_str()), 1);
+  EXPECT_EQ(Format(), next);
+  EXPECT_EQ(Missing(Schema(path_), NewSchemaWithOwners(fresh)), "") << "lacking after the step to " << next.toStdString();
+  // And on to the current format: a new farm's schema, nothing lacking, nothing more.
+  ASSERT_EQ(Upgrade(next.toStdU16String().c_str()), 1);
   EXPECT_EQ(Format(), QStringLiteral("0025"));
-  // The tables and columns of a new farm, and the owner columns the old file had.
-  std::set<QString> expected = Columns(NewFarmFile());
-  expected.insert(QStringLiteral("dbAnimals.AFID_OWNER"));
-  expected.insert(QStringLiteral("dbAnimals.AFID_BREEDER"));
-  EXPECT_EQ(Columns(path_), expected);
+  const std::set<QString> upgraded = Schema(path_);
+  const std::set<QString> made = NewSchemaWithOwners(NewFarmFile());
+  EXPECT_EQ(Missing(upgraded, made), "") << "lacking";
+  EXPECT_EQ(Missing(made, upgraded), "") << "beyond a new farm's";
   EXPECT_EQ(Select("SELECT AFID_ANI, NAME FROM dbAnimals"), QStringList{QStringLiteral("5|Daisy")});
   EXPECT_EQ(Select("SELECT NAME FROM dbSpecies"), QStringList{QStringLiteral("Cow")});
 }

@@ -1102,3 +1102,39 @@ TEST(ListView, ANamesOwnMarksAndBreaksEndWithinItsCell) {
     }
   }
 }
+
+// A field holding a line break or a tab (pasted, imported) is drawn on its line with a
+// blank in its place, in a left-to-right and a right-to-left window alike: a cell draws
+// a box for any of them left as it is. The model's text, which is sorted, copied and
+// exported, keeps what it kept.
+TEST(ListView, LineBreaksAndTabsInAFieldAreDrawnAsBlanks) {
+  const struct {
+    const char16_t* stored;
+    bool modelKeeps;  // the model's text holds it as stored
+  } cases[] = {
+      {u"Bella\tDaisy", true},      {u"Bella\nDaisy", false},     {u"Bella\rDaisy", false},
+      {u"Bella\r\nDaisy", false},   {u"Bella\vDaisy", false},     {u"Bella\fDaisy", false},
+      {u"Bella\x1C" u"Daisy", true}, {u"Bella\x1E" u"Daisy", true}, {u"Bella\x85" u"Daisy", true},
+      {u"Bella\u2028" u"Daisy", false}, {u"Bella\u2029" u"Daisy", false},
+  };
+  QStringList texts;
+  for (const auto& c : cases) texts << QString::fromUtf16(c.stored);
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+    DrawnCells style;
+    RecordListView view;
+    DrawTexts(view, style, direction, texts, 400,
+              direction == Qt::LeftToRight ? "ListView_BreaksLeftToRight" : "ListView_BreaksRightToLeft");
+    ASSERT_GE(style.cells.size(), size_t(texts.size()));
+    for (const DrawnCells::Cell& cell : style.cells) {
+      QString text = cell.text;
+      text.remove(QChar(kFirstStrongIsolate)).remove(QChar(kPopDirectionalIsolate));
+      EXPECT_EQ(text.toStdU16String(), u"Bella Daisy");
+    }
+    for (int row = 0; row < texts.size(); ++row) {
+      if (cases[row].modelKeeps) {
+        EXPECT_EQ(view.records()->data(view.records()->index(row, 0)).toString(), texts[row]);
+      }
+    }
+  }
+}
