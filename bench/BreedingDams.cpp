@@ -3,8 +3,9 @@
 // result), made through the program's own writers and opened as the program opens a
 // farm. Each size runs in a process of its own, which times the first save of the
 // breeding with its dams (SaveBreeding, every result new), the reading of its dam rows
-// back (LoadDamRows, as the Breeding dialog opens it) and a second save of those rows,
-// and reports its peak resident size. Printed: each figure per size and its growth per
+// back (LoadDamRows, as the Breeding dialog opens it) and a second save of those rows
+// after the breeding's date was picked again (every dam's result read and written anew,
+// one at a time), and reports its peak resident size. Printed: each figure per size and its growth per
 // tenfold farm. Goal: the work of a dam row does not grow with the farm, so each figure
 // grows about tenfold (well under 100x) per tenfold farm.
 #include "db/breeding/BreedingSave.h"
@@ -92,9 +93,10 @@ int DamsChild(int animals) {
   auto breeding = std::make_unique<BreedingRecord>();
   breeding->TYPE = 3;
   SetText(breeding->DATE, QStringLiteral("a20240101"));
-  std::vector<BreedingResultEntry> rows(dams.size());
+  BreedingDams rows;
+  rows.rows.resize(dams.size());
   for (size_t i = 0; i < dams.size(); ++i)
-    if (!NewDamRow(db, dams[i], &rows[i])) return 2;
+    if (!NewBreedingDamRow(db, dams[i], &rows.rows[i])) return 2;
   bool saved = true;
   const double firstSave = TimeOf([&] { saved = bool(SaveBreeding(db, *breeding, {}, rows)); });
   if (!saved) return 3;
@@ -102,20 +104,23 @@ int DamsChild(int animals) {
   {
     DbTransaction transaction(db);
     auto animal = std::make_unique<AnimalRecord>();
-    for (const BreedingResultEntry& row : rows) {
+    for (const BreedingDamRow& row : rows.rows) {
       *animal = AnimalRecord{};
-      animal->AFID_ANI = row.result.AFID_ANI + 1;
-      animal->AFID_BRX = row.result.AFID_BRX;
+      animal->AFID_ANI = row.listed.AFID_ANI + 1;
+      animal->AFID_BRX = row.result;
       animal->MODIFIED = kAnimalBreedingResultBit | kChangedTimestamp;
       GetNowTimestamp(animal->TIMESTAMP);
       if (!WriteAnimal(db, *animal, false)) return 3;
     }
     if (transaction.Commit() != 1) return 3;
   }
-  rows.clear();
+  rows.rows.clear();
   bool loaded = true;
   const double load = TimeOf([&] { loaded = bool(LoadDamRows(db, breeding->AFID_BRD, &rows)); });
-  if (!loaded || rows.size() != dams.size()) return 4;
+  if (!loaded || rows.rows.size() != dams.size()) return 4;
+  SetText(breeding->DATE, QStringLiteral("a20240102"));
+  bool fit = false;
+  if (!StoreDamGestations(db, *breeding, rows, &fit) || !fit) return 5;
   const double secondSave = TimeOf([&] { saved = bool(SaveBreeding(db, *breeding, {}, rows)); });
   if (!saved) return 5;
   std::printf("dams %zu\nsave %.6f\nload %.6f\nresave %.6f\n", dams.size(), firstSave, load, secondSave);

@@ -1,11 +1,12 @@
-// The Breeding dialog on a breeding of many dams: farms of 1,000 and 10,000 dams of one
-// species and breed, bred to one sire, each dam with one offspring linked to her result,
-// made through the program's own writers (the breeding itself through its save). Each size
-// runs in a process of its own: from the command that opens the breeding until the dialog
-// has painted with its dam list, the selection of the last dam, and OK (the breeding
-// written again with every dam); and its peak resident size. Printed: each figure per
-// size, its growth per tenfold farm. Goal: about tenfold per tenfold farm, a dam kept in
-// proportion to what the dialog shows and edits of her.
+// The Breeding dialog on a breeding of many dams: farms of 1,000, 10,000 and 100,000 dams
+// of one species and breed, bred to one sire, each dam with one offspring linked to her
+// result, made through the program's own writers (the breeding itself through its save).
+// Each size runs in a process of its own: from the command that opens the breeding until
+// the dialog has painted with its dam list, the selection of the last dam, and OK (the
+// breeding written again with every dam); the bytes the open dialog holds for each dam;
+// and its peak resident size. Printed: each figure per size, its growth per tenfold farm.
+// Goal: about tenfold per tenfold farm, a dam kept in what the dialog's list shows of her
+// (under 2 KB), her whole result only while her pages are shown or after she was changed.
 #include "breeding/BreedingDlg.h"
 
 #include "db/breeding/BreedingSave.h"
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,14 +50,15 @@ bool MakeFarm(int dams) {
   if (std::filesystem::exists(path.toStdString())) return true;
   const DbHandle db = NewBenchFarm(path);
   if (!db) return false;
-  bool ok = true;
+  // The program's open adds them; the breeding's save looks each dam's offspring up.
+  bool ok = bool(AddLookupIndexes(db));
   {
     DbTransaction transaction(db);
     auto species = std::make_unique<SpecieRecord>();
     CopyToField(species->NAME, QStringLiteral("Cattle"));
     species->GESTATION = 280283290;
     species->HEAT = 18021024;
-    ok = StoreNewBenchRow(db, kTableSpecies, *species, &WriteSpecie);
+    ok = ok && StoreNewBenchRow(db, kTableSpecies, *species, &WriteSpecie);
     auto breed = std::make_unique<BreedRecord>();
     breed->AFID_SPE = species->AFID_SPE;
     CopyToField(breed->NAME, QStringLiteral("Hereford"));
@@ -86,14 +89,15 @@ bool MakeFarm(int dams) {
     breeding->TYPE = 3;
     breeding->LOCATION = location.AFID_LOC;
     CopyToField(breeding->DATE, QStringLiteral("a20240101"));
-    std::vector<BreedingResultEntry> rows(damKeys.size());
-    for (size_t i = 0; ok && i < damKeys.size(); ++i) ok = NewDamRow(db, damKeys[i], &rows[i]) == 1;
+    BreedingDams rows;
+    rows.rows.resize(damKeys.size());
+    for (size_t i = 0; ok && i < damKeys.size(); ++i) ok = NewBreedingDamRow(db, damKeys[i], &rows.rows[i]) == 1;
     ok = ok && bool(SaveBreeding(db, *breeding, {}, rows));
     DbTransaction links(db);
-    for (size_t i = 0; ok && i < rows.size(); ++i) {
+    for (size_t i = 0; ok && i < rows.rows.size(); ++i) {
       *animal = AnimalRecord{};
-      animal->AFID_ANI = rows[i].result.AFID_ANI + 1;
-      animal->AFID_BRX = rows[i].result.AFID_BRX;
+      animal->AFID_ANI = damKeys[i] + 1;
+      animal->AFID_BRX = rows.rows[i].result;
       animal->MODIFIED = kAnimalBreedingResultBit | kChangedTimestamp;
       GetNowTimestamp(animal->TIMESTAMP);
       ok = WriteAnimal(db, *animal, false) == 1;
@@ -103,6 +107,12 @@ bool MakeFarm(int dams) {
   fnODBCCloseDatabase(db, u"bench", __LINE__);
   fnODBCReleaseHandle(db);
   return ok;
+}
+
+// The bytes the allocator has handed out and not had back.
+size_t HeldBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -119,11 +129,12 @@ int BreedingChild(int dams) {
   const DbHandle db = OpenRunCopy(FarmPath(dams), QString::fromStdString(BenchFolder()) + QStringLiteral("/Run.db"));
   if (!db) return 2;
   int rows = -1, messages = 0;
-  double openSeconds = -1, selectSeconds = -1, saveSeconds = -1;
+  double openSeconds = -1, selectSeconds = -1, saveSeconds = -1, bytesPerDam = -1;
   SetMessageBoxHook([&](const MessageBoxCall&) {
     ++messages;
     return IDOK;
   });
+  const size_t bytesBefore = HeldBytes();
   const auto start = std::chrono::steady_clock::now();
   SetRunModalHook([&](QDialog& dialog) {
     auto* breeding = qobject_cast<BreedingDlg*>(&dialog);
@@ -131,7 +142,9 @@ int BreedingChild(int dams) {
     breeding->show();
     breeding->repaint();
     openSeconds = SecondsSince(start);
-    rows = int(breeding->dams().size());
+    rows = int(breeding->dams().rows.size());
+    // With the dialog's own controls, which weigh less the more dams it lists.
+    if (rows > 0) bytesPerDam = double(HeldBytes() - bytesBefore) / rows;
     const auto selectStart = std::chrono::steady_clock::now();
     breeding->selectDam(rows - 1);
     breeding->repaint();
@@ -146,8 +159,8 @@ int BreedingChild(int dams) {
   const int saved = ShowEditBreedingDialog(nullptr, db, breedingKey, 0);
   SetRunModalHook({});
   SetMessageBoxHook({});
-  std::printf("dams %d\nopen %.4f\nselect %.4f\nsave %.4f\nsaved %d\nmessages %d\n", rows, openSeconds,
-              selectSeconds, saveSeconds, saved, messages);
+  std::printf("dams %d\nopen %.4f\nselect %.4f\nsave %.4f\nsaved %d\nmessages %d\nbytes_per_dam %.0f\n", rows,
+              openSeconds, selectSeconds, saveSeconds, saved, messages, bytesPerDam);
   ReportOwnPeak("peak");
   fnODBCCloseDatabase(db, u"bench", __LINE__);
   fnODBCReleaseHandle(db);
@@ -160,9 +173,10 @@ void BM_BreedingDialogDams(benchmark::State& state) {
     state.SkipWithError("the bench farm could not be made");
     return;
   }
-  RunFarmSizeChild(state, "--breeding-child", dams, {"dams", "saved", "messages"}, {"open", "select", "save"});
+  RunFarmSizeChild(state, "--breeding-child", dams, {"dams", "saved", "messages", "bytes_per_dam"},
+                   {"open", "select", "save"});
 }
-BENCHMARK(BM_BreedingDialogDams)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_BreedingDialogDams)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -56,18 +56,10 @@ constexpr int kTargetAnimal = 1;
 constexpr int kTargetBreeding = 3;
 constexpr int kOwnerRole = 1;
 
-// The row of the dams list: the index of its dam row.
+// The row of the dams list: the index of its dam row, which holds what the list shows.
 struct DamListRow {
   size_t index;
-  ListedAnimal listed;  // the dam as the list shows her
 };
-
-QString DamListText(const DamListRow& row, int column) { return BreedingAnimalText(row.listed, column, true); }
-
-int DamListCompare(const void* first, const void* second, int column, int direction) {
-  return CompareBreedingAnimals(static_cast<const DamListRow*>(first)->listed,
-                                static_cast<const DamListRow*>(second)->listed, column, direction, true);
-}
 
 }  // namespace
 
@@ -81,7 +73,7 @@ BreedingDlg::BreedingDlg(DbHandle database, const BreedingRecord& breeding, Reco
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextBreeding));
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   params_.breeding = breeding_.get();
-  params_.dams = &dams_;
+  params_.dams = &dams_.rows;
   build();
   bindControls();
   load(animal);
@@ -207,10 +199,12 @@ void BreedingDlg::build() {
   damList_ = new RecordListView(this);
   layout_->registerControl(kDams, damList_, kAnchorGrowHeight);
   PrepareListView(damList_, 1040, 1);
-  damList_->records()->setTextFunction(
-      [](const void* record, int column) { return DamListText(*static_cast<const DamListRow*>(record), column); });
+  damList_->records()->setTextFunction([this](const void* record, int column) {
+    const BreedingDamRow* dam = damOfRecord(record);
+    return dam ? BreedingAnimalText(dam->listed, column, true) : QString();
+  });
   damList_->setSorting(1, [this](const void* first, const void* second) {
-    return DamListCompare(first, second, layout_->sort.column, layout_->sort.direction);
+    return damListCompare(first, second, layout_->sort.column, layout_->sort.direction);
   });
   damList_->watchColumnChanges(1040);
   damList_->setMinimumWidth(220);
@@ -284,10 +278,7 @@ void BreedingDlg::load(RecordId animal) {
     sireOwners_ = GetLinkedContactIds(database_, b.AFID_BRD, kTargetBreeding, kOwnerRole);
   } else {
     if (b.AFID_SIRE != 0) sireOwners_ = GetLinkedContactIds(database_, b.AFID_SIRE, kTargetAnimal, kOwnerRole);
-    if (opened->GENDER == kGenderFemale) {
-      BreedingResultEntry& row = dams_.emplace_back();
-      NewDamRow(database_, animal, &row);
-    }
+    if (opened->GENDER == kGenderFemale) NewBreedingDamRow(database_, animal, &dams_.rows.emplace_back());
   }
   auto sire = std::make_unique<AnimalRecord>();
   if (!ReadRecordInto(database_, b.AFID_SIRE, *sire, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
@@ -310,45 +301,58 @@ void BreedingDlg::load(RecordId animal) {
   behavior_->setPlainText(Str(b.BEHAVIOR));
   showDates();
 
-  RecordId selected = dams_.empty() ? 0 : dams_.front().result.AFID_ANI;
-  for (const BreedingResultEntry& row : dams_)
-    if (row.result.AFID_ANI == animal) selected = animal;
+  const std::vector<BreedingDamRow>& rows = dams_.rows;
+  RecordId selected = rows.empty() ? 0 : rows.front().listed.AFID_ANI;
+  for (const BreedingDamRow& row : rows)
+    if (row.listed.AFID_ANI == animal) selected = animal;
   fillDams(selected);
   tabs_->setCurrentIndex(1);
-  if (std::any_of(dams_.begin(), dams_.end(), [](const BreedingResultEntry& row) { return row.bornEventsDiffer; }))
+  if (std::any_of(rows.begin(), rows.end(), [](const BreedingDamRow& row) { return row.bornEventsDiffer; }))
     MessageBox(this,
                Text(kTextOneOrMoreBornEventsFor),
                ProductTitle(), MB_OK | MB_ICONERROR);
 }
 
 void BreedingDlg::fillDams(RecordId selectedDam) {
-  params_.currentResult = nullptr;
+  // A breeding may have thousands of dams: their rows take a while.
+  const BusyCursorScope busy(this);
+  showDam(nullptr);
   damList_->records()->clear();
-  int selected = -1;
-  // The names and dates the rows show are read once for all the dams, and the rows go in
-  // as one insertion: a breeding may have thousands of dams.
-  std::vector<DamListRow> rows;
-  rows.reserve(dams_.size());
-  for (size_t i = 0; i < dams_.size(); ++i) rows.push_back(DamListRow{i, dams_[i].dam.dam});
+  // The names and dates the rows show are worked out once for all the dams, and the rows
+  // go in as one insertion.
   std::vector<ListedAnimal*> listed;
-  listed.reserve(rows.size());
-  for (DamListRow& row : rows) listed.push_back(&row.listed);
+  listed.reserve(dams_.rows.size());
+  for (BreedingDamRow& row : dams_.rows) listed.push_back(&row.listed);
   CompleteListedAnimals(database_, listed);
+  std::vector<DamListRow> rows;
+  rows.reserve(dams_.rows.size());
+  for (size_t i = 0; i < dams_.rows.size(); ++i) rows.push_back(DamListRow{i});
   damList_->records()->insertRecords(0, std::move(rows));
   // Rows added or removed keep the order the user chose.
   const ListSortState order = layout_->lists[0];
-  if (order.column >= 0) damList_->records()->sortRows([order](const void* first, const void* second) {
-    return DamListCompare(first, second, order.column, order.direction);
+  if (order.column >= 0) damList_->records()->sortRows([this, order](const void* first, const void* second) {
+    return damListCompare(first, second, order.column, order.direction);
   });
+  int selected = -1;
   for (int row = 0; row < damList_->records()->count(); ++row)
-    if (const BreedingResultEntry* dam = damOfListRow(row); dam && dam->result.AFID_ANI == selectedDam && selectedDam)
+    if (const BreedingDamRow* dam = damOfListRow(row); dam && dam->listed.AFID_ANI == selectedDam && selectedDam)
       selected = row;
   selectDam(selected);
 }
 
-BreedingResultEntry* BreedingDlg::damOfListRow(int row) {
-  const auto* listed = row < 0 ? nullptr : damList_->records()->recordAt<DamListRow>(row);
-  return listed && listed->index < dams_.size() ? &dams_[listed->index] : nullptr;
+BreedingDamRow* BreedingDlg::damOfRecord(const void* record) {
+  const auto* listed = static_cast<const DamListRow*>(record);
+  return listed && listed->index < dams_.rows.size() ? &dams_.rows[listed->index] : nullptr;
+}
+
+BreedingDamRow* BreedingDlg::damOfListRow(int row) {
+  return damOfRecord(row < 0 ? nullptr : damList_->records()->recordAt<DamListRow>(row));
+}
+
+int BreedingDlg::damListCompare(const void* first, const void* second, int column, int direction) {
+  const BreedingDamRow* a = damOfRecord(first);
+  const BreedingDamRow* b = damOfRecord(second);
+  return a && b ? CompareBreedingAnimals(a->listed, b->listed, column, direction, true) : 0;
 }
 
 void BreedingDlg::selectDam(int row) {
@@ -356,8 +360,20 @@ void BreedingDlg::selectDam(int row) {
   onDamSelected();
 }
 
-void BreedingDlg::onDamSelected() {
-  params_.currentResult = damOfListRow(GetSelectedListItem(damList_));
+void BreedingDlg::onDamSelected() { showDam(damOfListRow(GetSelectedListItem(damList_))); }
+
+void BreedingDlg::showDam(BreedingDamRow* row) {
+  const RecordId dam = row ? row->listed.AFID_ANI : 0;
+  if (shownDam_ != dam) {
+    params_.currentResult = nullptr;
+    const auto shown = std::find_if(dams_.rows.begin(), dams_.rows.end(),
+                                    [&](const BreedingDamRow& each) { return each.listed.AFID_ANI == shownDam_; });
+    shownDam_ = 0;
+    if (shown != dams_.rows.end()) CheckDbResult(this, ReleaseDamEntry(database_, *breeding_, dams_, *shown));
+  }
+  if (row && !row->entry && !CheckDbResult(this, HoldDamEntry(database_, *breeding_, dams_, *row))) row = nullptr;
+  shownDam_ = row ? dam : 0;
+  params_.currentResult = row ? row->entry.get() : nullptr;
   showDamButtons(params_.currentResult);
   showCurrentDam();
 }
@@ -388,12 +404,12 @@ void BreedingDlg::showOwnersTip(int buttonId, const std::vector<RecordId>& owner
 
 RecordId BreedingDlg::sireSpecies() {
   if (breeding_->AFID_SIRE == 0 && animalGender_ != kGenderFemale) return 0;
-  return PickSireSpecie(this, database_, dams_);
+  return PickSireSpecie(this, database_, dams_.rows);
 }
 
 RecordId BreedingDlg::damSpecies() {
   if (breeding_->AFID_SIRE != 0) return PickDamSpecie(this, database_, sireSpecies_);
-  if (animalGender_ == kGenderFemale) return PickSireSpecie(this, database_, dams_);
+  if (animalGender_ == kGenderFemale) return PickSireSpecie(this, database_, dams_.rows);
   return 0;
 }
 
@@ -510,18 +526,23 @@ void BreedingDlg::pickDate(bool removal, bool calculator) {
                              b.RMVTIME);
   }
   if (!ok) return;
-  const auto storeGestations = [&] {
-    bool fit = true;
-    for (BreedingResultEntry& row : dams_) fit = StoreElapsedGestation(b, row.result) && fit;
-    return fit;
+  // The dams whose entry is not held are read to check their deliveries.
+  const auto storeGestations = [&](bool* fit) {
+    const BusyCursorScope busy(this);
+    return StoreDamGestations(database_, b, dams_, fit);
   };
-  if (!storeGestations()) {
+  bool fit = true;
+  const DbResult stored = storeGestations(&fit);
+  if (!stored || !fit) {
     // A delivery would lie further from the breeding than a gestation holds: the date
     // has the wrong year, and is refused.
     CopyText(formerDate, date, kStoredDateCapacity, 0);
     *time = formerTime;
-    (void)storeGestations();
-    MessageBox(this, ElapsedGestationTooLongText(), ProductTitle(), MB_OK | MB_ICONWARNING);
+    (void)storeGestations(&fit);
+    if (!stored)
+      ShowDbError(this, stored);
+    else
+      MessageBox(this, ElapsedGestationTooLongText(), ProductTitle(), MB_OK | MB_ICONWARNING);
   }
   showDates();
   showCurrentDam();
@@ -532,25 +553,24 @@ void BreedingDlg::onAddDam() {
   if (species == 0) return;
   const RecordId dam = PickAnimalFromList(this, database_, kTextDam, species, kGenderFemale);
   if (dam == 0) return;
-  if (std::any_of(dams_.begin(), dams_.end(),
-                  [&](const BreedingResultEntry& row) { return row.result.AFID_ANI == dam; })) {
+  if (std::any_of(dams_.rows.begin(), dams_.rows.end(),
+                  [&](const BreedingDamRow& row) { return row.listed.AFID_ANI == dam; })) {
     MessageBox(this, Text(kTextDamIsAlreadyInList), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
-  BreedingResultEntry row;
-  if (!NewDamRow(database_, dam, &row)) return;
-  params_.currentResult = nullptr;  // the rows may move
-  dams_.push_back(std::move(row));
+  BreedingDamRow row;
+  if (!NewBreedingDamRow(database_, dam, &row)) return;
+  dams_.rows.push_back(std::move(row));
   fillDams(dam);
 }
 
 void BreedingDlg::onRemoveDam() {
-  const BreedingResultEntry* row = damOfListRow(GetSelectedListItem(damList_));
+  const BreedingDamRow* row = damOfListRow(GetSelectedListItem(damList_));
   if (!row) {
     MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
-  if (row->result.AFID_ANI == animal_) {
+  if (row->listed.AFID_ANI == animal_) {
     MessageBox(this, Text(kTextThisItemNotEligibleForRemoval), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return;
@@ -558,8 +578,10 @@ void BreedingDlg::onRemoveDam() {
   if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
+  // Her entry goes with her row.
   params_.currentResult = nullptr;
-  dams_.erase(dams_.begin() + (row - dams_.data()));
+  shownDam_ = 0;
+  dams_.rows.erase(dams_.rows.begin() + (row - dams_.rows.data()));
   fillDams(0);
 }
 
@@ -571,7 +593,7 @@ bool BreedingDlg::checkFields() {
   entry.locationChosen = location_->currentIndex() >= 0;
   if (entry.locationChosen) entry.location = SelectedLocationKey(location_);
   entry.behavior = behavior_->toPlainText().trimmed();
-  entry.damCount = dams_.size();
+  entry.damCount = dams_.rows.size();
   const FieldCheck refused = CheckBreedingEntry(*breeding_, entry);
   if (!refused) return true;
   ShowRefusal(this, *refused,
@@ -587,7 +609,13 @@ bool BreedingDlg::checkFields() {
 
 void BreedingDlg::accept() {
   if (!checkFields()) return;
-  if (!CheckDbResult(this, SaveBreeding(database_, *breeding_, sireOwners_, dams_))) return;
+  DbResult saved;
+  {
+    // The dams whose entry is not held are read again as they are written.
+    const BusyCursorScope busy(this);
+    saved = SaveBreeding(database_, *breeding_, sireOwners_, dams_);
+  }
+  if (!CheckDbResult(this, saved)) return;
   done(1);
 }
 

@@ -1,7 +1,8 @@
 // The Breeding dialog (1370): a sire, the breeding's type, location, dates, fee and
 // behaviour, and one result per dam, the selected dam's result shown on the Heat Cycle,
-// Results, Reminders and Gestation pages. Everything is edited in memory; OK checks the
-// fields and writes the breeding with its results in one transaction.
+// Results, Reminders and Gestation pages. Each dam is kept as her list row shows her; her
+// result is read for her pages and kept in memory only once the user changed it. OK
+// checks the fields and writes the breeding with its results in one transaction.
 #pragma once
 
 #include "breeding/BreedingPages.h"
@@ -74,7 +75,9 @@ class BreedingDlg : public QDialog {
   DialogLayout* dialogLayout() const { return layout_; }
   QTabWidget* tabs() const { return tabs_; }
   const BreedingRecord& breeding() const { return *breeding_; }
-  std::vector<BreedingResultEntry>& dams() { return dams_; }
+  BreedingDams& dams() { return dams_; }
+  // The entry of the dam whose pages are shown; null for none.
+  BreedingResultEntry* shownDam() const { return params_.currentResult; }
   // Selects a dam row (-1 none) and shows it on the pages.
   void selectDam(int row);
 
@@ -86,8 +89,13 @@ class BreedingDlg : public QDialog {
   void bindControls();
   void load(RecordId animal);
   void fillDams(RecordId selectedDam);
-  // The dam row a list row shows; null for none.
-  BreedingResultEntry* damOfListRow(int row);
+  // The dam row a list row (a record of the list) shows; null for none.
+  BreedingDamRow* damOfListRow(int row);
+  BreedingDamRow* damOfRecord(const void* record);
+  int damListCompare(const void* first, const void* second, int column, int direction);
+  // Shows the dam row's pages (none for null): her entry is read for them, and the dam
+  // shown before keeps hers only where the user changed it.
+  void showDam(BreedingDamRow* row);
   // The species the sire or a dam is picked from (0: none, or the user cancelled).
   RecordId sireSpecies();
   RecordId damSpecies();
@@ -117,7 +125,8 @@ class BreedingDlg : public QDialog {
   DbHandle database_;
   DialogLayout* layout_;
   std::unique_ptr<BreedingRecord> breeding_;
-  std::vector<BreedingResultEntry> dams_;
+  BreedingDams dams_;
+  RecordId shownDam_ = 0;  // the dam whose entry the pages show
   std::vector<RecordId> sireOwners_;
   RecordId animal_ = 0;
   int16_t animalGender_ = 0;

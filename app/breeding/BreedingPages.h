@@ -45,7 +45,7 @@ struct BreedingEditParams {
   BreedingRecord* breeding = nullptr;
   BreedingResultEntry* currentResult = nullptr;
   // Every dam row of the dialog: an animal may be offspring of one of them only.
-  std::vector<BreedingResultEntry>* dams = nullptr;
+  const std::vector<BreedingDamRow>* dams = nullptr;
 };
 
 // The pages' side of the dialog: a new current row (or none), or the breeding's dates

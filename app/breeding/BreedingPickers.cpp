@@ -100,9 +100,9 @@ std::vector<RecordId> OffspringSpeciesCandidates(const std::vector<SpecieRecord>
   return MarkedInOrder(species, marked);
 }
 
-RecordId PickSireSpecie(QWidget* window, DbHandle database, const std::vector<BreedingResultEntry>& dams) {
+RecordId PickSireSpecie(QWidget* window, DbHandle database, const std::vector<BreedingDamRow>& dams) {
   std::vector<RecordId> damSpecies;
-  for (const BreedingResultEntry& row : dams) damSpecies.push_back(row.dam.dam.AFID_SPE);
+  for (const BreedingDamRow& row : dams) damSpecies.push_back(row.listed.AFID_SPE);
   return PickSpecies(window, database,
                      [&](const std::vector<SpecieRecord>& s) { return SireSpeciesCandidates(s, damSpecies); });
 }

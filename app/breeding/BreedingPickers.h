@@ -28,7 +28,7 @@ std::vector<RecordId> OffspringSpeciesCandidates(const std::vector<SpecieRecord>
 // Each answers the species to offer: the one candidate, or the one the user chose from
 // the candidates in the species list; 0 when none fits, the user cancelled or a
 // database failure was reported.
-RecordId PickSireSpecie(QWidget* window, DbHandle database, const std::vector<BreedingResultEntry>& dams);
+RecordId PickSireSpecie(QWidget* window, DbHandle database, const std::vector<BreedingDamRow>& dams);
 RecordId PickDamSpecie(QWidget* window, DbHandle database, RecordId sireSpecies);
 RecordId PickOffspringSpecie(QWidget* window, DbHandle database, RecordId sireSpecies, RecordId damSpecies);
 

@@ -12,13 +12,16 @@ bool HasOffspring(const BreedingResultEntry& row, RecordId animal) {
 }  // namespace
 
 int OffspringLinkRefusal(const AnimalRecord& animal, RecordId linkedBreeding, const BreedingRecord& breeding,
-                         const std::vector<BreedingResultEntry>& dams, const BreedingResultEntry& row) {
+                         const std::vector<BreedingDamRow>& dams, const BreedingResultEntry& row) {
   const RecordId key = animal.AFID_ANI;
   if (key == breeding.AFID_SIRE) return 10617;
-  if (std::any_of(dams.begin(), dams.end(), [&](const BreedingResultEntry& d) { return d.result.AFID_ANI == key; }))
+  if (std::any_of(dams.begin(), dams.end(), [&](const BreedingDamRow& d) { return d.listed.AFID_ANI == key; }))
     return 10618;
-  if (std::any_of(dams.begin(), dams.end(),
-                  [&](const BreedingResultEntry& d) { return &d != &row && HasOffspring(d, key); }))
+  // A dam whose entry is not held has her stored offspring: those linked to her result.
+  if (std::any_of(dams.begin(), dams.end(), [&](const BreedingDamRow& d) {
+        if (d.entry) return d.entry.get() != &row && HasOffspring(*d.entry, key);
+        return d.result != 0 && animal.AFID_BRX == d.result;
+      }))
     return 10619;
   if (HasOffspring(row, key)) return 10620;
   if (linkedBreeding != 0 && linkedBreeding != breeding.AFID_BRD) return 10621;

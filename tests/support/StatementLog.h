@@ -1,5 +1,6 @@
 // The statements SQLite runs during a piece of work, for tests that a piece of work over
-// many rows does not read a whole table again for each row.
+// many rows does not read a whole table again for each row, or that looks at what holds
+// while each runs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,12 +21,16 @@ class StatementLog {
     }();
     ASSERT_TRUE(installed);
   }
-  // The statements `work` ran, with how often each ran.
-  static std::map<std::string, int> During(const std::function<void()>& work) {
+  // The statements `work` ran, with how often each ran; `each` (when given) is called with
+  // every statement as it starts, to look at what holds meanwhile.
+  static std::map<std::string, int> During(const std::function<void()>& work,
+                                           const std::function<void(const std::string&)>& each = {}) {
     Counts().clear();
+    Observer() = each;
     Recording() = true;
     work();
     Recording() = false;
+    Observer() = {};
     return Counts();
   }
 
@@ -35,8 +40,15 @@ class StatementLog {
     return SQLITE_OK;
   }
   static int Traced(unsigned, void*, void* statement, void*) {
-    if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)); Recording() && sql) ++Counts()[sql];
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (!Recording() || !sql) return 0;
+    ++Counts()[sql];
+    if (Observer()) Observer()(sql);
     return 0;
+  }
+  static std::function<void(const std::string&)>& Observer() {
+    static std::function<void(const std::string&)> observer;
+    return observer;
   }
   static bool& Recording() {
     static bool recording = false;

@@ -15,6 +15,7 @@
 #include "TWACODBC.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The dam of a breeding result with her species and breed (zero when she has none),
@@ -64,6 +65,26 @@ struct BreedingResultEntry {
   std::vector<RecordId> owners;          // who owned her at the time of the breeding
   std::vector<BreedingOffspring> offspring;  // empty: none
   int32_t bornEventsDiffer = 0;           // an offspring's born event had to follow the delivery
+};
+
+// A dam's row of a breeding being edited: the dam as its list shows her and her result's
+// key. Her whole entry (the result with its fixed text buffers, her species and breed,
+// owners and offspring: tens of kilobytes) is held only while her pages are shown and
+// after the user changed it; otherwise it is read from the farm when it is needed, so
+// that a breeding of thousands of dams keeps each in a few hundred bytes.
+struct BreedingDamRow {
+  ListedAnimal listed;
+  RecordId result = 0;             // her stored result; 0: a new one
+  int32_t bornEventsDiffer = 0;    // as read: an offspring's born event has to follow the delivery
+  std::unique_ptr<BreedingResultEntry> entry;  // null: as stored, or as a new dam's row starts
+};
+
+// The dam rows of a breeding being edited.
+struct BreedingDams {
+  std::vector<BreedingDamRow> rows;
+  // The breeding's dates were picked: every result's gestation follows them, also in the
+  // rows whose entry is not held.
+  bool gestationsFollowBreeding = false;
 };
 
 // The gestation expected of the dam: her own, else her breed's, else her species';

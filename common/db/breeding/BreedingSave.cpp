@@ -13,6 +13,7 @@
 #include "db/queries/QueryIo.h"
 #include "db/reminders/RecordReminders.h"
 #include "db/rows/RowAccess.h"
+#include "db/rows/StoredRows.h"
 #include "db/schema/Schema.h"
 
 #include <algorithm>
@@ -149,11 +150,15 @@ struct RowWrites {
     Stamp<EventXrefRecord> link;
     int32_t linkEvent = 0, linkAnimal = 0;
   };
+  RecordId key = 0;  // the row's result key
   Stamp<BreedingXrefRecord> result;
   int32_t breeding = 0;
   std::vector<Offspring> offspring;
 
-  explicit RowWrites(const BreedingResultEntry& row) {
+  // Of a row whose entry is not held only its key: what the save read of it is gone.
+  explicit RowWrites(const BreedingDamRow& damRow) : key(damRow.result) {
+    if (!damRow.entry) return;
+    const BreedingResultEntry& row = *damRow.entry;
     result.keep(row.result, row.result.AFID_BRX);
     breeding = row.result.AFID_BRD;
     offspring.reserve(row.offspring.size());
@@ -168,7 +173,10 @@ struct RowWrites {
       kept.linkAnimal = entry.bornLink.AFID_ANI;
     }
   }
-  void restore(BreedingResultEntry& row) const {
+  void restore(BreedingDamRow& damRow) const {
+    damRow.result = key;
+    if (!damRow.entry) return;
+    BreedingResultEntry& row = *damRow.entry;
     result.restore(row.result, row.result.AFID_BRX);
     row.result.AFID_BRD = breeding;
     for (size_t n = 0; n < offspring.size() && n < row.offspring.size(); ++n) {
@@ -188,7 +196,7 @@ struct RowWrites {
 // SaveBreeding's one transaction over the caller's dam rows; what it is about to change
 // in each row is kept in `undo` first.
 DbResult WriteBreedingWithDams(DbHandle database, BreedingRecord& written, const std::vector<RecordId>& sireOwners,
-                               std::vector<BreedingResultEntry>& dams, std::vector<RowWrites>& undo) {
+                               BreedingDams& dams, std::vector<RowWrites>& undo) {
   const auto fail = [&](int line) { return DbFailure(database, kBreedingSaveModule, line); };
   DbTransaction transaction(database);
   if (!transaction.IsOpen()) return fail(__LINE__);
@@ -212,17 +220,29 @@ DbResult WriteBreedingWithDams(DbHandle database, BreedingRecord& written, const
                     bindings, &key, [&](RecordId each) { storedKeys.push_back(each); }))
       return fail(__LINE__);
     std::vector<RecordId> listed;
-    listed.reserve(dams.size());
-    for (const BreedingResultEntry& row : dams) listed.push_back(row.result.AFID_BRX);
+    listed.reserve(dams.rows.size());
+    for (const BreedingDamRow& row : dams.rows) listed.push_back(row.result);
     std::sort(listed.begin(), listed.end());
     for (RecordId result : storedKeys)
       if (!std::binary_search(listed.begin(), listed.end(), result) && !DeleteBreedingResult(database, result))
         return fail(__LINE__);
   }
-  undo.reserve(dams.size());
-  for (BreedingResultEntry& row : dams) {
+  undo.reserve(dams.rows.size());
+  // The rows whose entry is not held are read one at a time into this one.
+  std::unique_ptr<BreedingResultEntry> read;
+  for (BreedingDamRow& row : dams.rows) {
     undo.emplace_back(row);
-    if (DbResult saved = SaveDamRow(database, written, row); !saved) return saved;
+    BreedingResultEntry* entry = row.entry.get();
+    if (!entry) {
+      // A stored result the user left alone changes only by following the breeding's
+      // dates or its delivery; without either the save would write nothing of it.
+      if (row.result != 0 && !dams.gestationsFollowBreeding && !row.bornEventsDiffer) continue;
+      if (!read) read = std::make_unique<BreedingResultEntry>();
+      if (DbResult loaded = ReadDamEntry(database, written, dams, row, read.get()); !loaded) return loaded;
+      entry = read.get();
+    }
+    if (DbResult saved = SaveDamRow(database, written, *entry); !saved) return saved;
+    row.result = entry->result.AFID_BRX;
   }
   if (!transaction.Commit()) return fail(__LINE__);
   return DbSuccess();
@@ -285,8 +305,14 @@ int NewDamRow(DbHandle database, RecordId dam, BreedingResultEntry* row) {
   return 1;
 }
 
-DbResult LoadDamRows(DbHandle database, RecordId breeding, std::vector<BreedingResultEntry>* rows) {
-  rows->clear();
+int NewBreedingDamRow(DbHandle database, RecordId dam, BreedingDamRow* row) {
+  *row = BreedingDamRow{};
+  return ReadBreedingAnimal(database, dam, row->listed);
+}
+
+DbResult LoadDamRows(DbHandle database, RecordId breeding, BreedingDams* dams) {
+  dams->rows.clear();
+  dams->gestationsFollowBreeding = false;
   std::vector<RecordId> results;
   {
     RecordId key = 0;
@@ -297,29 +323,116 @@ DbResult LoadDamRows(DbHandle database, RecordId breeding, std::vector<BreedingR
                     [&](RecordId each) { results.push_back(each); }))
       return DbFailure(database, kBreedingSaveModule, __LINE__);
   }
-  rows->reserve(results.size());
+  dams->rows.reserve(results.size());
+  // Each result is read into this one entry, to find whether her offspring's born events
+  // follow her delivery; the row keeps only what the dams list shows.
+  auto read = std::make_unique<BreedingResultEntry>();
   for (RecordId key : results) {
-    BreedingResultEntry& row = rows->emplace_back();
-    if (!ReadRecordInto(database, key, row.result, ReadBreedingXref) ||
-        !ReadBreedingAnimal(database, row.result.AFID_ANI, row.dam.dam) ||
-        !ReadRecordInto(database, row.dam.dam.AFID_SPE, row.dam.species, ReadSpecie) ||
-        !ReadRecordInto(database, row.dam.dam.AFID_BRE, row.dam.breed, ReadBreed))
+    BreedingDamRow& row = dams->rows.emplace_back();
+    row.result = key;
+    if (!ReadRecordInto(database, key, read->result, ReadBreedingXref) ||
+        !ReadBreedingAnimal(database, read->result.AFID_ANI, row.listed))
       return DbFailure(database, kBreedingSaveModule, __LINE__);
-    row.owners = GetLinkedContactIds(database, key, kTargetBreedingResult, kOwnerRole);
-    if (DbResult offspring = LoadOffspringWithBirthEvents(database, row); !offspring) return offspring;
+    if (DbResult offspring = LoadOffspringWithBirthEvents(database, *read); !offspring) return offspring;
+    row.bornEventsDiffer = read->bornEventsDiffer;
   }
   return DbSuccess();
 }
 
+DbResult ReadDamEntry(DbHandle database, const BreedingRecord& breeding, const BreedingDams& dams,
+                      const BreedingDamRow& row, BreedingResultEntry* entry) {
+  if (row.result == 0) {
+    if (!NewDamRow(database, row.listed.AFID_ANI, entry)) return DbFailure(database, kBreedingSaveModule, __LINE__);
+  } else {
+    *entry = BreedingResultEntry{};
+    BreedingResultDam& dam = entry->dam;
+    if (!ReadRecordInto(database, row.result, entry->result, ReadBreedingXref) ||
+        !ReadBreedingAnimal(database, entry->result.AFID_ANI, dam.dam) ||
+        !ReadRecordInto(database, dam.dam.AFID_SPE, dam.species, ReadSpecie) ||
+        !ReadRecordInto(database, dam.dam.AFID_BRE, dam.breed, ReadBreed))
+      return DbFailure(database, kBreedingSaveModule, __LINE__);
+    entry->owners = GetLinkedContactIds(database, row.result, kTargetBreedingResult, kOwnerRole);
+    if (DbResult offspring = LoadOffspringWithBirthEvents(database, *entry); !offspring) return offspring;
+  }
+  // A gestation too long was refused when the dates were picked.
+  if (dams.gestationsFollowBreeding) (void)StoreElapsedGestation(breeding, entry->result);
+  return DbSuccess();
+}
+
+DbResult HoldDamEntry(DbHandle database, const BreedingRecord& breeding, const BreedingDams& dams,
+                      BreedingDamRow& row) {
+  if (row.entry) return DbSuccess();
+  auto entry = std::make_unique<BreedingResultEntry>();
+  if (DbResult read = ReadDamEntry(database, breeding, dams, row, entry.get()); !read) return read;
+  row.entry = std::move(entry);
+  return DbSuccess();
+}
+
+namespace {
+
+// Whether the save writes the same of two entries of one dam: her result's columns, her
+// owners, and her offspring with their born events and links.
+bool SameDamEntry(const BreedingResultEntry& a, const BreedingResultEntry& b) {
+  if (a.result.AFID_BRX != b.result.AFID_BRX || ChangedColumns(FarmTable(kTableBreedingXref), a.result, b.result) != 0 ||
+      a.owners != b.owners || a.offspring.size() != b.offspring.size())
+    return false;
+  for (size_t n = 0; n < a.offspring.size(); ++n) {
+    const BreedingOffspring& x = a.offspring[n];
+    const BreedingOffspring& y = b.offspring[n];
+    const BornEvent& e = x.bornEvent;
+    const BornEvent& f = y.bornEvent;
+    if (x.animal.AFID_ANI != y.animal.AFID_ANI || x.bornLink.AFID_EVX != y.bornLink.AFID_EVX ||
+        e.AFID_EVT != f.AFID_EVT || e.AFID_ETY != f.AFID_ETY || !SameText(e.DATE, f.DATE) ||
+        e.AFID_LOC != f.AFID_LOC || !SameText(e.COMMENT, f.COMMENT) || e.WEIGHT != f.WEIGHT)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DbResult ReleaseDamEntry(DbHandle database, const BreedingRecord& breeding, const BreedingDams& dams,
+                         BreedingDamRow& row) {
+  if (!row.entry) return DbSuccess();
+  auto again = std::make_unique<BreedingResultEntry>();
+  if (DbResult read = ReadDamEntry(database, breeding, dams, row, again.get()); !read) return read;
+  if (SameDamEntry(*row.entry, *again)) row.entry.reset();
+  return DbSuccess();
+}
+
+DbResult StoreDamGestations(DbHandle database, const BreedingRecord& breeding, BreedingDams& dams, bool* fit) {
+  dams.gestationsFollowBreeding = true;
+  *fit = true;
+  std::vector<RecordId> notHeld;
+  for (BreedingDamRow& row : dams.rows) {
+    if (row.entry)
+      *fit = StoreElapsedGestation(breeding, row.entry->result) && *fit;
+    else if (row.result != 0)
+      notHeld.push_back(row.result);
+  }
+  if (notHeld.empty()) return DbSuccess();
+  // The breeding's stored results in one pass; those of dams no longer listed are left out.
+  std::sort(notHeld.begin(), notHeld.end());
+  const int t = kTableBreedingXref;
+  if (!ForEachStoredRow<BreedingXrefRecord>(
+          database, t, {Int32Condition(TableOrdinal(t, u"AFID_BRD"), breeding.AFID_BRD)},
+          [&](BreedingXrefRecord& result) {
+            if (std::binary_search(notHeld.begin(), notHeld.end(), result.AFID_BRX))
+              *fit = StoreElapsedGestation(breeding, result) && *fit;
+          }))
+    return DbFailure(database, kBreedingSaveModule, __LINE__);
+  return DbSuccess();
+}
+
 DbResult SaveBreeding(DbHandle database, BreedingRecord& breeding, const std::vector<RecordId>& sireOwners,
-                      std::vector<BreedingResultEntry>& dams) {
+                      BreedingDams& dams) {
   // The breeding is written from a working copy, the dam rows in place with what the
   // save changes in them kept aside: a failed save leaves the caller's records as the
   // user left them.
   auto written = std::make_unique<BreedingRecord>(breeding);
   std::vector<RowWrites> undo;
   if (DbResult saved = WriteBreedingWithDams(database, *written, sireOwners, dams, undo); !saved) {
-    for (size_t n = 0; n < undo.size(); ++n) undo[n].restore(dams[n]);
+    for (size_t n = 0; n < undo.size(); ++n) undo[n].restore(dams.rows[n]);
     return saved;
   }
   breeding = *written;

@@ -12,6 +12,7 @@
 #include "core/settings/SettingsStore.h"
 #include "db/rows/RowAccess.h"
 #include "support/ScopedLocale.h"
+#include "support/AllocatedBytes.h"
 #include "support/StatementLog.h"
 #include "db/events/EventTypes.h"
 #include "db/schema/RowLookupIndexes.h"
@@ -23,6 +24,7 @@
 #include "ui/combos/LocationCombo.h"
 #include "ui/reference/NameDescDlg.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTime>
@@ -171,7 +173,7 @@ TEST_F(BreedingDlgTest, ABreedingOfTwoDamsIsWrittenWithItsResultsAndReminders) {
   dialog.show();
   Settle();
   ExpectDialogWindowButtons(dialog);
-  ASSERT_EQ(dialog.dams().size(), 1u) << "opened for a cow: she is the first dam";
+  ASSERT_EQ(dialog.dams().rows.size(), 1u) << "opened for a cow: she is the first dam";
 
   pickSire(dialog, u"Bull"_s);
   EXPECT_EQ(Control<QLineEdit>(dialog, BreedingDlg::kSire)->text(), u"Bull"_s);
@@ -181,7 +183,8 @@ TEST_F(BreedingDlgTest, ABreedingOfTwoDamsIsWrittenWithItsResultsAndReminders) {
   EXPECT_EQ(Control<QLabel>(dialog, BreedingDlg::kDateLabel)->text(), u"Bred"_s);
 
   // Daisy is confirmed with a conception date; Bella is added and stays unconfirmed.
-  BreedingResultEntry& daisy = dialog.dams()[0];
+  ASSERT_NE(dialog.shownDam(), nullptr);
+  BreedingResultEntry& daisy = *dialog.shownDam();
   CopyToField(daisy.result.CONCPTNDATE, u"a20200101");
   CopyToField(daisy.result.HEAT1, u"a20191201");
   auto* resultType = PageControl<QComboBox>(dialog, 1, BreedingResultsPage::kType);
@@ -197,7 +200,7 @@ TEST_F(BreedingDlgTest, ABreedingOfTwoDamsIsWrittenWithItsResultsAndReminders) {
   EXPECT_EQ(PageControl<QLineEdit>(dialog, 2, BreedingRemindersPage::kDueDate)->text().isEmpty(), false);
 
   addDam(dialog, u"Bella"_s);
-  ASSERT_EQ(dialog.dams().size(), 2u);
+  ASSERT_EQ(dialog.dams().rows.size(), 2u);
   ui.planAnswer(IDOK);
   addDam(dialog, u"Bella"_s);
   ASSERT_EQ(ui.boxes().size(), 1u) << "a dam already listed is refused";
@@ -349,8 +352,9 @@ TEST_F(BreedingDlgTest, AFailedWriteInsideTheSaveShowsOneBoxAndWritesNothing) {
   BreedingDlg dialog(db_, *breeding, daisy_);
   dialog.show();
   Settle();
-  ASSERT_EQ(dialog.dams().size(), 1u);
-  ASSERT_EQ(dialog.dams()[0].owners, std::vector<RecordId>{owner});
+  ASSERT_EQ(dialog.dams().rows.size(), 1u);
+  ASSERT_NE(dialog.shownDam(), nullptr);
+  ASSERT_EQ(dialog.shownDam()->owners, std::vector<RecordId>{owner});
   pickSire(dialog, u"Bull"_s);
   auto* location = Control<QComboBox>(dialog, BreedingDlg::kLocation);
   location->setCurrentIndex(location->findText(u"Barn"_s));
@@ -408,8 +412,9 @@ TEST_F(BreedingDlgTest, OffspringAreCreatedLinkedOrRefusedOnTheResultsPage) {
   planOffspringInformation(true);
   pressOnPage(BreedingResultsPage::kNewOffspring);
   ASSERT_EQ(offspring->records()->count(), 1);
-  ASSERT_EQ(dialog.dams()[0].offspring.size(), 1u);
-  const BreedingOffspring& calf = dialog.dams()[0].offspring[0];
+  ASSERT_NE(dialog.shownDam(), nullptr);
+  ASSERT_EQ(dialog.shownDam()->offspring.size(), 1u);
+  const BreedingOffspring& calf = dialog.shownDam()->offspring[0];
   EXPECT_EQ(calf.animal.NAME, u"Calf"_s);
   EXPECT_EQ(QString::fromUtf16(calf.bornEvent.DATE), u"a20200510"_s) << "born on the delivery date";
   EXPECT_EQ(calf.bornEvent.AFID_LOC, barn);
@@ -493,14 +498,14 @@ TEST_F(BreedingDlgTest, ADeliveryMoreDaysAfterTheBreedingThanAGestationHoldsIsRe
     ASSERT_EQ(ui.boxes().size(), boxes + 1);
     EXPECT_TRUE(ui.boxes().back().text.contains(u"999"_s)) << ui.boxes().back().text.toStdString();
     EXPECT_EQ(delivery->text(), QString());
-    ASSERT_FALSE(dialog.dams().empty());
-    EXPECT_EQ(dialog.dams()[0].result.DLVDATE[0], u'\0');
-    EXPECT_EQ(dialog.dams()[0].result.GESTATION, 0);
+    ASSERT_NE(dialog.shownDam(), nullptr);
+    EXPECT_EQ(dialog.shownDam()->result.DLVDATE[0], u'\0');
+    EXPECT_EQ(dialog.shownDam()->result.GESTATION, 0);
   }
   pick(QDate(2020, 10, 8));
   EXPECT_FALSE(delivery->text().isEmpty());
   // 277 to 281 days, a day more when the time picked passes the breeding's.
-  const GestationTriple took = GestationTriple::Unpack(dialog.dams()[0].result.GESTATION);
+  const GestationTriple took = GestationTriple::Unpack(dialog.shownDam()->result.GESTATION);
   EXPECT_EQ(took.maximum - took.minimum, 4);
   EXPECT_NEAR(took.maximum, 281, 1);
 }
@@ -538,8 +543,8 @@ TEST_F(BreedingDlgTest, AfterANewCalfTheResultsPageStillShowsTheDamsResult) {
 
   auto* dams = Control<RecordListView>(dialog, BreedingDlg::kDams);
   EXPECT_EQ(GetSelectedListItem(dams), 0) << "the dam stays selected";
-  ASSERT_FALSE(dialog.dams().empty());
-  EXPECT_EQ(dialog.dams()[0].offspring.size(), 1u);
+  ASSERT_NE(dialog.shownDam(), nullptr);
+  EXPECT_EQ(dialog.shownDam()->offspring.size(), 1u);
   EXPECT_TRUE(type->isEnabled());
   EXPECT_EQ(type->currentData().toInt(), int(kResultDelivered));
   EXPECT_EQ(delivery->text(), delivered);
@@ -586,7 +591,8 @@ TEST_F(BreedingDlgTest, TheGestationPageOffersTheDamsHistoryOverallAndWithThisSi
 
   // Recalculate reads the stored results again, the open one with its gestation as
   // edited here; a source chosen then takes the numbers shown.
-  dialog.dams()[0].result.GESTATION = 120;
+  ASSERT_NE(dialog.shownDam(), nullptr);
+  dialog.shownDam()->result.GESTATION = 120;
   const RecordId later = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) { b.AFID_SIRE = otherBull; });
   Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
     r.AFID_BRD = later;
@@ -598,7 +604,7 @@ TEST_F(BreedingDlgTest, TheGestationPageOffersTheDamsHistoryOverallAndWithThisSi
   EXPECT_EQ(row({1450, 1433, 1434, 1435}), u"4 105 111 120"_s);
   EXPECT_EQ(row({1451, 1437, 1438, 1439}), u"2 110 113 120"_s);
   PageControl<QAbstractButton>(dialog, 3, BreedingGestationPage::kDamHistory)->click();
-  EXPECT_EQ(dialog.dams()[0].result.FLAGS & 0xF, 1);
+  EXPECT_EQ(dialog.shownDam()->result.FLAGS & 0xF, 1);
   EXPECT_EQ(PageControl<QLabel>(dialog, 3, BreedingGestationPage::kBands[0])->text(), u"0-104"_s);
   EXPECT_EQ(PageControl<QLabel>(dialog, 3, BreedingGestationPage::kBands[4])->text(), u"121-"_s);
 }
@@ -704,7 +710,8 @@ TEST_F(BreedingDlgTest, NewLocationsAreStoredAndChosenForTheBreedingAndForTheDam
   ASSERT_NE(paddock, 0);
   EXPECT_EQ(SelectedLocationKey(resultLocation), paddock);
   SaveScreenshot(dialog, "Breeding_Results_new_location");
-  BreedingResultEntry& daisy = dialog.dams()[0];
+  ASSERT_NE(dialog.shownDam(), nullptr);
+  BreedingResultEntry& daisy = *dialog.shownDam();
   EXPECT_EQ(daisy.result.LOCATION, paddock);
   ASSERT_EQ(daisy.offspring.size(), 2u);
   for (const BreedingOffspring& calf : daisy.offspring) EXPECT_EQ(calf.bornEvent.AFID_LOC, paddock);
@@ -744,7 +751,99 @@ class BreedingOfManyDamsTest : public BreedingDlgTest {
     BreedingDlgTest::SetUp();  // the connection opens after the log is installed
     ASSERT_TRUE(AddLookupIndexes(db_));  // as the program's open adds them
   }
+
+  // A breeding by the bull in the barn of the first `count` of `dams`, each dam's result
+  // delivered.
+  std::unique_ptr<BreedingRecord> BreedingOf(const std::vector<RecordId>& dams, size_t count) {
+    const RecordId barn = AddLocation(u"Barn");
+    const RecordId breeding = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) {
+      b.AFID_SIRE = bull_;
+      b.LOCATION = barn;
+      CopyToField(b.DATE, u"a20190801");
+    });
+    for (size_t i = 0; i < count; ++i)
+      Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
+        r.AFID_BRD = breeding;
+        r.AFID_ANI = dams[i];
+        r.TYPE = kResultDelivered;
+        CopyToField(r.DLVDATE, u"a20200510");
+      });
+    auto record = std::make_unique<BreedingRecord>();
+    EXPECT_EQ(ReadRecordInto(db_, breeding, *record, ReadBreeding), 1);
+    return record;
+  }
+  std::vector<RecordId> AddCows(int count) {
+    std::vector<RecordId> cows;
+    for (int i = 0; i < count; ++i) cows.push_back(AddOf(Utf16Chars(u"Cow %1"_s.arg(i)), 2));
+    return cows;
+  }
+  static bool Waiting() {
+    return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+  }
 };
+
+// A dam's row keeps what the dams list shows of her; her whole result is read for her
+// pages and let go of when she is left unchanged. Opened on a breeding of many dams, the
+// dialog holds under 2 KB more for each dam (her whole result alone is over 20 KB).
+TEST_F(BreedingOfManyDamsTest, ADamRowHoldsWhatTheListShowsAndOnlyTheShownDamsResult) {
+  constexpr size_t kFew = 10, kMore = 100;
+  const std::vector<RecordId> cows = AddCows(int(kFew + kMore));
+  const auto few = BreedingOf(cows, kFew);
+  const auto many = BreedingOf(cows, kFew + kMore);
+  const auto heldOpen = [&](const BreedingRecord& breeding) {
+    const size_t before = AllocatedBytes();
+    BreedingDlg dialog(db_, breeding, 0);
+    dialog.show();
+    Settle();
+    EXPECT_EQ(size_t(Control<RecordListView>(dialog, BreedingDlg::kDams)->records()->count()),
+              dialog.dams().rows.size());
+    return AllocatedBytes() - before;
+  };
+  (void)heldOpen(*few);  // what the first dialog leaves behind (the style, fonts) is not a dam's
+  const size_t heldForFew = heldOpen(*few);
+  const size_t heldForMany = heldOpen(*many);
+  EXPECT_LT(heldForMany, heldForFew + kMore * 2048) << heldForFew << " for " << kFew << " dams, " << heldForMany
+                                                     << " for " << kFew + kMore;
+
+  BreedingDlg dialog(db_, *few, 0);
+  dialog.show();
+  Settle();
+  for (int row = 0; row < int(kFew); ++row) dialog.selectDam(row);
+  ASSERT_NE(dialog.shownDam(), nullptr);
+  const auto heldEntries = std::count_if(dialog.dams().rows.begin(), dialog.dams().rows.end(),
+                                         [](const BreedingDamRow& row) { return row.entry != nullptr; });
+  EXPECT_EQ(heldEntries, 1) << "only the shown dam's";
+}
+
+// The dams list is filled, and OK writes the breeding, under the wait cursor: for a
+// breeding of a whole herd each takes seconds.
+TEST_F(BreedingOfManyDamsTest, TheDamsListFillsAndOkSavesUnderTheWaitCursor) {
+  const std::vector<RecordId> cows = AddCows(3);
+  const auto breeding = BreedingOf(cows, 2);
+  BreedingDlg dialog(db_, *breeding, 0);
+  dialog.show();
+  Settle();
+  std::vector<bool> whileFilled;
+  RecordListModel* dams = Control<RecordListView>(dialog, BreedingDlg::kDams)->records();
+  QObject::connect(dams, &QAbstractItemModel::rowsInserted, &dialog, [&] { whileFilled.push_back(Waiting()); });
+  QObject::connect(dams, &QAbstractItemModel::modelReset, &dialog, [&] { whileFilled.push_back(Waiting()); });
+  addDam(dialog, u"Cow 2"_s);
+  ASSERT_EQ(dams->count(), 3);
+  EXPECT_FALSE(whileFilled.empty());
+  EXPECT_EQ(std::count(whileFilled.begin(), whileFilled.end(), false), 0) << "rows went in without the wait cursor";
+  EXPECT_FALSE(Waiting());
+
+  std::vector<bool> whileWritten;
+  StatementLog::During([&] { Press(dialog, BreedingDlg::kOk); },
+                       [&](const std::string& sql) {
+                         if (sql.starts_with("INSERT") || sql.starts_with("UPDATE") || sql.starts_with("DELETE"))
+                           whileWritten.push_back(Waiting());
+                       });
+  EXPECT_EQ(dialog.result(), 1) << BoxTexts().join(u'|').toStdString();
+  EXPECT_FALSE(whileWritten.empty());
+  EXPECT_EQ(std::count(whileWritten.begin(), whileWritten.end(), false), 0) << "rows written without the wait cursor";
+  EXPECT_FALSE(Waiting());
+}
 
 TEST_F(BreedingOfManyDamsTest, OpeningReadsNoWholeTableForEachDam) {
   constexpr int kDams = 4;

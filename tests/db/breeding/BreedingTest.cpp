@@ -16,6 +16,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -120,15 +122,21 @@ class Breeding : public FarmDbTest {
     CopyToField(breeding->DATE, u"a20191231");
     return breeding;
   }
-  // Its new dam rows: the first dam delivered, the second confirmed.
-  std::vector<BreedingResultEntry> NewDeliveredAndConfirmedDams() const {
-    std::vector<BreedingResultEntry> dams(2);
-    EXPECT_EQ(NewDamRow(db_, damA_, &dams[0]), 1);
-    EXPECT_EQ(NewDamRow(db_, damB_, &dams[1]), 1);
-    dams[0].result.TYPE = kResultDelivered;
-    CopyToField(dams[0].result.DLVDATE, u"a20201008");
-    dams[1].result.TYPE = kResultConfirmed;
-    CopyToField(dams[1].result.CONCPTNDATE, u"a20200101");
+  // Its new dam rows, each with her entry held: the first dam delivered, the second
+  // confirmed.
+  BreedingDams NewDeliveredAndConfirmedDams() const {
+    BreedingDams dams;
+    for (RecordId dam : {damA_, damB_}) {
+      BreedingDamRow& row = dams.rows.emplace_back();
+      EXPECT_EQ(NewBreedingDamRow(db_, dam, &row), 1);
+      EXPECT_TRUE(HoldDamEntry(db_, *NewBreeding(), dams, row));
+    }
+    BreedingXrefRecord& delivered = dams.rows[0].entry->result;
+    delivered.TYPE = kResultDelivered;
+    CopyToField(delivered.DLVDATE, u"a20201008");
+    BreedingXrefRecord& confirmed = dams.rows[1].entry->result;
+    confirmed.TYPE = kResultConfirmed;
+    CopyToField(confirmed.CONCPTNDATE, u"a20200101");
     return dams;
   }
 
@@ -456,17 +464,19 @@ TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders)
   const RecordId stray = AddAnimal(db_, species_, u"Stray");
 
   auto breeding = NewBreeding();
-  std::vector<BreedingResultEntry> dams = NewDeliveredAndConfirmedDams();
-  BreedingOffspring& entry = dams[0].offspring.emplace_back();
+  BreedingDams dams = NewDeliveredAndConfirmedDams();
+  std::vector<BreedingOffspring>& offspring = dams.rows[0].entry->offspring;
+  BreedingOffspring& entry = offspring.emplace_back();
   EXPECT_TRUE(ReadBreedingAnimal(db_, calf, entry.animal));
   ASSERT_TRUE(FindOffspringBornEvent(db_, calf, entry));
   CopyToField(entry.bornEvent.DATE, u"a20201008");
-  BreedingOffspring& typeless = dams[0].offspring.emplace_back();  // no born event: none is written for it
+  BreedingOffspring& typeless = offspring.emplace_back();  // no born event: none is written for it
   EXPECT_TRUE(ReadBreedingAnimal(db_, stray, typeless.animal));
 
   ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, dams));
   ASSERT_NE(breeding->AFID_BRD, 0);
-  const RecordId delivered = dams[0].result.AFID_BRX, confirmed = dams[1].result.AFID_BRX;
+  const RecordId delivered = dams.rows[0].result, confirmed = dams.rows[1].result;
+  EXPECT_EQ(dams.rows[0].entry->result.AFID_BRX, delivered);
   EXPECT_EQ(QueryOne(("SELECT AFID_BRX, AFID_MOTHER, AFID_FATHER FROM dbAnimals WHERE AFID_ANI = " +
                       std::to_string(calf))
                          .c_str()),
@@ -477,13 +487,14 @@ TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders)
   EXPECT_EQ(Reminders(delivered).size(), 0u);
 
   // Opened again: Bella is taken out of the list and the calf unlisted.
-  std::vector<BreedingResultEntry> again;
+  BreedingDams again;
   ASSERT_TRUE(LoadDamRows(db_, breeding->AFID_BRD, &again));
-  ASSERT_EQ(again.size(), 2u);
-  EXPECT_EQ(again[0].offspring.size(), 2u);
-  EXPECT_EQ(again[0].bornEventsDiffer, 0);
-  again.erase(again.begin() + 1);
-  again[0].offspring.clear();
+  ASSERT_EQ(again.rows.size(), 2u);
+  EXPECT_EQ(again.rows[0].bornEventsDiffer, 0);
+  ASSERT_TRUE(HoldDamEntry(db_, *breeding, again, again.rows[0]));
+  EXPECT_EQ(again.rows[0].entry->offspring.size(), 2u);
+  again.rows.erase(again.rows.begin() + 1);
+  again.rows[0].entry->offspring.clear();
   ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, again));
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbBreedingXref"), "1");
   EXPECT_TRUE(Reminders(confirmed).empty());
@@ -497,17 +508,19 @@ TEST_F(Breeding, AFailedSaveLeavesTheDamRowsAsTheyWereAndASecondTryWritesThem) {
   const RecordId bornType = AddBornType();
   const RecordId calf = AddAnimal(db_, species_, u"Calf", damA_, sire_);
   auto breeding = NewBreeding();
-  std::vector<BreedingResultEntry> dams = NewDeliveredAndConfirmedDams();
-  BreedingOffspring& entry = dams[0].offspring.emplace_back();
+  BreedingDams dams = NewDeliveredAndConfirmedDams();
+  BreedingOffspring& entry = dams.rows[0].entry->offspring.emplace_back();
   ASSERT_TRUE(ReadBreedingAnimal(db_, calf, entry.animal));
   entry.bornEvent.AFID_ETY = bornType;  // a new born event, and its link, go in with the row
   CopyToField(entry.bornEvent.DATE, u"a20201008");
 
   // What a save writes into the rows, as text to compare before and after.
-  const auto written = [](const std::vector<BreedingResultEntry>& rows) {
+  const auto written = [](const BreedingDams& rows) {
     QStringList fields;
-    for (const BreedingResultEntry& row : rows) {
-      fields << QString("result %1 %2 %3 %4")
+    for (const BreedingDamRow& damRow : rows.rows) {
+      const BreedingResultEntry& row = *damRow.entry;
+      fields << QString("result %1 %2 %3 %4 %5")
+                    .arg(damRow.result)
                     .arg(row.result.AFID_BRX)
                     .arg(row.result.AFID_BRD)
                     .arg(row.result.MODIFIED)
@@ -538,17 +551,172 @@ TEST_F(Breeding, AFailedSaveLeavesTheDamRowsAsTheyWereAndASecondTryWritesThem) {
   EXPECT_TRUE(failed.failed);
   EXPECT_EQ(breeding->AFID_BRD, 0);
   EXPECT_EQ(written(dams), before);
-  EXPECT_EQ(dams[0].offspring[0].animal.AFID_MOTHER, damA_) << "the calf keeps its recorded parents in the row";
+  EXPECT_EQ(dams.rows[0].entry->offspring[0].animal.AFID_MOTHER, damA_) << "the calf keeps its recorded parents in the row";
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbBreedingXref"), "0");
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbEvent"), "0");
 
   Exec("DROP TRIGGER refuse");
   ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, dams));
-  EXPECT_NE(dams[0].result.AFID_BRX, 0);
-  EXPECT_NE(dams[1].result.AFID_BRX, 0);
-  EXPECT_NE(dams[0].offspring[0].bornLink.AFID_EVX, 0);
+  EXPECT_NE(dams.rows[0].result, 0);
+  EXPECT_NE(dams.rows[1].result, 0);
+  EXPECT_NE(dams.rows[0].entry->offspring[0].bornLink.AFID_EVX, 0);
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbBreedingXref"), "2");
   EXPECT_EQ(QueryOne(("SELECT COUNT(*) FROM dbEventXref WHERE AFID_ANI = " + std::to_string(calf)).c_str()), "1");
   EXPECT_EQ(QueryOne(("SELECT AFID_BRX FROM dbAnimals WHERE AFID_ANI = " + std::to_string(calf)).c_str()),
-            QString::number(dams[0].result.AFID_BRX));
+            QString::number(dams.rows[0].result));
+}
+
+namespace {
+
+// The dam rows of a breeding edited as the Breeding dialog edits them: a dam's entry is
+// read while her pages are shown and kept only where it was changed; or, with `keepAll`,
+// every entry read first and kept, as the save took them before it let go of any.
+struct DamEdits {
+  DbHandle db;
+  BreedingRecord& breeding;
+  BreedingDams& dams;
+  bool keepAll;
+  BreedingResultEntry& show(size_t row) {
+    EXPECT_TRUE(HoldDamEntry(db, breeding, dams, dams.rows[row]));
+    return *dams.rows[row].entry;
+  }
+  void leave(size_t row) {
+    if (!keepAll) {
+      EXPECT_TRUE(ReleaseDamEntry(db, breeding, dams, dams.rows[row]));
+    }
+  }
+};
+
+}  // namespace
+
+// Dams whose entries are let go of when they are left unchanged are written as they were
+// when every entry was held: the same rows, columns and values (timestamps included).
+TEST_F(Breeding, DamsLeftUnchangedAreWrittenAsWhenEveryEntryWasHeld) {
+  const RecordId bornType = AddBornType();
+  const RecordId stored = AddBreeding(u"a20191231");
+  // Daisy and Clover delivered with a gestation the breeding's dates no longer give, each
+  // with a calf: Daisy's born on her delivery, Clover's on another day. Bella confirmed,
+  // with an owner at the time.
+  const RecordId clover = AddDam(u"Clover", 0);
+  const auto delivered = [&](RecordId dam, const char16_t* born) {
+    const RecordId result = Insert<BreedingXrefRecord>(
+        db_, kTableBreedingXref, [](DbHandle d, BreedingXrefRecord& r) { return WriteBreedingXref(d, r, false); },
+        [&](BreedingXrefRecord& r) {
+          r.AFID_BRD = stored;
+          r.AFID_ANI = dam;
+          r.TYPE = kResultDelivered;
+          CopyToField(r.DLVDATE, u"a20201008");
+          r.GESTATION = 5;
+        });
+    const RecordId calf = AddAnimal(db_, species_, u"Calf", dam, sire_);
+    Exec(("UPDATE dbAnimals SET AFID_BRX = " + std::to_string(result) + " WHERE AFID_ANI = " + std::to_string(calf))
+             .c_str());
+    LinkEvent(db_, AddEvent(db_, [&](EventRecord& e) {
+                e.AFID_ETY = bornType;
+                CopyToField(e.DATE, born);
+              }), calf);
+  };
+  delivered(damA_, u"a20201008");
+  const RecordId bella = AddResult(stored, damB_, kResultConfirmed, u"a20200101");
+  delivered(clover, u"a20201001");
+  const RecordId owner = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"Ann"); }, 1);
+  Add<ContactXrefRecord>(kTableContactXref, [&](ContactXrefRecord& x) {
+    x.AFID_XXX = bella;
+    x.TARGET = 4;
+    x.TYPE = 1;
+    x.AFID_CON = owner;
+  }, 1);
+
+  struct Case {
+    const char* name;
+    bool newBreeding;  // of Daisy and Bella, not stored yet
+    std::function<void(DamEdits&)> edit;
+    std::vector<size_t> held;  // the rows whose entry is kept
+  };
+  const Case cases[] = {
+      {"left alone", false, [](DamEdits&) {}, {}},
+      {"a result changed", false, [](DamEdits& e) {
+         CopyToField(e.show(1).result.HEAT1, u"a20191210");
+         e.leave(1);
+       }, {1}},
+      {"shown and left unchanged", false, [](DamEdits& e) {
+         for (size_t row : {0u, 1u, 2u}) {
+           e.show(row);
+           e.leave(row);
+         }
+       }, {}},
+      {"changed, another dam shown, and back", false, [](DamEdits& e) {
+         e.show(0).result.STILLBORN = 1;
+         e.leave(0);
+         e.show(1);
+         e.leave(1);
+         e.show(0);
+         e.leave(0);
+       }, {0}},
+      {"a calf unlisted", false, [](DamEdits& e) {
+         e.show(2).offspring.clear();
+         e.leave(2);
+       }, {2}},
+      {"a dam taken out", false, [](DamEdits& e) { e.dams.rows.erase(e.dams.rows.begin() + 1); }, {}},
+      {"the breeding's date picked", false, [](DamEdits& e) {
+         e.show(0);
+         e.leave(0);
+         CopyToField(e.breeding.DATE, u"a20200101");
+         bool fit = false;
+         EXPECT_TRUE(StoreDamGestations(e.db, e.breeding, e.dams, &fit));
+         EXPECT_TRUE(fit);
+         e.show(2);
+         e.leave(2);
+       }, {}},
+      {"a new breeding", true, [](DamEdits& e) {
+         BreedingXrefRecord& result = e.show(0).result;
+         result.TYPE = kResultConfirmed;
+         CopyToField(result.CONCPTNDATE, u"a20200101");
+         e.leave(0);
+         e.show(1);
+         e.leave(1);
+       }, {0}},
+  };
+
+  // Each way runs on a copy of the farm as made here, at one fixed time.
+  Close();
+  const QString made = TestHome() + "/Made.db";
+  ASSERT_TRUE(QFile::copy(farmPath(), made));
+  SetClockForTests(QDateTime(QDate(2021, 3, 1), QTime(9, 0)));
+  const auto run = [&](const Case& c, bool keepAll, std::vector<size_t>* held) {
+    EXPECT_TRUE(QFile::remove(farmPath()) && QFile::copy(made, farmPath()));
+    Open();
+    auto breeding = NewBreeding();
+    BreedingDams dams;
+    if (c.newBreeding) {
+      for (RecordId dam : {damA_, damB_}) EXPECT_EQ(NewBreedingDamRow(db_, dam, &dams.rows.emplace_back()), 1);
+    } else {
+      EXPECT_EQ(ReadRecordInto(db_, stored, *breeding, ReadBreeding), 1);
+      EXPECT_TRUE(LoadDamRows(db_, stored, &dams));
+    }
+    for (BreedingDamRow& row : dams.rows) {
+      if (keepAll) {
+        EXPECT_TRUE(HoldDamEntry(db_, *breeding, dams, row));
+      }
+    }
+    DamEdits edits{db_, *breeding, dams, keepAll};
+    c.edit(edits);
+    for (size_t row = 0; held && row < dams.rows.size(); ++row)
+      if (dams.rows[row].entry) held->push_back(row);
+    EXPECT_TRUE(SaveBreeding(db_, *breeding, {}, dams));
+    QStringList rows;
+    for (const char* table : {"dbBreeding", "dbBreedingXref", "dbAnimals", "dbEvent", "dbEventXref", "dbReminder",
+                              "dbContactXref"})
+      rows << Stored(("SELECT '" + std::string(table) + "', * FROM " + table + " ORDER BY 2").c_str());
+    Close();
+    return rows.join(u'\n').toStdString();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string everyEntryHeld = run(c, true, nullptr);
+    std::vector<size_t> held;
+    EXPECT_EQ(run(c, false, &held), everyEntryHeld);
+    EXPECT_EQ(held, c.held);
+  }
+  SetClockForTests(std::nullopt);
 }

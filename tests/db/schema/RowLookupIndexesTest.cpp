@@ -72,23 +72,28 @@ TEST_F(PerRowLookups, ABreedingsSaveLoadAndDeleteLookEveryDamsRowsUpThroughAnInd
   breeding->AFID_SIRE = AddAnimal(db_, species, u"Bull");
   breeding->TYPE = 3;
   CopyToField(breeding->DATE, u"a20240101");
-  std::vector<BreedingResultEntry> dams(kDams);
+  BreedingDams dams;
   for (int i = 0; i < kDams; ++i) {
-    ASSERT_EQ(NewDamRow(db_, AddAnimal(db_, species, u"Cow"), &dams[size_t(i)]), 1);
-    dams[size_t(i)].result.TYPE = kResultDelivered;
-    CopyToField(dams[size_t(i)].result.DLVDATE, u"a20241001");
+    BreedingDamRow& row = dams.rows.emplace_back();
+    ASSERT_EQ(NewBreedingDamRow(db_, AddAnimal(db_, species, u"Cow"), &row), 1);
+    ASSERT_TRUE(HoldDamEntry(db_, *breeding, dams, row));
+    row.entry->result.TYPE = kResultDelivered;
+    CopyToField(row.entry->result.DLVDATE, u"a20241001");
     const RecordId calf = AddAnimal(db_, species, u"Calf");
     LinkEvent(db_, AddEvent(db_, [&](EventRecord& e) { e.AFID_ETY = bornType; }), calf);
-    BreedingOffspring& offspring = dams[size_t(i)].offspring.emplace_back();
+    BreedingOffspring& offspring = row.entry->offspring.emplace_back();
     ASSERT_TRUE(ReadBreedingAnimal(db_, calf, offspring.animal));
     ASSERT_TRUE(FindOffspringBornEvent(db_, calf, offspring));
   }
 
   ExpectNoScanPerRow("first save", kDams, [&] { ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, dams)); });
-  std::vector<BreedingResultEntry> loaded;
+  BreedingDams loaded;
   ExpectNoScanPerRow("load", kDams, [&] { ASSERT_TRUE(LoadDamRows(db_, breeding->AFID_BRD, &loaded)); });
-  ASSERT_EQ(loaded.size(), size_t(kDams));
-  for (BreedingResultEntry& row : loaded) CopyToField(row.result.DLVDATE, u"a20241002");
+  ASSERT_EQ(loaded.rows.size(), size_t(kDams));
+  ExpectNoScanPerRow("each dam shown", kDams, [&] {
+    for (BreedingDamRow& row : loaded.rows) ASSERT_TRUE(HoldDamEntry(db_, *breeding, loaded, row));
+  });
+  for (BreedingDamRow& row : loaded.rows) CopyToField(row.entry->result.DLVDATE, u"a20241002");
   ExpectNoScanPerRow("second save", kDams, [&] { ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, loaded)); });
   ExpectNoScanPerRow("delete", kDams, [&] { ASSERT_TRUE(DeleteBreeding(db_, breeding->AFID_BRD)); });
 }
