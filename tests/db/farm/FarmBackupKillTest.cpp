@@ -47,6 +47,16 @@ class FarmBackupKillTest : public AppFolderFarmTest {
     return path;
   }
   QString Database() const { return FarmDatabasePath(QStringLiteral("Hill")); }
+  // The restore of `farm` from `archive`, killed in a child process at `killAt`.
+  static bool KillRestoreAt(RestoreStep killAt, const QString& archive, const QString& farm = QStringLiteral("Hill")) {
+    return EndedByKill(RunInChild([&] {
+      JobProgress progress;
+      QString error;
+      RestoreFarm(farm, archive, progress, &error, [killAt](RestoreStep step) {
+        if (step == killAt) ::raise(SIGKILL);
+      });
+    }));
+  }
   std::map<QString, QByteArray> Media() const {
     auto media = Files(app_ + QStringLiteral("Media/Hill"));
     media.erase(QStringLiteral("Thumbs.db"));
@@ -83,14 +93,7 @@ TEST_F(FarmBackupKillTest, ARestoreKilledAtAnyStepEndsAsTheOldFarmOrTheRestoredO
     const QStringList currentRows = Rows(Database());
     const auto currentMedia = Media();
 
-    const pid_t child = RunInChild([&] {
-      JobProgress progress;
-      QString error;
-      RestoreFarm(QStringLiteral("Hill"), archive, progress, &error, [killAt](RestoreStep step) {
-        if (step == killAt) ::raise(SIGKILL);
-      });
-    });
-    ASSERT_TRUE(EndedByKill(child));
+    ASSERT_TRUE(KillRestoreAt(killAt, archive));
 
     // The next start.
     int finished = 0;
@@ -125,14 +128,7 @@ TEST_F(FarmBackupKillTest, ARestoreKilledBetweenTheTwoRenamesOfAMoveIsFinished) 
     ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
     QDir(media).removeRecursively();
     WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
-    const pid_t child = RunInChild([&] {
-      JobProgress progress;
-      QString error;
-      RestoreFarm(QStringLiteral("Hill"), archive, progress, &error, [killAt](RestoreStep step) {
-        if (step == killAt) ::raise(SIGKILL);
-      });
-    });
-    ASSERT_TRUE(EndedByKill(child));
+    ASSERT_TRUE(KillRestoreAt(killAt, archive));
     ASSERT_TRUE(QDir().rename(setAside, ReplacedFilePath(setAside)));
 
     for (int start = 0; start < 2; ++start) {
@@ -157,14 +153,7 @@ TEST_F(FarmBackupKillTest, ARestoreDroppedAfterItsDatabaseMovedInPutsBackWhatItS
   ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
   WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
   const QStringList currentRows = Rows(Database());
-  const pid_t child = RunInChild([&] {
-    JobProgress progress;
-    QString error;
-    RestoreFarm(QStringLiteral("Hill"), archive, progress, &error, [](RestoreStep step) {
-      if (step == RestoreStep::DatabaseSwapped) ::raise(SIGKILL);
-    });
-  });
-  ASSERT_TRUE(EndedByKill(child));
+  ASSERT_TRUE(KillRestoreAt(RestoreStep::DatabaseSwapped, archive));
   WriteMedia(QStringLiteral("Hill/later.jpg"), 700, 23);
   const auto changedMedia = Media();
 
@@ -192,12 +181,7 @@ TEST_F(FarmBackupKillTest, AMarkerActsOnlyForTheFarmOfItsName) {
   ASSERT_TRUE(QFile::remove(other));
   ASSERT_TRUE(CreateFarm(QStringLiteral("Other"), 4));
   QDir(app_ + QStringLiteral("Media/Other")).removeRecursively();
-  const pid_t child = RunInChild([&] {
-    RestoreFarm(QStringLiteral("Other"), archive, progress, &error, [](RestoreStep step) {
-      if (step == RestoreStep::Marked) ::raise(SIGKILL);
-    });
-  });
-  ASSERT_TRUE(EndedByKill(child));
+  ASSERT_TRUE(KillRestoreAt(RestoreStep::Marked, archive, QStringLiteral("Other")));
   const QString planted = DatabasesFolder() + QStringLiteral(".hill.restoring");
   ASSERT_TRUE(QFile::rename(RestoreMarkerPath(QStringLiteral("Other")), planted));
   const auto before = AllFiles();
@@ -222,14 +206,7 @@ TEST_F(FarmBackupKillTest, AMarkerNamingOtherPathsThanItsRestoresIsLeftAsItIs) {
   ASSERT_TRUE(QFile::remove(Database()));
   ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
   WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
-  const pid_t child = RunInChild([&] {
-    JobProgress progress;
-    QString error;
-    RestoreFarm(QStringLiteral("Hill"), archive, progress, &error, [](RestoreStep step) {
-      if (step == RestoreStep::Marked) ::raise(SIGKILL);
-    });
-  });
-  ASSERT_TRUE(EndedByKill(child));
+  ASSERT_TRUE(KillRestoreAt(RestoreStep::Marked, archive));
   const QString marker = RestoreMarkerPath(QStringLiteral("Hill"));
   const auto writeMarker = [&](const QJsonObject& object) {
     QFile file(marker);
