@@ -58,13 +58,8 @@ QString RefusedModesFolder() {
   return folder;
 }
 
-void RunCaseWithModesRefused(const QString& folder) {
-  ASSERT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
+void RunCaseInCopy(const QProcessEnvironment& environment) {
   const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-  QProcessEnvironment environment = EnvironmentPreloading(QStringLiteral("libAcreRefusedModes.so"));
-  environment.insert(QString::fromLatin1(kFolderVariable), QFileInfo(folder).canonicalFilePath());
-  environment.remove(QString::fromLatin1(kMadeVariable));
-
   QProcess copy;
   copy.setProcessEnvironment(environment);
   copy.setProcessChannelMode(QProcess::MergedChannels);
@@ -75,10 +70,18 @@ void RunCaseWithModesRefused(const QString& folder) {
   ASSERT_TRUE(copy.waitForStarted(-1)) << copy.errorString().toStdString();
   copy.waitForFinished(-1);
   const QByteArray output = copy.readAll();
-  EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit) << output.toStdString();
-  EXPECT_EQ(copy.exitCode(), 0) << output.toStdString();
   // A copy that ran no case, or skipped it, ends well too.
-  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+  EXPECT_TRUE(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0 &&
+              output.contains("[  PASSED  ] 1 test."))
+      << "the copy of the test case failed:\n" << output.toStdString();
+}
+
+void RunCaseWithModesRefused(const QString& folder) {
+  ASSERT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
+  QProcessEnvironment environment = EnvironmentPreloading(QStringLiteral("libAcreRefusedModes.so"));
+  environment.insert(QString::fromLatin1(kFolderVariable), QFileInfo(folder).canonicalFilePath());
+  environment.remove(QString::fromLatin1(kMadeVariable));
+  RunCaseInCopy(environment);
 }
 
 ScopedModeOfNewFiles::ScopedModeOfNewFiles(mode_t mode) {

@@ -25,6 +25,10 @@ QStringList SanitizerRuntimes();
 // (after the sanitizer runtimes, before what LD_PRELOAD held already).
 QProcessEnvironment EnvironmentPreloading(const QString& library);
 
+// Runs the running test case again in a copy of this program with `environment`, and
+// waits until it has ended; the test fails, with the copy's output, when the copy does.
+void RunCaseInCopy(const QProcessEnvironment& environment);
+
 // In the copy: the folder (an absolute path without links or a final '/'); the test
 // fails when changes of mode are not refused there after all. Empty in the test
 // program itself.

@@ -1,0 +1,380 @@
+// The farm commands killed at every file-system call they make (SIGKILL, as a crash or a
+// power cut may end them between any two), each run followed by two starts of the
+// program: every farm ends wholly as it was or wholly as the user asked, sound, with its
+// pictures, nothing of the work left over, and the starts say only what is true.
+#include "db/AppFolderFarm.h"
+#include "db/FarmAfterKill.h"
+
+#include "core/dates/Clock.h"
+#include "core/files/AbandonedScratch.h"
+#include "db/farm/FarmBackup.h"
+#include "db/farm/FarmLock.h"
+#include "db/farm/FarmPending.h"
+#include "db/farm/FarmRename.h"
+#include "support/KillEveryCall.h"
+
+#include <initializer_list>
+
+namespace {
+
+// Where the program shows a picture row's copy: "<8-digit key>.BMP" in the farm's media
+// folder, whatever the original's extension (the fixture's originals are all pictures).
+QString PictureCopy(const QString& farm, int key, const QString&) {
+  return FarmMediaFolder(farm) + QString::asprintf("/%08d.BMP", key);
+}
+
+bool IsCallOnto(const FileCall& call, const QString& pathEnd) {
+  return call.call.startsWith(QStringLiteral("rename")) && call.second.endsWith(pathEnd);
+}
+
+// Takes the farm's lock as the commands do while they change its files.
+class HeldFarm {
+ public:
+  explicit HeldFarm(const QString& farm) { (void)TryLockFarm(DatabasesFolder(), farm, &lock_); }
+  ~HeldFarm() { ReleaseFarmLock(&lock_); }
+  HeldFarm(const HeldFarm&) = delete;
+  HeldFarm& operator=(const HeldFarm&) = delete;
+
+ private:
+  int lock_ = -1;
+};
+
+// The Rename command's work: the files under the farm's lock, then the backups.
+void RenameAsTheCommandDoes(const QString& from, const QString& to, bool backups) {
+  QString reason;
+  bool renamed = false;
+  {
+    HeldFarm held(from);
+    renamed = RenameFarmFiles(from, to, backups, &reason);
+  }
+  if (!renamed || !backups) return;
+  JobProgress progress;
+  (void)RenameFarmBackups(from, to, progress, &reason);
+  EndFarmRename(to);
+}
+
+void Restore(const QString& archive) {
+  JobProgress progress;
+  QString error;
+  (void)RestoreFarm(QStringLiteral("Hill"), archive, progress, &error);
+}
+
+// Another program makes Media/Dale, holding a file, while a rename to Dale writes its
+// marker: the media folder cannot follow the database.
+void PutAFolderInTheWayOfDale(const QString& scratch) {
+  if (!scratch.startsWith(DatabasesFolder())) return;
+  UncountedCalls anotherProgram;
+  QDir().mkpath(FarmMediaFolder(QStringLiteral("Dale")));
+  QFile file(FarmMediaFolder(QStringLiteral("Dale")) + QStringLiteral("/left.jpg"));
+  if (file.open(QIODevice::WriteOnly)) file.write("another farm's picture");
+}
+
+class FarmKillEveryCallTest : public AppFolderFarmTest {
+ protected:
+  // Each run makes its own application folder.
+  void SetUp() override { app_ = TestHome() + QStringLiteral("/Acrefield Manager/"); }
+
+  void FreshFolder() {
+    for (const char* folder : {"Databases", "Media", "Backups", "Temp"}) QDir().mkpath(app_ + folder);
+    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app_.toStdU16String().c_str());
+    SetClockForTests(QDateTime(QDate(2024, 3, 1), QTime(12, 0, 0)));
+  }
+
+  // The farm `farm` with `animals` animals, a media row and its copy for each key of
+  // `pictures`, and with pictures a file of the user's own in a sub-folder.
+  void AddFarm(const QString& farm, int animals, std::initializer_list<int> pictures) {
+    ASSERT_TRUE(CreateFarm(farm, animals));
+    for (const int key : pictures) {
+      const QString insert = QStringLiteral(
+                                 "INSERT INTO dbObjects (AFID_OBJ, AFID_XXX, TARGET, MODIFIED, ORIGINAL) "
+                                 "VALUES (%1, 1, 1, 0, '/photos/%2-%1.jpg')")
+                                 .arg(key)
+                                 .arg(farm);
+      ASSERT_EQ(SqliteExec(FarmDatabasePath(farm), insert.toUtf8().constData()), QString());
+      WriteMedia(farm + QString::asprintf("/%08d.BMP", key), 1500 + key, key);
+    }
+    if (pictures.size() > 0) WriteMedia(farm + QStringLiteral("/notes/field.pdf"), 700, 99);
+  }
+
+  void WriteFile(const QString& relative, const QByteArray& content) {
+    QFile file(app_ + relative);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+
+  // Hill as backed up (with its pictures or without a media folder), then changed: five
+  // animals and other pictures. `asItWas` and `asAsked` receive the folder before and
+  // after the restore, `archive` the backup.
+  void RestoreFixture(bool backupHasMedia, QString* archive, FarmFiles* asItWas, FarmFiles* asAsked) {
+    FreshFolder();
+    if (backupHasMedia)
+      AddFarm(QStringLiteral("Hill"), 2, {1, 2});
+    else
+      AddFarm(QStringLiteral("Hill"), 2, {});
+    JobProgress progress;
+    QString error;
+    ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QStringLiteral("spring"), progress, archive, &error),
+              ArchiveResult::Ok)
+        << error.toStdString();
+    *asAsked = FarmFilesOf(app_);
+    ASSERT_TRUE(QFile::remove(FarmDatabasePath(QStringLiteral("Hill"))));
+    QDir(FarmMediaFolder(QStringLiteral("Hill"))).removeRecursively();
+    AddFarm(QStringLiteral("Hill"), 5, {3, 4, 5});
+    *asItWas = FarmFilesOf(app_);
+  }
+
+  // Hill with two pictures and two backups (files that only bear a backup's name);
+  // answers the folder.
+  FarmFiles FarmWithBackups() {
+    FreshFolder();
+    AddFarm(QStringLiteral("Hill"), 2, {1, 2});
+    for (const char* name : {"Hill_20210305_140709.bdb", "Hill_20220101_000001.bdb"})
+      WriteFile(QStringLiteral("Backups/") + name, name);
+    return FarmFilesOf(app_);
+  }
+
+  // The folder once the rename of `from` to `to` is whole.
+  static FarmFiles Renamed(const FarmFiles& files, const QString& from, const QString& to, bool backups) {
+    FarmFiles renamed;
+    for (const auto& [name, content] : files) {
+      QString moved = name;
+      if (name == QStringLiteral("Databases/") + from + QStringLiteral(".db"))
+        moved = QStringLiteral("Databases/") + to + QStringLiteral(".db");
+      if (name.startsWith(QStringLiteral("Media/") + from + u'/'))
+        moved = QStringLiteral("Media/") + to + name.mid(6 + from.size());
+      if (backups && name.startsWith(QStringLiteral("Backups/") + from + u'_'))
+        moved = QStringLiteral("Backups/") + to + name.mid(8 + from.size());
+      renamed[moved] = content;
+    }
+    return renamed;
+  }
+
+  void Check(const KillRun& run, const std::vector<FarmFiles>& asItWas, const std::vector<FarmFiles>& asAsked,
+             QStringList faults = {}) {
+    faults << WholeFarmFaults(app_, run, asItWas, asAsked, PictureCopy);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+  }
+};
+
+TEST_F(FarmKillEveryCallTest, ARestoreEndsAsTheFarmWasOrAsTheBackup) {
+  if (!InCopyCountingCalls()) return;
+  for (const bool backupHasMedia : {true, false}) {
+    SCOPED_TRACE(backupHasMedia ? "a backup with media" : "a backup without media, over a farm with media");
+    QString archive;
+    FarmFiles asItWas, asAsked;
+    ForEachKillPoint({.setUp = [&] { RestoreFixture(backupHasMedia, &archive, &asItWas, &asAsked); },
+                      .writer = [&] { Restore(archive); },
+                      .start = FinishInterruptedFarmWorkLater,
+                      .folder = app_,
+                      .check = [&](const KillRun& run) { Check(run, {asItWas}, {asAsked}); }});
+  }
+}
+
+// The start that finishes a killed restore is killed too, at each of its calls: the
+// start after it still ends the restore one way or the other.
+TEST_F(FarmKillEveryCallTest, AStartKilledWhileItFinishesARestoreLeavesItWhole) {
+  if (!InCopyCountingCalls()) return;
+  const QString database = QStringLiteral("/Databases/Hill.db");
+  const struct {
+    const char* restoreKilled;
+    std::function<std::function<bool(const FileCall&)>()> killBefore;  // a fresh decision per run
+  } cases[] = {
+      {"between the two renames of the database",
+       [&] { return [&](const FileCall& call) { return IsCallOnto(call, database); }; }},
+      {"once the restored database was in",
+       [&] {
+         return [&, moved = false](const FileCall& call) mutable {
+           if (moved) return true;
+           moved = IsCallOnto(call, database);
+           return false;
+         };
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("the restore killed ") + c.restoreKilled);
+    QString archive;
+    FarmFiles asItWas, asAsked;
+    ForEachKillPoint({.setUp =
+                          [&] {
+                            RestoreFixture(true, &archive, &asItWas, &asAsked);
+                            ASSERT_TRUE(RunCountedWriter([&] { Restore(archive); }, c.killBefore()).killed);
+                          },
+                      .writer = [] { (void)FinishInterruptedFarmWork(); },
+                      .start = FinishInterruptedFarmWorkLater,
+                      .folder = app_,
+                      .check = [&](const KillRun& run) { Check(run, {asItWas}, {asAsked}); }});
+  }
+}
+
+TEST_F(FarmKillEveryCallTest, ARenameEndsWhollyUnderOneName) {
+  if (!InCopyCountingCalls()) return;
+  const struct {
+    const char* to;
+    bool backups;
+  } cases[] = {{"Dale", false}, {"Dale", true}, {"HILL", true}};
+  for (const auto& c : cases) {
+    const QString to = QString::fromLatin1(c.to);
+    SCOPED_TRACE("Hill renamed " + to.toStdString() + (c.backups ? " with its backups" : ""));
+    FarmFiles before;
+    ForEachKillPoint({.setUp = [&] { before = FarmWithBackups(); },
+                      .writer = [&] { RenameAsTheCommandDoes(QStringLiteral("Hill"), to, c.backups); },
+                      .start = FinishInterruptedFarmWorkLater,
+                      .folder = app_,
+                      .check =
+                          [&](const KillRun& run) {
+                            Check(run, {before}, {Renamed(before, QStringLiteral("Hill"), to, c.backups)});
+                          }});
+  }
+}
+
+// Another program makes a media folder of the new name while the rename runs: the
+// rename is refused once the database has moved, and the farm keeps its old name whole.
+TEST_F(FarmKillEveryCallTest, ARenameRefusedPartWayKeepsTheOldNameWhole) {
+  if (!InCopyCountingCalls()) return;
+  FarmFiles before, withTheOtherFolder;
+  ForEachKillPoint({.setUp =
+                        [&] {
+                          before = FarmWithBackups();
+                          withTheOtherFolder = before;
+                          withTheOtherFolder[QStringLiteral("Media/Dale/left.jpg")] =
+                              QCryptographicHash::hash("another farm's picture", QCryptographicHash::Sha1);
+                        },
+                    .writer =
+                        [] {
+                          SetScratchStepHookForTests(PutAFolderInTheWayOfDale);
+                          RenameAsTheCommandDoes(QStringLiteral("Hill"), QStringLiteral("Dale"), false);
+                        },
+                    .start = FinishInterruptedFarmWorkLater,
+                    .folder = app_,
+                    .check =
+                        [&](const KillRun& run) {
+                          Check(run, {before, withTheOtherFolder}, {});
+                        }});
+}
+
+// A rename of Hill to Dale was killed before its media folder moved; the user renames
+// the farm the list shows, Dale, to Vale. The start completes whichever is pending.
+TEST_F(FarmKillEveryCallTest, ARenameSettlingAKilledOneEndsUnderOneName) {
+  if (!InCopyCountingCalls()) return;
+  FarmFiles before;
+  ForEachKillPoint({.setUp =
+                        [&] {
+                          before = FarmWithBackups();
+                          const WriterRun killed = RunCountedWriter(
+                              [] { RenameAsTheCommandDoes(QStringLiteral("Hill"), QStringLiteral("Dale"), false); },
+                              [](const FileCall& call) { return IsCallOnto(call, QStringLiteral("/Media/Dale")); });
+                          ASSERT_TRUE(killed.killed);
+                        },
+                    .writer = [] { RenameAsTheCommandDoes(QStringLiteral("Dale"), QStringLiteral("Vale"), false); },
+                    .start = FinishInterruptedFarmWorkLater,
+                    .folder = app_,
+                    .check =
+                        [&](const KillRun& run) {
+                          Check(run, {Renamed(before, QStringLiteral("Hill"), QStringLiteral("Dale"), false)},
+                                {Renamed(before, QStringLiteral("Hill"), QStringLiteral("Vale"), false)});
+                        }});
+}
+
+// A farm deleted part way is whole or gone, its media folder with it: a new farm of its
+// name can be made.
+TEST_F(FarmKillEveryCallTest, ADeleteEndsWithTheFarmWholeOrGone) {
+  if (!InCopyCountingCalls()) return;
+  FarmFiles before, deleted;
+  ForEachKillPoint({.setUp =
+                        [&] {
+                          before = FarmWithBackups();
+                          deleted = before;
+                          std::erase_if(deleted, [](const auto& file) {
+                            return file.first == QStringLiteral("Databases/Hill.db") ||
+                                   file.first.startsWith(QStringLiteral("Media/Hill/"));
+                          });
+                        },
+                    .writer =
+                        [] {
+                          HeldFarm held(QStringLiteral("Hill"));
+                          (void)DeleteAcrefieldFiles(QStringLiteral("Hill"));
+                        },
+                    .start = FinishInterruptedFarmWorkLater,
+                    .folder = app_,
+                    .check =
+                        [&](const KillRun& run) {
+                          // Once Hill is gone, a new farm Hill can be made.
+                          const QString obstacle = QFileInfo::exists(FarmDatabasePath(QStringLiteral("Hill")))
+                                                       ? QString()
+                                                       : NewFarmObstacle(QStringLiteral("Hill"));
+                          Check(
+                              run, {before}, {deleted},
+                              obstacle.isEmpty() ? QStringList() : QStringList{QStringLiteral("refused: ") + obstacle});
+                        }});
+}
+
+// A backup killed part way leaves no archive or a whole one, and every earlier backup.
+TEST_F(FarmKillEveryCallTest, ABackupEndsWithItsArchiveWholeOrAbsent) {
+  if (!InCopyCountingCalls()) return;
+  FarmFiles before;
+  const QString archive = QStringLiteral("Backups/Hill_20240301_130000.bdb");
+  ForEachKillPoint(
+      {.setUp =
+           [&] {
+             FreshFolder();
+             AddFarm(QStringLiteral("Hill"), 2, {1, 2});
+             JobProgress progress;
+             QString path, error;
+             ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &error), ArchiveResult::Ok);
+             before = FarmFilesOf(app_);
+             SetClockForTests(QDateTime(QDate(2024, 3, 1), QTime(13, 0, 0)));
+           },
+       .writer =
+           [] {
+             JobProgress progress;
+             QString path, error;
+             (void)BackupFarm(QStringLiteral("Hill"), QStringLiteral("spring"), progress, &path, &error);
+           },
+       .start = FinishInterruptedFarmWorkLater,
+       .folder = app_,
+       .check =
+           [&](const KillRun& run) {
+             // Whole: it reads, and holds the database, every picture and the
+             // description.
+             std::vector<QString> names;
+             QString comment, error;
+             std::vector<FarmFiles> asAsked;
+             QStringList faults;
+             if (ReadArchiveNames(app_ + archive, &names, &error) == ArchiveResult::Ok &&
+                 ReadDatabaseEntryComment(app_ + archive, &comment, &error) == ArchiveResult::Ok) {
+               const QStringList held = QStringList(names.begin(), names.end()) << comment;
+               if (held != QStringList{"Hill.db", "00000001.BMP", "00000002.BMP", "notes/field.pdf", "spring"})
+                 faults << QStringLiteral("the archive holds ") + held.join(QStringLiteral(", "));
+               asAsked.push_back(before);
+               asAsked.back()[archive] = FarmFilesOf(app_)[archive];
+             }
+             Check(run, {before}, asAsked, faults);
+           }});
+}
+
+// A new farm is made whole under its name, or not at all.
+TEST_F(FarmKillEveryCallTest, ANewFarmEndsWholeOrAbsent) {
+  if (!InCopyCountingCalls()) return;
+  const QString dale = QStringLiteral("Databases/Dale.db");
+  QByteArray newFarm;
+  FarmFiles before, made;
+  ForEachKillPoint({.setUp =
+                        [&] {
+                          FreshFolder();
+                          if (newFarm.isEmpty()) {
+                            // The rows of a farm as the command makes it, once.
+                            ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Dale")).result, FarmCreateResult::Created);
+                            newFarm = FarmFilesOf(app_)[dale];
+                            ASSERT_TRUE(QFile::remove(app_ + dale));
+                          }
+                          before = FarmFilesOf(app_);
+                          made = before;
+                          made[dale] = newFarm;
+                        },
+                    .writer = [] { (void)CreateFarmDatabase(QStringLiteral("Dale")); },
+                    .start = FinishInterruptedFarmWorkLater,
+                    .folder = app_,
+                    .check = [&](const KillRun& run) { Check(run, {before}, {made}); }});
+}
+
+}  // namespace
