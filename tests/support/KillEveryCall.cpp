@@ -207,7 +207,7 @@ void ForEachKillPoint(const KillPoints& points) {
   const int only = qEnvironmentVariableIntValue("ACRE_KILL_AT_CALL");
 
   for (int k = 1; k <= calls + 1; ++k) {
-    if (only > 0 && k != only) continue;
+    if (only > 0 ? k != only : (k - 1) % points.parts != points.part) continue;
     if (!freshFixture()) return;
     const WriterRun run = RunWriter(points.writer, k, {});
     KillRun result;

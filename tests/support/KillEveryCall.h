@@ -78,6 +78,10 @@ struct KillPoints {
   std::function<QStringList()> start;         // what the next start of the program runs
   QString folder;                             // emptied before every setUp; the second start must leave it as it is
   std::function<void(const KillRun&)> check;  // what the files must be after the starts
+  // A writer of very many calls is run in parts, each a test of its own: this part takes
+  // the runs k with (k - 1) % parts == part.
+  int part = 0;
+  int parts = 1;
 };
 
 // Runs the writer killed at each of its calls in turn, and to its end, each time on a

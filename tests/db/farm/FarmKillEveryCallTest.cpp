@@ -352,8 +352,13 @@ TEST_F(FarmKillEveryCallTest, ABackupEndsWithItsArchiveWholeOrAbsent) {
            }});
 }
 
-// A new farm is made whole under its name, or not at all.
-TEST_F(FarmKillEveryCallTest, ANewFarmEndsWholeOrAbsent) {
+// A new farm is made whole under its name, or not at all. Its schema takes over a
+// thousand calls to write: the runs are shared among four tests.
+class FarmKillEveryCallOfANewFarm : public FarmKillEveryCallTest, public testing::WithParamInterface<int> {};
+constexpr int kNewFarmParts = 4;
+INSTANTIATE_TEST_SUITE_P(Parts, FarmKillEveryCallOfANewFarm, testing::Range(0, kNewFarmParts));
+
+TEST_P(FarmKillEveryCallOfANewFarm, ANewFarmEndsWholeOrAbsent) {
   if (!InCopyCountingCalls()) return;
   const QString dale = QStringLiteral("Databases/Dale.db");
   QByteArray newFarm;
@@ -374,7 +379,9 @@ TEST_F(FarmKillEveryCallTest, ANewFarmEndsWholeOrAbsent) {
                     .writer = [] { (void)CreateFarmDatabase(QStringLiteral("Dale")); },
                     .start = FinishInterruptedFarmWorkLater,
                     .folder = app_,
-                    .check = [&](const KillRun& run) { Check(run, {before}, {made}); }});
+                    .check = [&](const KillRun& run) { Check(run, {before}, {made}); },
+                    .part = GetParam(),
+                    .parts = kNewFarmParts});
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // cut ends them), then the next start: the farm ends whole under one name, its database,
 // its media and, when asked, its backups together.
 #include "db/AppFolderFarm.h"
-
+#include "core/files/FileNames.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmPending.h"
