@@ -52,9 +52,6 @@ namespace {
 // Placement writes go to a file on disk; a drag sends many resize events, so the last
 // values are written once the drag pauses, and at the latest when the dialog hides.
 constexpr int kPlacementSaveDelayMs = 250;
-// Geometry changes this close together belong to one change of the window (a drag step,
-// or a window manager maximizing it).
-constexpr qint64 kGeometryBurstMs = 100;
 // How long after showing a window, and how often, its frame is looked for.
 constexpr int kFrameCheckMs = 50;
 constexpr int kFrameChecks = 60;
@@ -114,7 +111,6 @@ DialogLayout::DialogLayout(QWidget* dialog) : QObject(dialog), dialog_(dialog) {
   frameTimer_ = new QTimer(this);
   frameTimer_->setInterval(kFrameCheckMs);
   connect(frameTimer_, &QTimer::timeout, this, &DialogLayout::keepFrameOnScreen);
-  clock_.start();
 }
 
 DialogLayout::~DialogLayout() {
@@ -893,11 +889,24 @@ void DialogLayout::keepFrameOnScreen() {
   dialog_->setGeometry(ClampPlacement(dialog_->geometry(), dialog_->minimumSize(), area - *frame));
 }
 
+// Whether `window`, with the frame the window manager puts around it, is as large as the
+// available area of its screen (a pixel each way aside, for the rounding of a fractional
+// scale): the size a window manager gives a window it maximizes. Its place aside: the
+// window learns its new size a step before its new place.
+static bool AsLargeAsItsScreen(const QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (!screen) return false;
+  const QSize framed = (window->geometry() + FrameAround(window).value_or(QMargins())).size();
+  const QSize area = screen->availableGeometry().size();
+  return framed.width() >= area.width() - 2 && framed.height() >= area.height() - 2;
+}
+
 void DialogLayout::noteNormalGeometry() {
-  const qint64 now = clock_.elapsed();
-  if (now - latestNormalAtMs_ > kGeometryBurstMs) settledNormal_ = latestNormal_;
+  // A window manager may send the maximized size before it says that the window is
+  // maximized: a moment before or, on a busy machine, long before, the size and the place
+  // one after the other. Such a size is not one the window returns to.
+  if (AsLargeAsItsScreen(dialog_)) return;
   latestNormal_ = dialog_->geometry();
-  latestNormalAtMs_ = now;
 }
 
 void DialogLayout::onResized() {
@@ -929,16 +938,6 @@ void DialogLayout::onMoved() {
   moved_ = false;
 }
 
-// Whether the frame of `window` covers the available area of its screen (a pixel each
-// way aside, for the rounding of a fractional scale): the size a window manager gives a
-// window it maximizes.
-static bool FillsItsScreen(const QWidget* window) {
-  const QScreen* screen = window->screen();
-  if (!screen) return false;
-  const QRect frame = window->geometry() + FrameAround(window).value_or(QMargins());
-  return frame.contains(screen->availableGeometry().adjusted(1, 1, -1, -1));
-}
-
 void DialogLayout::onWindowStateChanged() {
   if (placementRestoring_ || maximizedValueName_.isEmpty()) return;
   const Qt::WindowStates state = dialog_->windowState();
@@ -946,12 +945,8 @@ void DialogLayout::onWindowStateChanged() {
   if (state & Qt::WindowMinimized) return;
   if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
     // What the window returns to is kept: the geometry it had before, not the maximized
-    // size a window manager may have sent just before the state. That size comes a moment
-    // before, or, on a busy machine, long before: it is the geometry the window has now,
-    // filling its screen's area.
-    const bool justChanged = clock_.elapsed() - latestNormalAtMs_ <= kGeometryBurstMs;
-    const bool sentMaximized = latestNormal_ == dialog_->geometry() && FillsItsScreen(dialog_);
-    const QRect normal = justChanged || sentMaximized ? settledNormal_ : latestNormal_;
+    // size a window manager may have sent before the state.
+    const QRect normal = latestNormal_;
     if (normal.isValid()) {
       pendingSize_ = true;
       pendingSizeValue_ = PackPlacement(normal.width(), normal.height());

@@ -12,7 +12,6 @@
 #include "core/texts/TextTable.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -212,13 +211,9 @@ class DialogLayout : public QObject {
   uint32_t storedSizeValue_ = 0;  // what the store holds, so unchanged values are not rewritten
   uint32_t storedPositionValue_ = 0;
   uint32_t storedMaximizedValue_ = 0;
-  // The window's geometry in its normal state as the last resize or move left it, and as
-  // it was before the last burst of them (a window manager sends the maximized size a
-  // moment before the maximized state).
+  // The window's geometry in its normal state as the last resize or move left it, the
+  // maximized size a window manager sends before the state left out.
   QRect latestNormal_;
-  QRect settledNormal_;
-  qint64 latestNormalAtMs_ = 0;
-  QElapsedTimer clock_;
   bool shown_ = false;
   QTimer* saveTimer_ = nullptr;
   // A saved placement was kept before the window manager's frame was known: once it is,

@@ -139,11 +139,8 @@ TEST(DISABLED_DesktopProbe, MaximizeAndOpenAgain) {
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStateLimitMs));
     dialog.resize(420, 260);
-    // The user's pause between resizing and maximizing, which is no moment: what comes
-    // just before the maximized state is taken for the maximized size the window
-    // manager sends first.
-    QTest::qWait(800);
     normal = dialog.size();
+    // At once, before the window manager has answered the resize.
     dialog.showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized() && dialog.width() > normal.width(); }, kStateLimitMs));
     dialog.close();

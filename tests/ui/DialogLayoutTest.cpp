@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -235,11 +236,8 @@ TEST(DialogLayout, PlacementIsSavedAndComesBackAtTheNextOpen) {
     again.layout->flushPlacement();
     EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(again.geometry().x(), again.geometry().y()));
     EXPECT_EQ(again.x(), 30);
-    // Maximizing does not save the size. Geometry changes close together count as one
-    // change of the window (a window manager sends the maximized size just before the
-    // state), so the user's resize is let settle first, as a user's hand would.
+    // Maximizing does not save the size, however soon after the user's resize it comes.
     const uint32_t before = Stored(u"SampleSize");
-    QTest::qWait(150);
     again.showMaximized();
     Settle();
     again.layout->flushPlacement();
@@ -249,13 +247,24 @@ TEST(DialogLayout, PlacementIsSavedAndComesBackAtTheNextOpen) {
 }
 
 // A window closed maximized opens maximized again, and keeps the size and place it had
-// before it was maximized for when the user restores it.
+// before it was maximized for when the user restores it, however soon after the user's
+// last resize it was maximized.
 TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
-  // The window manager's maximized size may come before the state: just before it, or on
-  // a busy machine long before it, filling the screen's area. Neither is the size the
-  // window returns to.
-  for (const bool busy : {false, true}) {
-    SCOPED_TRACE(busy ? "the maximized size long before the state" : "the maximized size just before the state");
+  // How the window system maximizes the window: the state first and the size after it, or
+  // the maximized size first (a window manager's order), in one change or in two (the size,
+  // then the place), a moment or, on a busy machine, long before the state.
+  enum class Order { StateFirst, SizeJustBefore, SizeLongBefore, SizeThenPlaceApart };
+  const struct {
+    Order order;
+    const char* what;
+  } cases[] = {{Order::StateFirst, "the state before the maximized size"},
+               {Order::SizeJustBefore, "the maximized size just before the state"},
+               {Order::SizeLongBefore, "the maximized size long before the state"},
+               {Order::SizeThenPlaceApart, "the maximized size and place a busy moment apart"}};
+  // How long a busy machine holds the window's events up between two of them.
+  constexpr unsigned long kBusyMs = 250;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     QRect normal;
     {
       SampleDialog dialog;
@@ -265,12 +274,21 @@ TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
       dialog.move(60, 70);
       Settle();
       normal = dialog.geometry();
-      QTest::qWait(150);
-      if (busy) {
-        dialog.setGeometry(dialog.screen()->availableGeometry());
-        QTest::qWait(300);
-      } else {
-        dialog.resize(normal.size() + QSize(300, 200));
+      // Where the window system puts the inside of a maximized window.
+      const QRect maximized = dialog.screen()->availableGeometry() - dialog.windowHandle()->frameMargins();
+      switch (c.order) {
+        case Order::StateFirst: break;
+        case Order::SizeJustBefore: dialog.setGeometry(maximized); break;
+        case Order::SizeLongBefore:
+          dialog.setGeometry(maximized);
+          Settle();
+          QTest::qSleep(kBusyMs);
+          break;
+        case Order::SizeThenPlaceApart:
+          dialog.resize(maximized.size());
+          QTest::qSleep(kBusyMs);
+          dialog.move(maximized.topLeft());
+          break;
       }
       dialog.setWindowState(Qt::WindowMaximized);
       Settle();
@@ -287,7 +305,7 @@ TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
       Settle();
       EXPECT_TRUE(again.isMaximized());
       again.showNormal();
-      Settle();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return again.size() == again.windowHandle()->size(); }));
       EXPECT_EQ(again.size(), normal.size()) << "restored to the size it had before";
       EXPECT_EQ(Stored(u"SampleMaximized"), 0u);
       again.close();

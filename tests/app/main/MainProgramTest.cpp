@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QWindow>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -142,10 +143,9 @@ TEST_F(MainProgramTest, TheWindowClosedMaximizedOpensMaximizedAndKeepsItsSizeBef
     PlanMainWindow(script, [&](MainDlg& main) {
       // Taller than it opened (the test screen is no wider than the window).
       main.resize(main.size() + QSize(0, 30));
-      QTest::qWait(150);
       normal = main.size();
+      // At once, as a user may.
       main.showMaximized();
-      QTest::qWait(50);
       ExitProgram(main);
     });
     EXPECT_EQ(AcrefieldMain(), 0);
@@ -159,7 +159,8 @@ TEST_F(MainProgramTest, TheWindowClosedMaximizedOpensMaximizedAndKeepsItsSizeBef
   PlanMainWindow(script, [&](MainDlg& main) {
     wasMaximized = main.isMaximized();
     main.showNormal();
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.size() == main.windowHandle()->size(); }))
+        << "the window system's size never came";
     restored = main.size();
     ExitProgram(main);
   });
