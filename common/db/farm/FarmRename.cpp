@@ -123,8 +123,9 @@ bool BothDatabases(const MarkedRename& rename, const QString& marker, QString* s
                      backups, marker);
     return false;
   }
-  *said = QStringLiteral("%1 could not be completed: %2 and %3 are both there; %4 is left as it is.")
-              .arg(Title(rename), from, to, marker);
+  *said = QStringLiteral("%1 could not be completed: %2 and %3 are both there; %4 is left as it is. Move away the one "
+                         "that is not the farm %5; the next start then completes the rename.")
+              .arg(Title(rename), from, to, marker, rename.from);
   return false;
 }
 

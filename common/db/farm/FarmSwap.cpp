@@ -457,8 +457,9 @@ QString ReplacedFilePath(const QString& path) { return AsidePath(path); }
 QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm) {
   const MarkerFile file = ReadMarkerFile(MarkerIn(databasesFolder, farm));
   MarkedSwap swap;
-  if (!file.there || !JudgeSwap(file, TempFolder(), FarmDatabaseFiles(databasesFolder), &swap).flaw.isEmpty())
-    return {};
+  // The scratch folders of restores lie in the Temp folder beside the databases folder.
+  const QString temp = QDir::cleanPath(databasesFolder + QStringLiteral("../Temp"));
+  if (!file.there || !JudgeSwap(file, temp, FarmDatabaseFiles(databasesFolder), &swap).flaw.isEmpty()) return {};
   return QStringLiteral("a restore of it by the user %1 is not finished (%2); the next start of the program by that "
                         "user finishes it")
       .arg(UserAccountName(file.owner), file.path);
