@@ -153,7 +153,8 @@ QString FarmChangeRefusal(uid_t user, const QStringList& farms, const FarmDataba
 MarkerStanding JudgeMarker(const MarkerFile& file, const QStringList& named, const QString& formatFlaw,
                            const FarmDatabaseFiles& files, FarmChange change) {
   MarkerStanding standing{named, {}};
-  if (!file.Trusted()) standing.flaw = file.flaw;
+  if (!file.there) standing.flaw = QStringLiteral("it is gone");
+  else if (!file.Trusted()) standing.flaw = file.flaw;
   else if (file.size == 0) standing.flaw = QStringLiteral("it is empty");
   else if (file.readable && !formatFlaw.isEmpty()) standing.flaw = formatFlaw;
   else standing.flaw = FarmChangeRefusal(file.owner, named, files, change);
