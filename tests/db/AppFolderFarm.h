@@ -117,5 +117,12 @@ class AppFolderFarmTest : public testing::Test {
     return files;
   }
 
+  // A file of `content` at `path`, as another program or user could put it there.
+  static void PlantFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(content), content.size());
+  }
+
   QString app_;
 };

@@ -98,6 +98,29 @@ int DeleteBelow(int dirFd, const QString& suffix) {
   return 0;
 }
 
+// Whether anything but folders lies below the open folder `dirFd` (which it closes not),
+// reached through descriptors as DeleteBelow does; true where a folder cannot be listed.
+bool HoldsFilesBelow(int dirFd) {
+  const int walkFd = ::dup(dirFd);
+  if (walkFd < 0) return true;
+  DirPtr dir(::fdopendir(walkFd));
+  if (!dir) {
+    ::close(walkFd);
+    return true;
+  }
+  for (const QString& name : EntryNames(dir.get())) {
+    const QByteArray native = Native(name);
+    struct stat st {};
+    if (::fstatat(dirFd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return true;
+    const int subFd = ::openat(dirFd, native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (subFd < 0) return true;
+    const bool holds = HoldsFilesBelow(subFd);
+    ::close(subFd);
+    if (holds) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsHiddenFileName(const QString& name) { return name.startsWith(u'.'); }
@@ -163,7 +186,16 @@ int DeleteFolderFiles(const QString& folder, const QString& suffix) {
 
 bool IsFolderEmpty(const QString& folder) {
   DirPtr dir(::opendir(Native(folder).constData()));
-  return !dir || EntryNames(dir.get()).isEmpty();
+  if (!dir) return errno == ENOENT;
+  return EntryNames(dir.get()).isEmpty();
+}
+
+bool FolderHoldsFiles(const QString& folder) {
+  const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno != ENOENT;
+  const int result = HoldsFilesBelow(fd);
+  ::close(fd);
+  return result;
 }
 
 int WriteAllBytes(int fd, const char* data, size_t size) {

@@ -39,8 +39,14 @@ bool RenameNoReplace(const QString& from, const QString& to, QString* error = nu
 // 0 when all went well.
 int DeleteFolderFiles(const QString& folder, const QString& suffix);
 
-// True when `folder` holds nothing, or cannot be listed.
+// True when `folder` holds nothing, or is not there; false when it holds anything or
+// cannot be listed (what this user cannot see may be there all the same).
 bool IsFolderEmpty(const QString& folder);
+
+// Whether anything but folders lies in `folder` or any folder below it (a file, a link);
+// true too when it or a folder below it cannot be listed, and for a link in its place.
+// False when it is not there.
+bool FolderHoldsFiles(const QString& folder);
 
 // The system's text for an errno value.
 QString SystemErrorText(int error);

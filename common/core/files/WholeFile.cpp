@@ -109,6 +109,7 @@ QString FolderOf(const QString& path) {
 // of the plain file at `path` that it will replace, or the one asked for a new file.
 std::optional<mode_t> SettledMode(FileAccess access, const QString& path, std::optional<mode_t> newFileMode) {
   if (access == FileAccess::Private) return mode_t(0600);
+  if (access == FileAccess::OwnerWritable) return mode_t(0644);
   if (access == FileAccess::FarmFile) return std::nullopt;
   struct stat info {};
   if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))
@@ -130,8 +131,13 @@ QString GiveSettledMode(int fd, mode_t mode, FileAccess access) {
   if (::fchmod(fd, mode) == 0) return {};
   const int refusal = errno;
   if (!IsModeChangeRefused(refusal)) return SystemErrorText(refusal);
-  if (access != FileAccess::Private) return {};
   struct stat made {};
+  if (access == FileAccess::OwnerWritable) {
+    if (::fstat(fd, &made) == 0 && (made.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {};
+    return QStringLiteral("other users could change it here, as the file system will not keep them from it (%1)")
+        .arg(SystemErrorText(refusal));
+  }
+  if (access != FileAccess::Private) return {};
   if (::fstat(fd, &made) == 0 && (made.st_mode & (S_IRWXG | S_IRWXO)) == 0) return {};
   return QStringLiteral("other users could read it here, as the file system will not make it private (%1)")
       .arg(SystemErrorText(refusal));

@@ -34,6 +34,10 @@ enum class FileAccess {
   // files, for what belongs to the farm (its pictures), which every user who may read the
   // farm must read
   FarmFile,
+  // 0644 whatever the umask and whatever it replaces: a file every user may read and only
+  // its writer may change, which other users' programs must be able to tell as its
+  // writer's own (the markers of work pending on farms)
+  OwnerWritable,
 };
 
 class WholeFile {

@@ -3,7 +3,6 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
 #include "core/files/UserAccounts.h"
-#include "core/files/WholeFile.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
@@ -35,24 +34,24 @@ bool WriteDeleteMarker(const MarkedDelete& marked, QString* reason) {
   QJsonObject object;
   object[QStringLiteral("farm")] = marked.farm;
   object[QStringLiteral("database")] = marked.database;
-  WholeFile file(DeleteMarkerPath(marked.farm));
-  bool written = file.Open(reason);
-  if (written) {
-    file.device().write(QJsonDocument(object).toJson());
-    written = file.Commit(reason);  // answers a failed write too
-  }
-  if (!written) *reason = file.path() + QStringLiteral(": ") + *reason;
-  return written;
+  return WriteMarkerFile(DeleteMarkerPath(marked.farm), QJsonDocument(object).toJson(), reason);
 }
 
-bool ReadDeleteMarker(const QString& path, MarkedDelete* marked) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QJsonObject object = QJsonDocument::fromJson(file.read(64 * 1024)).object();
-  marked->farm = object[QStringLiteral("farm")].toString();
-  marked->database = object[QStringLiteral("database")].toString();
-  return CheckFarmName(marked->farm, false) == FarmNameCheck::Valid && !marked->database.isEmpty() &&
-         QFileInfo(DeleteMarkerPath(marked->farm)).fileName() == QFileInfo(path).fileName();
+// A delete marker as this user finds it: what it names and whether it holds it
+// (JudgeMarker). Only one that is readable, names the farm of its name and that a program
+// of its user could have written stands for a delete (`marked`).
+MarkerStanding JudgeDelete(const MarkerFile& file, const FarmDatabaseFiles& farms, MarkedDelete* marked) {
+  QString formatFlaw;
+  if (file.readable) {
+    const QJsonObject object = QJsonDocument::fromJson(file.content).object();
+    marked->farm = object[QStringLiteral("farm")].toString();
+    marked->database = object[QStringLiteral("database")].toString();
+    if (CheckFarmName(marked->farm, false) != FarmNameCheck::Valid || marked->database.isEmpty())
+      formatFlaw = QStringLiteral("not a delete this program can finish");
+    else if (u'.' + marked->farm.toLower() + kDeleteSuffix != QFileInfo(file.path).fileName())
+      formatFlaw = QStringLiteral("names the farm %1, which is not the farm of its name").arg(marked->farm);
+  }
+  return JudgeMarker(file, {MarkerFarm(file.path, kDeleteSuffix)}, formatFlaw, farms, FarmChange::RenameOrDelete);
 }
 
 // What goes once the database is gone: the engine's side files, then the media folder.
@@ -92,24 +91,37 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason) {
 
 QString PendingDeleteOf(const QString& farm, const QString& databasesFolder) {
   if (databasesFolder.isEmpty() && ApplicationFolderPath().isEmpty()) return {};
-  const QString marker = (databasesFolder.isEmpty() ? DatabasesFolder() : databasesFolder) +
-                         QFileInfo(DeleteMarkerPath(farm)).fileName();
-  struct stat info {};
-  if (::lstat(QFile::encodeName(marker).constData(), &info) != 0) return {};
+  const QString folder = databasesFolder.isEmpty() ? DatabasesFolder() : databasesFolder;
+  const MarkerFile file = ReadMarkerFile(folder + QFileInfo(DeleteMarkerPath(farm)).fileName());
+  MarkedDelete marked;
+  if (!file.there || !JudgeDelete(file, FarmDatabaseFiles(folder), &marked).flaw.isEmpty()) return {};
   return QStringLiteral("a delete of it by the user %1 is not finished (%2); the next start of the program by that "
                         "user finishes it")
-      .arg(UserAccountName(info.st_uid), marker);
+      .arg(UserAccountName(file.owner), file.path);
 }
 
 QStringList FinishInterruptedDeletes() {
   QStringList left;
   if (ApplicationFolderPath().isEmpty()) return left;
-  for (const QString& name : MarkerNames(kDeleteSuffix)) {
-    const QString marker = DatabasesFolder() + name;
-    if (!IsOwnMarker(marker, &left)) continue;
+  const FarmDatabaseFiles farms(DatabasesFolder());
+  MarkersLeft others(DatabasesFolder(), QStringLiteral("delete"));
+  const QString databases = DatabasesFolder();
+  for (const QString& name : MarkerNames(kDeleteSuffix, databases)) {
+    const QString marker = databases + name;
+    const MarkerFile file = ReadMarkerFile(marker);
+    if (!file.there) continue;
     MarkedDelete marked;
-    if (!ReadDeleteMarker(marker, &marked)) {
-      left << marker + QStringLiteral(": not a delete this program can finish; left as it is");
+    const MarkerStanding standing = JudgeDelete(file, farms, &marked);
+    if (!standing.flaw.isEmpty()) {
+      if (MarkersLeft::Concerns(file, standing.farms, farms)) others.Stray(file, standing.flaw);
+      continue;
+    }
+    if (file.owner != ::geteuid()) {
+      others.Pending(file);
+      continue;
+    }
+    if (!file.readable) {
+      left << marker + QStringLiteral(": cannot be read (%1); left as it is").arg(SystemErrorText(EACCES));
       continue;
     }
     int lock = -1;
@@ -141,5 +153,5 @@ QStringList FinishInterruptedDeletes() {
     QFile::remove(marker);
     ReleaseFarmLock(&lock);
   }
-  return left;
+  return left + others.Lines();
 }

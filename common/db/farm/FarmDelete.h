@@ -20,12 +20,14 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason = nullptr);
 QString DeleteMarkerPath(const QString& farm);
 
 // A delete, this user's or another's, that is still pending for `farm`: what it is, its
-// marker and whose start finishes it. Empty when there is none. `databasesFolder`:
+// marker and whose start finishes it. Empty when there is none, or its marker holds
+// nothing (FarmMarkers.h). `databasesFolder`:
 // another folder of farms than the application folder's.
 QString PendingDeleteOf(const QString& farm, const QString& databasesFolder = {});
 
-// Finishes every delete that a killed program of this user left behind, for farms whose
-// lock it can take: one whose database is gone loses its media folder too, one whose
+// Finishes every delete that a killed program of this user left behind, for farms of
+// this user's whose lock it can take (another user's marker, and one that holds nothing,
+// are said and left): one whose database is gone loses its media folder too, one whose
 // database is still the farm's is dropped, the farm whole. Answers, one line each, what
 // the user is to be told.
 QStringList FinishInterruptedDeletes();

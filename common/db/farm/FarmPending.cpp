@@ -9,7 +9,6 @@
 #include "db/farm/FarmSwap.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,29 +16,28 @@
 namespace {
 
 // A media folder of `farm`'s name that a farm made under that name would take for its own
-// and sweep: one holding files, or one this user cannot list (it may hold another user's
-// pictures just the same).
+// and sweep: one holding files in it or a folder below, one this user cannot list (it may
+// hold another user's pictures just the same), or a link in its place. Empty folders
+// alone hold nothing to lose.
 FarmObstacle MediaFolderInUse(const QString& farm) {
   const QString media = FarmMediaFolder(farm);
-  const QFileInfo folder(media);
-  if (!folder.exists() && !folder.isSymLink()) return {};
-  if (folder.isDir() && !folder.isSymLink() && folder.isReadable() && IsFolderEmpty(media)) return {};
+  if (!FolderHoldsFiles(media)) return {};
   return {FarmObstacle::MediaInUse,
           QStringLiteral("its media folder %1 is there and not empty, perhaps holding the pictures of a farm that had "
                          "this name")
               .arg(media)};
 }
 
-// A farm database this user may not read and write: in a shared folder, another user's
-// private farm, which only its owner may rename or delete.
+// Another user's farm, which only its owner (or the administrator) may rename or delete,
+// even where the folder lets every user move its files. A user's own farm is this user's
+// to rename and delete whatever its mode.
 FarmObstacle NotTheUsersFarm(const QString& farm) {
   const QString database = FarmDatabasePath(farm);
-  const QByteArray path = QFile::encodeName(database);
   struct stat info {};
-  if (::lstat(path.constData(), &info) != 0 || ::access(path.constData(), R_OK | W_OK) == 0) return {};
+  const uid_t user = ::geteuid();
+  if (::lstat(QFile::encodeName(database).constData(), &info) != 0 || info.st_uid == user || user == 0) return {};
   return {FarmObstacle::NotOwner,
-          QStringLiteral("the farm belongs to the user %1, and this user may not open and change %2; only that user "
-                         "may rename or delete it")
+          QStringLiteral("the farm belongs to the user %1 (%2); only that user may rename or delete it")
               .arg(UserAccountName(info.st_uid), database)};
 }
 
@@ -72,6 +70,9 @@ FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const
                          (command == FarmCommand::Restore && ExistingFarmName(farm).isEmpty());
   if (makesFarm)
     if (FarmObstacle media = MediaFolderInUse(farm); media) return media;
+  // A rename makes the farm of its new name as New would.
+  if (names.size() > 1)
+    if (FarmObstacle media = MediaFolderInUse(names.back()); media) return media;
   return {};
 }
 

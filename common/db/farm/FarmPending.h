@@ -18,7 +18,7 @@ struct FarmObstacle {
     PendingRename,   // a rename naming one of the names is not finished, nor could be settled now
     PendingDelete,   // a delete of one of the names is not finished
     MediaInUse,      // the media folder of the name holds files, perhaps another farm's
-    NotOwner,        // the farm is another user's, which this user may not open and change
+    NotOwner,        // the farm is another user's, which only its owner may rename or delete
   };
   Kind kind = None;
   QString reason;  // a clause naming what, whose and what to do: "a restore of it by ..."
@@ -26,9 +26,10 @@ struct FarmObstacle {
 };
 
 // What stands in the way of `command` on `farm` (and, for a rename, on its new name
-// `newName`): a pending restore, rename or delete of either name, a media folder holding
-// files that a new farm would take (New, and a Restore that makes the farm), a farm this
-// user may not open and change (Rename, Delete). Open, Rename, Delete and Restore first
+// `newName`): a pending restore, rename or delete of either name (a marker that holds the
+// name, FarmMarkers.h), a media folder holding files that a new farm would take (New, a
+// Restore that makes the farm, a rename's new name), another user's farm (Rename,
+// Delete). Open, Rename, Delete and Restore first
 // settle what this user's own killed renames left pending for `farm`, whose lock their
 // caller holds (one whose database moved is completed, one whose database never moved is
 // dropped); New settles nothing.
@@ -41,6 +42,7 @@ FarmObstacle PendingFarmWork(const QString& databasesFolder, const QString& farm
 
 // Finishes, or undoes where it cannot be finished, every rename, delete and restore that
 // a killed program of this user left behind, then removes the scratch files of killed
-// jobs. Answers, one line each, what the user is to be told. What the next start of the
+// jobs. Answers, one line each, what the user is to be told, markers of other users and
+// markers that hold nothing summed up when there are many. What the next start of the
 // main program runs before any farm is opened.
 QStringList FinishInterruptedFarmWork();

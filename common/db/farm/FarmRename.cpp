@@ -3,9 +3,7 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
 #include "core/files/UserAccounts.h"
-#include "core/files/WholeFile.h"
 #include "core/ProgressJob.h"
-#include "core/texts/CaseFold.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
@@ -19,6 +17,7 @@
 #include <cerrno>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,19 +47,11 @@ bool WriteRenameMarker(const MarkedRename& rename, QString* reason) {
   object[QStringLiteral("to")] = rename.to;
   object[QStringLiteral("backups")] = rename.backups;
   object[QStringLiteral("database")] = rename.database;
-  WholeFile file(RenameMarkerPath(rename.to));
-  bool written = file.Open(reason);
-  if (written) {
-    file.device().write(QJsonDocument(object).toJson());
-    written = file.Commit(reason);  // answers a failed write too
-  }
-  return written;
+  return WriteMarkerFile(RenameMarkerPath(rename.to), QJsonDocument(object).toJson(), reason);
 }
 
-bool ReadRenameMarker(const QString& path, MarkedRename* rename) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QJsonObject object = QJsonDocument::fromJson(file.read(64 * 1024)).object();
+bool ParseRenameMarker(const QByteArray& content, MarkedRename* rename) {
+  const QJsonObject object = QJsonDocument::fromJson(content).object();
   rename->from = object[QStringLiteral("from")].toString();
   rename->to = object[QStringLiteral("to")].toString();
   rename->backups = object[QStringLiteral("backups")].toBool();
@@ -69,11 +60,23 @@ bool ReadRenameMarker(const QString& path, MarkedRename* rename) {
          CheckFarmName(rename->to, false) == FarmNameCheck::Valid && rename->from != rename->to;
 }
 
-// A marker that stands for a rename: readable, and at the name its new name gives it.
-// Others are never acted on.
-bool ReadPendingRename(const QString& name, MarkedRename* rename) {
-  return ReadRenameMarker(DatabasesFolder() + name, rename) &&
-         QFileInfo(RenameMarkerPath(rename->to)).fileName() == name;
+// A rename marker as this user finds it, in the folder of farms `folder`: what it names
+// and whether it holds them (JudgeMarker). Only a marker that is readable, at the name
+// its new name gives it, and one a program of its user could have written, stands for
+// a rename (`rename`); one this user cannot read names at least the farm of its name.
+MarkerStanding JudgeRename(const MarkerFile& file, const FarmDatabaseFiles& farms, MarkedRename* rename) {
+  const QString name = QFileInfo(file.path).fileName();
+  QStringList named{MarkerFarm(file.path, kRenameSuffix)};
+  QString formatFlaw;
+  if (file.readable) {
+    if (!ParseRenameMarker(file.content, rename))
+      formatFlaw = QStringLiteral("not a rename this program can finish");
+    else if (u'.' + rename->to.toLower() + kRenameSuffix != name)
+      formatFlaw = QStringLiteral("names the farm %1, which is not the farm of its name").arg(rename->to);
+    else
+      named = {rename->from, rename->to};
+  }
+  return JudgeMarker(file, named, formatFlaw, farms, FarmChange::RenameOrDelete);
 }
 
 QString Title(const MarkedRename& rename) { return QStringLiteral("The rename of %1 to %2").arg(rename.from, rename.to); }
@@ -120,8 +123,9 @@ bool BothDatabases(const MarkedRename& rename, const QString& marker, QString* s
                      backups, marker);
     return false;
   }
-  *said = QStringLiteral("%1 could not be completed: %2 and %3 are both there; %4 is left as it is.")
-              .arg(Title(rename), from, to, marker);
+  *said = QStringLiteral("%1 could not be completed: %2 and %3 are both there; %4 is left as it is. Move away the one "
+                         "that is not the farm %5; the next start then completes the rename.")
+              .arg(Title(rename), from, to, marker, rename.from);
   return false;
 }
 
@@ -191,14 +195,17 @@ QString NewNameTaken(const QString& from, const QString& to, bool backups) {
 }  // namespace
 
 bool SettlePendingRenames(const QString& farm, QString* reason) {
-  for (const QString& name : MarkerNames(kRenameSuffix)) {
+  const FarmDatabaseFiles farms(DatabasesFolder());
+  const QString databases = DatabasesFolder();
+  for (const QString& name : MarkerNames(kRenameSuffix, databases)) {
+    const QString marker = databases + name;
+    const MarkerFile file = ReadMarkerFile(marker);
     MarkedRename pending;
-    if (!ReadPendingRename(name, &pending) || !NamesFarm(pending, farm)) continue;
-    const QString marker = DatabasesFolder() + name;
-    QStringList left;
-    if (!IsOwnMarker(marker, &left)) {
-      if (left.isEmpty()) continue;
-      *reason = left.front();
+    const MarkerStanding standing = JudgeRename(file, farms, &pending);
+    if (!standing.flaw.isEmpty() || !file.readable || !NamesFarm(pending, farm)) continue;
+    if (file.owner != ::geteuid()) {
+      *reason = marker + QStringLiteral(": left by the user %1, for that user's next start to finish")
+                             .arg(UserAccountName(file.owner));
       return false;
     }
     const bool oldThere = EntryThere(FarmDatabasePath(pending.from));
@@ -265,19 +272,22 @@ void EndFarmRename(const QString& to) { QFile::remove(RenameMarkerPath(to)); }
 QString PendingRenameOf(const QString& farm, const QString& databasesFolder) {
   if (databasesFolder.isEmpty() && ApplicationFolderPath().isEmpty()) return {};
   const QString folder = databasesFolder.isEmpty() ? DatabasesFolder() : databasesFolder;
+  const FarmDatabaseFiles farms(folder);
+  struct stat database {};
+  const bool farmThere = farms.Find(farm, &database);
   for (const QString& name : MarkerNames(kRenameSuffix, folder)) {
-    const QString marker = folder + name;
+    const MarkerFile file = ReadMarkerFile(folder + name);
     MarkedRename pending;
-    const bool read =
-        ReadRenameMarker(marker, &pending) && QFileInfo(RenameMarkerPath(pending.to)).fileName() == name;
-    // One this user cannot read names at least the farm of its own name.
-    if (read ? !NamesFarm(pending, farm) : name != QFileInfo(RenameMarkerPath(farm)).fileName()) continue;
-    struct stat info {};
-    if (::lstat(QFile::encodeName(marker).constData(), &info) != 0) continue;
-    const QString rename = read ? QStringLiteral("the rename of %1 to %2").arg(pending.from, pending.to)
-                                : QStringLiteral("a rename to %1").arg(farm);
+    if (!JudgeRename(file, farms, &pending).flaw.isEmpty()) continue;
+    // One this user cannot read names the farm of its name, and may have any name that
+    // no farm has (its old name, once its database moved) for the farm it renames.
+    const bool names = file.readable ? NamesFarm(pending, farm)
+                                     : SameFarmName(MarkerFarm(file.path, kRenameSuffix), farm) || !farmThere;
+    if (!names) continue;
+    const QString rename = file.readable ? QStringLiteral("the rename of %1 to %2").arg(pending.from, pending.to)
+                                         : QStringLiteral("a rename to %1").arg(MarkerFarm(file.path, kRenameSuffix));
     return QStringLiteral("%1 is not finished (%2), for the next start of the program by %3 to finish")
-        .arg(rename, marker, UserAccountName(info.st_uid));
+        .arg(rename, file.path, UserAccountName(file.owner));
   }
   return {};
 }
@@ -285,17 +295,25 @@ QString PendingRenameOf(const QString& farm, const QString& databasesFolder) {
 QStringList FinishInterruptedRenames() {
   QStringList left;
   if (ApplicationFolderPath().isEmpty()) return left;
-  for (const QString& name : MarkerNames(kRenameSuffix)) {
-    const QString marker = DatabasesFolder() + name;
-    if (!IsOwnMarker(marker, &left)) continue;
+  const FarmDatabaseFiles farms(DatabasesFolder());
+  MarkersLeft others(DatabasesFolder(), QStringLiteral("rename"));
+  const QString databases = DatabasesFolder();
+  for (const QString& name : MarkerNames(kRenameSuffix, databases)) {
+    const QString marker = databases + name;
+    const MarkerFile file = ReadMarkerFile(marker);
+    if (!file.there) continue;
     MarkedRename rename;
-    if (!ReadRenameMarker(marker, &rename)) {
-      left << marker + QStringLiteral(": not a rename this program can finish; left as it is");
+    const MarkerStanding standing = JudgeRename(file, farms, &rename);
+    if (!standing.flaw.isEmpty()) {
+      if (MarkersLeft::Concerns(file, standing.farms, farms)) others.Stray(file, standing.flaw);
       continue;
     }
-    if (QFileInfo(RenameMarkerPath(rename.to)).fileName() != name) {
-      left << marker + QStringLiteral(": names the farm %1, which is not the farm of its name; left as it is")
-                           .arg(rename.to);
+    if (file.owner != ::geteuid()) {
+      others.Pending(file);
+      continue;
+    }
+    if (!file.readable) {
+      left << marker + QStringLiteral(": cannot be read (%1); left as it is").arg(SystemErrorText(EACCES));
       continue;
     }
     int fromLock = -1;
@@ -312,5 +330,5 @@ QStringList FinishInterruptedRenames() {
     ReleaseFarmLock(&toLock);
     ReleaseFarmLock(&fromLock);
   }
-  return left;
+  return left + others.Lines();
 }

@@ -32,8 +32,9 @@ QString RenameMarkerPath(const QString& to);
 // A rename, this user's or another's, that is still pending and names `farm` as its old
 // or its new name: what it is, its marker and whose start finishes it ("the rename of
 // Hill to Dale is not finished (...), for the next start of the program by ann to
-// finish"). Empty when there is none. `databasesFolder`: another folder of farms than the
-// application folder's.
+// finish"). A marker this user cannot read names the farm of its name, and any name no
+// farm has; one that holds nothing (FarmMarkers.h) names none. Empty when there is none.
+// `databasesFolder`: another folder of farms than the application folder's.
 QString PendingRenameOf(const QString& farm, const QString& databasesFolder = {});
 
 // Settles the renames pending for `farm`, whose lock the caller holds: one whose
@@ -43,9 +44,10 @@ QString PendingRenameOf(const QString& farm, const QString& databasesFolder = {}
 // is taken, one that could not be completed.
 bool SettlePendingRenames(const QString& farm, QString* reason);
 
-// Completes every rename that a killed program of this user left behind. Answers, one
-// line each, what the user is to be told: the markers it left and why (another user's,
-// one naming a farm other than its own, a farm whose lock it could not take, a rename
-// whose new names are taken, naming what takes them), a rename it undid because the
-// media folder could not follow, backups that kept their old names.
+// Completes every rename that a killed program of this user left behind, of a farm this
+// user owns. Answers, one line each, what the user is to be told: the markers it left
+// and why (another user's, one naming a farm other than its own or another user's farm,
+// one that holds nothing, a farm whose lock it could not take, a rename whose new names
+// are taken, naming what takes them), a rename it undid because the media folder could
+// not follow, backups that kept their old names.
 QStringList FinishInterruptedRenames();

@@ -145,13 +145,12 @@ bool IsEntryOf(const QString& path, const QString& folder) {
   return !info.fileName().isEmpty() && info.path() == folder;
 }
 
-// A marker's swap; false for a marker that cannot be read or names other paths than a
-// restore's own: its scratch folder in "Temp" and two entries of it. The paths are
-// compared, and then used, in their canonical form, in which no "." or ".." remains.
-bool ReadMarker(const QString& markerPath, MarkedSwap* swap) {
-  QFile file(markerPath);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QJsonObject object = QJsonDocument::fromJson(file.read(64 * 1024)).object();
+// A marker's swap; false for one that is not in the program's format or names other
+// paths than a restore's own: its scratch folder in "Temp" and two entries of it. The
+// paths are compared, and then used, in their canonical form, in which no "." or ".."
+// remains.
+bool ParseMarker(const QByteArray& content, const QString& temp, MarkedSwap* swap) {
+  const QJsonObject object = QJsonDocument::fromJson(content).object();
   const auto path = [&](const char* key) { return QDir::cleanPath(object[QLatin1String(key)].toString()); };
   FarmSwapPlan* plan = &swap->plan;
   plan->farm = object[QStringLiteral("farm")].toString();
@@ -165,22 +164,54 @@ bool ReadMarker(const QString& markerPath, MarkedSwap* swap) {
   swap->farmMedia = object[QStringLiteral("farmMedia")].toString();
   const QString scratchName = QFileInfo(plan->scratchFolder).fileName();
   return CheckFarmName(plan->farm, false) == FarmNameCheck::Valid &&
-         IsEntryOf(plan->scratchFolder, QDir::cleanPath(TempFolder())) &&
+         IsEntryOf(plan->scratchFolder, QDir::cleanPath(temp)) &&
          scratchName.startsWith(QLatin1String(".restore-")) && IsScratchFolderName(scratchName) &&
          IsEntryOf(plan->stagedDatabase, plan->scratchFolder) && IsEntryOf(plan->stagedMedia, plan->scratchFolder) &&
          plan->stagedDatabase != plan->stagedMedia;
 }
 
-bool WriteMarker(const MarkedSwap& swap, QString* error) {
-  WholeFile file(RestoreMarkerPath(swap.plan.farm));
-  QString reason;
-  bool written = file.Open(&reason);
-  if (written) {
-    file.device().write(QJsonDocument(MarkerObject(swap)).toJson());
-    written = file.Commit(&reason);  // answers a failed write too
+// Why the scratch files a marker names are not what its writer's restore made: its own
+// scratch folder, no link, truly inside the application's Temp folder, holding a staged
+// database that is one plain file (the administrator's restore gives it the farm's
+// owner). Files already moved out, or out of this user's sight, are not judged.
+QString StagedFilesFlaw(const FarmSwapPlan& plan, const QString& temp, uid_t writer) {
+  const auto notWriters = [&](const QString& path, bool folder) -> QString {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    const bool kind = folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode) && info.st_nlink == 1;
+    if (kind && (info.st_uid == writer || writer == 0)) return {};
+    return QStringLiteral("%1 is not a %2 the restore of the user %3 made")
+        .arg(path, folder ? QStringLiteral("folder") : QStringLiteral("file"), UserAccountName(writer));
+  };
+  QString flaw = notWriters(plan.scratchFolder, true);
+  if (flaw.isEmpty() && Exists(plan.scratchFolder) &&
+      QFileInfo(plan.scratchFolder).canonicalPath() != QFileInfo(temp).canonicalFilePath())
+    flaw = plan.scratchFolder + QStringLiteral(" is not in the folder ") + temp;
+  if (flaw.isEmpty()) flaw = notWriters(plan.stagedDatabase, false);
+  if (flaw.isEmpty()) flaw = notWriters(plan.stagedMedia, true);
+  return flaw;
+}
+
+// A restore marker as this user finds it: whether it holds the farm of its name
+// (JudgeMarker). Only one that is readable, in the program's format, names the farm of
+// its name and the scratch files of its writer's restore stands for a swap (`swap`).
+MarkerStanding JudgeSwap(const MarkerFile& file, const QString& temp, const FarmDatabaseFiles& farms,
+                         MarkedSwap* swap) {
+  QString formatFlaw;
+  if (file.readable) {
+    if (!ParseMarker(file.content, temp, swap))
+      formatFlaw = QStringLiteral("not a restore this program can finish");
+    else if (u'.' + swap->plan.farm.toLower() + QStringLiteral(".restoring") != QFileInfo(file.path).fileName())
+      formatFlaw = QStringLiteral("names the farm %1, which is not the farm of its name").arg(swap->plan.farm);
+    else
+      formatFlaw = StagedFilesFlaw(swap->plan, temp, file.owner);
   }
-  if (!written) *error = file.path() + QStringLiteral(": ") + reason;
-  return written;
+  return JudgeMarker(file, {MarkerFarm(file.path, QStringLiteral(".restoring"))}, formatFlaw, farms,
+                     FarmChange::Restore);
+}
+
+bool WriteMarker(const MarkedSwap& swap, QString* error) {
+  return WriteMarkerFile(RestoreMarkerPath(swap.plan.farm), QJsonDocument(MarkerObject(swap)).toJson(), error);
 }
 
 // The state of the farm file at `path` as the swap finds it: its own, or, when a swap
@@ -424,12 +455,14 @@ QString RestoreMarkerPath(const QString& farm) { return MarkerIn(DatabasesFolder
 QString ReplacedFilePath(const QString& path) { return AsidePath(path); }
 
 QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm) {
-  struct stat info {};
-  if (::lstat(QFile::encodeName(MarkerIn(databasesFolder, farm)).constData(), &info) != 0) return {};
-  const QString user = UserAccountName(info.st_uid);
-  return QStringLiteral("a restore of it by the user %1 is not finished; the next start of the program by that "
+  const MarkerFile file = ReadMarkerFile(MarkerIn(databasesFolder, farm));
+  MarkedSwap swap;
+  // The scratch folders of restores lie in the Temp folder beside the databases folder.
+  const QString temp = QDir::cleanPath(databasesFolder + QStringLiteral("../Temp"));
+  if (!file.there || !JudgeSwap(file, temp, FarmDatabaseFiles(databasesFolder), &swap).flaw.isEmpty()) return {};
+  return QStringLiteral("a restore of it by the user %1 is not finished (%2); the next start of the program by that "
                         "user finishes it")
-      .arg(user);
+      .arg(UserAccountName(file.owner), file.path);
 }
 
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep) {
@@ -462,19 +495,28 @@ QStringList FinishInterruptedRestores(int* finished) {
   if (finished) *finished = 0;
   QStringList left;
   if (ApplicationFolderPath().isEmpty()) return left;
+  const FarmDatabaseFiles farms(DatabasesFolder());
+  const QString temp = TempFolder();
+  MarkersLeft others(DatabasesFolder(), QStringLiteral("restore"));
+  const QString databases = DatabasesFolder();
   for (const QString& name : Markers()) {
-    const QString marker = DatabasesFolder() + name;
-    // Only its writer can see into the staged files, and only its writer may decide
-    // what becomes of them.
-    if (!IsOwnMarker(marker, &left)) continue;
+    const QString marker = databases + name;
+    const MarkerFile file = ReadMarkerFile(marker);
+    if (!file.there) continue;
     MarkedSwap swap;
-    if (!ReadMarker(marker, &swap)) {
-      left << marker + QStringLiteral(": not a restore this program can finish; left as it is");
+    const MarkerStanding standing = JudgeSwap(file, temp, farms, &swap);
+    if (!standing.flaw.isEmpty()) {
+      if (MarkersLeft::Concerns(file, standing.farms, farms)) others.Stray(file, standing.flaw);
       continue;
     }
-    if (QFileInfo(RestoreMarkerPath(swap.plan.farm)).fileName() != name) {
-      left << marker + QStringLiteral(": names the farm %1, which is not the farm of its name; left as it is")
-                           .arg(swap.plan.farm);
+    // Only its writer can see into the staged files, and only its writer may decide
+    // what becomes of them.
+    if (file.owner != ::geteuid()) {
+      others.Pending(file);
+      continue;
+    }
+    if (!file.readable) {
+      left << marker + QStringLiteral(": cannot be read (%1); left as it is").arg(SystemErrorText(EACCES));
       continue;
     }
     int lock = -1;
@@ -484,23 +526,27 @@ QStringList FinishInterruptedRestores(int* finished) {
     if (!said.isEmpty()) left << said;
     ReleaseFarmLock(&lock);
   }
-  return left;
+  return left + others.Lines();
 }
 
 void RemoveAbandonedScratch() {
   if (ApplicationFolderPath().isEmpty()) return;
   // Scratch folders that a marker still needs stay until the swap is finished.
   QSet<QString> needed;
+  const QString temp = TempFolder();
+  const QString databases = DatabasesFolder();
   for (const QString& name : Markers()) {
+    const MarkerFile file = ReadMarkerFile(databases + name);
     MarkedSwap swap;
-    if (ReadMarker(DatabasesFolder() + name, &swap)) needed.insert(QFileInfo(swap.plan.scratchFolder).fileName());
+    if (file.readable && ParseMarker(file.content, temp, &swap))
+      needed.insert(QFileInfo(swap.plan.scratchFolder).fileName());
   }
-  const QDir temp(TempFolder());
-  for (const QString& name : temp.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+  const QDir tempFolder(temp);
+  for (const QString& name : tempFolder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
     if (!IsScratchFolderName(name)) continue;
     int lock = -1;
-    if (!TryLockFile(temp.filePath(name) + QLatin1String(kOwnerFile), &lock)) continue;
-    if (!needed.contains(name)) QDir(temp.filePath(name)).removeRecursively();
+    if (!TryLockFile(tempFolder.filePath(name) + QLatin1String(kOwnerFile), &lock)) continue;
+    if (!needed.contains(name)) QDir(tempFolder.filePath(name)).removeRecursively();
     ::close(lock);
   }
   // The scratch files of restore markers, new farms and archives whose writes never ended.

@@ -45,9 +45,11 @@ QString RestoreMarkerPath(const QString& farm);
 QString ReplacedFilePath(const QString& path);
 
 // Finishes every swap that a killed restore of this user left behind, for farms whose
-// lock it can take; `finished` receives how many it finished. Answers, one line each,
-// the markers it left and why: another user's (only its writer can see its staged
-// files), one that names a farm other than its own, and swaps that could not be
+// lock it can take, from the scratch folder and staged files of this user's restore
+// inside the application's Temp folder; `finished` receives how many it finished.
+// Answers, one line each, the markers it left and why: another user's (only its writer
+// can see its staged files), one that holds nothing (FarmMarkers.h: one naming a farm
+// other than its own, or scratch files not its writer's), and swaps that could not be
 // finished. A swap whose database was never moved in is dropped, the farm as it was;
 // so is one whose farm changed since its marker was written while restored files
 // were still to replace the farm's (said, the farm left as it is).
@@ -55,7 +57,8 @@ QStringList FinishInterruptedRestores(int* finished = nullptr);
 
 // Why the farm `farm` of `databasesFolder` (ending in '/') is not to be opened for
 // changes: a restore of it is pending, which only the user who began it can finish, at
-// that user's next start; the text names that user. Empty when none is pending.
+// that user's next start; the text names that user and the marker. Empty when none is
+// pending, or its marker holds nothing (FarmMarkers.h).
 QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm);
 
 // Deletes what killed backups and restores left behind: their scratch folders below

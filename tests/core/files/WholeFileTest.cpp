@@ -44,7 +44,8 @@ void Plant(const QString& path, int mode) {
 }  // namespace
 
 // Who may read the file is settled from the start: the scratch file already has the
-// mode the file ends with, so it is never wider for a moment.
+// mode the file ends with, so it is never wider for a moment. One only its owner may
+// change is so whatever the umask and whatever it replaces.
 TEST(WholeFile, APrivateFileIsTheUsersAloneAndAFileWrittenOverKeepsItsMode) {
   constexpr int kNone = -1;
   constexpr int kLink = -2;  // a symbolic link to a 0600 file: the link is replaced
@@ -67,6 +68,9 @@ TEST(WholeFile, APrivateFileIsTheUsersAloneAndAFileWrittenOverKeepsItsMode) {
       {"private, umask 000", FileAccess::Private, 0, kNone, 0600},
       {"private, umask 277", FileAccess::Private, 0277, kNone, 0600},
       {"private over 0644", FileAccess::Private, 022, 0644, 0600},
+      {"owner-writable, umask 002", FileAccess::OwnerWritable, 002, kNone, 0644},
+      {"owner-writable, umask 077", FileAccess::OwnerWritable, 077, kNone, 0644},
+      {"owner-writable over 0666", FileAccess::OwnerWritable, 0, 0666, 0644},
   };
   const QString path = Folder() + QStringLiteral("file.txt");
   const QString target = Folder() + QStringLiteral("target.txt");

@@ -190,13 +190,14 @@ TEST_F(FarmFileCommandsTest, ARenameIsRefusedBeforeItsMarkerWhenANewNameIsTaken)
 }
 
 // A new farm never takes the name of a farm whose rename is still pending, nor a media
-// folder that holds files: its first open would take those pictures for its own and
-// delete them. What stands in the way is said.
+// folder that holds files (in a folder below it too): its first open would take those
+// pictures for its own and delete them. What stands in the way is said.
 TEST_F(FarmFileCommandsTest, ANewFarmIsRefusedWhereItWouldTakeAnotherFarmsFiles) {
   const QString marker = Databases() + QStringLiteral(".dale.renaming");
   WriteFile(marker, R"({"from": "Hill", "to": "Dale", "backups": false})");
   WriteMedia(QStringLiteral("Vale/1.jpg"), 10, 1);
-  QDir().mkpath(app_ + QStringLiteral("Media/Wold"));
+  WriteMedia(QStringLiteral("Kell/thumbs/1.jpg"), 10, 1);
+  QDir().mkpath(app_ + QStringLiteral("Media/Wold/thumbs/old"));
   const struct {
     const char* farm;
     bool moved;        // the rename's database had its new name
@@ -205,7 +206,8 @@ TEST_F(FarmFileCommandsTest, ANewFarmIsRefusedWhereItWouldTakeAnotherFarmsFiles)
       {"Dale", false, marker},
       {"hill", true, marker},
       {"Vale", false, app_ + QStringLiteral("Media/Vale")},
-      {"Wold", false, QString()},
+      {"Kell", false, app_ + QStringLiteral("Media/Kell")},
+      {"Wold", false, QString()},  // only empty folders
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.farm);
@@ -277,8 +279,8 @@ TEST_F(FarmFileCommandsTest, DeleteRemovesExactlyTheFarmsFilesAndFollowsNoLink) 
   EXPECT_EQ(AllFiles(), expected);
 }
 
-// Another user's farm in a shared folder, whose file only its owner may remove: nothing
-// of it is deleted or renamed, and the reason is answered.
+// Another user's farm in a shared folder: nothing of it is deleted or renamed, and the
+// reason is answered.
 TEST_F(FarmFileCommandsTest, AFarmWhoseFileCannotBeRemovedStaysWholeAndSaysWhy) {
   if (!CanBeOtherUser()) GTEST_SKIP() << "a second user needs a test run as root";
   QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/sticky-XXXXXX"));
@@ -297,25 +299,23 @@ TEST_F(FarmFileCommandsTest, AFarmWhoseFileCannotBeRemovedStaysWholeAndSaysWhy) 
   QTemporaryDir settings(QDir::tempPath() + QStringLiteral("/settings-XXXXXX"));
   ASSERT_TRUE(settings.isValid());
   ASSERT_EQ(::chown(QFile::encodeName(settings.path()).constData(), kOtherUser, kOtherUser), 0);
-  // A farm the other user may not even change is refused before anything is touched,
-  // naming its owner; one it may change, but not remove from the sticky folder, fails at
-  // its database, the first thing removed.
+  // Another user's farm is refused before anything is touched, naming its owner, also
+  // one whose mode lets every user change it: only its owner renames or deletes it.
   const QString database = app + QStringLiteral("Databases/Vale.db");
-  for (const auto& [mode, reasonHas] : {std::pair{0644, QStringLiteral("the farm belongs to the user ") + UserAccountName(::geteuid())},
-                                        std::pair{0666, SystemErrorText(EPERM)}}) {
+  const QString owner = QStringLiteral("the farm belongs to the user ") + UserAccountName(::geteuid());
+  for (const mode_t mode : {mode_t(0644), mode_t(0666)}) {
     SCOPED_TRACE(mode);
-    ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), mode_t(mode)), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), mode), 0);
     const auto before = Files(app);
     EXPECT_EQ(AsOtherUser([&] {
                 ::setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
                 WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
                                     app.toStdU16String().c_str());
                 QString reason;
-                if (DeleteAcrefieldFiles(QStringLiteral("Vale"), &reason) != 0 || !reason.contains(reasonHas)) return 1;
-                // Nor may it rename the farm.
+                if (DeleteAcrefieldFiles(QStringLiteral("Vale"), &reason) != 0 || !reason.contains(owner)) return 1;
                 reason.clear();
                 return !RenameFarmFiles(QStringLiteral("Vale"), QStringLiteral("Dell"), false, &reason) &&
-                               reason.contains(mode == 0644 ? reasonHas : SystemErrorText(EPERM))
+                               reason.contains(owner)
                            ? 0
                            : 2;
               }),

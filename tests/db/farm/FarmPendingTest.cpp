@@ -9,6 +9,10 @@
 #include "db/farm/FarmRename.h"
 #include "support/StopAtFile.h"
 
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace {
 
 class FarmPendingTest : public AppFolderFarmTest {
@@ -27,26 +31,39 @@ TEST_F(FarmPendingTest, PendingWorkOnEitherNameHoldsOffEveryCommandOnTheFarm) {
   ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Ok);
   const QString hill = QStringLiteral("Hill");
   const QString dale = QStringLiteral("Dale");
-  // A marker this program cannot read still names the farm of its name.
+  // Markers as the program writes them, of work no start of this user has finished yet
+  // (a rename of this user's that names the farm is settled by the command itself).
+  const auto restore = [&](const QString& farm) {
+    const QString scratch = App() + QStringLiteral("Temp/.restore-Ab12Cd");
+    return QStringLiteral(R"({"farm": "%1", "scratchFolder": "%2", "stagedDatabase": "%2/farm.db",
+                             "stagedMedia": "%2/media", "hasMedia": true})")
+        .arg(farm, scratch);
+  };
   const struct {
     const char* suffix;
+    QStringList named;
+    std::function<QString(const QString&)> content;
     const char* says;
   } kinds[] = {
-      {".restoring", "a restore of it by the user "},
-      {".deleting", "a delete of it by the user "},
-      {".renaming", "a rename to "},
+      {".restoring", {hill, dale}, restore, "a restore of it by the user "},
+      {".deleting", {hill, dale},
+       [](const QString& farm) { return QStringLiteral(R"({"farm": "%1", "database": "1:1"})").arg(farm); },
+       "a delete of it by the user "},
+      {".renaming", {dale},
+       [](const QString& farm) { return QStringLiteral(R"({"from": "Vale", "to": "%1"})").arg(farm); },
+       "the rename of Vale to Dale"},
   };
   for (const auto& kind : kinds) {
-    for (const QString& named : {hill, dale}) {
+    for (const QString& named : kind.named) {
       SCOPED_TRACE(named.toStdString() + kind.suffix);
       const QString marker = DatabasesFolder() + u'.' + named.toLower() + QLatin1String(kind.suffix);
-      QFile file(marker);
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.close();
+      PlantFile(marker, kind.content(named).toUtf8());
+      ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), 0644), 0);
       const auto before = AllFiles();
       const auto refused = [&](const QString& reason) {
-        return reason.contains(QLatin1String(kind.says)) ? testing::AssertionSuccess()
-                                                         : testing::AssertionFailure() << reason.toStdString();
+        return reason.contains(QLatin1String(kind.says)) && reason.contains(marker)
+                   ? testing::AssertionSuccess()
+                   : testing::AssertionFailure() << reason.toStdString();
       };
       QString reason;
       EXPECT_FALSE(RenameFarmFiles(hill, dale, false, &reason));
@@ -63,6 +80,28 @@ TEST_F(FarmPendingTest, PendingWorkOnEitherNameHoldsOffEveryCommandOnTheFarm) {
       ASSERT_TRUE(QFile::remove(marker));
     }
   }
+}
+
+// A restore that makes the farm takes a media folder of its name that holds only empty
+// folders, and is refused by one holding a file anywhere below it, naming the folder.
+TEST_F(FarmPendingTest, ARestoreTakesAMediaFolderOfEmptyFoldersButNotOneHoldingFiles) {
+  JobProgress progress;
+  QString archive, error;
+  ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Ok);
+  ASSERT_TRUE(QFile::remove(FarmDatabasePath(QStringLiteral("Hill"))));
+  const QString media = app_ + QStringLiteral("Media/Hill");
+  ASSERT_TRUE(QDir(media).removeRecursively());
+  ASSERT_TRUE(QDir().mkpath(media + QStringLiteral("/thumbs/old")));
+  PlantFile(media + QStringLiteral("/thumbs/old/1.jpg"), "a picture");
+  const auto before = AllFiles();
+  EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), archive, progress, &error), ArchiveResult::Failed);
+  EXPECT_TRUE(error.contains(media) && error.contains(QStringLiteral("not empty"))) << error.toStdString();
+  EXPECT_EQ(AllFiles(), before);
+
+  ASSERT_TRUE(QFile::remove(media + QStringLiteral("/thumbs/old/1.jpg")));
+  EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), archive, progress, &error), ArchiveResult::Ok) << error.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(FarmDatabasePath(QStringLiteral("Hill"))));
+  EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/1.jpg")));
 }
 
 // A delete killed once the farm's database was gone, and one killed before: the next

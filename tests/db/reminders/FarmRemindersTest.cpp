@@ -393,10 +393,19 @@ TEST_F(FarmRemindersTest, AFarmWhoseRestoreIsPendingIsNotOpenedForChanges) {
   MakeReminderFarm(folder_, "Hill", u"0025", {{u"first", u"a20240301"}});
   FarmReminderScan scan = ScanFarmReminders(folder_, kReminderFilterDue);
   ASSERT_EQ(scan.rows.size(), 1u);
+  // A marker as the program writes it, of a restore staged in the Temp folder beside the
+  // farms; the farm is one every user may change.
   const QString marker = folder_ + QStringLiteral(".hill.restoring");
+  const QString scratch = QDir::cleanPath(folder_ + QStringLiteral("../Temp/.restore-Ab12Cd"));
   QFile file(marker);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QStringLiteral(R"({"farm": "Hill", "scratchFolder": "%1", "stagedDatabase": "%1/farm.db",
+                               "stagedMedia": "%1/media"})")
+                 .arg(scratch)
+                 .toUtf8());
   file.close();
+  ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), 0644), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(folder_ + "Hill.db").constData(), 0666), 0);
   for (const uid_t writer : {kOtherUser, ::geteuid()}) {
     SCOPED_TRACE(writer);
     ASSERT_EQ(::lchown(QFile::encodeName(marker).constData(), writer, writer), 0);
