@@ -11,8 +11,10 @@
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
+#include "db/farm/FarmSwap.h"
 #include "support/KillEveryCall.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -67,6 +69,20 @@ void PutAFolderInTheWayOfDale(const QString& scratch) {
   QDir().mkpath(FarmMediaFolder(QStringLiteral("Dale")));
   QFile file(FarmMediaFolder(QStringLiteral("Dale")) + QStringLiteral("/left.jpg"));
   if (file.open(QIODevice::WriteOnly)) file.write("another farm's picture");
+}
+
+// While another program's folder at Media/Hill holds a pending restore, the starts and
+// the open name it and say what to do.
+void ExpectTheFolderInTheWayNamed(const KillRun& run) {
+  if (!QFileInfo::exists(RestoreMarkerPath(QStringLiteral("Hill")))) return;
+  const QString media = FarmMediaFolder(QStringLiteral("Hill"));
+  const auto namesIt = [&](const QString& text) {
+    return text.contains(media + QStringLiteral(" is in the way")) && text.contains(QStringLiteral("ove "));
+  };
+  EXPECT_TRUE(std::any_of(run.earlierStarts.begin(), run.earlierStarts.end(), namesIt))
+      << run.earlierStarts.join(u'\n').toStdString();
+  const FarmObstacle open = FarmCommandObstacle(FarmCommand::Open, QStringLiteral("Hill"));
+  EXPECT_TRUE(open.kind == FarmObstacle::PendingRestore && namesIt(open.reason)) << open.reason.toStdString();
 }
 
 class FarmKillEveryCallTest : public AppFolderFarmTest {
@@ -166,7 +182,10 @@ TEST_F(FarmKillEveryCallTest, ARestoreEndsAsTheFarmWasOrAsTheBackup) {
                       .writer = [&] { Restore(archive); },
                       .start = FinishInterruptedFarmWorkLater,
                       .folder = app_,
-                      .check = [&](const KillRun& run) { Check(run, {asItWas}, {asAsked}); }});
+                      .check = [&](const KillRun& run) { Check(run, {asItWas}, {asAsked}); },
+                      .renumbered = true,
+                      .foreignFolder = QStringLiteral("Media/Hill"),
+                      .checkInTheWay = ExpectTheFolderInTheWayNamed});
   }
 }
 
@@ -202,7 +221,10 @@ TEST_F(FarmKillEveryCallTest, AStartKilledWhileItFinishesARestoreLeavesItWhole) 
                       .writer = [] { (void)FinishInterruptedFarmWork(); },
                       .start = FinishInterruptedFarmWorkLater,
                       .folder = app_,
-                      .check = [&](const KillRun& run) { Check(run, {asItWas}, {asAsked}); }});
+                      .check = [&](const KillRun& run) { Check(run, {asItWas}, {asAsked}); },
+                      .renumbered = true,
+                      .foreignFolder = QStringLiteral("Media/Hill"),
+                      .checkInTheWay = ExpectTheFolderInTheWayNamed});
   }
 }
 
