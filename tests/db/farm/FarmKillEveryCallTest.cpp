@@ -324,10 +324,14 @@ TEST_F(FarmKillEveryCallTest, ADeleteEndsWithTheFarmWholeOrGone) {
                           const QString obstacle = QFileInfo::exists(FarmDatabasePath(QStringLiteral("Hill")))
                                                        ? QString()
                                                        : NewFarmObstacle(QStringLiteral("Hill"));
-                          Check(
-                              run, {before}, {deleted},
-                              obstacle.isEmpty() ? QStringList() : QStringList{QStringLiteral("refused: ") + obstacle});
-                        }});
+                          QStringList faults;
+                          if (!obstacle.isEmpty()) faults << QStringLiteral("refused: ") + obstacle;
+                          // The farm's own database, in a copied folder too, is never taken for another's.
+                          for (const QString& line : run.firstStart)
+                            if (line.contains(QStringLiteral("another farm"))) faults << QStringLiteral("said: ") + line;
+                          Check(run, {before}, {deleted}, faults);
+                        },
+                    .renumbered = true});
 }
 
 // A backup killed part way leaves no archive or a whole one, and every earlier backup.
