@@ -14,9 +14,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -66,29 +66,19 @@ QString FileIdentity(const struct stat& info) {
   return QString::number(quint64(info.st_dev)) + u':' + QString::number(quint64(info.st_ino));
 }
 
+// An entry's size and the time its content last changed.
+QString SizeAndTime(const struct stat& info) {
+  return QString::number(qint64(info.st_size)) + u' ' + QString::number(qint64(info.st_mtim.tv_sec)) + u'.' +
+         QString::number(qint64(info.st_mtim.tv_nsec));
+}
+
 // What tells whether the file or folder at `path` changed: the entry (device and inode),
 // its size and the time its content last changed. Moves keep it.
 QString EntryState(const QString& path) {
   const Entry entry = Look(path);
   if (entry.error) return QStringLiteral("unreadable ") + QString::number(entry.error);
   if (!entry.exists) return QStringLiteral("none");
-  const struct stat& info = entry.info;
-  return FileIdentity(info) + u' ' + QString::number(qint64(info.st_size)) + u' ' +
-         QString::number(qint64(info.st_mtim.tv_sec)) + u'.' + QString::number(qint64(info.st_mtim.tv_nsec));
-}
-
-// The same of a media folder and of everything below it, as one digest.
-QString FolderState(const QString& folder) {
-  QStringList entries{EntryState(folder)};
-  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    entries << path.mid(folder.size()) + u'\n' + EntryState(path);
-  }
-  std::sort(entries.begin() + 1, entries.end());
-  const QByteArray digest = QCryptographicHash::hash(entries.join(u'\n').toUtf8(), QCryptographicHash::Sha256);
-  return QString::fromLatin1(digest.toHex());
+  return FileIdentity(entry.info) + u' ' + SizeAndTime(entry.info);
 }
 
 // What an entry is without its device and inode, which a copy of the application folder
@@ -97,10 +87,10 @@ QString FolderState(const QString& folder) {
 QString Outline(const struct stat& info) {
   if (S_ISDIR(info.st_mode)) return QStringLiteral("d");
   const QChar kind = S_ISREG(info.st_mode) ? u'f' : S_ISLNK(info.st_mode) ? u'l' : u'o';
-  return kind + u' ' + QString::number(qint64(info.st_size)) + u' ' + QString::number(qint64(info.st_mtim.tv_sec)) +
-         u'.' + QString::number(qint64(info.st_mtim.tv_nsec));
+  return kind + u' ' + SizeAndTime(info);
 }
 
+// The outline of the entry at `path`; "none", or why it cannot be seen.
 QString OutlineAt(const QString& path) {
   const Entry entry = Look(path);
   if (entry.error) return QStringLiteral("unreadable ") + QString::number(entry.error);
@@ -119,20 +109,27 @@ QString ContentState(const QString& path) {
   return state + u' ' + QString::fromLatin1(digest.result().toHex());
 }
 
-// The same of a media folder, as FolderState without inode numbers: a digest over its
-// listing, every entry by name and outline.
-QString ListingState(const QString& folder) {
-  QStringList entries{OutlineAt(folder)};
+// The state of a media folder and of everything below it, as one digest: `state` of the
+// folder and of every entry below it by name.
+QString FolderDigest(const QString& folder, QString (*state)(const QString&)) {
+  QStringList entries{state(folder)};
   QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
-    entries << path.mid(folder.size()) + u'\n' + OutlineAt(path);
+    entries << path.mid(folder.size()) + u'\n' + state(path);
   }
   std::sort(entries.begin() + 1, entries.end());
   const QByteArray digest = QCryptographicHash::hash(entries.join(u'\n').toUtf8(), QCryptographicHash::Sha256);
   return QString::fromLatin1(digest.toHex());
 }
+
+// Of every entry its EntryState.
+QString FolderState(const QString& folder) { return FolderDigest(folder, EntryState); }
+
+// The same without inode numbers, every entry by name and outline: the listing of the
+// folder.
+QString ListingState(const QString& folder) { return FolderDigest(folder, OutlineAt); }
 
 // EntryState without the device and inode.
 QString WithoutIdentity(const QString& entryState) {
