@@ -170,12 +170,11 @@ class FarmKillEveryCallTest : public AppFolderFarmTest {
     faults << WholeFarmFaults(app_, run, asItWas, asAsked, PictureCopy);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
   }
-};
 
-TEST_F(FarmKillEveryCallTest, ARestoreEndsAsTheFarmWasOrAsTheBackup) {
-  if (!InCopyCountingCalls()) return;
-  for (const bool backupHasMedia : {true, false}) {
-    SCOPED_TRACE(backupHasMedia ? "a backup with media" : "a backup without media, over a farm with media");
+  // A restore of Hill from a backup with or without media, killed at every call; each
+  // kill also followed by a copy of the folder and by a folder of another program at
+  // Media/Hill.
+  void RestoreKilledAtEveryCall(bool backupHasMedia) {
     QString archive;
     FarmFiles asItWas, asAsked;
     ForEachKillPoint({.setUp = [&] { RestoreFixture(backupHasMedia, &archive, &asItWas, &asAsked); },
@@ -187,6 +186,18 @@ TEST_F(FarmKillEveryCallTest, ARestoreEndsAsTheFarmWasOrAsTheBackup) {
                       .foreignFolder = QStringLiteral("Media/Hill"),
                       .checkInTheWay = ExpectTheFolderInTheWayNamed});
   }
+};
+
+// Each a test of its own, so that neither nears the time a test is given on a small
+// machine.
+TEST_F(FarmKillEveryCallTest, ARestoreOfABackupWithMediaEndsAsTheFarmWasOrAsTheBackup) {
+  if (!InCopyCountingCalls()) return;
+  RestoreKilledAtEveryCall(true);
+}
+
+TEST_F(FarmKillEveryCallTest, ARestoreOfABackupWithoutMediaOverAFarmWithMediaEndsAsTheFarmWasOrTheBackup) {
+  if (!InCopyCountingCalls()) return;
+  RestoreKilledAtEveryCall(false);
 }
 
 // The start that finishes a killed restore is killed too, at each of its calls: the
