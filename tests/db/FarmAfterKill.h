@@ -202,7 +202,7 @@ inline QStringList WholeFarmFaults(const QString& app, const KillRun& run, const
     if (const QStringList missing = MissingPictures(farm, copyPath); !missing.isEmpty())
       faults << QStringLiteral("pictures of %1 missing: ").arg(farm) + missing.join(QStringLiteral(", "));
   }
-  for (const QString& line : run.firstStart + run.secondStart) {
+  for (const QString& line : run.earlierStarts + run.firstStart + run.secondStart) {
     const StartClaim claim = ClaimOf(line);
     if ((claim == StartClaim::AsItWas && !isOneOf(asItWas)) || (claim == StartClaim::Done && !isOneOf(asAsked)))
       faults << QStringLiteral("a start says what is not so: ") + line;

@@ -15,11 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,7 +163,50 @@ QString Changes(const std::map<QString, QByteArray>& before, const std::map<QStr
   return changes.join(QStringLiteral(", "));
 }
 
+// Copies `from` to `to` as a copy that keeps attributes does: the same names, modes,
+// sizes and times (a folder's once its entries are in), every entry a new inode.
+bool CopyKeepingTimes(const QString& from, const QString& to) {
+  const QByteArray source = QFile::encodeName(from);
+  const QByteArray target = QFile::encodeName(to);
+  struct stat info {};
+  if (::lstat(source.constData(), &info) != 0) return false;
+  if (S_ISDIR(info.st_mode)) {
+    if (::mkdir(target.constData(), 0700) != 0) return false;
+    const QStringList names =
+        QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+      if (!CopyKeepingTimes(from + u'/' + name, to + u'/' + name)) return false;
+  } else if (S_ISLNK(info.st_mode)) {
+    if (::symlink(QFile::encodeName(QFile::symLinkTarget(from)).constData(), target.constData()) != 0) return false;
+  } else if (!S_ISREG(info.st_mode) || !QFile::copy(from, to)) {
+    return false;
+  }
+  const timespec times[2] = {info.st_atim, info.st_mtim};
+  if (!S_ISLNK(info.st_mode) && ::chmod(target.constData(), info.st_mode & 07777) != 0) return false;
+  return ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// A copy of the folder (ending in '/') beside it, by CopyKeepingTimes; empty when it failed.
+QString CopyBeside(const QString& folder) {
+  const QString copy = folder.chopped(1) + QStringLiteral(".copy");
+  QDir(copy).removeRecursively();
+  return CopyKeepingTimes(folder.chopped(1), copy) ? copy : QString();
+}
+
+// The copy in the place of the folder.
+bool PutInPlace(const QString& copy, const QString& folder) {
+  return QDir(folder).removeRecursively() && QDir().rename(copy, folder.chopped(1));
+}
+
+constexpr char kForeignFile[] = "/made by another program.txt";
+constexpr char kForeignContent[] = "another program's file";
+
 }  // namespace
+
+bool CopyFolderIntoPlace(const QString& folder) {
+  const QString copy = CopyBeside(folder);
+  return !copy.isEmpty() && PutInPlace(copy, folder);
+}
 
 QString FileCall::Text(const QString& folder) const {
   const auto shown = [&](const QString& path) {
@@ -206,39 +251,89 @@ void ForEachKillPoint(const KillPoints& points) {
   const int calls = int(counted.calls.size());
   const int only = qEnvironmentVariableIntValue("ACRE_KILL_AT_CALL");
 
-  for (int k = 1; k <= calls + 1; ++k) {
-    if (only > 0 ? k != only : (k - 1) % points.parts != points.part) continue;
-    if (!freshFixture()) return;
-    const WriterRun run = RunWriter(points.writer, k, {});
-    KillRun result;
-    result.k = k;
-    result.calls = calls;
-    result.killed = run.killed;
-    if (run.killed && !run.calls.empty()) result.at = run.calls.back();
-    result.where =
-        (run.killed ? QStringLiteral("killed at call %1 of %2: %3").arg(k).arg(calls).arg(result.at.Text(folder))
-                    : QStringLiteral("run %1: the writer ran to its end (%2 calls)").arg(k).arg(run.calls.size()))
-            .toStdString();
-    SCOPED_TRACE(result.where);
-    if (!run.failure.isEmpty()) {
-      ADD_FAILURE() << run.failure.toStdString();
-      continue;
-    }
-    if (run.killed != (k <= calls) || (run.killed && int(run.calls.size()) != k)) {
-      ADD_FAILURE() << "the writer made " << run.calls.size() << " calls this time, the counting run " << calls
-                    << (k <= calls ? QStringLiteral(" (the call to kill at: %1)").arg(counted.calls[k - 1].Text(folder))
-                                   : QString())
-                           .toStdString();
-      continue;
-    }
-    result.firstStart = points.start();
+  // Two starts: the second changes nothing the first left, and says nothing new.
+  const auto twoStarts = [&](QStringList* first, QStringList* second) {
+    *first = points.start();
     const auto afterFirst = Entries(folder);
-    result.secondStart = points.start();
+    *second = points.start();
     const QString changed = Changes(afterFirst, Entries(folder));
     EXPECT_TRUE(changed.isEmpty()) << "the second start changed what the first left: " << changed.toStdString();
-    for (const QString& line : result.secondStart)
-      EXPECT_TRUE(result.firstStart.contains(line))
-          << "the second start says what the first did not: " << line.toStdString();
-    points.check(result);
+    for (const QString& line : *second)
+      EXPECT_TRUE(first->contains(line)) << "the second start says what the first did not: " << line.toStdString();
+  };
+  const QString foreign = points.foreignFolder.isEmpty() ? QString() : folder + points.foreignFolder;
+  const QString movedAway = folder.chopped(1) + QStringLiteral(".moved-away");
+
+  for (int k = 1; k <= calls + 1; ++k) {
+    if (only > 0 ? k != only : (k - 1) % points.parts != points.part) continue;
+    // The folder as the kill left it serves the plain run and, copied before the starts,
+    // the renumbered one. The other program's folder needs a kill of its own, where the
+    // plain run's kill left it a place (the runs are alike).
+    bool foreignPlaceFree = false;
+    for (const bool withForeignFolder : {false, true}) {
+      if (withForeignFolder && !foreignPlaceFree) continue;
+      if (!freshFixture()) return;
+      const WriterRun run = RunWriter(points.writer, k, {});
+      KillRun result;
+      result.k = k;
+      result.calls = calls;
+      result.killed = run.killed;
+      if (run.killed && !run.calls.empty()) result.at = run.calls.back();
+      const QString killed =
+          run.killed ? QStringLiteral("killed at call %1 of %2: %3").arg(k).arg(calls).arg(result.at.Text(folder))
+                     : QStringLiteral("run %1: the writer ran to its end (%2 calls)").arg(k).arg(run.calls.size());
+      result.where = (killed + (withForeignFolder ? QStringLiteral("; then another program made %1, moved away after "
+                                                                   "two starts")
+                                                        .arg(points.foreignFolder)
+                                                  : QString()))
+                         .toStdString();
+      SCOPED_TRACE(result.where);
+      if (!run.failure.isEmpty()) {
+        ADD_FAILURE() << run.failure.toStdString();
+        break;
+      }
+      if (run.killed != (k <= calls) || (run.killed && int(run.calls.size()) != k)) {
+        ADD_FAILURE() << "the writer made " << run.calls.size() << " calls this time, the counting run " << calls
+                      << (k <= calls ? QStringLiteral(" (the call to kill at: %1)").arg(counted.calls[k - 1].Text(folder))
+                                     : QString())
+                             .toStdString();
+        break;
+      }
+      if (withForeignFolder) {
+        ASSERT_TRUE(QDir().mkpath(foreign));
+        QFile file(foreign + QLatin1String(kForeignFile));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(kForeignContent) > 0);
+        file.close();
+        QStringList second;
+        twoStarts(&result.earlierStarts, &second);
+        if (points.checkInTheWay) points.checkInTheWay(result);
+        // The user moves the other program's folder away; nothing of it is lost.
+        QDir(movedAway).removeRecursively();
+        EXPECT_TRUE(QDir().rename(foreign, movedAway)) << "the folder of the other program is gone";
+        QFile kept(movedAway + QLatin1String(kForeignFile));
+        EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == kForeignContent)
+            << "the file of the other program is not whole";
+        QDir(movedAway).removeRecursively();
+        twoStarts(&result.firstStart, &result.secondStart);
+        points.check(result);
+        continue;
+      }
+      foreignPlaceFree = !foreign.isEmpty() && !QFileInfo::exists(foreign) && !QFileInfo(foreign).isSymLink();
+      const QString copy = points.renumbered ? CopyBeside(folder) : QString();
+      if (points.renumbered) {
+        ASSERT_FALSE(copy.isEmpty()) << "the folder could not be copied";
+      }
+      twoStarts(&result.firstStart, &result.secondStart);
+      points.check(result);
+      if (!points.renumbered) continue;
+      KillRun renumbered = result;
+      renumbered.firstStart.clear();
+      renumbered.secondStart.clear();
+      renumbered.where = (killed + QStringLiteral("; then the folder copied to new inode numbers")).toStdString();
+      SCOPED_TRACE(renumbered.where);
+      ASSERT_TRUE(PutInPlace(copy, folder)) << "the copy could not take the folder's place";
+      twoStarts(&renumbered.firstStart, &renumbered.secondStart);
+      points.check(renumbered);
+    }
   }
 }

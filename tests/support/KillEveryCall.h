@@ -67,9 +67,10 @@ struct KillRun {
   int calls = 0;  // the calls of the counting run
   bool killed = false;
   FileCall at;              // the call killed at
-  QStringList firstStart;   // what the next start answered
-  QStringList secondStart;  // what the start after it answered
-  std::string where;        // "killed at call 12 of 40: renameat2 Databases/Hill.db -> ..."
+  QStringList firstStart;     // what the next start answered
+  QStringList secondStart;    // what the start after it answered
+  QStringList earlierStarts;  // with a folder of another program: what the starts said before it went
+  std::string where;          // "killed at call 12 of 40: renameat2 Databases/Hill.db -> ..."
 };
 
 struct KillPoints {
@@ -82,12 +83,31 @@ struct KillPoints {
   // the runs k with (k - 1) % parts == part.
   int part = 0;
   int parts = 1;
+  // What may happen to the folder between the kill and the next start, each checked as a
+  // run of its own besides the plain one. `renumbered`: the folder as the kill left it
+  // copied (the same names, modes, sizes and times, new inode numbers, as a move to
+  // another disk or a file-level backup brought back leaves it), and once the plain run
+  // is checked, the copy put in its place. `foreignFolder` (a path below `folder`): after
+  // a kill of its own, another program makes that folder, holding a file, where the kill
+  // left none; after the two starts the user moves it away, and two more starts follow,
+  // which the run's firstStart and secondStart hold.
+  bool renumbered = false;
+  QString foreignFolder{};
+  // Checks the folder while the other program's folder is still there, after the two
+  // starts (which the run's earlierStarts hold).
+  std::function<void(const KillRun&)> checkInTheWay{};
 };
 
 // Runs the writer killed at each of its calls in turn, and to its end, each time on a
 // fresh fixture, followed by two starts and the check. The harness itself fails a run
 // where the writer was not killed at its call (its calls differ from the counting run)
 // or ended otherwise, where the second start changed a file below `folder`, or where it
-// answered a line the first did not. Every failure is traced with the run's `where`.
+// answered a line the first did not, and a run where the other program's folder is not
+// found whole where it was made. Every failure is traced with the run's `where`.
 // In the copy only. ACRE_KILL_AT_CALL=k in the environment runs only the run of that k.
 void ForEachKillPoint(const KillPoints& points);
+
+// The folder `folder` (ending in '/') copied beside itself, keeping names, modes, sizes
+// and times, and the copy put in its place: every entry has a new inode number, as after
+// a move to another disk or a file-level backup brought back. False when it failed.
+bool CopyFolderIntoPlace(const QString& folder);

@@ -25,7 +25,7 @@ const QString kDeleteSuffix = QStringLiteral(".deleting");
 
 struct MarkedDelete {
   QString farm;
-  // The device and inode of the database when the delete began: a database of the name
+  // The database when the delete began (MarkedFileIdentity): a database of the name
   // that is another file is not the deleted farm's.
   QString database;
 };
@@ -141,7 +141,7 @@ QStringList FinishInterruptedDeletes() {
     const QString database = FarmDatabasePath(marked.farm);
     if (!EntryThere(database)) {
       DeleteAfterDatabase(marked.farm);
-    } else if (MarkedFileIdentity(database) == marked.database) {
+    } else if (IsMarkedFile(database, marked.database)) {
       left << QStringLiteral("The delete of %1 was not finished when the program ended, before anything of the farm "
                              "was deleted: the farm is kept whole. Delete it again if it is to go.")
                   .arg(marked.farm);

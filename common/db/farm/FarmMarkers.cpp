@@ -217,5 +217,18 @@ bool EntryThere(const QString& path) { return QFileInfo::exists(path) || QFileIn
 QString MarkedFileIdentity(const QString& path) {
   struct stat info {};
   if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
-  return QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+  return QStringLiteral("%1:%2 %3 %4.%5")
+      .arg(quint64(info.st_dev))
+      .arg(quint64(info.st_ino))
+      .arg(qint64(info.st_size))
+      .arg(qint64(info.st_mtim.tv_sec))
+      .arg(qint64(info.st_mtim.tv_nsec));
+}
+
+bool IsMarkedFile(const QString& path, const QString& recorded) {
+  const QString now = MarkedFileIdentity(path);
+  if (now.isEmpty() || recorded.isEmpty()) return false;
+  const QString inode = recorded.section(u' ', 0, 0);
+  if (now.section(u' ', 0, 0) == inode) return true;
+  return recorded != inode && now.section(u' ', 1) == recorded.section(u' ', 1);
 }

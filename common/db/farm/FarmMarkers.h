@@ -109,6 +109,12 @@ class MarkersLeft {
 // Whether there is an entry at `path`, a link to nothing included.
 bool EntryThere(const QString& path);
 
-// The device and inode of the file at `path`, as markers record which file a farm's was
-// when its work began; empty when there is none.
+// The device and inode of the file at `path`, its size and the time its content last
+// changed, as markers record which file a farm's was when its work began; empty when
+// there is none.
 QString MarkedFileIdentity(const QString& path);
+
+// Whether the file at `path` is the one a marker recorded (MarkedFileIdentity): the same
+// inode, or, once a copy of the folder gave every file a new one, the same size and
+// time. Markers of the program before recorded the device and inode alone.
+bool IsMarkedFile(const QString& path, const QString& recorded);

@@ -27,7 +27,7 @@ struct MarkedRename {
   QString from;
   QString to;
   bool backups = false;
-  // The device and inode of the database when the rename began: which of two databases
+  // The database when the rename began (MarkedFileIdentity): which of two databases
   // is the renamed farm, when a farm of the other name appeared since. Empty in the
   // markers of earlier programs.
   QString database;
@@ -107,12 +107,12 @@ QString UndoneText(const MarkedRename& rename, const QString& reason) {
 bool BothDatabases(const MarkedRename& rename, const QString& marker, QString* said) {
   const QString from = FarmDatabasePath(rename.from);
   const QString to = FarmDatabasePath(rename.to);
-  if (!rename.database.isEmpty() && MarkedFileIdentity(from) == rename.database) {
+  if (IsMarkedFile(from, rename.database)) {
     QFile::remove(marker);
     *said = UndoneText(rename, Taken(to));
     return true;
   }
-  if (!rename.database.isEmpty() && MarkedFileIdentity(to) == rename.database) {
+  if (IsMarkedFile(to, rename.database)) {
     const QString backups = rename.backups ? QStringLiteral(", and its backups from the names %1_... to %2_...")
                                                  .arg(rename.from, rename.to)
                                            : QString();

@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -65,29 +66,74 @@ QString FileIdentity(const struct stat& info) {
   return QString::number(quint64(info.st_dev)) + u':' + QString::number(quint64(info.st_ino));
 }
 
+// An entry's size and the time its content last changed.
+QString SizeAndTime(const struct stat& info) {
+  return QString::number(qint64(info.st_size)) + u' ' + QString::number(qint64(info.st_mtim.tv_sec)) + u'.' +
+         QString::number(qint64(info.st_mtim.tv_nsec));
+}
+
 // What tells whether the file or folder at `path` changed: the entry (device and inode),
 // its size and the time its content last changed. Moves keep it.
 QString EntryState(const QString& path) {
   const Entry entry = Look(path);
   if (entry.error) return QStringLiteral("unreadable ") + QString::number(entry.error);
   if (!entry.exists) return QStringLiteral("none");
-  const struct stat& info = entry.info;
-  return FileIdentity(info) + u' ' + QString::number(qint64(info.st_size)) + u' ' +
-         QString::number(qint64(info.st_mtim.tv_sec)) + u'.' + QString::number(qint64(info.st_mtim.tv_nsec));
+  return FileIdentity(entry.info) + u' ' + SizeAndTime(entry.info);
 }
 
-// The same of a media folder and of everything below it, as one digest.
-QString FolderState(const QString& folder) {
-  QStringList entries{EntryState(folder)};
+// What an entry is without its device and inode, which a copy of the application folder
+// (to another disk, or back from a file-level backup) changes while names, sizes and
+// times stay: its kind, and but for a folder its size and the time its content changed.
+QString Outline(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return QStringLiteral("d");
+  const QChar kind = S_ISREG(info.st_mode) ? u'f' : S_ISLNK(info.st_mode) ? u'l' : u'o';
+  return kind + u' ' + SizeAndTime(info);
+}
+
+// The outline of the entry at `path`; "none", or why it cannot be seen.
+QString OutlineAt(const QString& path) {
+  const Entry entry = Look(path);
+  if (entry.error) return QStringLiteral("unreadable ") + QString::number(entry.error);
+  return entry.exists ? Outline(entry.info) : QStringLiteral("none");
+}
+
+// What a farm's database holds, told without inode numbers: the outline of the entry and,
+// for a file, the SHA-256 of its bytes. It reads the whole file: a restore takes it once
+// of each database when it begins, a start only of a file whose inode changed.
+QString ContentState(const QString& path) {
+  QString state = OutlineAt(path);
+  if (!state.startsWith(u'f')) return state;
+  QFile file(path);
+  QCryptographicHash digest(QCryptographicHash::Sha256);
+  if (!file.open(QIODevice::ReadOnly) || !digest.addData(&file)) return state + QStringLiteral(" unreadable");
+  return state + u' ' + QString::fromLatin1(digest.result().toHex());
+}
+
+// The state of a media folder and of everything below it, as one digest: `state` of the
+// folder and of every entry below it by name.
+QString FolderDigest(const QString& folder, QString (*state)(const QString&)) {
+  QStringList entries{state(folder)};
   QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
-    entries << path.mid(folder.size()) + u'\n' + EntryState(path);
+    entries << path.mid(folder.size()) + u'\n' + state(path);
   }
   std::sort(entries.begin() + 1, entries.end());
   const QByteArray digest = QCryptographicHash::hash(entries.join(u'\n').toUtf8(), QCryptographicHash::Sha256);
   return QString::fromLatin1(digest.toHex());
+}
+
+// Of every entry its EntryState.
+QString FolderState(const QString& folder) { return FolderDigest(folder, EntryState); }
+
+// The same without inode numbers, every entry by name and outline: the listing of the
+// folder.
+QString ListingState(const QString& folder) { return FolderDigest(folder, OutlineAt); }
+
+// EntryState without the device and inode.
+QString WithoutIdentity(const QString& entryState) {
+  return entryState.contains(u':') ? entryState.section(u' ', 1) : entryState;
 }
 
 // Puts `staged` in the place of `target`, the old one set aside first. The caller has
@@ -113,13 +159,75 @@ void PutBack(const QString& target) {
 
 // A swap as its marker records it: the plan, the identity of the staged database, which
 // the farm's database has once the swap moved it in, and the farm as the marker found
-// it (EntryState, FolderState), so that no start finishes a swap over later work.
+// it (EntryState, FolderState), so that no start finishes a swap over later work. The
+// same again without inode numbers (ContentState, ListingState), so that the swap is
+// still told from what lies there once the folder was copied; markers of the program
+// before recorded only the first.
 struct MarkedSwap {
   FarmSwapPlan plan;
   QString stagedDatabaseFile;
   QString farmDatabase;      // the farm's database before the swap
   QString restoredDatabase;  // the staged database, which becomes the farm's
   QString farmMedia;         // the farm's media folder before the swap
+  QString farmDatabaseContent;
+  QString restoredDatabaseContent;
+  QString farmMediaListing;
+};
+
+// The farm files a marker recorded, recognised wherever the swap moved them: by entry
+// (device, inode, size and time) where that is unchanged, else by what they hold. A
+// database's digest is taken at most once per file here.
+class RecordedFiles {
+ public:
+  explicit RecordedFiles(const MarkedSwap& swap) : swap_(swap) {}
+
+  // The farm's database before the swap. A marker of an earlier program recorded
+  // nothing: whatever is there is taken as it left it.
+  bool IsFarmDatabase(const QString& path) {
+    return (swap_.farmDatabase.isEmpty() && swap_.farmDatabaseContent.isEmpty()) ||
+           IsFile(path, swap_.farmDatabase, swap_.farmDatabaseContent);
+  }
+  // The farm's media folder before the swap; the same for an earlier program's marker.
+  bool IsFarmMedia(const QString& path) const {
+    if (swap_.farmMedia.isEmpty() && swap_.farmMediaListing.isEmpty()) return true;
+    if (!swap_.farmMedia.isEmpty() && FolderState(path) == swap_.farmMedia) return true;
+    return !swap_.farmMediaListing.isEmpty() && ListingState(path) == swap_.farmMediaListing;
+  }
+  // The same, or perhaps it where a marker of the program before cannot tell: it recorded
+  // the folder by inode numbers only, which a copy of the folder changed. What the swap
+  // itself set aside is the farm's then, and may take back its place.
+  bool MayBeFarmMedia(const QString& path) const {
+    return (swap_.farmMediaListing.isEmpty() && !swap_.farmMedia.isEmpty()) || IsFarmMedia(path);
+  }
+  // The restored database as it was staged.
+  bool IsRestoredUntouched(const QString& path) {
+    return (!swap_.restoredDatabase.isEmpty() || !swap_.restoredDatabaseContent.isEmpty()) &&
+           IsFile(path, swap_.restoredDatabase, swap_.restoredDatabaseContent);
+  }
+  // The restored database, perhaps worked on since: the very file, or as it was staged.
+  bool IsRestoredDatabase(const QString& path) {
+    const Entry entry = Look(path);
+    if (!entry.exists) return false;
+    if (!swap_.stagedDatabaseFile.isEmpty() && FileIdentity(entry.info) == swap_.stagedDatabaseFile) return true;
+    return IsRestoredUntouched(path);
+  }
+
+ private:
+  // The entry `entry` (EntryState) or, once its inode changed, the content `content`
+  // (ContentState); without a recorded content, the same size and time.
+  bool IsFile(const QString& path, const QString& entry, const QString& content) {
+    const QString now = EntryState(path);
+    if (!entry.isEmpty() && now == entry) return true;
+    if (content.isEmpty()) return !entry.isEmpty() && WithoutIdentity(now) == WithoutIdentity(entry);
+    const QString outline = OutlineAt(path);
+    if (content != outline && !content.startsWith(outline + u' ')) return false;
+    auto known = contents_.constFind(now);
+    if (known == contents_.cend()) known = contents_.insert(now, ContentState(path));
+    return *known == content;
+  }
+
+  const MarkedSwap& swap_;
+  QHash<QString, QString> contents_;  // ContentState by EntryState
 };
 
 QJsonObject MarkerObject(const MarkedSwap& swap) {
@@ -134,6 +242,9 @@ QJsonObject MarkerObject(const MarkedSwap& swap) {
   object[QStringLiteral("farmDatabase")] = swap.farmDatabase;
   object[QStringLiteral("restoredDatabase")] = swap.restoredDatabase;
   object[QStringLiteral("farmMedia")] = swap.farmMedia;
+  object[QStringLiteral("farmDatabaseContent")] = swap.farmDatabaseContent;
+  object[QStringLiteral("restoredDatabaseContent")] = swap.restoredDatabaseContent;
+  object[QStringLiteral("farmMediaListing")] = swap.farmMediaListing;
   return object;
 }
 
@@ -162,6 +273,9 @@ bool ParseMarker(const QByteArray& content, const QString& temp, MarkedSwap* swa
   swap->farmDatabase = object[QStringLiteral("farmDatabase")].toString();
   swap->restoredDatabase = object[QStringLiteral("restoredDatabase")].toString();
   swap->farmMedia = object[QStringLiteral("farmMedia")].toString();
+  swap->farmDatabaseContent = object[QStringLiteral("farmDatabaseContent")].toString();
+  swap->restoredDatabaseContent = object[QStringLiteral("restoredDatabaseContent")].toString();
+  swap->farmMediaListing = object[QStringLiteral("farmMediaListing")].toString();
   const QString scratchName = QFileInfo(plan->scratchFolder).fileName();
   return CheckFarmName(plan->farm, false) == FarmNameCheck::Valid &&
          IsEntryOf(plan->scratchFolder, QDir::cleanPath(temp)) &&
@@ -214,28 +328,41 @@ bool WriteMarker(const MarkedSwap& swap, QString* error) {
   return WriteMarkerFile(RestoreMarkerPath(swap.plan.farm), QJsonDocument(MarkerObject(swap)).toJson(), error);
 }
 
-// The state of the farm file at `path` as the swap finds it: its own, or, when a swap
-// killed between the two renames of a move left nothing under its name, that of the
-// entry it was set aside as. `state` is EntryState or FolderState.
-QString StateOrSetAside(const QString& path, QString (*state)(const QString&)) {
-  if (!Exists(path) && Exists(AsidePath(path))) return state(AsidePath(path));
-  return state(path);
-}
+// The farm file at `path` as the swap finds it: under its own name, or, when a swap
+// killed between the two renames of a move left nothing there, the entry it was set
+// aside as.
+QString WhereFound(const QString& path) { return !Exists(path) && Exists(AsidePath(path)) ? AsidePath(path) : path; }
 
-// Whether the farm file at `path` is as the marker recorded it (`recorded`), under its
-// own name or set aside by the swap itself. A marker of an earlier program recorded
-// nothing: whatever is there is taken as it left it.
-bool AsMarked(const QString& path, const QString& recorded, QString (*state)(const QString&)) {
-  return recorded.isEmpty() || StateOrSetAside(path, state) == recorded;
-}
-
-// Puts a file the swap set aside back under its own name, when nothing took its place
-// and it is still as the marker recorded it (`recorded`; any for the engine's side files,
-// which the marker does not record).
-void PutBackAsMarked(const QString& path, const QString& recorded, QString (*state)(const QString&)) {
-  if (Exists(path) || !Exists(AsidePath(path))) return;
-  if (!recorded.isEmpty() && state(AsidePath(path)) != recorded) return;
+// Puts a farm file the swap set aside back under its own name, when nothing took its
+// place and `isRecorded` tells it is still what the marker recorded.
+void PutBackAsMarked(const QString& path, const std::function<bool(const QString&)>& isRecorded) {
+  if (Exists(path) || !Exists(AsidePath(path)) || !isRecorded(AsidePath(path))) return;
   QDir().rename(AsidePath(path), path);
+}
+
+// A folder at the farm's media path while the swap has still to move the restored media
+// in and the farm's own lie set aside, as the marker recorded them: another program made
+// it, and neither finishing nor undoing the swap may take it for the farm's or put
+// anything in its place. An empty one holds nothing: `removeEmpty` removes it. Answers
+// the folder in the way, or empty.
+QString MediaInTheWay(const MarkedSwap& swap, RecordedFiles& files, bool removeEmpty) {
+  const QString media = FarmMediaFolder(swap.plan.farm);
+  if (!Exists(media) || !Exists(AsidePath(media)) || !Look(swap.plan.stagedMedia).exists ||
+      !files.MayBeFarmMedia(AsidePath(media)))
+    return {};
+  const QFileInfo info(media);
+  if (removeEmpty && info.isDir() && !info.isSymLink() && QDir().rmdir(media)) return {};
+  return media;
+}
+
+// "<path> changed after the restore began", and for a marker of the program before,
+// which recorded the media folder by inode numbers only, why that may be so of a media
+// folder only copied since.
+QString ChangedText(const MarkedSwap& swap, const QString& path) {
+  QString text = path + QStringLiteral(" changed after the restore began");
+  if (path == FarmMediaFolder(swap.plan.farm) && swap.farmMediaListing.isEmpty() && !swap.farmMedia.isEmpty())
+    text += QStringLiteral(" (or was copied to new inode numbers since, which this restore's marker cannot tell apart)");
+  return text;
 }
 
 enum class SwapEnd {
@@ -246,9 +373,10 @@ enum class SwapEnd {
 
 // Carries out a marked swap, or what a killed one left of it. The farm's media are set
 // aside only once its database is known to be the restored one: the staged copy was
-// moved in here, or the farm's database is that very file. Marker and scratch folder go
-// last, so that a swap that got that far is never begun again.
-SwapEnd CarryOut(const MarkedSwap& swap, const QString& marker, QString* error, const RestoreStepHook& atStep) {
+// moved in here, or the farm's database is that very file or holds what it held. Marker
+// and scratch folder go last, so that a swap that got that far is never begun again.
+SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, const QString& marker, QString* error,
+                 const RestoreStepHook& atStep) {
   const FarmSwapPlan& plan = swap.plan;
   const auto step = [&](RestoreStep reached) {
     if (atStep) atStep(reached);
@@ -279,14 +407,10 @@ SwapEnd CarryOut(const MarkedSwap& swap, const QString& marker, QString* error, 
       for (const char* suffix : kDatabaseSideSuffixes) PutBack(database + QLatin1String(suffix));
       return SwapEnd::NotSwapped;
     }
-  } else {
-    const Entry current = Look(database);
-    if (swap.stagedDatabaseFile.isEmpty() || !current.exists ||
-        FileIdentity(current.info) != swap.stagedDatabaseFile) {
-      *error = plan.stagedDatabase + QStringLiteral(": the restored database is gone, and ") + database +
-               QStringLiteral(" is not it; the farm is left as it is");
-      return SwapEnd::Failed;
-    }
+  } else if (!files.IsRestoredDatabase(database)) {
+    *error = plan.stagedDatabase + QStringLiteral(": the restored database is gone, and ") + database +
+             QStringLiteral(" is not it; the farm is left as it is");
+    return SwapEnd::Failed;
   }
   step(RestoreStep::DatabaseSwapped);
   QDir().mkpath(QFileInfo(media).absolutePath());
@@ -314,19 +438,19 @@ SwapEnd CarryOut(const MarkedSwap& swap, const QString& marker, QString* error, 
 // aside returns to its place. False when one cannot, as it is no longer as the marker
 // recorded it or something took its place: then nothing more is done, and the marker
 // stays with what it names.
-bool PutBackSetAside(const MarkedSwap& swap) {
+bool PutBackSetAside(const MarkedSwap& swap, RecordedFiles& files) {
   const QString database = FarmDatabasePath(swap.plan.farm);
   const QString media = FarmMediaFolder(swap.plan.farm);
-  PutBackAsMarked(database, swap.farmDatabase, EntryState);
+  PutBackAsMarked(database, [&](const QString& path) { return files.IsFarmDatabase(path); });
   if (Exists(AsidePath(database))) return false;
   for (const char* suffix : kDatabaseSideSuffixes) {
     const QString side = database + QLatin1String(suffix);
-    PutBackAsMarked(side, {}, EntryState);
+    PutBack(side);
     // One whose place a file of the farm's present database took belonged to a database
     // that is no more.
     if (Exists(side)) RemovePath(AsidePath(side));
   }
-  PutBackAsMarked(media, swap.farmMedia, FolderState);
+  PutBackAsMarked(media, [&](const QString& path) { return files.MayBeFarmMedia(path); });
   return !Exists(AsidePath(media));
 }
 
@@ -338,30 +462,38 @@ bool PutBackSetAside(const MarkedSwap& swap) {
 // are moved in too, or, when the farm's media changed, the database is put back. Only a
 // restored database that was worked on since keeps the restore going over changed media.
 // A farm file found set aside by the swap itself, as the marker recorded it, is the farm
-// unchanged. `said` receives what the user is to be told; true when the swap is finished.
+// unchanged. A folder another program put in the way of the media holds the swap where it
+// is until the user moves it away. `said` receives what the user is to be told; true
+// when the swap is finished.
 bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, QString* said) {
   const FarmSwapPlan& plan = swap.plan;
   const QString database = FarmDatabasePath(plan.farm);
   const QString media = FarmMediaFolder(plan.farm);
+  RecordedFiles files(swap);
   const Entry staged = Look(plan.stagedDatabase);
   const Entry stagedMedia = Look(plan.stagedMedia);
   QString changed;
   QString over;
   if (staged.error || stagedMedia.error) {
     // CarryOut says why the staged files cannot be seen.
+  } else if (const QString inTheWay = MediaInTheWay(swap, files, true); !inTheWay.isEmpty()) {
+    *said = QStringLiteral("The restore of %1 is not finished: %2 is in the way, a folder the restore did not make; "
+                           "the farm's pictures are kept meanwhile in %3. Move %2 out of %4: the next start of the "
+                           "program then finishes the restore.")
+                .arg(plan.farm, inTheWay, AsidePath(media), QFileInfo(media).absolutePath());
+    return false;
   } else if (staged.exists) {
-    if (!AsMarked(database, swap.farmDatabase, EntryState)) changed = database;
-    else if (!AsMarked(media, swap.farmMedia, FolderState)) changed = media;
-  } else if (stagedMedia.exists && !AsMarked(media, swap.farmMedia, FolderState)) {
-    const bool restoredUntouched = !swap.restoredDatabase.isEmpty() && EntryState(database) == swap.restoredDatabase;
-    if (restoredUntouched && EntryState(AsidePath(database)) == swap.farmDatabase) {
+    if (!files.IsFarmDatabase(WhereFound(database))) changed = database;
+    else if (!files.IsFarmMedia(WhereFound(media))) changed = media;
+  } else if (stagedMedia.exists && !files.IsFarmMedia(WhereFound(media))) {
+    if (files.IsRestoredUntouched(database) && files.IsFarmDatabase(AsidePath(database))) {
       changed = media;
       // Back into the scratch folder: killed after this, the next start finds the swap as
       // one that never moved the database in.
       if (!QDir().rename(database, plan.stagedDatabase)) {
-        *said = QStringLiteral("The restore of %1 could not be finished: %2 changed after the restore began, and %3 "
-                               "cannot take back its place (%4); both are left as they are.")
-                    .arg(plan.farm, media, AsidePath(database), SystemErrorText(errno));
+        *said = QStringLiteral("The restore of %1 could not be finished: %2, and %3 cannot take back its place (%4); "
+                               "both are left as they are.")
+                    .arg(plan.farm, ChangedText(swap, media), AsidePath(database), SystemErrorText(errno));
         return false;
       }
     } else {
@@ -369,22 +501,22 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, QString* sa
     }
   }
   if (!changed.isEmpty()) {
-    if (!PutBackSetAside(swap)) {
-      *said = QStringLiteral("The restore of %1 was not finished: %2 changed after the restore began, and what the "
-                             "restore set aside (%3, %4) cannot take back its place; %5 is left as it is.")
-                  .arg(plan.farm, changed, AsidePath(database), AsidePath(media), marker);
+    if (!PutBackSetAside(swap, files)) {
+      *said = QStringLiteral("The restore of %1 was not finished: %2, and what the restore set aside (%3, %4) cannot "
+                             "take back its place; %5 is left as it is.")
+                  .arg(plan.farm, ChangedText(swap, changed), AsidePath(database), AsidePath(media), marker);
       return false;
     }
     // The marker first: a start finds no marker whose staged files are gone.
     QFile::remove(marker);
     RemovePath(plan.scratchFolder);
-    *said = QStringLiteral("The restore of %1 was not finished: %2 changed after the restore began. The farm is kept "
-                           "as it was before the restore; restore the backup again to replace it.")
-                .arg(plan.farm, changed);
+    *said = QStringLiteral("The restore of %1 was not finished: %2. The farm is kept as it was before the restore; "
+                           "restore the backup again to replace it.")
+                .arg(plan.farm, ChangedText(swap, changed));
     return false;
   }
   QString error;
-  switch (CarryOut(swap, marker, &error, {})) {
+  switch (CarryOut(swap, files, marker, &error, {})) {
     case SwapEnd::Done:
       if (!over.isEmpty())
         *said = QStringLiteral("The restore of %1 was finished: its restored database was worked on since, so the "
@@ -448,6 +580,19 @@ QString MarkerIn(const QString& databasesFolder, const QString& farm) {
   return databasesFolder + u'.' + farm.toLower() + QStringLiteral(".restoring");
 }
 
+// Why a restore of this user's that is pending on `farm` waits for the user: a folder in
+// the way of the farm's media (MediaInTheWay), and what to do. Empty when the next start
+// can settle it alone.
+QString RestoreHeldBy(const QString& databasesFolder, const MarkedSwap& swap, uid_t writer) {
+  if (writer != ::geteuid() || QDir::cleanPath(databasesFolder) != QDir::cleanPath(DatabasesFolder())) return {};
+  RecordedFiles files(swap);
+  const QString media = MediaInTheWay(swap, files, false);
+  if (media.isEmpty()) return {};
+  return QStringLiteral("a restore of it is not finished: %1 is in the way, a folder the restore did not make; move it "
+                        "out of %2, and the next start of the program finishes the restore")
+      .arg(media, QFileInfo(media).absolutePath());
+}
+
 }  // namespace
 
 QString RestoreMarkerPath(const QString& farm) { return MarkerIn(DatabasesFolder(), farm); }
@@ -460,13 +605,14 @@ QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm)
   // The scratch folders of restores lie in the Temp folder beside the databases folder.
   const QString temp = QDir::cleanPath(databasesFolder + QStringLiteral("../Temp"));
   if (!file.there || !JudgeSwap(file, temp, FarmDatabaseFiles(databasesFolder), &swap).flaw.isEmpty()) return {};
+  if (QString held = RestoreHeldBy(databasesFolder, swap, file.owner); !held.isEmpty()) return held;
   return QStringLiteral("a restore of it by the user %1 is not finished (%2); the next start of the program by that "
                         "user finishes it")
       .arg(UserAccountName(file.owner), file.path);
 }
 
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep) {
-  MarkedSwap swap{plan, {}, {}, {}, {}};
+  MarkedSwap swap{plan, {}, {}, {}, {}, {}, {}, {}};
   const Entry staged = Look(plan.stagedDatabase);
   if (!staged.exists) {
     *error = plan.stagedDatabase + QStringLiteral(": ") + SystemErrorText(staged.error ? staged.error : ENOENT);
@@ -476,10 +622,14 @@ bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const Restore
   swap.restoredDatabase = EntryState(plan.stagedDatabase);
   swap.farmDatabase = EntryState(FarmDatabasePath(plan.farm));
   swap.farmMedia = FolderState(FarmMediaFolder(plan.farm));
+  swap.restoredDatabaseContent = ContentState(plan.stagedDatabase);
+  swap.farmDatabaseContent = ContentState(FarmDatabasePath(plan.farm));
+  swap.farmMediaListing = ListingState(FarmMediaFolder(plan.farm));
   if (!WriteMarker(swap, error)) return false;
   if (atStep) atStep(RestoreStep::Marked);
   const QString marker = RestoreMarkerPath(plan.farm);
-  switch (CarryOut(swap, marker, error, atStep)) {
+  RecordedFiles files(swap);
+  switch (CarryOut(swap, files, marker, error, atStep)) {
     case SwapEnd::Done: return true;
     case SwapEnd::Failed: return false;
     case SwapEnd::NotSwapped: break;

@@ -52,13 +52,18 @@ QString ReplacedFilePath(const QString& path);
 // other than its own, or scratch files not its writer's), and swaps that could not be
 // finished. A swap whose database was never moved in is dropped, the farm as it was;
 // so is one whose farm changed since its marker was written while restored files
-// were still to replace the farm's (said, the farm left as it is).
+// were still to replace the farm's (said, the farm left as it is). The farm's files are
+// told by what the marker recorded of them (entry, size, time and digest), so that a
+// swap is finished or dropped also once the folder was copied to new inode numbers. A
+// folder another program made in the way of the farm's media holds the swap, said by
+// its path, until the user moves it away; an empty one is removed.
 QStringList FinishInterruptedRestores(int* finished = nullptr);
 
 // Why the farm `farm` of `databasesFolder` (ending in '/') is not to be opened for
 // changes: a restore of it is pending, which only the user who began it can finish, at
-// that user's next start; the text names that user and the marker. Empty when none is
-// pending, or its marker holds nothing (FarmMarkers.h).
+// that user's next start; the text names that user and the marker, or, for this user's
+// restore held by a folder in the way of the farm's media, that folder and what to do.
+// Empty when none is pending, or its marker holds nothing (FarmMarkers.h).
 QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm);
 
 // Deletes what killed backups and restores left behind: their scratch folders below

@@ -6,6 +6,8 @@
 #include "core/dates/Clock.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmLock.h"
+#include "db/farm/FarmPending.h"
+#include "support/KillEveryCall.h"
 #include "support/ScratchLeftovers.h"
 
 #include <QJsonDocument>
@@ -167,6 +169,145 @@ TEST_F(FarmBackupKillTest, ARestoreDroppedAfterItsDatabaseMovedInPutsBackWhatItS
   EXPECT_EQ(Media(), changedMedia);
   ExpectOnlyTheFarmsFiles({QFileInfo(archive).fileName()});
   EXPECT_EQ(FinishInterruptedRestores(&finished), QStringList());
+}
+
+// A restore killed at a step (or between the two renames of the next move, the first
+// made by hand), then the application folder copied and the copy put in its place (a
+// move to another disk, a home folder brought back from a file-level backup): every file
+// has a new inode number. The next start still finishes the restore. A marker of the
+// program before, which recorded inode numbers alone, is finished as before where they
+// match and, where they do not, told by sizes and times: a restore whose farm pictures
+// it cannot tell apart is dropped, every file it set aside back in place.
+TEST_F(FarmBackupKillTest, ARestoreKilledAtAStepIsSettledOnceTheFolderWasCopied) {
+  const QString archive = Backup(QStringLiteral("spring"));
+  const QStringList restoredRows = Rows(Database());
+  const auto restoredMedia = Media();
+  const QString media = app_ + QStringLiteral("Media/Hill");
+  const QString marker = RestoreMarkerPath(QStringLiteral("Hill"));
+  const struct {
+    RestoreStep killAt;
+    QString setAside;
+    bool copied;
+    bool earlierMarker;
+    bool restored;
+  } cases[] = {
+      {RestoreStep::Marked, {}, true, false, true},
+      {RestoreStep::Marked, Database(), true, false, true},
+      {RestoreStep::DatabaseSwapped, {}, true, false, true},
+      {RestoreStep::DatabaseSwapped, media, true, false, true},
+      {RestoreStep::MediaSwapped, {}, true, false, true},
+      {RestoreStep::SetAsideRemoved, {}, true, false, true},
+      {RestoreStep::DatabaseSwapped, media, false, true, true},
+      {RestoreStep::Marked, Database(), true, true, false},
+      {RestoreStep::DatabaseSwapped, {}, true, true, false},
+      {RestoreStep::DatabaseSwapped, media, true, true, false},
+      {RestoreStep::MediaSwapped, {}, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("killed at step %1%2%3%4")
+                     .arg(int(c.killAt))
+                     .arg(c.setAside.isEmpty() ? QString() : QStringLiteral(", then ") + c.setAside + " set aside")
+                     .arg(c.copied ? QStringLiteral(", the folder copied") : QString())
+                     .arg(c.earlierMarker ? QStringLiteral(", an earlier program's marker") : QString())
+                     .toStdString());
+    ASSERT_TRUE(QFile::remove(Database()));
+    ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+    QDir(media).removeRecursively();
+    WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
+    WriteMedia(QStringLiteral("Hill/thumbs/now.jpg"), 500, 22);
+    const QStringList currentRows = Rows(Database());
+    const auto currentMedia = Media();
+
+    ASSERT_TRUE(KillRestoreAt(c.killAt, archive));
+    if (!c.setAside.isEmpty()) {
+      ASSERT_TRUE(QDir().rename(c.setAside, ReplacedFilePath(c.setAside)));
+    }
+    if (c.earlierMarker) {
+      // What the program before wrote: the same without what tells the files by content.
+      QFile file(marker);
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+      for (const char* key : {"farmDatabaseContent", "restoredDatabaseContent", "farmMediaListing"})
+        ASSERT_TRUE(object.contains(QLatin1String(key))) << key;
+      for (const char* key : {"farmDatabaseContent", "restoredDatabaseContent", "farmMediaListing"})
+        object.remove(QLatin1String(key));
+      ASSERT_TRUE(file.resize(0));
+      file.write(QJsonDocument(object).toJson());
+    }
+    if (c.copied) {
+      ASSERT_TRUE(CopyFolderIntoPlace(app_));
+    }
+
+    for (int start = 0; start < 2; ++start) {
+      int finished = -1;
+      const QStringList said = FinishInterruptedRestores(&finished);
+      RemoveAbandonedScratch();
+      EXPECT_EQ(finished, start == 0 && c.restored ? 1 : 0);
+      if (start == 1 || c.restored) {
+        EXPECT_EQ(said, QStringList());
+      } else {
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].contains(QStringLiteral("kept as it was before the restore"))) << said[0].toStdString();
+      }
+    }
+    EXPECT_EQ(Rows(Database()), c.restored ? restoredRows : currentRows);
+    EXPECT_EQ(Media(), c.restored ? restoredMedia : currentMedia);
+    ExpectOnlyTheFarmsFiles({QFileInfo(archive).fileName()});
+  }
+}
+
+// A restore killed once it set the farm's pictures aside, then another program makes a
+// folder Media/Hill. One holding a file holds the restore: the start and the open name
+// it and say what to do, and nothing is moved; once the user moved it away, the next
+// start finishes the restore. An empty one holds nothing, and goes.
+TEST_F(FarmBackupKillTest, AFolderInTheWayOfTheRestoredPicturesHoldsTheRestoreUntilMovedAway) {
+  const QString archive = Backup(QStringLiteral("spring"));
+  const QStringList restoredRows = Rows(Database());
+  const auto restoredMedia = Media();
+  const QString media = app_ + QStringLiteral("Media/Hill");
+  const QString movedAway = TestHome() + QStringLiteral("/moved away");
+  for (const bool holdsAFile : {true, false}) {
+    SCOPED_TRACE(holdsAFile ? "a folder holding a file" : "an empty folder");
+    ASSERT_TRUE(QFile::remove(Database()));
+    ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+    QDir(media).removeRecursively();
+    WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
+    ASSERT_TRUE(KillRestoreAt(RestoreStep::DatabaseSwapped, archive));
+    ASSERT_TRUE(QDir().rename(media, ReplacedFilePath(media)));
+    ASSERT_TRUE(QDir().mkpath(media));
+    if (holdsAFile) {
+      WriteMedia(QStringLiteral("Hill/other.txt"), 100, 7);
+      const auto before = AllFiles();
+      for (int start = 0; start < 2; ++start) {
+        int finished = -1;
+        const QStringList said = FinishInterruptedRestores(&finished);
+        RemoveAbandonedScratch();
+        EXPECT_EQ(finished, 0);
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].contains(media + QStringLiteral(" is in the way")) &&
+                    said[0].contains(QStringLiteral("Move ") + media))
+            << said[0].toStdString();
+        EXPECT_EQ(AllFiles(), before);
+      }
+      const FarmObstacle open = FarmCommandObstacle(FarmCommand::Open, QStringLiteral("Hill"));
+      EXPECT_EQ(open.kind, FarmObstacle::PendingRestore);
+      EXPECT_TRUE(open.reason.contains(media + QStringLiteral(" is in the way")) &&
+                  open.reason.contains(QStringLiteral("move it out")))
+          << open.reason.toStdString();
+      QDir(movedAway).removeRecursively();
+      ASSERT_TRUE(QDir().rename(media, movedAway));
+    }
+    int finished = -1;
+    EXPECT_EQ(FinishInterruptedRestores(&finished), QStringList());
+    EXPECT_EQ(finished, 1);
+    RemoveAbandonedScratch();
+    EXPECT_EQ(Rows(Database()), restoredRows);
+    EXPECT_EQ(Media(), restoredMedia);
+    ExpectOnlyTheFarmsFiles({QFileInfo(archive).fileName()});
+    if (holdsAFile) {
+      EXPECT_EQ(Files(movedAway).size(), 1u);
+    }
+  }
 }
 
 TEST_F(FarmBackupKillTest, AMarkerActsOnlyForTheFarmOfItsName) {

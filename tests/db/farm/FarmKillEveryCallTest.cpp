@@ -11,8 +11,10 @@
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
+#include "db/farm/FarmSwap.h"
 #include "support/KillEveryCall.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -67,6 +69,20 @@ void PutAFolderInTheWayOfDale(const QString& scratch) {
   QDir().mkpath(FarmMediaFolder(QStringLiteral("Dale")));
   QFile file(FarmMediaFolder(QStringLiteral("Dale")) + QStringLiteral("/left.jpg"));
   if (file.open(QIODevice::WriteOnly)) file.write("another farm's picture");
+}
+
+// While another program's folder at Media/Hill holds a pending restore, the starts and
+// the open name it and say what to do.
+void ExpectTheFolderInTheWayNamed(const KillRun& run) {
+  if (!QFileInfo::exists(RestoreMarkerPath(QStringLiteral("Hill")))) return;
+  const QString media = FarmMediaFolder(QStringLiteral("Hill"));
+  const auto namesIt = [&](const QString& text) {
+    return text.contains(media + QStringLiteral(" is in the way")) && text.contains(QStringLiteral("ove "));
+  };
+  EXPECT_TRUE(std::any_of(run.earlierStarts.begin(), run.earlierStarts.end(), namesIt))
+      << run.earlierStarts.join(u'\n').toStdString();
+  const FarmObstacle open = FarmCommandObstacle(FarmCommand::Open, QStringLiteral("Hill"));
+  EXPECT_TRUE(open.kind == FarmObstacle::PendingRestore && namesIt(open.reason)) << open.reason.toStdString();
 }
 
 class FarmKillEveryCallTest : public AppFolderFarmTest {
@@ -154,20 +170,34 @@ class FarmKillEveryCallTest : public AppFolderFarmTest {
     faults << WholeFarmFaults(app_, run, asItWas, asAsked, PictureCopy);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
   }
-};
 
-TEST_F(FarmKillEveryCallTest, ARestoreEndsAsTheFarmWasOrAsTheBackup) {
-  if (!InCopyCountingCalls()) return;
-  for (const bool backupHasMedia : {true, false}) {
-    SCOPED_TRACE(backupHasMedia ? "a backup with media" : "a backup without media, over a farm with media");
+  // A restore of Hill from a backup with or without media, killed at every call; each
+  // kill also followed by a copy of the folder and by a folder of another program at
+  // Media/Hill.
+  void RestoreKilledAtEveryCall(bool backupHasMedia) {
     QString archive;
     FarmFiles asItWas, asAsked;
     ForEachKillPoint({.setUp = [&] { RestoreFixture(backupHasMedia, &archive, &asItWas, &asAsked); },
                       .writer = [&] { Restore(archive); },
                       .start = FinishInterruptedFarmWorkLater,
                       .folder = app_,
-                      .check = [&](const KillRun& run) { Check(run, {asItWas}, {asAsked}); }});
+                      .check = [&](const KillRun& run) { Check(run, {asItWas}, {asAsked}); },
+                      .renumbered = true,
+                      .foreignFolder = QStringLiteral("Media/Hill"),
+                      .checkInTheWay = ExpectTheFolderInTheWayNamed});
   }
+};
+
+// Each a test of its own, so that neither nears the time a test is given on a small
+// machine.
+TEST_F(FarmKillEveryCallTest, ARestoreOfABackupWithMediaEndsAsTheFarmWasOrAsTheBackup) {
+  if (!InCopyCountingCalls()) return;
+  RestoreKilledAtEveryCall(true);
+}
+
+TEST_F(FarmKillEveryCallTest, ARestoreOfABackupWithoutMediaOverAFarmWithMediaEndsAsTheFarmWasOrTheBackup) {
+  if (!InCopyCountingCalls()) return;
+  RestoreKilledAtEveryCall(false);
 }
 
 // The start that finishes a killed restore is killed too, at each of its calls: the
@@ -202,7 +232,10 @@ TEST_F(FarmKillEveryCallTest, AStartKilledWhileItFinishesARestoreLeavesItWhole) 
                       .writer = [] { (void)FinishInterruptedFarmWork(); },
                       .start = FinishInterruptedFarmWorkLater,
                       .folder = app_,
-                      .check = [&](const KillRun& run) { Check(run, {asItWas}, {asAsked}); }});
+                      .check = [&](const KillRun& run) { Check(run, {asItWas}, {asAsked}); },
+                      .renumbered = true,
+                      .foreignFolder = QStringLiteral("Media/Hill"),
+                      .checkInTheWay = ExpectTheFolderInTheWayNamed});
   }
 }
 
@@ -302,10 +335,14 @@ TEST_F(FarmKillEveryCallTest, ADeleteEndsWithTheFarmWholeOrGone) {
                           const QString obstacle = QFileInfo::exists(FarmDatabasePath(QStringLiteral("Hill")))
                                                        ? QString()
                                                        : NewFarmObstacle(QStringLiteral("Hill"));
-                          Check(
-                              run, {before}, {deleted},
-                              obstacle.isEmpty() ? QStringList() : QStringList{QStringLiteral("refused: ") + obstacle});
-                        }});
+                          QStringList faults;
+                          if (!obstacle.isEmpty()) faults << QStringLiteral("refused: ") + obstacle;
+                          // The farm's own database, in a copied folder too, is never taken for another's.
+                          for (const QString& line : run.firstStart)
+                            if (line.contains(QStringLiteral("another farm"))) faults << QStringLiteral("said: ") + line;
+                          Check(run, {before}, {deleted}, faults);
+                        },
+                    .renumbered = true});
 }
 
 // A backup killed part way leaves no archive or a whole one, and every earlier backup.
