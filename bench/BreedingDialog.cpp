@@ -2,11 +2,14 @@
 // of one species and breed, bred to one sire, each dam with one offspring linked to her
 // result, made through the program's own writers (the breeding itself through its save).
 // Each size runs in a process of its own: from the command that opens the breeding until
-// the dialog has painted with its dam list, the selection of the last dam, and OK (the
+// the dialog has painted with its dam list; the selection of one dam until her pages have
+// painted (the median and the slowest of 15 dams from all over the list); and OK (the
 // breeding written again with every dam); the bytes the open dialog holds for each dam;
 // and its peak resident size. Printed: each figure per size, its growth per tenfold farm.
 // Goal: about tenfold per tenfold farm, a dam kept in what the dialog's list shows of her
-// (under 2 KB), her whole result only while her pages are shown or after she was changed.
+// (under 2 KB), her whole result only while her pages are shown or after she was changed;
+// a dam's selection reads her own rows only, so it does not grow with the farm and stays
+// under 50 ms at 100,000 dams.
 #include "breeding/BreedingDlg.h"
 
 #include "db/breeding/BreedingSave.h"
@@ -22,15 +25,18 @@
 
 #include "BenchFarm.h"
 #include "FarmSizeRuns.h"
+#include "Median.h"
 #include "RunFarm.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <malloc.h>
@@ -115,6 +121,9 @@ size_t HeldBytes() {
   return info.uordblks + info.hblkhd;
 }
 
+// The dams selected one after another; "select" is the median of their times.
+constexpr int kSelections = 15;
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -129,7 +138,7 @@ int BreedingChild(int dams) {
   const DbHandle db = OpenRunCopy(FarmPath(dams), QString::fromStdString(BenchFolder()) + QStringLiteral("/Run.db"));
   if (!db) return 2;
   int rows = -1, messages = 0;
-  double openSeconds = -1, selectSeconds = -1, saveSeconds = -1, bytesPerDam = -1;
+  double openSeconds = -1, selectSeconds = -1, selectMaxSeconds = -1, saveSeconds = -1, bytesPerDam = -1;
   SetMessageBoxHook([&](const MessageBoxCall&) {
     ++messages;
     return IDOK;
@@ -145,10 +154,16 @@ int BreedingChild(int dams) {
     rows = int(breeding->dams().rows.size());
     // With the dialog's own controls, which weigh less the more dams it lists.
     if (rows > 0) bytesPerDam = double(HeldBytes() - bytesBefore) / rows;
-    const auto selectStart = std::chrono::steady_clock::now();
-    breeding->selectDam(rows - 1);
-    breeding->repaint();
-    selectSeconds = SecondsSince(selectStart);
+    // Dams from all over the list, one after another, each until her pages have painted.
+    std::vector<double> selections;
+    for (int n = 0; n < kSelections && rows > 0; ++n) {
+      const auto selectStart = std::chrono::steady_clock::now();
+      breeding->selectDam(int((int64_t(rows) - 1) * (kSelections - 1 - n) / (kSelections - 1)));
+      breeding->repaint();
+      selections.push_back(SecondsSince(selectStart));
+    }
+    selectSeconds = Median(selections);
+    if (!selections.empty()) selectMaxSeconds = *std::max_element(selections.begin(), selections.end());
     const auto saveStart = std::chrono::steady_clock::now();
     breeding->accept();
     saveSeconds = SecondsSince(saveStart);
@@ -159,8 +174,8 @@ int BreedingChild(int dams) {
   const int saved = ShowEditBreedingDialog(nullptr, db, breedingKey, 0);
   SetRunModalHook({});
   SetMessageBoxHook({});
-  std::printf("dams %d\nopen %.4f\nselect %.4f\nsave %.4f\nsaved %d\nmessages %d\nbytes_per_dam %.0f\n", rows,
-              openSeconds, selectSeconds, saveSeconds, saved, messages, bytesPerDam);
+  std::printf("dams %d\nopen %.4f\nselect %.5f\nselect_max %.5f\nsave %.4f\nsaved %d\nmessages %d\nbytes_per_dam %.0f\n",
+              rows, openSeconds, selectSeconds, selectMaxSeconds, saveSeconds, saved, messages, bytesPerDam);
   ReportOwnPeak("peak");
   fnODBCCloseDatabase(db, u"bench", __LINE__);
   fnODBCReleaseHandle(db);
@@ -174,7 +189,7 @@ void BM_BreedingDialogDams(benchmark::State& state) {
     return;
   }
   RunFarmSizeChild(state, "--breeding-child", dams, {"dams", "saved", "messages", "bytes_per_dam"},
-                   {"open", "select", "save"});
+                   {"open", "select", "select_max", "save"});
 }
 BENCHMARK(BM_BreedingDialogDams)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
 

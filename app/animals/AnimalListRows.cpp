@@ -32,22 +32,31 @@ constexpr int kDiedColumn = 6;
 // The names and dates a fill shows, each read once per fill.
 class RowCompleter {
  public:
-  explicit RowCompleter(DbHandle database) : database_(database) {}
+  // Of many rows the dates of every animal are read in one pass; of one row only that
+  // animal's, so that showing one animal takes as long in any farm.
+  enum Rows { kManyRows, kOneRow };
+  explicit RowCompleter(DbHandle database, Rows rows = kManyRows) : database_(database), rows_(rows) {}
 
   void complete(ListedAnimal& animal) {
     // Every row of the species shares its one name.
     animal.SpecieNameCache = specieName(animal.AFID_SPE);
     animal.BreedNameCache = breedName(animal.AFID_BRE);
     if (animal.BornKey == 0 || animal.DiedKey == 0) {
-      if (!datesRead_) {
-        datesRead_ = ReadBirthAndDeathSortKeys(database_, &dates_) == 1;
-        if (!datesRead_) dates_.clear();
-      }
       BirthAndDeath keys;
-      if (const auto found = dates_.find(animal.AFID_ANI); found != dates_.end()) keys = found->second;
+      bool read = false;
+      if (rows_ == kOneRow) {
+        read = GetBirthAndDeathSortKeys(database_, animal.AFID_ANI, &keys.born, &keys.died) == 1;
+      } else {
+        if (!datesRead_) {
+          datesRead_ = ReadBirthAndDeathSortKeys(database_, &dates_) == 1;
+          if (!datesRead_) dates_.clear();
+        }
+        read = datesRead_;
+        if (const auto found = dates_.find(animal.AFID_ANI); found != dates_.end()) keys = found->second;
+      }
       // After a failed read the keys stay unworked (0) and are tried again next time.
-      animal.BornKey = datesRead_ ? keys.born : 0;
-      animal.DiedKey = datesRead_ ? keys.died : 0;
+      animal.BornKey = read ? keys.born : 0;
+      animal.DiedKey = read ? keys.died : 0;
     }
   }
   QString idTypeName(RecordId key) {
@@ -99,6 +108,7 @@ class RowCompleter {
   }
 
   DbHandle database_;
+  Rows rows_;
   std::unordered_map<RecordId, QString> species_, breeds_, idTypes_, nameTypes_;
   std::unordered_map<RecordId, BirthAndDeath> dates_;
   bool datesRead_ = false;
@@ -465,7 +475,7 @@ int ClipboardAnimalListFill(QWidget*, DbHandle database, RecordListView* list, i
 }
 
 void CompleteAnimalRow(DbHandle database, ListedAnimal& animal) {
-  RowCompleter completer(database);
+  RowCompleter completer(database, RowCompleter::kOneRow);
   completer.complete(animal);
 }
 

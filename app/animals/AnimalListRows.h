@@ -122,7 +122,8 @@ int32_t IncubationCandidateSelect(QWidget* window, RecordListView* list);
 // The animal keys of the first `count` rows.
 std::vector<int32_t> GetSelectedItemIds(const RecordListView* list, int count);
 
-// Fills the caches a row's cells show (species and breed names, birth and death keys).
+// Fills the caches a row's cells show (species and breed names, birth and death keys),
+// reading that one animal's dates only.
 void CompleteAnimalRow(DbHandle database, ListedAnimal& animal);
 // Reads the animal `key` into `row` with those caches filled; the read's result (1 with an
 // empty row when no such animal exists).

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "core/dates/StoredDate.h"
 #include "core/texts/TextBuffer.h"
@@ -276,34 +277,47 @@ int ReadAnimalAltNames(DbHandle database, RecordId animal, std::vector<AltNameRe
 namespace {
 
 // The birth key of each animal that has no born event but a breeding result: the later
-// date of the result's delivery date (of `animal` only, or of every animal for 0).
+// date of the result's delivery date (of `animal` only, or of every animal for 0). One
+// animal's result is read by its key; for every animal, all results are read in one pass.
 int ReadDeliveryBirthKeys(DbHandle database, RecordId animal, std::unordered_map<RecordId, BirthAndDeath>* keys) {
+  struct Born {
+    RecordId animal;
+    RecordId result;
+  };
+  std::vector<Born> born;
+  {
+    const int16_t animalKey = TableOrdinal(kTableAnimals, u"AFID_ANI");
+    const int16_t breedingResult = TableOrdinal(kTableAnimals, u"AFID_BRX");
+    ColumnBinding bindings[3] = {};
+    Bind(bindings, {animalKey, breedingResult});
+    ConditionList conditions;
+    conditions.add(Int32Condition(breedingResult, 0, kWhereNotEqual));
+    if (animal) conditions.add(Int32Condition(animalKey, animal));
+    auto row = std::make_unique<AnimalRecord>();
+    if (!ForEachRow(database, TableList, kTableAnimals, conditions.data(), bindings, row.get(),
+                    [&](const AnimalRecord& a) { born.push_back({a.AFID_ANI, a.AFID_BRX}); }))
+      return 0;
+  }
+  if (born.empty()) return 1;
   std::unordered_map<RecordId, int32_t> deliveries;
   {
+    const int16_t resultKey = TableOrdinal(kTableBreedingXref, u"AFID_BRX");
     ColumnBinding bindings[3] = {};
-    Bind(bindings, {TableOrdinal(kTableBreedingXref, u"AFID_BRX"), TableOrdinal(kTableBreedingXref, u"DLVDATE")});
+    Bind(bindings, {resultKey, TableOrdinal(kTableBreedingXref, u"DLVDATE")});
+    ConditionList conditions;
+    if (animal) conditions.add(Int32Condition(resultKey, born.front().result));
     auto result = std::make_unique<BreedingXrefRecord>();
-    const Conditions all = {};
-    if (!ForEachRow(database, TableList, kTableBreedingXref, all, bindings, result.get(),
+    if (!ForEachRow(database, TableList, kTableBreedingXref, conditions.data(), bindings, result.get(),
                     [&](const BreedingXrefRecord& r) { deliveries[r.AFID_BRX] = StoredDateSortKey(r.DLVDATE, 1); }))
       return 0;
   }
-  if (deliveries.empty()) return 1;
-  const int16_t animalKey = TableOrdinal(kTableAnimals, u"AFID_ANI");
-  const int16_t breedingResult = TableOrdinal(kTableAnimals, u"AFID_BRX");
-  ColumnBinding bindings[3] = {};
-  Bind(bindings, {animalKey, breedingResult});
-  ConditionList conditions;
-  conditions.add(Int32Condition(breedingResult, 0, kWhereNotEqual));
-  if (animal) conditions.add(Int32Condition(animalKey, animal));
-  auto row = std::make_unique<AnimalRecord>();
-  return ForEachRow(database, TableList, kTableAnimals, conditions.data(), bindings, row.get(),
-                    [&](const AnimalRecord& a) {
-                      const auto found = deliveries.find(a.AFID_BRX);
-                      if (found == deliveries.end()) return;
-                      BirthAndDeath& dates = keys->try_emplace(a.AFID_ANI).first->second;
-                      if (dates.born == kNoDateSortKey) dates.born = found->second;
-                    });
+  for (const Born& b : born) {
+    const auto found = deliveries.find(b.result);
+    if (found == deliveries.end()) continue;
+    BirthAndDeath& dates = keys->try_emplace(b.animal).first->second;
+    if (dates.born == kNoDateSortKey) dates.born = found->second;
+  }
+  return 1;
 }
 
 // The three keys of "no date": free text or none, "Unknown", "Dead".
@@ -322,17 +336,18 @@ int32_t NextDeathKey(int32_t current, int32_t key) {
 // result it was born of.
 int ReadBirthAndDeath(DbHandle database, RecordId animal, std::unordered_map<RecordId, BirthAndDeath>* keys) {
   keys->clear();
-  // The classifications of the event types: a small table, read once.
+  // The born and died event types, looked up by their classification.
   std::unordered_map<RecordId, int16_t> classification;
   {
+    const int16_t typeColumn = TableOrdinal(kTableEventTypes, u"TYPE");
     ColumnBinding bindings[3] = {};
-    Bind(bindings, {TableOrdinal(kTableEventTypes, u"AFID_ETY"), TableOrdinal(kTableEventTypes, u"TYPE")});
+    Bind(bindings, {TableOrdinal(kTableEventTypes, u"AFID_ETY"), typeColumn});
     auto type = std::make_unique<EventTypeRecord>();
-    const Conditions all = {};
-    if (!ForEachRow(database, TableList, kTableEventTypes, all, bindings, type.get(), [&](const EventTypeRecord& t) {
-          if (t.TYPE == kClassificationBorn || t.TYPE == kClassificationDied) classification[t.AFID_ETY] = t.TYPE;
-        }))
-      return 0;
+    for (const int16_t kind : {kClassificationBorn, kClassificationDied}) {
+      if (!ForEachRow(database, TableList, kTableEventTypes, {IntCondition(typeColumn, kValueInt16, kind)}, bindings,
+                      type.get(), [&](const EventTypeRecord& t) { classification[t.AFID_ETY] = t.TYPE; }))
+        return 0;
+    }
   }
 
   if (!classification.empty()) {

@@ -103,7 +103,8 @@ struct BirthAndDeath {
   int32_t born = kNoDateSortKey;
   int32_t died = kNoDateSortKey;
 };
-// Of one animal.
+// Of one animal, read through its own rows only (its event links, the result it was born
+// of), whatever the size of the farm.
 int GetBirthAndDeathSortKeys(DbHandle database, RecordId animal, int32_t* born, int32_t* died);
 // Of every animal that has such an event, in one read (for filling a whole list).
 int ReadBirthAndDeathSortKeys(DbHandle database, std::unordered_map<RecordId, BirthAndDeath>* keys);

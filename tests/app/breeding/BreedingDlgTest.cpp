@@ -33,6 +33,10 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
+#include <map>
+#include <string>
+
 #include "support/AmountCases.h"
 #include "core/quantities/DecimalAmount.h"
 #include "core/settings/RegionalState.h"
@@ -753,21 +757,24 @@ class BreedingOfManyDamsTest : public BreedingDlgTest {
   }
 
   // A breeding by the bull in the barn of the first `count` of `dams`, each dam's result
-  // delivered.
-  std::unique_ptr<BreedingRecord> BreedingOf(const std::vector<RecordId>& dams, size_t count) {
+  // delivered; `each` (when given) is called with every dam's result.
+  std::unique_ptr<BreedingRecord> BreedingOf(const std::vector<RecordId>& dams, size_t count,
+                                             const std::function<void(RecordId result)>& each = {}) {
     const RecordId barn = AddLocation(u"Barn");
     const RecordId breeding = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) {
       b.AFID_SIRE = bull_;
       b.LOCATION = barn;
       CopyToField(b.DATE, u"a20190801");
     });
-    for (size_t i = 0; i < count; ++i)
-      Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
+    for (size_t i = 0; i < count; ++i) {
+      const RecordId result = Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
         r.AFID_BRD = breeding;
         r.AFID_ANI = dams[i];
         r.TYPE = kResultDelivered;
         CopyToField(r.DLVDATE, u"a20200510");
       });
+      if (each) each(result);
+    }
     auto record = std::make_unique<BreedingRecord>();
     EXPECT_EQ(ReadRecordInto(db_, breeding, *record, ReadBreeding), 1);
     return record;
@@ -779,6 +786,18 @@ class BreedingOfManyDamsTest : public BreedingDlgTest {
   }
   static bool Waiting() {
     return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+  }
+  // Fails for each of `statements` run `runs` times or more whose plan reads a whole table
+  // other than `spared`.
+  void ExpectNoScanRunEach(const std::map<std::string, int>& statements, int runs, const QString& spared = {}) {
+    for (const auto& [sql, count] : statements) {
+      if (count < runs) continue;
+      for (const QString& step : Query(("EXPLAIN QUERY PLAN " + sql).c_str())) {
+        const QString detail = step.section('|', 3);
+        EXPECT_FALSE(detail.startsWith(u"SCAN "_s) && (spared.isEmpty() || !detail.startsWith(u"SCAN "_s + spared)))
+            << "run " << count << " times: " << sql;
+      }
+    }
   }
 };
 
@@ -872,15 +891,39 @@ TEST_F(BreedingOfManyDamsTest, OpeningReadsNoWholeTableForEachDam) {
   auto record = std::make_unique<BreedingRecord>();
   ASSERT_EQ(ReadRecordInto(db_, breeding, *record, ReadBreeding), 1);
   std::unique_ptr<BreedingDlg> dialog;
-  const auto statements = StatementLog::During([&] { dialog = std::make_unique<BreedingDlg>(db_, *record, 0); });
-  for (const auto& [sql, runs] : statements) {
-    if (runs < kDams) continue;
-    for (const QString& step : Query(("EXPLAIN QUERY PLAN " + sql).c_str()))
-      EXPECT_FALSE(step.section('|', 3).startsWith(u"SCAN "_s)) << "run " << runs << " times: " << sql;
-  }
+  ExpectNoScanRunEach(StatementLog::During([&] { dialog = std::make_unique<BreedingDlg>(db_, *record, 0); }), kDams);
   RecordListModel* dams = Control<RecordListView>(*dialog, BreedingDlg::kDams)->records();
   ASSERT_EQ(dams->count(), kDams);
   for (int row = 0; row < kDams; ++row) EXPECT_FALSE(dams->cellText(row, 5).isEmpty()) << "born, row " << row;
+}
+
+// A dam's selection reads her own rows (her result, her calves, their born events and
+// birth dates) through their keys and indexes: no statement run for each selected dam
+// reads a whole table of the herd, so a selection takes as long in a farm of 100,000 dams
+// as of 4. (The locations, a short list the user keeps, fill their drop-down whole.)
+TEST_F(BreedingOfManyDamsTest, SelectingADamReadsNoWholeTable) {
+  constexpr int kDams = 4;
+  const RecordId born = AddEventType(u"Born", kEventClassBorn);
+  // Each dam with a calf: every other calf with a born event, the others born on her delivery.
+  int calves = 0;
+  const auto breeding = BreedingOf(AddCows(kDams), kDams, [&](RecordId result) {
+    const RecordId calf = AddAnimal(u"Calf", result);
+    if (calves++ % 2) Link(AddEvent(born, u"a20200510"), calf);
+  });
+  BreedingDlg dialog(db_, *breeding, 0);
+  dialog.show();
+  Settle();
+  ExpectNoScanRunEach(StatementLog::During([&] {
+                        for (int row = kDams - 1; row >= 0; --row) dialog.selectDam(row);
+                      }),
+                      kDams, u"dbLocations"_s);
+  // Each dam's calf with its birth year, of its born event or of her delivery.
+  RecordListModel* offspring = PageControl<RecordListView>(dialog, 1, BreedingResultsPage::kOffspring)->records();
+  for (int row = 0; row < kDams; ++row) {
+    dialog.selectDam(row);
+    ASSERT_EQ(offspring->count(), 1) << "row " << row;
+    EXPECT_EQ(offspring->cellText(0, 5), u"2020"_s) << "row " << row;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ TEST_F(EventRowsTest, BirthAndDeathKeysFollowTheLifeCycleRules) {
     const char16_t* delivery;                                   // of the animal's breeding result, null: none
     int32_t born;
     int32_t died;
+    // The result the animal was born of: its own (with `delivery`), the one of the case
+    // before (twins), or a key no result has (the result was deleted by another program).
+    enum { kOwn, kTwin, kGone } result = kOwn;
   };
   const std::vector<Case> cases = {
       {u"Unknown birth", {{born, u"A"}}, nullptr, kUnknownKey, kNoDateSortKey},
@@ -37,10 +40,16 @@ TEST_F(EventRowsTest, BirthAndDeathKeysFollowTheLifeCycleRules) {
       {u"A date, then Unknown", {{died, u"a20190101"}, {died, u"A"}}, nullptr, kNoDateSortKey, kUnknownKey},
       {u"Two dates", {{died, u"a20190101"}, {died, u"a20180101"}}, nullptr, kNoDateSortKey, Key(u"a20190101", 1)},
       {u"Nothing", {}, nullptr, kNoDateSortKey, kNoDateSortKey},
+      {u"One of three born of one delivery", {}, u"a20220405", Key(u"a20220405", 1), kNoDateSortKey},
+      {u"Two", {}, nullptr, Key(u"a20220405", 1), kNoDateSortKey, Case::kTwin},
+      {u"Three, with a born event", {{born, u"a20220406"}}, nullptr, Key(u"a20220406", 0), kNoDateSortKey, Case::kTwin},
+      {u"Born of a result that is gone", {}, nullptr, kNoDateSortKey, kNoDateSortKey, Case::kGone},
   };
   std::vector<RecordId> animals;
+  RecordId result = 0;
   for (const Case& c : cases) {
-    const RecordId result = c.delivery ? AddBreedingResult(c.delivery) : 0;
+    if (c.result == Case::kOwn) result = c.delivery ? AddBreedingResult(c.delivery) : 0;
+    if (c.result == Case::kGone) result = 999999;
     const RecordId animal = AddAnimal(c.name, result);
     animals.push_back(animal);
     for (const auto& [type, date] : c.events) Link(AddEvent(type, date), animal);

@@ -165,6 +165,49 @@ TEST_F(PerRowLookups, WhatIsDoneForEachAnimalLooksItsRowsUpThroughAnIndex) {
   }
 }
 
+// The born and died keys of one animal (what a row of her shows when she is selected or
+// edited) are read through her own rows: her events, and the breeding result she was
+// born of by its key, not every result of the farm.
+TEST_F(PerRowLookups, AnAnimalsBirthAndDeathKeysAreReadThroughHerOwnRows) {
+  constexpr int kAnimals = 4;
+  const RecordId species = Insert<SpecieRecord>(
+      db_, kTableSpecies, [](DbHandle d, SpecieRecord& r) { return WriteSpecie(d, r, false); },
+      [](SpecieRecord& r) { CopyToField(r.NAME, u"Cattle"); });
+  const auto addType = [&](const char16_t* name, int16_t classification) {
+    return Insert<EventTypeRecord>(
+        db_, kTableEventTypes, [](DbHandle d, EventTypeRecord& r) { return WriteEventType(d, r, false); },
+        [&](EventTypeRecord& r) {
+          CopyToField(r.NAME, name);
+          r.TYPE = classification;
+        });
+  };
+  const RecordId bornType = addType(u"Born", 3);
+  const RecordId diedType = addType(u"Died", 5);
+  std::vector<RecordId> animals;
+  for (int i = 0; i < kAnimals; ++i) {
+    const RecordId result = Insert<BreedingXrefRecord>(
+        db_, kTableBreedingXref, [](DbHandle d, BreedingXrefRecord& r) { return WriteBreedingXref(d, r, false); },
+        [](BreedingXrefRecord& r) { CopyToField(r.DLVDATE, u"a20240301"); });
+    const RecordId calf = Insert<AnimalRecord>(
+        db_, kTableAnimals, [](DbHandle d, AnimalRecord& r) { return WriteAnimal(d, r, false); },
+        [&](AnimalRecord& r) {
+          r.AFID_SPE = species;
+          CopyToField(r.NAME, u"Calf");
+          r.AFID_BRX = result;
+        });
+    animals.push_back(calf);
+    // Every other calf with a born event, every calf with a died event.
+    if (i % 2) LinkEvent(db_, AddEvent(db_, [&](EventRecord& e) { e.AFID_ETY = bornType; }), calf);
+    LinkEvent(db_, AddEvent(db_, [&](EventRecord& e) { e.AFID_ETY = diedType; }), calf);
+  }
+  ExpectNoScanPerRow("birth and death keys of each animal", kAnimals, [&] {
+    for (RecordId animal : animals) {
+      int32_t born = 0, died = 0;
+      ASSERT_EQ(GetBirthAndDeathSortKeys(db_, animal, &born, &died), 1);
+    }
+  });
+}
+
 // A farm that a program without the lookup indexes made or last opened gets them when it
 // is opened again; they change nothing of the tables or the format.
 TEST_F(PerRowLookups, AFarmWithoutThemGetsThemOnceAndKeepsItsFormat) {
