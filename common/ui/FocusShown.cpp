@@ -1,5 +1,7 @@
 #include "ui/FocusShown.h"
 
+#include "ui/lists/OneLineTexts.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -8,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
 
@@ -199,7 +202,7 @@ class FocusTracker : public QObject {
 void ShowKeyboardFocus() {
   static QPointer<QStyle> installed;
   if (installed && QApplication::style() == installed) return;
-  auto* style = new FocusShownStyle(QApplication::style()->name());
+  auto* style = new FocusShownStyle(OneLineTextsStyle(QStyleFactory::create(QApplication::style()->name())));
   QApplication::setStyle(style);
   installed = style;
   static QPointer<FocusTracker> tracker;

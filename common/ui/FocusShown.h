@@ -8,6 +8,7 @@
 // shows its first focus at once, not only once a key moves it.
 #pragma once
 
-// Puts the look that shows the focus in place over the program's style; once is enough,
-// and later calls do nothing. Done by the first DialogLayout.
+// Puts the look that shows the focus in place over the program's style, with the texts of
+// its lists and drop-downs on one line (ui/lists/OneLineTexts.h); once is enough, and later
+// calls do nothing. Done by the first DialogLayout.
 void ShowKeyboardFocus();

@@ -8,7 +8,6 @@
 
 #include <QDialog>
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -24,22 +23,6 @@ std::u16string UpperPrefix(const char16_t* text) {
 }
 
 }  // namespace
-
-QString BreaksAsBlanks(const QString& text, QStringView breaks) {
-  const auto isBreak = [&](QChar c) { return breaks.contains(c); };
-  if (std::none_of(text.begin(), text.end(), isBreak)) return text;
-  QString line;
-  line.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (!isBreak(text[i])) {
-      line += text[i];
-      continue;
-    }
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    line += u' ';
-  }
-  return line;
-}
 
 void PutCellText(const QString& text, char16_t* buffer, int capacity) {
   if (buffer && capacity > 0) CopyText(Utf16Chars(text), buffer, capacity, 0);

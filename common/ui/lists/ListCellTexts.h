@@ -1,16 +1,12 @@
-// The cells of the record lists: a cell's text on one line and into its buffer, two cells
-// compared in the order of the dialog's current sort, and finding a row by its texts.
+// The cells of the record lists: a cell's text into its buffer, two cells compared in the
+// order of the dialog's current sort, and finding a row by its texts.
 #pragma once
 
 #include <QString>
-#include <QStringView>
 
 #include <cstdint>
 
 class QDialog;
-
-// `text` on one line: each character of `breaks` in it a blank, CR LF one blank.
-QString BreaksAsBlanks(const QString& text, QStringView breaks);
 
 // Copies `text` into a cell buffer of `capacity` characters (terminator included).
 void PutCellText(const QString& text, char16_t* buffer, int capacity);

@@ -7,7 +7,7 @@
 #include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/lists/ListCellTexts.h"
+#include "ui/lists/OneLineTexts.h"
 #include "ui/prompts/PromptSettingsUi.h"
 
 #include <QApplication>
@@ -61,7 +61,7 @@ class CellTextDelegate : public QStyledItemDelegate {
   // it reads left to right instead of taking the window's direction.
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    option->text = BreaksAsBlanks(option->text, u"\t\n\v\f\r\x1C\x1D\x1E\x85\u2028\u2029");
+    option->text = BreaksAsBlanks(option->text, Breaks::Separators);
     if (IsSetApart(option->text))
       option->text = IsolateField(option->text);
     else if (option->direction == Qt::RightToLeft && !option->text.isEmpty())

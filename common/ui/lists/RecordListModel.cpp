@@ -1,6 +1,6 @@
 #include "ui/lists/RecordListModel.h"
 
-#include "ui/lists/ListCellTexts.h"
+#include "ui/lists/OneLineTexts.h"
 #include "ui/lists/ListSortTexts.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ thread_local uint64_t g_lastSortNumber = 0;
 // body, a comment typed over several lines) reads as a blank. Left as they are, the
 // lines would make the row as high as the most of them and push its other cells into
 // the middle of that height.
-QString OnOneLine(const QString& text) { return BreaksAsBlanks(text, u"\r\n\u2028\u2029\v\f"); }
+QString OnOneLine(const QString& text) { return BreaksAsBlanks(text, Breaks::Lines); }
 
 }  // namespace
 
