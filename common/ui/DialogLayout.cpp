@@ -1054,6 +1054,9 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
           frameChecksLeft_ = kFrameChecks;
         shown_ = true;
         if (inNormalState()) noteNormalGeometry();
+        // A window that opens maximized is placed by the window system: restored a moment
+        // later, it is not to be brought into the screen at the maximized size it still has.
+        else frameChecksLeft_ = 0;
         if (frameChecksLeft_ > 0) {
           unshownChecksLeft_ = kUnshownFrameChecks;
           frameTimer_->start();

@@ -250,6 +250,18 @@ TEST(DialogLayout, PlacementIsSavedAndComesBackAtTheNextOpen) {
   }
 }
 
+// A window with a saved placement and a line of text, nothing else.
+class PlacedWindow : public QDialog {
+ public:
+  PlacedWindow() : layout(new DialogLayout(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(QStringLiteral("Where was I left?"), this));
+    resize(320, 200);
+    layout->restorePlacement(QStringLiteral("Sample"));
+  }
+  DialogLayout* layout;
+};
+
 // A window closed maximized opens maximized again, and keeps the size and place it had
 // before it was maximized for when the user restores it, in whatever order the window
 // system tells it of the change: what it reports in the same batch of notices as the
@@ -269,7 +281,7 @@ TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
     SCOPED_TRACE(c.what);
     QRect normal;
     {
-      SampleDialog dialog;
+      PlacedWindow dialog;
       dialog.show();
       Settle();
       // Where the window system puts the inside of a maximized window.
@@ -304,13 +316,13 @@ TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
     EXPECT_EQ(Stored(u"SampleSize"), PackPlacement(normal.width(), normal.height()));
     EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(normal.x(), normal.y()));
     {
-      SampleDialog again;
+      PlacedWindow again;
       EXPECT_TRUE(again.windowState() & Qt::WindowMaximized) << "maximized before it shows";
       again.show();
       Settle();
       EXPECT_TRUE(again.isMaximized());
       again.showNormal();
-      ASSERT_TRUE(QTest::qWaitFor([&] { return again.size() == again.windowHandle()->size(); }));
+      (void)QTest::qWaitFor([&] { return !again.isMaximized() && again.geometry() == normal; });
       EXPECT_EQ(again.geometry(), normal) << "restored to the size and place it had before";
       EXPECT_EQ(Stored(u"SampleMaximized"), 0u);
       // Maximized and restored by the window system, and closed: it opens where it was.
@@ -323,7 +335,7 @@ TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
     }
     EXPECT_EQ(Stored(u"SampleSize"), PackPlacement(normal.width(), normal.height()));
     EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(normal.x(), normal.y()));
-    SampleDialog normalAgain;
+    PlacedWindow normalAgain;
     EXPECT_FALSE(normalAgain.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(normalAgain.geometry(), normal);
   }
