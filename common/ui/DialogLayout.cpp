@@ -759,8 +759,14 @@ static uint32_t PackedInsidePosition(const QWidget* window) {
   return PackPlacement(window->geometry().x(), window->geometry().y());
 }
 
-// A window pushed past the screen's left or top edge is not remembered there.
-static bool FrameIsOnScreen(const QWidget* window) { return window->x() > 0 && window->y() > 0; }
+// A window pushed past the screen's left or top edge is not remembered there, nor one
+// the window manager has not placed yet (at the screen's corner, before it is framed). A
+// frame at the screen's edge is on the screen: a window as wide as its screen has it there.
+static bool FrameIsOnScreen(const QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  if (frame == window->geometry()) return frame.x() > 0 && frame.y() > 0;
+  return frame.x() >= 0 && frame.y() >= 0;
+}
 
 void DialogLayout::restorePlacement(const QString& name) {
   maximizedValueName_ = name + QStringLiteral("Maximized");
@@ -889,45 +895,44 @@ void DialogLayout::keepFrameOnScreen() {
   dialog_->setGeometry(ClampPlacement(dialog_->geometry(), dialog_->minimumSize(), area - *frame));
 }
 
-// Whether `window`, with the frame the window manager puts around it, is as large as the
-// available area of its screen (a pixel each way aside, for the rounding of a fractional
-// scale): the size a window manager gives a window it maximizes. Its place aside: the
-// window learns its new size a step before its new place.
-static bool AsLargeAsItsScreen(const QWidget* window) {
-  const QScreen* screen = window->screen();
-  if (!screen) return false;
-  const QSize framed = (window->geometry() + FrameAround(window).value_or(QMargins())).size();
-  const QSize area = screen->availableGeometry().size();
-  return framed.width() >= area.width() - 2 && framed.height() >= area.height() - 2;
+void DialogLayout::noteNormalGeometry() {
+  noticedNormal_ = {dialog_->geometry(), FrameIsOnScreen(dialog_)};
+  if (commitQueued_) return;
+  // Posted events are handled once the window system's notices at hand all are.
+  commitQueued_ = true;
+  QMetaObject::invokeMethod(this, &DialogLayout::commitNormalGeometry, Qt::QueuedConnection);
 }
 
-void DialogLayout::noteNormalGeometry() {
-  // A window manager may send the maximized size before it says that the window is
-  // maximized: a moment before or, on a busy machine, long before, the size and the place
-  // one after the other. Such a size is not one the window returns to.
-  if (AsLargeAsItsScreen(dialog_)) return;
-  latestNormal_ = dialog_->geometry();
+void DialogLayout::commitNormalGeometry() {
+  commitQueued_ = false;
+  if (noticedNormal_.geometry.isValid()) latestNormal_ = noticedNormal_;
+  noticedNormal_ = {};
 }
 
 void DialogLayout::onResized() {
   if (placementRestoring_ || sizeValueName_.isEmpty()) return;
   sizeChanged_ = true;
-  if (dialog_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+  if (!inNormalState()) {
     sizeChanged_ = false;
     return;
   }
   noteNormalGeometry();
   pendingSize_ = true;
   pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
-  pendingPosition_ = !positionValueName_.isEmpty();
-  pendingPositionValue_ = PackedInsidePosition(dialog_);
+  // A resize from the left or top edge moves the window too. The window system may give a
+  // window its size a step before its place (restored, it has its normal size at its
+  // maximized place for a moment): the place is read again when it is written.
+  if (!positionValueName_.isEmpty() && FrameIsOnScreen(dialog_)) {
+    pendingPosition_ = true;
+    pendingPositionValue_ = PackedInsidePosition(dialog_);
+  }
   sizeChanged_ = false;
   saveTimer_->start();
 }
 
 void DialogLayout::onMoved() {
   if (placementRestoring_ || positionValueName_.isEmpty()) return;
-  if (dialog_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+  if (!inNormalState()) return;
   noteNormalGeometry();
   moved_ = true;
   if (FrameIsOnScreen(dialog_)) {
@@ -938,26 +943,30 @@ void DialogLayout::onMoved() {
   moved_ = false;
 }
 
-void DialogLayout::onWindowStateChanged() {
-  if (placementRestoring_ || maximizedValueName_.isEmpty()) return;
+void DialogLayout::onWindowStateChanged(bool fromWindowSystem) {
+  if (placementRestoring_ || sizeValueName_.isEmpty()) return;
   const Qt::WindowStates state = dialog_->windowState();
   // Minimized, the window still returns to the state it had.
   if (state & Qt::WindowMinimized) return;
   if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-    // What the window returns to is kept: the geometry it had before, not the maximized
-    // size a window manager may have sent before the state.
-    const QRect normal = latestNormal_;
-    if (normal.isValid()) {
-      pendingSize_ = true;
-      pendingSizeValue_ = PackPlacement(normal.width(), normal.height());
-      pendingPosition_ = normal.x() > 0 && normal.y() > 0;
-      pendingPositionValue_ = PackPlacement(normal.x(), normal.y());
-    } else {
-      pendingSize_ = false;
-      pendingPosition_ = false;
-    }
+    // Maximized by the window system, the window may have been sent its maximized size
+    // and place in the same batch of notices as the state, before it: not a size it
+    // returns to. Maximized by the program, what was reported before is the window's own.
+    if (fromWindowSystem) noticedNormal_ = {};
+    else commitNormalGeometry();
+    // What the window returns to is kept, not what it has now.
+    const QRect normal = latestNormal_.geometry;
+    pendingSize_ = normal.isValid();
+    pendingPosition_ = normal.isValid() && !positionValueName_.isEmpty() && latestNormal_.onScreen;
+    if (pendingSize_) pendingSizeValue_ = PackPlacement(normal.width(), normal.height());
+    if (pendingPosition_) pendingPositionValue_ = PackPlacement(normal.x(), normal.y());
     writePending();
+  } else {
+    // Back in its normal state: the geometry it has now, unless the window system still
+    // sends the one it gives it.
+    noteNormalGeometry();
   }
+  if (maximizedValueName_.isEmpty()) return;
   const uint32_t maximized = (state & Qt::WindowMaximized) ? 1 : 0;
   if (maximized == storedMaximizedValue_) return;
   WritePlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(maximizedValueName_.utf16()),
@@ -1001,8 +1010,10 @@ void DialogLayout::savePlacementSoon() {
   if (sizeValueName_.isEmpty() || !inNormalState()) return;
   pendingSize_ = true;
   pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
-  pendingPosition_ = !positionValueName_.isEmpty();
-  pendingPositionValue_ = PackedInsidePosition(dialog_);
+  if (!positionValueName_.isEmpty() && FrameIsOnScreen(dialog_)) {
+    pendingPosition_ = true;
+    pendingPositionValue_ = PackedInsidePosition(dialog_);
+  }
   saveTimer_->start();
 }
 
@@ -1043,6 +1054,9 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
           frameChecksLeft_ = kFrameChecks;
         shown_ = true;
         if (inNormalState()) noteNormalGeometry();
+        // A window that opens maximized is placed by the window system: restored a moment
+        // later, it is not to be brought into the screen at the maximized size it still has.
+        else frameChecksLeft_ = 0;
         if (frameChecksLeft_ > 0) {
           unshownChecksLeft_ = kUnshownFrameChecks;
           frameTimer_->start();
@@ -1062,7 +1076,7 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
         if (shown_) onMoved();
         break;
       case QEvent::WindowStateChange:
-        if (shown_) onWindowStateChanged();
+        if (shown_) onWindowStateChanged(event->spontaneous());
         break;
       case QEvent::Hide: writePending(); break;
       default: break;

@@ -179,8 +179,9 @@ class DialogLayout : public QObject {
   void onResized();
   void onMoved();
   void writePending();
-  void onWindowStateChanged();
+  void onWindowStateChanged(bool fromWindowSystem);
   void noteNormalGeometry();
+  void commitNormalGeometry();
   bool inNormalState() const;
 
   QWidget* dialog_;
@@ -211,9 +212,18 @@ class DialogLayout : public QObject {
   uint32_t storedSizeValue_ = 0;  // what the store holds, so unchanged values are not rewritten
   uint32_t storedPositionValue_ = 0;
   uint32_t storedMaximizedValue_ = 0;
-  // The window's geometry in its normal state as the last resize or move left it, the
-  // maximized size a window manager sends before the state left out.
-  QRect latestNormal_;
+  // The window's geometry in its normal state: the last the window system reported while
+  // it said the window was in that state. A window manager that maximizes a window may
+  // send its new size and place before its new state, in the same batch of notices: what
+  // a batch reports is kept only once the whole batch is handled (noticedNormal_ until
+  // then), and dropped when the maximized state came in it.
+  struct NormalPlacement {
+    QRect geometry;
+    bool onScreen = false;  // its place is one to keep (its frame on the screen)
+  };
+  NormalPlacement latestNormal_;
+  NormalPlacement noticedNormal_;
+  bool commitQueued_ = false;
   bool shown_ = false;
   QTimer* saveTimer_ = nullptr;
   // A saved placement was kept before the window manager's frame was known: once it is,

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -207,11 +208,11 @@ TEST(DISABLED_DesktopProbe, ShowPrompts) {
 
 namespace {
 
-QRect StoredProbePlacement() {
+QRect StoredProbePlacement(const std::u16string& name = u"Probe") {
   uint32_t size = 0;
   uint32_t position = 0;
-  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, u"ProbeSize", &size);
-  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, u"ProbePos", &position);
+  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, (name + u"Size").c_str(), &size);
+  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, (name + u"Pos").c_str(), &position);
   const PlacementPair where = UnpackPlacement(position);
   const PlacementPair extent = UnpackPlacement(size);
   return {where.low, where.high, extent.low, extent.high};
@@ -294,6 +295,85 @@ TEST(DISABLED_DesktopProbe, OpenSavedPlacement) {
   (void)QTest::qWaitFor([&] { return area.contains(FrameGeometry(dialog)); }, kStateLimitMs);
   std::printf("opened %s\n", qPrintable(Numbers(dialog.geometry())));
   std::fflush(stdout);
+}
+
+// A window maximized and restored by the window manager comes back to the size and place
+// the user gave it, to the pixel at fractional scales: one as wide as its screen, restored
+// and closed, opens where it was; one the user made as large as the screen's area, closed
+// maximized, is restored to that size.
+TEST(DesktopSessionTest, AWindowMaximizedByTheWindowManagerKeepsTheUsersPlacement) {
+  for (const char* scale : {"1.75", "1", "1.25"}) {
+    SCOPED_TRACE(std::string("scale ") + scale);
+    DesktopSession session(QSize(1280, 720));
+    if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+    qputenv("QT_SCALE_FACTOR", scale);
+    const QString output = RunProbe(session, "DISABLED_DesktopProbe.MaximizeByTheWindowManager");
+    qunsetenv("QT_SCALE_FACTOR");
+    // A window as wide as its screen, and one as large as the screen's whole area.
+    for (const QString& name : {QStringLiteral("Wide"), QStringLiteral("Whole")}) {
+      SCOPED_TRACE(name.toStdString());
+      const QRect normal = ParseRect(output, name + QStringLiteral(" normal"));
+      ASSERT_TRUE(normal.isValid()) << output.toStdString();
+      EXPECT_EQ(ParseRect(output, name + QStringLiteral(" stored")), normal) << output.toStdString();
+      EXPECT_EQ(ParseRect(output, name + QStringLiteral(" reopened")), normal) << output.toStdString();
+    }
+  }
+}
+
+// Run by the test above on its display.
+TEST(DISABLED_DesktopProbe, MaximizeByTheWindowManager) {
+  const auto stored = [](const char* name) { return StoredProbePlacement(QString::fromLatin1(name).toStdU16String()); };
+  const auto say = [](const char* name, const char* what, const QRect& r) {
+    std::printf("%s %s %s\n", name, what, qPrintable(Numbers(r)));
+    std::fflush(stdout);
+  };
+  for (const char* name : {"Wide", "Whole"}) {
+    const bool whole = name == std::string("Whole");
+    QRect normal;
+    {
+      PlacedDialog dialog(kResizableWindow, name);
+      dialog.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStateLimitMs));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Settled(dialog); }, kStateLimitMs)) << "no frame";
+      const QRect room = dialog.screen()->availableGeometry() - FrameOf(dialog);
+      const QRect wanted = whole ? room : QRect(room.x(), room.y() + 90, room.width(), room.height() - 120);
+      dialog.setGeometry(wanted);
+      // Once the window manager answered (a pixel may go at a fractional scale) and the
+      // size was saved as the user's.
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] {
+            return dialog.geometry().topLeft() == wanted.topLeft() &&
+                   std::abs(dialog.width() - wanted.width()) <= 1 && std::abs(dialog.height() - wanted.height()) <= 1 &&
+                   stored(name) == dialog.geometry();
+          },
+          kStateLimitMs))
+          << Numbers(dialog.geometry()).toStdString() << " stored " << Numbers(stored(name)).toStdString();
+      normal = dialog.geometry();
+      say(name, "normal", normal);
+      // As the window's maximize button does.
+      dialog.windowHandle()->setWindowStates(Qt::WindowMaximized);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized() && dialog.geometry() != normal; }, kStateLimitMs));
+      if (!whole) {
+        dialog.windowHandle()->setWindowStates(Qt::WindowNoState);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isMaximized() && dialog.geometry() == normal; }, kStateLimitMs))
+            << Numbers(dialog.geometry()).toStdString();
+      }
+      dialog.close();
+      QApplication::processEvents();
+    }
+    say(name, "stored", stored(name));
+    PlacedDialog again(kResizableWindow, name);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again, kStateLimitMs));
+    if (whole) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return again.isMaximized(); }, kStateLimitMs)) << "not maximized";
+      again.windowHandle()->setWindowStates(Qt::WindowNoState);
+      (void)QTest::qWaitFor([&] { return !again.isMaximized() && again.geometry() == normal; }, kStateLimitMs);
+    } else {
+      (void)QTest::qWaitFor([&] { return Settled(again) && again.geometry() == normal; }, kStateLimitMs);
+    }
+    say(name, "reopened", again.geometry());
+  }
 }
 
 // A window taller than the screen opens with its whole frame inside the screen's area,

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include "support/ChildProcess.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
@@ -23,6 +24,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTest>
 #include <QWindow>
@@ -223,13 +225,15 @@ TEST(DialogLayout, PlacementIsSavedAndComesBackAtTheNextOpen) {
     EXPECT_EQ(again.geometry().topLeft(), inside);
     again.show();
     Settle();
-    // A move past the left or top edge is not remembered.
+    // A place past the left or top edge is not remembered; a frame at the screen's edge
+    // is on the screen (where the window system brings a window pushed past it).
     again.move(-20, 50);
-    Settle();
+    again.layout->flushPlacement();
+    EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(inside.x(), inside.y())) << "past the left edge";
     again.move(30, 0);
     Settle();
     again.layout->flushPlacement();
-    EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(inside.x(), inside.y()));
+    EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(again.geometry().x(), again.geometry().y())) << "at the top edge";
     // After a resize the position is saved whatever it is.
     again.resize(first.width() + 10, first.height() + 10);
     Settle();
@@ -246,51 +250,64 @@ TEST(DialogLayout, PlacementIsSavedAndComesBackAtTheNextOpen) {
   }
 }
 
+// A window with a saved placement and a line of text, nothing else.
+class PlacedWindow : public QDialog {
+ public:
+  PlacedWindow() : layout(new DialogLayout(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(QStringLiteral("Where was I left?"), this));
+    resize(320, 200);
+    layout->restorePlacement(QStringLiteral("Sample"));
+  }
+  DialogLayout* layout;
+};
+
 // A window closed maximized opens maximized again, and keeps the size and place it had
-// before it was maximized for when the user restores it, however soon after the user's
-// last resize it was maximized.
+// before it was maximized for when the user restores it, in whatever order the window
+// system tells it of the change: what it reports in the same batch of notices as the
+// maximized state is the maximized size and place, what it reported before is the user's.
 TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
-  // How the window system maximizes the window: the state first and the size after it, or
-  // the maximized size first (a window manager's order), in one change or in two (the size,
-  // then the place), a moment or, on a busy machine, long before the state.
-  enum class Order { StateFirst, SizeJustBefore, SizeLongBefore, SizeThenPlaceApart };
+  enum class Notices { ProgramState, SizeThenState, AlmostThenSizeThenState, UsersFullScreen };
   const struct {
-    Order order;
+    Notices notices;
     const char* what;
-  } cases[] = {{Order::StateFirst, "the state before the maximized size"},
-               {Order::SizeJustBefore, "the maximized size just before the state"},
-               {Order::SizeLongBefore, "the maximized size long before the state"},
-               {Order::SizeThenPlaceApart, "the maximized size and place a busy moment apart"}};
-  // How long a busy machine holds the window's events up between two of them.
-  constexpr unsigned long kBusyMs = 250;
+  } cases[] = {
+      {Notices::ProgramState, "maximized by the program: the state, then the maximized size"},
+      {Notices::SizeThenState, "maximized by the window system: the maximized size and place, then the state"},
+      {Notices::AlmostThenSizeThenState, "a size a little under the screen's area first, then the maximized one"},
+      {Notices::UsersFullScreen, "the user's own size, as large as the screen's area, then maximized"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QRect normal;
     {
-      SampleDialog dialog;
+      PlacedWindow dialog;
       dialog.show();
       Settle();
-      dialog.resize(dialog.layout->initialSize() + QSize(120, 80));
-      dialog.move(60, 70);
-      Settle();
-      normal = dialog.geometry();
       // Where the window system puts the inside of a maximized window.
       const QRect maximized = dialog.screen()->availableGeometry() - dialog.windowHandle()->frameMargins();
-      switch (c.order) {
-        case Order::StateFirst: break;
-        case Order::SizeJustBefore: dialog.setGeometry(maximized); break;
-        case Order::SizeLongBefore:
-          dialog.setGeometry(maximized);
-          Settle();
-          QTest::qSleep(kBusyMs);
-          break;
-        case Order::SizeThenPlaceApart:
-          dialog.resize(maximized.size());
-          QTest::qSleep(kBusyMs);
-          dialog.move(maximized.topLeft());
-          break;
+      if (c.notices == Notices::UsersFullScreen) {
+        dialog.setGeometry(maximized);
+      } else {
+        // Larger than it opened, within the screen (at a scale, the screen is small).
+        const QSize size = (dialog.layout->initialSize() + QSize(120, 80)).boundedTo(maximized.size() - QSize(9, 7));
+        dialog.setGeometry(QRect(maximized.topLeft() + QPoint((maximized.width() - size.width()) / 2 + 1,
+                                                              (maximized.height() - size.height()) / 3 + 1),
+                                 size));
       }
-      dialog.setWindowState(Qt::WindowMaximized);
+      Settle();
+      normal = dialog.geometry();
+      // The window system's notices come as it sends them: those sent together in one batch.
+      QWindow* handle = dialog.windowHandle();
+      switch (c.notices) {
+        case Notices::ProgramState: dialog.setWindowState(Qt::WindowMaximized); break;
+        case Notices::AlmostThenSizeThenState:
+          handle->setGeometry(maximized.adjusted(0, 0, -6, -4));
+          handle->setWindowStates(Qt::WindowMaximized);
+          break;
+        case Notices::SizeThenState:
+        case Notices::UsersFullScreen: handle->setWindowStates(Qt::WindowMaximized); break;
+      }
       Settle();
       ASSERT_TRUE(dialog.isMaximized());
       dialog.close();
@@ -299,20 +316,50 @@ TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
     EXPECT_EQ(Stored(u"SampleSize"), PackPlacement(normal.width(), normal.height()));
     EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(normal.x(), normal.y()));
     {
-      SampleDialog again;
+      PlacedWindow again;
       EXPECT_TRUE(again.windowState() & Qt::WindowMaximized) << "maximized before it shows";
       again.show();
       Settle();
       EXPECT_TRUE(again.isMaximized());
       again.showNormal();
-      ASSERT_TRUE(QTest::qWaitFor([&] { return again.size() == again.windowHandle()->size(); }));
-      EXPECT_EQ(again.size(), normal.size()) << "restored to the size it had before";
+      (void)QTest::qWaitFor([&] { return !again.isMaximized() && again.geometry() == normal; });
+      EXPECT_EQ(again.geometry(), normal) << "restored to the size and place it had before";
       EXPECT_EQ(Stored(u"SampleMaximized"), 0u);
+      // Maximized and restored by the window system, and closed: it opens where it was.
+      again.windowHandle()->setWindowStates(Qt::WindowMaximized);
+      Settle();
+      ASSERT_TRUE(again.isMaximized());
+      again.windowHandle()->setWindowStates(Qt::WindowNoState);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !again.isMaximized() && again.geometry() == normal; }));
       again.close();
     }
     EXPECT_EQ(Stored(u"SampleSize"), PackPlacement(normal.width(), normal.height()));
-    SampleDialog normalAgain;
+    EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(normal.x(), normal.y()));
+    PlacedWindow normalAgain;
     EXPECT_FALSE(normalAgain.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(normalAgain.geometry(), normal);
+  }
+}
+
+// The same at the fractional scales of users' screens, where the window system's whole
+// pixels are not the program's: the place is kept to the pixel. The scale is set as the
+// program starts: the test runs in the program started again.
+TEST(DialogLayout, AWindowMaximizedAndRestoredKeepsItsPlaceAtFractionalScales) {
+  for (const char* scale : {"1.75", "1.25"}) {
+    SCOPED_TRACE(std::string("scale ") + scale);
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(scale));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    EndWithTestProgram(run);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=DialogLayout.AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement")});
+    ASSERT_TRUE(run.waitForFinished(-1));
+    const QByteArray said = run.readAll();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
   }
 }
 

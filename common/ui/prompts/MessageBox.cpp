@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -22,21 +23,41 @@ MessageBoxHook g_hook;
 // What a title bar needs besides the title: the window's icon and its buttons.
 constexpr int kTitleBarAllowance = 140;
 
+// The widest a message box makes itself on a screen `screenWidth` wide (the box's own
+// rule): the whole screen up to 1024 pixels, else 480 pixels less, at most 1000.
+int BoxWidthLimit(int screenWidth) { return screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000); }
+
+// The widest `box` may be on the screen it opens on: its own rule's width, and with the
+// frame the window manager puts around the program's windows, within the screen. None
+// where it has no screen.
+std::optional<int> BoxRoom(const QMessageBox& box, const QWidget* parent) {
+  const QScreen* screen = parent ? parent->screen() : box.screen();
+  if (!screen) return std::nullopt;
+  const QWidget* framed = parent ? parent->window() : QApplication::activeWindow();
+  const int frame = framed && framed->isVisible() ? framed->frameGeometry().width() - framed->width() : 0;
+  const int screenWidth = screen->availableGeometry().width();
+  return std::min(BoxWidthLimit(screenWidth), screenWidth - frame);
+}
+
 // Window managers shorten a title that is wider than its window ("Acre...ger"): the box
-// is made at least as wide as its title needs, in the bold title face.
-void MakeRoomForTitle(QMessageBox& box) {
+// is made as wide as its title needs, in the bold title face, as far as `room` allows.
+// A title wider than that is shortened here as the window manager would shorten it: the
+// toolkit would otherwise make the box as wide as the whole screen for it, past the
+// screen's edge by the frame, and the box's text is not squeezed for it.
+void MakeRoomForTitle(QMessageBox& box, int room) {
   auto* grid = qobject_cast<QGridLayout*>(box.layout());
   if (!grid) return;
   QFont titleFont = box.font();
   titleFont.setBold(true);
-  const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarAllowance;
+  const QFontMetrics metrics(titleFont);
+  const QMargins margins = grid->contentsMargins();
+  const int most = room - margins.left() - margins.right();
+  if (metrics.horizontalAdvance(box.windowTitle()) + kTitleBarAllowance > most)
+    box.setWindowTitle(metrics.elidedText(box.windowTitle(), Qt::ElideRight, most - kTitleBarAllowance));
+  const int width = std::min(metrics.horizontalAdvance(box.windowTitle()) + kTitleBarAllowance, most);
   grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                 grid->columnCount());
 }
-
-// The widest a message box makes itself on a screen `screenWidth` wide (the box's own
-// rule): the whole screen up to 1024 pixels, else 480 pixels less, at most 1000.
-int BoxWidthLimit(int screenWidth) { return screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000); }
 
 // The width of `piece` as a line shows it: blanks at its end hang past the line's end.
 qreal LineWidth(const QFontMetricsF& metrics, QStringView piece) {
@@ -84,20 +105,12 @@ QString BreakOverlongWords(const QString& text, const QFontMetricsF& metrics, qr
 // The box lays its text out at blanks and the other places a line may break, and lets a
 // word wider than its room run past its edge, where the screen cuts it. Such a word (a
 // long folder name) is broken where it must be, so that the box, as wide as the words
-// it holds, stays within the width it allows itself on its screen and, with the frame
-// the window manager puts around the program's windows, within the screen. Each pass
-// narrows the words' room by what the box is still too wide, the label's own margins
-// included.
-void BreakWordsWiderThanTheScreen(QMessageBox& box, QWidget* parent, const QString& text) {
+// it holds, stays within `limit`. Each pass narrows the words' room by what the box is
+// still too wide, the label's own margins included.
+void BreakWordsWiderThanTheScreen(QMessageBox& box, const QString& text, int limit) {
   auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
   QLayout* layout = box.layout();
-  const QScreen* screen = parent ? parent->screen() : box.screen();
-  if (!label || !layout || !screen) return;
-  box.ensurePolished();  // measured in the font and style it is shown with
-  const QWidget* framed = parent ? parent->window() : QApplication::activeWindow();
-  const int frame = framed && framed->isVisible() ? framed->frameGeometry().width() - framed->width() : 0;
-  const int screenWidth = screen->availableGeometry().width();
-  const int limit = std::min(BoxWidthLimit(screenWidth), screenWidth - frame);
+  if (!label || !layout) return;
   // The box wraps its text once it is wider than half its screen: measured so.
   const bool wrapped = label->wordWrap();
   const auto excess = [&] {
@@ -152,8 +165,11 @@ int ShowBox(QWidget* parent, const QString& text, const QString& title, unsigned
   box.setStandardButtons(buttons);
   size_t defaultIndex = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
   if (defaultIndex < choices.size()) box.setDefaultButton(choices[defaultIndex].button);
-  MakeRoomForTitle(box);
-  BreakWordsWiderThanTheScreen(box, parent, text);
+  box.ensurePolished();  // measured in the font and style it is shown with
+  if (const std::optional<int> room = BoxRoom(box, parent)) {
+    MakeRoomForTitle(box, *room);
+    BreakWordsWiderThanTheScreen(box, text, *room);
+  }
   const int pressed = box.exec();
   for (const auto& c : choices)
     if (pressed == c.button) return c.answer;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -26,6 +27,7 @@ struct BoxMessage {
   const char* name;  // no blanks
   Qt::LayoutDirection window;
   QString text;
+  QString title = {};  // the program's name where none
 };
 
 QString RepeatedPiece(const char16_t* piece, int times) {
@@ -36,7 +38,8 @@ QString RepeatedPiece(const char16_t* piece, int times) {
 
 // A folder's name with neither blanks nor "/" in it, in a path; the same in Hebrew in a
 // right-to-left window; a word of letters with their marks and of characters outside the
-// basic plane; and a text whose words fit, which breaks where it always did.
+// basic plane; a text whose words fit, which breaks where it always did; and such a text
+// under a title wider than any screen, which the window manager shortens.
 std::vector<BoxMessage> BoxMessages() {
   return {
       {"long-folder", Qt::LeftToRight,
@@ -52,6 +55,8 @@ std::vector<BoxMessage> BoxMessages() {
        QStringLiteral("The Acrefield 'Hill Farm' cannot be opened because "
                       "'/home/farmer/Documents/Acrefield/Databases/Hill Farm.db' is being written by another "
                       "program. Close the other program and try again.")},
+      {"long-title", Qt::LeftToRight, QStringLiteral("The backup of the Acrefield 'Hill Farm' is complete."),
+       RepeatedPiece(u"Backup of Hill Farm Records ", 12)},
   };
 }
 
@@ -116,7 +121,7 @@ TEST(DISABLED_MessageBoxProbe, LongWords) {
         Settle();
         ExpectTextWhole(*box, message.text);
         // A text whose words fit is left as it is.
-        if (message.name == std::string("words-fit")) {
+        if (message.name == std::string("words-fit") || message.name == std::string("long-title")) {
           EXPECT_EQ(box->text(), message.text);
         }
         ReportWindow(*box, message.name, {});
@@ -124,8 +129,49 @@ TEST(DISABLED_MessageBoxProbe, LongWords) {
       }
       box->accept();
     });
-    MessageBox(&window, message.text, QString(), MB_OK | MB_ICONERROR);
+    MessageBox(&window, message.text, message.title, MB_OK | MB_ICONERROR);
     EXPECT_TRUE(looked);
+  }
+}
+
+// A title wider than any box is shortened by the window manager; the box does not give
+// up its text's room for it: on a small screen the box stays within the screen, a word
+// that fits the box shows whole, and a folder's name wider than the screen still breaks.
+TEST(MessageBox, ATitleWiderThanTheScreenLeavesTheTextItsRoom) {
+  const QString title = RepeatedPiece(u"Backup of Hill Farm Records ", 12);
+  const QString fits = QStringLiteral("The backup of the Acrefield 'Hill Farm' is complete.");
+  const QString folder = BoxMessages().front().text;
+  for (const QString& text : {fits, folder}) {
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QString shown;
+    QRect box;
+    QTimer::singleShot(0, [&] {
+      auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!open) {
+        ADD_FAILURE() << "no box";
+        return;
+      }
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(open));
+      Settle();
+      ExpectTextWhole(*open, text);
+      shown = open->text();
+      box = open->frameGeometry();
+      open->accept();
+    });
+    MessageBox(&window, text, title, MB_OK | MB_ICONERROR);
+    const QRect screen = window.screen()->availableGeometry();
+    EXPECT_LE(box.width(), screen.width()) << box.width() << "x" << box.height();
+    EXPECT_LE(box.height(), screen.height()) << box.width() << "x" << box.height();
+    if (text == fits) {
+      EXPECT_EQ(shown, text) << "no word broken";
+    } else {
+      EXPECT_NE(shown, text) << "the folder's name broken";
+      EXPECT_TRUE(shown.startsWith(QStringLiteral("The settings could not be saved: '/"))) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith(QStringLiteral(" cannot be written (Permission denied)."))) << shown.toStdString();
+    }
   }
 }
 
