@@ -11,6 +11,8 @@
 #include "UnicodeUpper.h"
 #include "Utf16.h"
 
+#include <sqlite3.h>  // the engine's VFS record only: its functions come through the table
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -161,6 +163,16 @@ void SetSqliteError(ConnectionRecord* rec, sqlite3* db) {
   SetError(rec, error, message);
 }
 
+// The longest database path the engine opens through the VFS `vfsName` (null: the
+// default one): the VFS's longest path less the "-journal" the engine must be able to
+// put after it, since it refuses a database whose journal it could not name. 0 when
+// it cannot be told.
+static size_t LongestDatabasePath(const SqliteApi& api, const char* vfsName) {
+  const sqlite3_vfs* vfs = api.vfs_find ? api.vfs_find(vfsName) : nullptr;
+  constexpr size_t kJournalSuffix = sizeof("-journal") - 1;
+  return vfs && size_t(vfs->mxPathname) > kJournalSuffix ? size_t(vfs->mxPathname) - kJournalSuffix : 0;
+}
+
 sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOnly) {
   if (!LoadSqliteLibrary(rec)) return nullptr;
   const SqliteApi& api = g_api;
@@ -183,6 +195,13 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOn
   const int opened = api.open_v2 ? api.open_v2(utf8.c_str(), &db, flags, vfs) : api.open(utf8.c_str(), &db);
   if (opened != kSqliteOk) {
     SetSqliteError(rec, db);
+    // The engine itself says no more than that it cannot open the file.
+    const size_t longest = LongestDatabasePath(api, vfs);
+    if ((opened & 0xff) == kSqliteCantOpen && longest > 0 && utf8.size() > longest)
+      SetError(rec, kDbErrGeneric,
+               u"The database's path has " + IntText(int64_t(utf8.size())) +
+                   u" bytes; the database engine opens no database whose path has more than " +
+                   IntText(int64_t(longest)) + u" bytes.");
     api.close(db);
     return nullptr;
   }

@@ -26,6 +26,7 @@ inline constexpr int kSqliteDeterministic = 0x800;
 inline constexpr int kSqliteBusy = 5;
 inline constexpr int kSqliteLocked = 6;
 inline constexpr int kSqliteInterrupt = 9;
+inline constexpr int kSqliteCantOpen = 14;
 inline constexpr int kSqliteTooBig = 18;
 inline constexpr int kSqliteLimitLength = 0;
 // How long a connection waits for another connection's lock before a write fails.

@@ -49,7 +49,7 @@ ExistingInstall ReadExistingInstall(const QString& manifestPath) {
   }
   const QString section = QString::fromUtf16(kManifestSection);
   existing.state = ExistingInstall::kFound;
-  existing.folder = manifest->Value(section, QStringLiteral("InstallLocation")).trimmed().left(260);
+  existing.folder = manifest->Value(section, QStringLiteral("InstallLocation")).trimmed();
   existing.dbVersion = manifest->Value(section, QStringLiteral("DBVersion")).trimmed().left(50);
   return existing;
 }
@@ -146,7 +146,7 @@ uint64_t AddSectionFileSizes(const WizardContext& context, const QString& sectio
 }
 
 QString CheckLocationText(WizardContext& context, const QString& folderText, const FreeSpaceProbe& freeSpace) {
-  context.installFolder = folderText.left(260).trimmed();
+  context.installFolder = folderText.trimmed();
   const QString& folder = context.installFolder;
   if (folder.isEmpty()) return QStringLiteral("MissingValue");
   if (folder.size() < 3) return QStringLiteral("InvInstPathErr1");

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <climits>
+
 namespace {
 
 QPlainTextEdit* MessageBoxArea(QWidget* parent) {
@@ -42,7 +44,8 @@ LocationPage::LocationPage(WizardContext& context, QWidget* parent) : WizardPage
   rows->addWidget(title);
   auto* folderRow = new QHBoxLayout;
   folder_ = add(kFolderId, new QLineEdit(this));
-  folder_->setMaxLength(260);
+  // As long as a path the system takes (its UTF-16 units never outnumber its bytes).
+  folder_->setMaxLength(PATH_MAX - 1);
   browse_ = add(kBrowseId, new QPushButton(QStringLiteral("..."), this));
   browse_->setAutoDefault(false);
   browse_->setFixedWidth(browse_->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 24);

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kPathCapacity = 261;
-
 bool OpensForReading(const QString& path) {
   QFile file(path);
   return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
@@ -66,7 +64,7 @@ WizardStartResult PrepareWizard(WizardContext& context, const QString& programPa
       return {-1, QStringLiteral("The control file (%1) names %2=%3, which is not a plain file name.")
                       .arg(context.controlFile, key, value)};
   const std::optional<QString> translationPath = FileInFolder(context.wizardFolder, translateName);
-  context.translationFile = translationPath.value_or(context.wizardFolder + translateName).left(kPathCapacity - 1);
+  context.translationFile = translationPath.value_or(context.wizardFolder + translateName);
   std::optional<IniFile> translation;
   if (translationPath && OpensForReading(*translationPath)) translation = IniFile::Load(*translationPath);
   if (!translation) return Refuse(QStringLiteral("Translation file (%s) not found"), context.translationFile);

@@ -81,8 +81,7 @@ int ConfirmDuplicateAnimalName(QWidget* window, DbHandle database, RecordId anim
     PromptParams params{};
     params.yesNo = 1;
     params.parts[0].number = 10588;
-    CopyToField(params.parts[0].defaultText,
-                u"An animal by this name already exists in this species, do you wish to continue?");
+    params.parts[0].defaultText = u"An animal by this name already exists in this species, do you wish to continue?";
     const int answer = RunPrompt(window, params);
     setting = answer == kPromptFirst ? kPromptYes : kPromptNo;
     if (params.dontShowAgain) SetPromptSetting(kPromptDuplicateName, setting, 1);

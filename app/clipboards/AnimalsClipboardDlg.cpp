@@ -426,7 +426,7 @@ void AnimalsClipboardDlg::askDuplicateSetting() {
     PromptParams params{};
     params.yesNo = 1;
     params.parts[0].number = kPromptDuplicateName;
-    CopyToField(params.parts[0].defaultText, u"Allow Duplicate animal name within species");
+    params.parts[0].defaultText = u"Allow Duplicate animal name within species";
     setting = RunPrompt(this, params) == kPromptFirst ? kPromptYes : kPromptNo;
     if (params.dontShowAgain) SetPromptSetting(kPromptDuplicateName, setting, 1);
   }

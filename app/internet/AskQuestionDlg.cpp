@@ -35,10 +35,10 @@ void ShowOutcome(QWidget* parent, TextId first, TextId second, const QString& li
   params.okOnly = 1;
   params.hideDontShow = 1;
   params.parts[0].number = first.number;
-  CopyToField(params.parts[0].defaultText, first.text);
+  params.parts[0].defaultText = first.text;
   QString paragraph = Text(second);
   if (!link.isEmpty()) paragraph += QStringLiteral("\n") + link;
-  CopyToField(params.parts[1].defaultText, paragraph);
+  params.parts[1].defaultText = paragraph.toStdU16String();
   RunPrompt(parent, params);
 }
 

@@ -20,14 +20,14 @@
 
 namespace {
 
-constexpr int kSettingCapacity = 1024;
 constexpr long kConnectSeconds = 30;
 constexpr long kStalledSeconds = 60;  // a transfer that moves nothing this long fails
 
+// Read whole: the certificate file's path may be as long as any path.
 QString ReadDefaultsText(const char16_t* name) {
-  char16_t buffer[kSettingCapacity] = {};
-  ReadRegistryString(0, ProductKeyPath, name, kDefaultsSubKey, buffer, kSettingCapacity);
-  return QString::fromUtf16(buffer).trimmed();
+  std::u16string text;
+  ReadRegistryText(0, ProductKeyPath, name, kDefaultsSubKey, &text);
+  return QString::fromStdU16String(text).trimmed();
 }
 
 bool Is2xx(long status) { return status >= 200 && status <= 299; }

@@ -51,7 +51,7 @@ std::vector<int> SelectedRowsFromLast(RecordListView* list) {
 int RunZipJob(QWidget* window, ZipJobParams& job) {
   const bool restoring = job.kind != kZipBackup;
   const QString title = restoring ? Text(kTextRestore) : Text(kTextBackup);
-  return RunProgressDialog(window, title, QString::fromUtf16(job.farmName), true, job.kind == kZipListBackups,
+  return RunProgressDialog(window, title, job.farmName, true, job.kind == kZipListBackups,
                            [&job](QObject* progressWindow) {
                              job.progressWindow = progressWindow;
                              job.worker(&job);
@@ -61,11 +61,13 @@ int RunZipJob(QWidget* window, ZipJobParams& job) {
 int RunBackup(QWidget* window, const QString& farm, const QString& description) {
   ZipJobParams job;
   job.kind = kZipBackup;
-  CopyToField(job.farmName, farm);
+  job.farmName = farm;
   CopyToField(job.description, description);
   job.worker = BackupThread;
-  if (RunZipJob(window, job) == 1) return 1;
-  ShowError(window, QString::fromUtf16(job.errorText));
+  // The worker says why whenever it did not make the backup; a Cancel pressed after it
+  // had made it changes nothing.
+  if (RunZipJob(window, job) == 1 || job.errorText.isEmpty()) return 1;
+  ShowError(window, job.errorText);
   return 0;
 }
 
@@ -138,7 +140,7 @@ int BackupListFill(QDialog* dialog, RecordListView* list,
   if (combo && combo->currentIndex() >= 0) {
     ZipJobParams job;
     job.kind = kZipListBackups;
-    CopyToField(job.farmName, LeftWhole(combo->currentText(), kFarmNameMaxLength));
+    job.farmName = LeftWhole(combo->currentText(), kFarmNameMaxLength);
     job.worker = ListBackupsThread;
     // The worker reads the archives; the rows go into the list here, on this thread.
     const int ended = RunZipJob(dialog, job);
@@ -147,8 +149,8 @@ int BackupListFill(QDialog* dialog, RecordListView* list,
     for (const UnreadBackup& backup : job.unreadBackups)
       unread << FillPlaceholders(Text(kTextBackupCannotBeReadNotListed), {backup.fileName, backup.why});
     if (!unread.isEmpty()) MessageBox(dialog, unread.join(u'\n'), ProductTitle(), MB_OK | MB_ICONWARNING);
-    if (ended != 1) {
-      ShowError(dialog, QString::fromUtf16(job.errorText));
+    if (ended != 1 && !job.errorText.isEmpty()) {
+      ShowError(dialog, job.errorText);
       result = 0;
     } else {
       SetListSortFirstColumn(layout, slot);
@@ -201,7 +203,7 @@ int BackupListDelete(QDialog* dialog, RecordListView* list) {
     const auto* record = list->records()->recordAt<BackupListRow>(row);
     if (!record) continue;
     // A name from the list is a plain file name; nothing outside the folder is touched.
-    const QString name = QString::fromUtf16(record->fileName);
+    const QString& name = record->fileName;
     if (name.contains(u'/') || name.startsWith(u'.')) continue;
     if (QFile::remove(folder + name)) list->records()->removeRecordAt(row);
   }
@@ -249,7 +251,7 @@ void SetupRestoreList(ListDialogParams& params, const QString& openFarm, QString
       list->setFocus();
       return 0;
     }
-    *chosen = QString::fromUtf16(list->records()->recordAt<BackupListRow>(rows.front())->fileName);
+    *chosen = list->records()->recordAt<BackupListRow>(rows.front())->fileName;
     return 1;
   };
 }
@@ -280,12 +282,12 @@ QString RunRestoreCommand(QWidget* window, const QString& openFarm, const std::f
 
   ZipJobParams job;
   job.kind = kZipRestore;
-  CopyToField(job.farmName, name);
-  CopyToField(job.archivePath, BackupsFolder() + file);
+  job.farmName = name;
+  job.archivePath = BackupsFolder() + file;
   job.worker = RestoreThread;
   // A Cancel that came after the files were replaced cannot undo the restore.
   if (RunZipJob(window, job) != 1 && !job.replaced) {
-    ShowError(window, QString::fromUtf16(job.errorText));
+    ShowError(window, job.errorText);
     return {};
   }
   LogText(kTextRestoreComplete);

@@ -271,7 +271,7 @@ void RenameAcrefield(QWidget* window) {
   }
   if (params.renameBackups && RunRenameBackups(window, params) != 1) {
     EndFarmRename(renamed);
-    ShowErrorBox(window, QString::fromUtf16(params.errorText));
+    ShowErrorBox(window, params.errorText);
     // The database has its new name: the combo box must not offer the old one.
     RebuildFarmTable(window, 0, QString());
     return;

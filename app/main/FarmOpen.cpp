@@ -81,9 +81,7 @@ QString& RemindersProgramForTests() {
 
 QString RemindersProgramPath() {
   if (!RemindersProgramForTests().isEmpty()) return RemindersProgramForTests();
-  char16_t folder[1024] = {};
-  fnGetExePath(folder, 1024);
-  return QString::fromUtf16(folder) + QStringLiteral("AFReminders");
+  return ProgramFolderPath() + QStringLiteral("AFReminders");
 }
 
 // Takes the farm's lock into AcrefieldMutex, asking while another program holds it. A
@@ -309,9 +307,7 @@ void StartupThread(QWidget* window, QString* openedName, const std::function<voi
   fnODBCGetHandle(&engine, 0);
   fnODBCReleaseHandle(engine);
 
-  char16_t programFolder[1024] = {};
-  fnGetExePath(programFolder, 1024);
-  CopyNewIniFiles(QString::fromUtf16(programFolder), ApplicationFolderPath() + QStringLiteral("Other/"));
+  CopyNewIniFiles(ProgramFolderPath(), ApplicationFolderPath() + QStringLiteral("Other/"));
   // A rename or a restore killed half way is finished before any farm is opened; what
   // is left to another user, or cannot be finished, is said.
   const QStringList left = FinishInterruptedFarmWork();

@@ -526,12 +526,12 @@ bool MainDlg::runUpdateCheck(bool* skipRest) {
     PromptParams params{};
     params.yesNo = 1;
     params.parts[0].number = 10564;
-    CopyToField(params.parts[0].defaultText,
-                u"Should Acrefield Manager check the Tarnwick Software website for program updates?");
+    params.parts[0].defaultText =
+        u"Should Acrefield Manager check the Tarnwick Software website for program updates?";
     params.parts[1].number = 10565;
-    CopyToField(params.parts[1].defaultText,
-                u"You can set the 'Check for Update' defaults on the 'Options' dialog invoked from the 'Tools' "
-                u"menu or manually check for an update using 'Tools', 'Check for Update'.");
+    params.parts[1].defaultText =
+        u"You can set the 'Check for Update' defaults on the 'Options' dialog invoked from the 'Tools' "
+        u"menu or manually check for an update using 'Tools', 'Check for Update'.";
     CopyToField(params.helpTopic, u"::/html/AFCheckUpdates.htm#Prompt");
     const int answer = RunPrompt(this, params);
     if (answer == kPromptFirst) {

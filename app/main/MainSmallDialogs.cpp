@@ -22,9 +22,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <climits>
+
 namespace {
 
-constexpr int kPathCapacity = 261;
+// Room for the longest path the system takes: its UTF-16 units never outnumber its bytes.
+constexpr int kPathCapacity = PATH_MAX;
 
 void OpenText(const QString& text) {
   const std::u16string path = text.toStdU16String();
@@ -113,10 +116,9 @@ int RunAboutDialog(QWidget* parent) {
 }
 
 void OpenReportFile(QWidget* window) {
-  char16_t newest[kPathCapacity] = {};
-  CopyToField(newest, ApplicationFolderPath() + QStringLiteral("Reports"));
-  if (FindNewestFile(newest, kPathCapacity) == 0 || newest[0] == 0) return;
-  ChooseAndOpen(window, Text(kTextAllFiles).left(19), QStringLiteral("*"), QString::fromUtf16(newest));
+  QString newest;
+  if (FindNewestFile(ApplicationFolderPath() + QStringLiteral("Reports"), &newest) == 0 || newest.isEmpty()) return;
+  ChooseAndOpen(window, Text(kTextAllFiles).left(19), QStringLiteral("*"), newest);
 }
 
 void ShowLogViewer(QWidget* window) {

@@ -192,9 +192,7 @@ MainMenuConditions ReadMainMenuConditions(MainDlg* window) {
       c.eggs = (AppContext->species2->OPTIONS & kSpeciesEggs) != 0;
     }
   }
-  char16_t reports[261] = {};
-  CopyToField(reports, ApplicationFolderPath() + QStringLiteral("Reports"));
-  c.reportsExist = FindNewestFile(reports, 0) > 0;
+  c.reportsExist = FindNewestFile(ApplicationFolderPath() + QStringLiteral("Reports")) > 0;
   return c;
 }
 

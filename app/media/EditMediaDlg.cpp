@@ -1,5 +1,6 @@
 #include "media/EditMediaDlg.h"
 
+#include "core/files/ApplicationFolder.h"
 #include "core/AppInfo.h"
 #include "core/AppMessage.h"
 #include "core/settings/SettingsStore.h"
@@ -227,14 +228,26 @@ void EditMultimediaDlg::showEvent(QShowEvent* event) {
 }
 
 bool EditMultimediaDlg::browse() {
-  char16_t lastFolder[261] = {};
-  ReadRegistryString(0, ProductKeyPath, u"LastObject", u"Options\\Locations", lastFolder, 261);
-  const QString path = ChooseOpenFile(this, Text(kTextMultimedia), MediaStartFolder(QString::fromUtf16(lastFolder)),
-                                      FileFilter());
+  const QString path =
+      ChooseOpenFile(this, Text(kTextMultimedia), MediaStartFolder(LocationSetting(u"LastObject")), FileFilter());
   if (path.isEmpty()) return false;
-  const QString appFolder = ApplicationFolder();
+  const QString appFolder = ApplicationFolderPath();
   if (!appFolder.isEmpty() && path.startsWith(appFolder, Qt::CaseInsensitive)) {
     MessageBox(this, Text(kTextPathNotPermittedForThisAction).replace(QStringLiteral("%s"), Text(kTextMultimedia)),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  // The item keeps where its file came from in a field of fixed width, which the farm's
+  // databases on other engines hold no longer either: a longer path is refused whole
+  // rather than kept cut, and nothing is written for it.
+  if (const qsizetype keeps = qsizetype(std::size(item_.row.ORIGINAL)) - 1; path.size() > keeps) {
+    MessageBox(this,
+               QStringLiteral("The file %1 cannot be added: its path has %2 characters, and a multimedia item keeps "
+                              "at most %3 of the path of its file. Move the file to a folder with a shorter path, "
+                              "then add it from there.")
+                   .arg(path)
+                   .arg(path.size())
+                   .arg(keeps),
                ProductTitle(), MB_OK | MB_ICONERROR);
     return false;
   }

@@ -1,5 +1,6 @@
 #include "media/MediaCopySweep.h"
 
+#include "core/files/ApplicationFolder.h"
 #include "db/queries/QueryIo.h"
 #include "db/records/MediaRecords.h"
 #include "db/rows/StoredRows.h"
@@ -26,9 +27,9 @@ bool IsCopyName(const QString& name) {
 }  // namespace
 
 int RemoveUnnamedMediaCopies(DbHandle database, const QString& farmName) {
-  const QString folder = ApplicationFolder() + QStringLiteral("Media/") + farmName;
+  const QString folder = ApplicationFolderPath() + QStringLiteral("Media/") + farmName;
   const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoSymLinks);
-  if (ApplicationFolder().isEmpty() || !std::any_of(files.begin(), files.end(), IsCopyName)) return 0;
+  if (ApplicationFolderPath().isEmpty() || !std::any_of(files.begin(), files.end(), IsCopyName)) return 0;
   QSet<QString> named;
   const int t = kTableObjects;
   const int read = ForEachStoredRow<MediaObjectRecord>(

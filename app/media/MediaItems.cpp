@@ -1,6 +1,7 @@
 #include "media/MediaItems.h"
 
 #include "core/files/AbandonedScratch.h"
+#include "core/files/ApplicationFolder.h"
 #include "core/files/WholeFile.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
@@ -43,18 +44,10 @@ MediaKind MediaKindOf(const QString& original) {
   return MediaKind::Other;
 }
 
-QString ApplicationFolder() {
-  char16_t buffer[261] = {};
-  ReadRegistryString(0, ProductKeyPath, u"ApplicationPath", u"Options\\Locations", buffer, 261);
-  QString folder = QString::fromUtf16(buffer);
-  if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
-  return folder;
-}
-
-QString ApplicationTempFolder() { return ApplicationFolder() + QStringLiteral("Temp/"); }
+QString ApplicationTempFolder() { return ApplicationFolderPath() + QStringLiteral("Temp/"); }
 
 QString GetMediaCopyPath(const QString& farmName, int32_t key, const QString& extension) {
-  const QString folder = ApplicationFolder();
+  const QString folder = ApplicationFolderPath();
   if (folder.isEmpty()) return {};
   return BuildMediaCopyPath(folder, farmName, key, extension);
 }

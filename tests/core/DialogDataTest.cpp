@@ -178,18 +178,16 @@ TEST(PromptParams, MessagePartsAreJoinedByBlankLines) {
   };
   for (const Case& c : cases) {
     PromptParams params{};
-    for (int i = 0; i < 4; ++i) CopyToField(params.parts[i].defaultText, c.parts[i]);
+    for (int i = 0; i < 4; ++i) params.parts[i].defaultText = c.parts[i];
     EXPECT_EQ(ComposePromptMessage(params), c.expected);
   }
   PromptParams numbered{};
   numbered.parts[1].number = 10100;  // a number alone takes part, with its default
-  CopyToField(numbered.parts[1].defaultText, u"OK");
+  numbered.parts[1].defaultText = u"OK";
   EXPECT_EQ(ComposePromptMessage(numbered), u"\r\n\r\nOK");
+  // A file's path may pass any fixed width: every part is kept whole.
   PromptParams longest{};
-  const std::u16string tooLong(300, u'x');
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(CopyToField(longest.parts[i].defaultText, tooLong.c_str()), 0);
-  EXPECT_EQ(ComposePromptMessage(longest).size(), 4u * 255 + 3 * 4) << "each part cut to its 255 characters";
-  PromptParams unset{};
-  CopyToField(unset.parts[0].defaultText, static_cast<const char16_t*>(nullptr));
-  EXPECT_EQ(ComposePromptMessage(unset), u"");
+  const std::u16string path = u"/home/" + std::u16string(4000, u'x') + u"/Animals.xml";
+  for (int i = 0; i < 4; ++i) longest.parts[i].defaultText = path;
+  EXPECT_EQ(ComposePromptMessage(longest), path + u"\r\n\r\n" + path + u"\r\n\r\n" + path + u"\r\n\r\n" + path);
 }

@@ -31,7 +31,7 @@
 class AppFolderFarmTest : public testing::Test {
  protected:
   void SetUp() override {
-    app_ = TestHome() + QStringLiteral("/Acrefield Manager/");
+    app_ = Home() + QStringLiteral("/Acrefield Manager/");
     for (const char* folder : {"Databases", "Media", "Backups", "Temp"}) QDir().mkpath(app_ + folder);
     WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app_.toStdU16String().c_str());
     ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 3));
@@ -40,6 +40,9 @@ class AppFolderFarmTest : public testing::Test {
     WriteMedia(QStringLiteral("Hill/notes/old.pdf"), 5000, 3);
     WriteMedia(QStringLiteral("Hill/Thumbs.db"), 100, 4);
   }
+
+  // The folder the application folder is made in.
+  virtual QString Home() const { return TestHome(); }
 
   // A new farm database with `animals` animals.
   bool CreateFarm(const QString& farm, int animals) {

@@ -121,11 +121,14 @@ class AppFolderFarmDbTest : public FarmDbTest {
   explicit AppFolderFarmDbTest(QString farm = QStringLiteral("Farm")) : farm_(std::move(farm)) {}
 
   void SetUp() override {
-    app_ = TestHome() + QStringLiteral("/Acrefield Manager/");
+    app_ = Home() + QStringLiteral("/Acrefield Manager/");
     QDir().mkpath(app_ + QStringLiteral("Databases"));
     WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app_.toStdU16String().c_str());
     CreateFarm(app_ + QStringLiteral("Databases/") + farm_ + QStringLiteral(".db"));
   }
+
+  // The folder the application folder is made in.
+  virtual QString Home() const { return TestHome(); }
 
   QString app_;  // with a final slash
   QString farm_;

@@ -146,6 +146,46 @@ TEST(SqliteOpen, CreatesMissingFileRefusesOtherTypesAndReopens) {
   fnODBCReleaseHandle(h);
 }
 
+// A database's path passes any fixed width of another platform and is opened whole, up
+// to the longest path the engine takes (its own limit, below the system's); one longer
+// is refused, read-only or not, with that reason rather than the engine's bare "unable to
+// open", and nothing is made.
+TEST(SqliteOpen, LongPathsOpenWholeUpToTheEnginesLimitAndBeyondItSayWhy) {
+  const auto deepPath = [](int bytes) {
+    QString folder = TestHome();
+    while (bytes - folder.size() - 9 > 255) folder += u'/' + QString(200, u'd');
+    folder += u'/' + QString(bytes - int(folder.size()) - 1 - 8, u'e');
+    EXPECT_TRUE(QDir().mkpath(folder));
+    return folder + QStringLiteral("/farm.db");
+  };
+  DbHandle h = 0;
+  ASSERT_EQ(fnODBCGetHandle(&h, 0), 1);
+  for (const int bytes : {300, 504}) {
+    const std::u16string path = U(deepPath(bytes));
+    ASSERT_EQ(path.size(), size_t(bytes));
+    ASSERT_EQ(fnODBCCreateDatabase(h, kDatabaseSqlite, Tables().data(), path.c_str()), 1) << bytes;
+    ASSERT_EQ(fnODBCOpenDatabase(h, kDatabaseSqlite, path.c_str(), 0, u"t", 1), 1) << bytes;
+    // A write makes the journal beside it, whose path is longer still.
+    CategoryRow row = Category(1, u"Ewes", u"");
+    ASSERT_EQ(fnODBCTransaction(h, kTransactionBegin), 1);
+    ASSERT_EQ(Insert(h, row), 1) << bytes;
+    ASSERT_EQ(fnODBCTransaction(h, kTransactionCommit), 1);
+    EXPECT_EQ(CountCategories(h), 1) << bytes;
+    fnODBCCloseDatabase(h, u"t", 1);
+  }
+  const std::u16string tooLong = U(deepPath(505));
+  for (const int flags : {0, int{kOpenReadOnly}}) {
+    int code = 0;
+    EXPECT_EQ(fnODBCOpenDatabase(h, kDatabaseSqlite, tooLong.c_str(), flags, u"t", 1), 0);
+    EXPECT_EQ(LastError(h, &code),
+              u"The database's path has 505 bytes; the database engine opens no database whose path has more than "
+              u"504 bytes.");
+    EXPECT_EQ(code, kDbErrGeneric);
+  }
+  EXPECT_FALSE(QFile::exists(Q(tooLong)));
+  fnODBCReleaseHandle(h);
+}
+
 TEST(SqliteOpen, ClosedHandleRefusesStatements) {
   SqliteDb db;
   ASSERT_TRUE(db.created);

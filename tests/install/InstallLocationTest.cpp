@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 constexpr uint64_t kGigabyte = 1000ull * 1000 * 1000;
@@ -188,9 +190,10 @@ TEST_F(LocationPageTest, NewInstallationOffersTheDefaultFolderAndChecksIt) {
 TEST_F(LocationPageTest, AFolderCutAtTheFieldsLengthKeepsWholeCharacters) {
   open({});
   auto* folder = control<QLineEdit>(LocationPage::kFolderId);
-  const QString path = u'/' + QString(258, u'a') + QString::fromUtf16(u"\U0001F404");  // a cow at the limit
+  // The field takes a path as long as the system takes; a cow at that limit is dropped whole.
+  const QString path = u'/' + QString(PATH_MAX - 3, u'a') + QString::fromUtf16(u"\U0001F404");
   folder->setText(path);
-  EXPECT_EQ(folder->text(), path.left(259)) << "the half of the pair is dropped, the rest kept";
+  EXPECT_EQ(folder->text(), path.left(PATH_MAX - 2)) << "the half of the pair is dropped, the rest kept";
   EXPECT_FALSE(folder->text().back().isHighSurrogate());
 }
 

@@ -189,7 +189,7 @@ TEST(DISABLED_DesktopProbe, ShowPrompts) {
     PromptParams params{};
     params.yesNo = 1;
     for (size_t part = 0; part < messages[i].size(); ++part)
-      CopyToField(params.parts[part].defaultText, messages[i][part]);
+      params.parts[part].defaultText = messages[i][part].toStdU16String();
     PromptDlg dialog(nullptr, params);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStateLimitMs));

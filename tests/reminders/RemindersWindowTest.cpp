@@ -22,6 +22,7 @@
 #include "ui/desktop/SingleInstance.h"
 
 #include "support/DialogDriving.h"
+#include "support/LongPaths.h"
 #include "support/ReminderFarms.h"
 #include "support/ScopedTimeZone.h"
 #include "support/Screenshot.h"
@@ -94,7 +95,7 @@ class RemindersWindowTest : public testing::Test {
   void SetUp() override {
     SetRegionalState(RegionalStateForLocale(1033));
     SetClockForTests(QDateTime(QDate(2024, 3, 10), QTime(13, 0)));
-    const QString app = TestHome() + QStringLiteral("/Acrefield Manager/");
+    const QString app = Home() + QStringLiteral("/Acrefield Manager/");
     databases_ = app + QStringLiteral("Databases/");
     QDir().mkpath(databases_);
     WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
@@ -104,6 +105,9 @@ class RemindersWindowTest : public testing::Test {
     SetClockForTests(std::nullopt);
     SetRegionalState(RegionalState{});
   }
+
+  // The folder the application folder is made in.
+  virtual QString Home() const { return TestHome(); }
 
   RemindersDlg& open(std::optional<FarmScanLimits> limits = std::nullopt) {
     window_ = std::make_unique<RemindersDlg>(attention_);
@@ -204,6 +208,22 @@ TEST_F(RemindersWindowTest, StartShowsDueRemindersOfEveryFarmThenSnoozesUntilThe
   EXPECT_FALSE(window.snoozing());
   EXPECT_EQ(attention_.calls, (QStringList{"attention", "sound"}));
   EXPECT_EQ(ChosenReminderFilter(window.filter()), int(kReminderFilterDue));
+}
+
+// The application folder below a home whose path passes 300 characters.
+class LongPathRemindersWindowTest : public RemindersWindowTest {
+ protected:
+  QString Home() const override { return DeepFolder(TestHome(), 300); }
+};
+
+TEST_F(LongPathRemindersWindowTest, TheScanReadsFarmsWhosePathsPassAnyFixedWidth) {
+  ASSERT_GT(QString(databases_ + QStringLiteral("South.db")).size(), 300);
+  MakeReminderFarm(databases_, "South", u"0025", {{u"Worm the ewes", u"a20240310", 900001}, {u"Shear", u"a20240601"}});
+  MakeReminderFarm(databases_, "North", u"0025", {{u"Order hay", u"a20240310", 900001}});
+  RemindersDlg& window = open();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(tasks(), (QStringList{"Order hay", "Worm the ewes"}));
+  EXPECT_FALSE(window.unreadFarmsNotice()->isVisibleTo(&window));
 }
 
 TEST_F(RemindersWindowTest, NothingDueSleepsAtOnceAndTheNextDueOneWakesIt) {

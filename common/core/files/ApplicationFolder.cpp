@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QFile>
 
+#include <climits>
+
 #include <unistd.h>
 
 const char16_t* const ApplicationSubFolders[9] = {u"Logs",      u"Reports", u"Exports", u"Email", u"Databases",
@@ -19,7 +21,8 @@ const char16_t* const ApplicationSubFolders[9] = {u"Logs",      u"Reports", u"Ex
 
 namespace {
 
-constexpr int kPathCapacity = 4096;
+// Room for the longest path the system takes: its UTF-16 units never outnumber its bytes.
+constexpr int kPathCapacity = PATH_MAX;
 constexpr char kFolderName[] = "AcrefieldManager";
 
 QString WithSlash(QString path) {
@@ -27,12 +30,13 @@ QString WithSlash(QString path) {
   return path;
 }
 
-QString ReadStoredPath(HKEY key) {
-  char16_t path[kPathCapacity];
-  if (ReadRegistryString(key, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, path, kPathCapacity) != 0)
-    return {};
-  return Str(path);
+QString ReadLocation(HKEY key, const char16_t* valueName) {
+  std::u16string path;
+  if (ReadRegistryText(key, ProductKeyPath, valueName, kLocationsSubKey, &path) != 0) return {};
+  return QString::fromStdU16String(path);
 }
+
+QString ReadStoredPath(HKEY key) { return ReadLocation(key, kApplicationPathValue); }
 
 // Makes the folder and its sub-folders and writes a file into it: the permission bits
 // alone do not tell (an administrator writes anywhere, a read-only mount refuses all).
@@ -58,11 +62,19 @@ QString ApplicationFolderIn(const QString& base) {
   return WithSlash(WithSlash(clean) + QLatin1String(kFolderName));
 }
 
+QString LocationSetting(const char16_t* valueName) { return ReadLocation(nullptr, valueName); }
+
 QString ApplicationFolderPath() {
   // Every user appends a sub-folder's name: a setting without its final '/' must not
   // put the files beside the folder.
   const QString folder = ReadStoredPath(0);
   return folder.isEmpty() ? folder : WithSlash(folder);
+}
+
+QString ProgramFolderPath() {
+  char16_t folder[kPathCapacity] = {};
+  fnGetExePath(folder, kPathCapacity);
+  return Str(folder);
 }
 
 QString SharedDocumentsFolder() {
@@ -101,9 +113,7 @@ ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, 
     } else if (!shared.isEmpty()) {
       base = shared;
     } else {
-      char16_t programFolder[kPathCapacity] = {};
-      fnGetExePath(programFolder, kPathCapacity);
-      base = Str(programFolder);
+      base = ProgramFolderPath();
     }
     if (!cancelled) {
       if (base.isEmpty()) base = QDir::rootPath();

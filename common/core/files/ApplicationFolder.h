@@ -35,7 +35,13 @@ ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, 
 // The application folder inside `base` (`base` itself when it already is one), ending in '/'.
 QString ApplicationFolderIn(const QString& base);
 
+// A path the settings keep under Options\Locations (Backups, Exports, LastObject ...),
+// read whole however long; empty when none is stored.
+QString LocationSetting(const char16_t* valueName);
+
 // The stored application folder, ending in '/' (empty when none is stored).
 QString ApplicationFolderPath();
+// The folder of the running program, ending in '/', whole.
+QString ProgramFolderPath();
 // The shared Documents folder configured for the machine, or empty.
 QString SharedDocumentsFolder();

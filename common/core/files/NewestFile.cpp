@@ -1,13 +1,12 @@
 #include "core/files/NewestFile.h"
 
-#include "core/texts/TextBuffer.h"
-
 #include <QDir>
 #include <QFileInfo>
 
-int FindNewestFile(char16_t* folderPath, int capacity) {
-  if (!folderPath || !folderPath[0]) return 0;
-  QString folder = QString::fromUtf16(folderPath);
+int FindNewestFile(const QString& folderPath, QString* newest) {
+  if (newest) newest->clear();
+  if (folderPath.isEmpty()) return 0;
+  QString folder = folderPath;
   if (!folder.endsWith(u'/')) folder.append(u'/');
 
   // Access times are not kept reliably on Linux (noatime, relatime), so the newest file
@@ -23,6 +22,6 @@ int FindNewestFile(char16_t* folderPath, int capacity) {
       newestPath = folder + entry.fileName();
     }
   }
-  if (capacity > 0) CopyToBuffer(newestPath, folderPath, capacity);
+  if (newest) *newest = newestPath;
   return static_cast<int>(entries.size());
 }

@@ -8,7 +8,7 @@
 
 struct PromptText {
   int32_t number;            // text number, 0: the default as it stands
-  char16_t defaultText[256];
+  std::u16string defaultText;  // whole, however long (a file's path, say)
 };
 
 struct PromptButton {
@@ -34,8 +34,9 @@ enum PromptButtonId : int { kPromptFirst = 1251, kPromptSecond = 1253, kPromptTh
 // Dialog ids of the three forms.
 enum PromptDialogId : int { kPromptOkDialog = 1336, kPromptYesNoDialog = 1346, kPromptChoiceDialog = 148 };
 
+// The longest translation of a part's text number that is taken.
 constexpr int kPromptMessageCapacity = 2048;
 
 // The message of the prompt: every part that has a number or a default text, each
-// after the first preceded by CR LF CR LF; cut to the message capacity.
+// after the first preceded by CR LF CR LF. A part's default text is taken whole.
 std::u16string ComposePromptMessage(const PromptParams& params);

@@ -7,7 +7,6 @@ namespace {
 
 constexpr const char16_t* kReminderValues[kReminderKinds] = {u"ReminderGeneral", u"ReminderBrxRem", u"ReminderAnimal",
                                                              u"ReminderMinEx", u"ReminderEvtNpp"};
-constexpr int kPathCapacity = 4096;
 
 uint32_t ReadDword(const char16_t* valueName, uint32_t defaultValue) {
   uint32_t value = defaultValue;
@@ -17,12 +16,6 @@ uint32_t ReadDword(const char16_t* valueName, uint32_t defaultValue) {
 
 bool WriteDword(const char16_t* valueName, uint32_t value) {
   return WriteRegistryDword(nullptr, ProductKeyPath, &value, kDefaultsSubKey, valueName) == ERROR_SUCCESS;
-}
-
-QString ReadLocation(const char16_t* valueName) {
-  char16_t path[kPathCapacity];
-  if (ReadRegistryString(nullptr, ProductKeyPath, valueName, kLocationsSubKey, path, kPathCapacity) != 0) return {};
-  return QString::fromUtf16(path);
 }
 
 bool WriteLocation(const char16_t* valueName, const QString& path) {
@@ -50,8 +43,8 @@ GeneralOptions LoadGeneralOptions() {
     options.updateEveryDays = days == 0 || days > kMaxUpdateEveryDays ? kMaxUpdateEveryDays : days;
   }
   options.locationTracking = ReadDword(u"LocationTracking", 1) != 0;
-  options.backups = ReadLocation(u"Backups");
-  options.exports = ReadLocation(u"Exports");
+  options.backups = LocationSetting(u"Backups");
+  options.exports = LocationSetting(u"Exports");
   for (int kind = 0; kind < kReminderKinds; ++kind) {
     const uint32_t missing = PackPreNotify(PreNotify{});
     options.reminders[size_t(kind)] = UnpackPreNotify(ReadDword(kReminderValues[kind], missing));

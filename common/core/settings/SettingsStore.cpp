@@ -123,6 +123,29 @@ int32_t ReadRegistryString(HKEY handle, const char16_t* productKeyPath, const ch
   return ReadText(key.get(), valueName, buffer, capacity);
 }
 
+int32_t ReadRegistryText(HKEY handle, const char16_t* productKeyPath, const char16_t* valueName,
+                         const char16_t* subKey, std::u16string* text) {
+  if (!text) return ERROR_INVALID_PARAMETER;
+  text->clear();
+  const RegistryReadPass pass;
+  ProductKey product(handle, productKeyPath);
+  if (product.status() != ERROR_SUCCESS) return product.status();
+  SubKey key;
+  if (const int32_t status = key.Open(product.get(), subKey)) return status;
+  // The size asked first may have grown by the read (another program wrote meanwhile).
+  std::vector<char16_t> buffer;
+  int32_t status = ERROR_MORE_DATA;
+  for (uint32_t size = 0; status == ERROR_MORE_DATA;) {
+    if (const int32_t asked = RegQueryValue(key.get(), valueName, nullptr, nullptr, &size)) return asked;
+    buffer.assign(size / sizeof(char16_t) + 1, u'\0');
+    status = RegQueryValue(key.get(), valueName, nullptr, buffer.data(), &size);
+    if (status == ERROR_SUCCESS && size % sizeof(char16_t) != 0) return ERROR_MORE_DATA;
+  }
+  if (status != ERROR_SUCCESS) return status;
+  text->assign(buffer.data());
+  return ERROR_SUCCESS;
+}
+
 int32_t WriteRegistryString(HKEY handle, const char16_t* productKeyPath, const char16_t* valueName,
                             const char16_t* subKey, const char16_t* text) {
   ProductKey product(handle, productKeyPath);

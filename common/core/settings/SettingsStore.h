@@ -11,6 +11,7 @@
 #include "core/settings/Registry.h"
 
 #include <cstdint>
+#include <string>
 
 // The product key below HKEY_CURRENT_USER.
 inline constexpr char16_t ProductKeyPath[] = u"Software\\TWK\\ACRF";
@@ -27,6 +28,12 @@ int32_t CloseProductKey(HKEY* handle);
 // read is always terminated within the capacity.
 int32_t ReadRegistryString(HKEY handle, const char16_t* productKeyPath, const char16_t* valueName,
                            const char16_t* subKey, char16_t* buffer, int capacity);
+// Reads a text value whole, however long (a folder's path, say): what ReadRegistryString
+// reads, without its capacity. Stored bytes that are no whole number of characters answer
+// ERROR_MORE_DATA; `text` is empty whenever the result is not 0. A text stored with its
+// terminator ends there.
+int32_t ReadRegistryText(HKEY handle, const char16_t* productKeyPath, const char16_t* valueName,
+                         const char16_t* subKey, std::u16string* text);
 int32_t WriteRegistryString(HKEY handle, const char16_t* productKeyPath, const char16_t* valueName,
                             const char16_t* subKey, const char16_t* text);
 

@@ -173,7 +173,7 @@ int DatabaseEntryIndex(const std::vector<QString>& names) {
 }
 
 void SetErrorText(ZipJobParams* job, TextId text, const QString& reason = {}) {
-  CopyToField(job->errorText, WithReason(Text(text), reason));
+  job->errorText = WithReason(Text(text), reason);
 }
 
 // Why a job has no scratch folder: the folder of scratch folders and the system's reason
@@ -370,7 +370,7 @@ ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows,
       continue;
     }
     BackupListRow row{};
-    CopyToField(row.fileName, file);
+    row.fileName = file;
     row.time.year = uint16_t(year);
     row.time.month = uint16_t(month);
     row.time.day = uint16_t(day);
@@ -387,7 +387,7 @@ void BackupThread(ZipJobParams* job) {
   JobProgress progress(job->progressWindow);
   QString reason;
   const ArchiveResult result =
-      BackupFarm(QString::fromUtf16(job->farmName), QString::fromUtf16(job->description), progress, nullptr, &reason);
+      BackupFarm(job->farmName, QString::fromUtf16(job->description), progress, nullptr, &reason);
   if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextBackupAborted);
   if (result == ArchiveResult::Failed) SetErrorText(job, kTextBackupFailed, reason);
   if (result != ArchiveResult::Ok) LogFailure(reason);
@@ -398,13 +398,12 @@ void RestoreThread(ZipJobParams* job) {
   JobProgress progress(job->progressWindow);
   QString reason;
   const ArchiveResult result =
-      RestoreFarm(QString::fromUtf16(job->farmName), QString::fromUtf16(job->archivePath), progress, &reason);
+      RestoreFarm(job->farmName, job->archivePath, progress, &reason);
   job->replaced = result == ArchiveResult::Ok ? 1 : 0;
   if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted);
   if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed, reason);
   if (result == ArchiveResult::InUse) {
-    const QString farm = QString::fromUtf16(job->farmName);
-    CopyToField(job->errorText, FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm)));
+    job->errorText = FarmInUseText(job->farmName, ReadFarmLockHolder(DatabasesFolder(), job->farmName));
   }
   if (result != ArchiveResult::Ok) LogFailure(reason);
   EndJob(job, result == ArchiveResult::Ok);
@@ -412,7 +411,7 @@ void RestoreThread(ZipJobParams* job) {
 
 void ListBackupsThread(ZipJobParams* job) {
   JobProgress progress(job->progressWindow);
-  const ArchiveResult result = ListBackups(QString::fromUtf16(job->farmName), &job->rows, &job->unreadBackups, progress);
+  const ArchiveResult result = ListBackups(job->farmName, &job->rows, &job->unreadBackups, progress);
   if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted);
   EndJob(job, result == ArchiveResult::Ok);
 }

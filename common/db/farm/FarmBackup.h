@@ -20,9 +20,9 @@
 
 // One backup of the restore list.
 struct BackupListRow {
-  char16_t fileName[261];     // without folder
-  SystemTime time;            // from the file name; day of week and milliseconds 0
-  char16_t description[256];  // the database entry's comment
+  QString fileName;                // without folder
+  SystemTime time{};               // from the file name; day of week and milliseconds 0
+  char16_t description[256] = {};  // the database entry's comment
 };
 
 // Backs up `farm` into a new archive in the backups folder (a backup of the same second
@@ -68,14 +68,14 @@ enum ZipJobKind : int32_t { kZipBackup = 0, kZipRestore = 1, kZipListBackups = 2
 
 struct ZipJobParams {
   int32_t kind = kZipBackup;
-  char16_t farmName[261] = {};
+  QString farmName;
   char16_t description[256] = {};  // backup: the database entry's comment
-  char16_t archivePath[261] = {};  // restore: the archive to restore from
+  QString archivePath;  // restore: the archive to restore from
   std::vector<BackupListRow> rows;  // listing: the rows found, put into the list by its dialog
   std::vector<UnreadBackup> unreadBackups;  // listing: the backups that could not be read
   void (*worker)(ZipJobParams*) = nullptr;
   QObject* progressWindow = nullptr;  // set by the dialog when it opens
-  char16_t errorText[1024] = {};  // the failure's text and below it the file and the system's reason
+  QString errorText;  // the failure's text and below it the file and the system's reason
   int32_t replaced = 0;  // restore: the farm's files were replaced (a late Cancel cannot undo it)
 };
 

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int kPathCapacity = 261;
-
 std::u16string_view View(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
 }
@@ -92,20 +90,14 @@ QString FarmDatabasePath(const QString& farm) { return DatabasesFolder() + farm 
 
 QString FarmMediaFolder(const QString& farm) { return ApplicationFolderPath() + QStringLiteral("Media/") + farm; }
 
-void GetBackupsFolder(char16_t* path, int capacity) {
-  if (!path || capacity <= 0) return;
-  ReadRegistryString(0, ProductKeyPath, u"Backups", kLocationsSubKey, path, capacity);
-  if (path[0] != 0) return;
-  QString folder = ApplicationFolderPath();
-  if (folder.isEmpty()) return;
-  CopyToBuffer(folder + QStringLiteral("Backups"), path, capacity);
-}
-
 QString BackupsFolder() {
-  char16_t buffer[kPathCapacity] = {};
-  GetBackupsFolder(buffer, kPathCapacity);
-  QString folder = QString::fromUtf16(buffer);
-  if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
+  QString folder = LocationSetting(u"Backups");
+  if (folder.isEmpty()) {
+    folder = ApplicationFolderPath();
+    if (folder.isEmpty()) return {};
+    folder += QStringLiteral("Backups");
+  }
+  if (!folder.endsWith(u'/')) folder += u'/';
   return folder;
 }
 
@@ -290,6 +282,6 @@ void RenameBackupsThread(RenameAcrefieldParams* params) {
   QString error;
   const int result = RenameFarmBackups(QString::fromUtf16(params->currentName), QString::fromUtf16(params->newName),
                                        progress, &error);
-  if (!error.isEmpty()) CopyToField(params->errorText, error);
+  if (!error.isEmpty()) params->errorText = error;
   PostAppMessage(params->progressWindow, kMsgWorkEnd, result, 0);
 }

@@ -55,10 +55,8 @@ QString FarmDatabasePath(const QString& farm);
 // "<application folder>Media/<farm>" (no trailing '/')
 QString FarmMediaFolder(const QString& farm);
 
-// The backups folder: the `Backups` setting under Options\Locations when it is not
-// empty, else the application folder's "Backups" (no trailing separator in that case).
-void GetBackupsFolder(char16_t* path, int capacity);
-// GetBackupsFolder ending in '/'.
+// The backups folder, ending in '/': the `Backups` setting under Options\Locations when
+// it is not empty, else the application folder's "Backups"; empty when neither is set.
 QString BackupsFolder();
 
 // "<farm>_YYYYMMDD_HHMMSS.bdb" of a local date and time.
@@ -115,7 +113,7 @@ struct RenameAcrefieldParams {
   char16_t newName[kFarmNameMaxLength + 1] = {};
   int32_t renameBackups = 0;          // 1: also rename the backups
   QObject* progressWindow = nullptr;  // set by the progress dialog
-  char16_t errorText[1024] = {};      // written by the worker
+  QString errorText;                  // written by the worker
 };
 
 // Renames the backups of `from` (the files "<from>_*.bdb" of the backups folder whose

@@ -1,8 +1,7 @@
 #include "ui/desktop/Help.h"
 
+#include "core/files/ApplicationFolder.h"
 #include "ui/prompts/MessageBox.h"
-
-#include "TWACMisc.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -19,9 +18,7 @@ HelpOpenHook& InstalledHelpOpenHook() {
 void SetHelpOpenHook(HelpOpenHook hook) { InstalledHelpOpenHook() = std::move(hook); }
 
 QString HelpFolderPath() {
-  char16_t folder[1024] = {};
-  fnGetExePath(folder, 1024);
-  return QString::fromUtf16(folder) + QStringLiteral("help/");
+  return ProgramFolderPath() + QStringLiteral("help/");
 }
 
 QUrl HelpTopicUrl(const QString& topic) {

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kPathCapacity = 261;
+constexpr int kFilterNameCapacity = 261;
 constexpr int kNameChars = 259;
 constexpr int kSignatureCapacity = 766;
 constexpr int kEmailBodyChars = 255;
@@ -45,7 +45,7 @@ QString ReadSetting(const char16_t* valueName, const char16_t* subKey, int capac
 
 // The folder exports go to: the Exports setting, else "Exports" in the application folder.
 QString ExportsFolder() {
-  QString folder = ReadSetting(u"Exports", u"Options\\Locations", kPathCapacity);
+  QString folder = LocationSetting(u"Exports");
   if (folder.isEmpty())
     folder = ApplicationFolderPath() + QStringLiteral("Exports");
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
@@ -58,9 +58,9 @@ void OfferToOpen(QWidget* owner, const QString& path) {
   PromptParams prompt{};
   prompt.hideDontShow = 1;
   prompt.parts[0].number = 10578;
-  CopyToField(prompt.parts[0].defaultText, u"Creation of export file was successful.");
-  CopyToField(prompt.parts[1].defaultText, u"...");
-  CopyToField(prompt.parts[2].defaultText, path);
+  prompt.parts[0].defaultText = u"Creation of export file was successful.";
+  prompt.parts[1].defaultText = u"...";
+  prompt.parts[2].defaultText = path.toStdU16String();
   const struct {
     TextId text;
     TextId note;
@@ -164,7 +164,8 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
   if (email) {
     path = folder + name + QStringLiteral("_Email.html");
   } else {
-    const QString last = TrimmedText(u'B', ReadSetting(u"LastExportListFilter", u"Options\\Defaults", kPathCapacity));
+    const QString last =
+        TrimmedText(u'B', ReadSetting(u"LastExportListFilter", u"Options\\Defaults", kFilterNameCapacity));
     QStringList displays;
     QStringList filters;
     for (const ExportFileTypeInfo& info : ExportFileTypes()) {

@@ -7,7 +7,7 @@
 int RunFarmInUsePrompt(QWidget* window, const QString& message, bool offerSwitch) {
   PromptParams params{};
   params.hideDontShow = 1;
-  CopyToField(params.parts[0].defaultText, message);
+  params.parts[0].defaultText = message.toStdU16String();
   params.buttons[0].number = 10100;
   CopyToField(params.buttons[0].defaultText, u"OK");
   params.buttons[1].number = 10132;

@@ -18,7 +18,7 @@ int AskQuestion(QWidget* parent, int row, TextId message, const char16_t* helpTo
   PromptParams params{};
   params.yesNo = 1;
   params.parts[0].number = message.number;
-  CopyToField(params.parts[0].defaultText, message.text);
+  params.parts[0].defaultText = message.text;
   CopyToField(params.helpTopic, helpTopic);
   const bool yes = RunPrompt(parent, params) == kPromptFirst;
   if (params.dontShowAgain) SetPromptSetting(row, yes ? kPromptYes : kPromptNo, 1);
@@ -30,7 +30,7 @@ int ShowNotice(QWidget* parent, int row, TextId message, const char16_t* helpTop
   PromptParams params{};
   params.okOnly = 1;
   params.parts[0].number = message.number;
-  CopyToField(params.parts[0].defaultText, message.text);
+  params.parts[0].defaultText = message.text;
   CopyToField(params.helpTopic, helpTopic);
   RunPrompt(parent, params);
   if (params.dontShowAgain) SetPromptSetting(row, kPromptNo, 1);

@@ -2,6 +2,7 @@
 
 #include "core/dates/Clock.h"
 #include "db/AppFolderFarm.h"
+#include "support/LongPaths.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
@@ -141,6 +142,71 @@ TEST_F(BackupCommandsTest, DeletingBackupsRemovesFilesAndRows) {
   EXPECT_EQ(QDir(app_ + QStringLiteral("Backups")).entryList(QDir::Files),
             QStringList{QStringLiteral("Hill_20210306_141709.bdb").replace(QStringLiteral("141709"),
                                                                            QStringLiteral("140709"))});
+}
+
+// The application folder below a home whose path passes 300 characters: every file of
+// the farm passes the fixed widths of other platforms.
+class LongPathBackupCommandsTest : public BackupCommandsTest {
+ protected:
+  QString Home() const override { return DeepFolder(TestHome(), 300); }
+};
+
+// File > Backup and File > Restore with the pictures, into the application folder's own
+// Backups folder and into a chosen one whose backups' paths pass 600 characters: each
+// backup is where its folder says and gives the farm back whole. A backup that fails
+// says why, naming the whole folder.
+TEST_F(LongPathBackupCommandsTest, BackupAndRestoreKeepEveryPathWholeAndAFailureSaysWhy) {
+  const QString database = FarmDatabasePath(QStringLiteral("Hill"));
+  ASSERT_GT(QString(app_ + QStringLiteral("Media/Hill/notes/old.pdf")).size(), 300);
+  const QString chosen = DeepFolder(TestHome() + QStringLiteral("/Chosen backups"), 600);
+  const QStringList rows = Rows(database);
+  auto media = Files(app_ + QStringLiteral("Media/Hill"));
+  media.erase(QStringLiteral("Thumbs.db"));  // never backed up
+  for (const QString& setting : {QString(), chosen}) {
+    SCOPED_TRACE(setting.size());
+    WriteRegistryString(0, ProductKeyPath, u"Backups", kLocationsSubKey, setting.toStdU16String().c_str());
+    const QString folder = setting.isEmpty() ? app_ + QStringLiteral("Backups/") : setting + u'/';
+    EXPECT_EQ(BackupsFolder(), folder);
+    BackupAt(QStringLiteral("Hill"), QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)), QStringLiteral("Spring"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Hill_20210305_140709.bdb")});
+    EXPECT_EQ(FirstComment(folder + QStringLiteral("Hill_20210305_140709.bdb")), QStringLiteral("Spring"));
+
+    // The farm changes after the backup: other rows, a picture gone, another added.
+    ASSERT_TRUE(QFile::remove(database));
+    ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 7));
+    ASSERT_TRUE(QFile::remove(app_ + QStringLiteral("Media/Hill/1.jpg")));
+    WriteMedia(QStringLiteral("Hill/new.jpg"), 100, 9);
+
+    UiScript script;
+    script.planDialog([&](QDialog& dialog) {
+      auto* list = DialogLayout::Of(&dialog)->control<RecordListView>(ListManagerDlg::kList);
+      QCoreApplication::processEvents();
+      ASSERT_EQ(ListTexts(list), QStringList{QStringLiteral("2021-03-05 14:07:09|Spring")});
+      SelectListRow(list, 0);
+      script.planAnswer(IDYES);  // Restore then open?
+      dialog.accept();
+    });
+    EXPECT_EQ(RunRestoreCommand(nullptr, QStringLiteral("Hill"), {}), QStringLiteral("Hill"));
+    ASSERT_EQ(script.boxes().size(), 1u) << "the question alone: " << script.boxes().back().text.toStdString();
+    EXPECT_EQ(Rows(database), rows);
+    EXPECT_EQ(Files(app_ + QStringLiteral("Media/Hill")), media);
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("Hill_20210305_140709.bdb")));
+  }
+
+  // A file in the way of a backups folder longer than any error text of fixed width.
+  const QString blocked = DeepFolder(TestHome() + QStringLiteral("/Blocked"), 1100);
+  QFile inTheWay(blocked + QStringLiteral("/in the way"));
+  ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+  inTheWay.close();
+  const QString refused = blocked + QStringLiteral("/in the way/Backups");
+  WriteRegistryString(0, ProductKeyPath, u"Backups", kLocationsSubKey, refused.toStdU16String().c_str());
+  UiScript script;
+  script.planAnswer(IDOK);
+  EXPECT_EQ(RunBackup(nullptr, QStringLiteral("Hill"), QStringLiteral("x")), 0);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_TRUE(script.boxes()[0].text.startsWith("Backup Failed\n\n" + refused + "/: "))
+      << script.boxes()[0].text.toStdString();
+  EXPECT_EQ(script.boxes()[0].flags, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace

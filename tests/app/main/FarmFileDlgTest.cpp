@@ -137,7 +137,7 @@ TEST_F(FarmFileDlgTest, ProgressDialogsReportTheWorkersErrors) {
   CopyToField(params.currentName, QStringLiteral("Hill"));
   CopyToField(params.newName, QStringLiteral("Dale"));
   EXPECT_EQ(RunRenameBackups(nullptr, params), 2);
-  EXPECT_EQ(QString::fromUtf16(params.errorText), "An error occurred renaming backups\n\n" + app_ +
+  EXPECT_EQ(params.errorText, "An error occurred renaming backups\n\n" + app_ +
                                                      "Backups/Hill_2021-3-5.bdb: not the name of a backup");
   EXPECT_TRUE(QFile::exists(app_ + QStringLiteral("Backups/Dale_20210305_140709.bdb")));
 

@@ -32,13 +32,16 @@
 class MainProgramTest : public testing::Test {
  protected:
   void SetUp() override {
-    appFolder_ = TestHome() + QStringLiteral("/Acrefield Manager/");
+    appFolder_ = Home() + QStringLiteral("/Acrefield Manager/");
     ASSERT_TRUE(QDir().mkpath(appFolder_ + QStringLiteral("Databases")));
     WriteRegistryString(0, ProductKeyPath, u"ApplicationPath", u"Options\\Locations", U16(appFolder_));
     // No update question and no backup question unless a test asks for them.
     SetDefaultsDword(u"UpdateDefaults", 0);
     SetDefaultsDword(u"PromptBackupAtOpen", kPromptNo);
   }
+
+  // The folder the application folder is made in.
+  virtual QString Home() const { return TestHome(); }
 
   static const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 

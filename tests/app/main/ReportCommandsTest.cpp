@@ -7,6 +7,7 @@
 #include "reports/ReportOptionsDlg.h"
 
 #include "support/DialogDriving.h"
+#include "support/LongPaths.h"
 #include "support/UrlRecorder.h"
 
 namespace {
@@ -56,6 +57,43 @@ TEST_F(ReportCommandsTest, EachReportCommandAsksItsOptionsAndShowsItsFile) {
     }
     for (int command : {int(kCmdReportByCategory), int(kCmdListReportByCategory)})
       EXPECT_TRUE(IsMainCommandAvailable(command));
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+// The application folder below a home whose path passes 300 characters.
+class LongPathReportCommandsTest : public ReportCommandsTest {
+ protected:
+  QString Home() const override { return DeepFolder(TestHome(), 300); }
+};
+
+// A report is written into the deep Reports folder and shown from there; Reports > Open
+// and the log viewer start at the newest report and at the log, each under its whole path.
+TEST_F(LongPathReportCommandsTest, AReportAndTheLogAreFoundUnderTheirWholePaths) {
+  CreateFarm(QStringLiteral("Hill Top"));
+  SetLastOpen(QStringLiteral("Hill Top"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    const QString reports = appFolder_ + QStringLiteral("Reports/");
+    UrlRecorder desktop({"file"});
+    script.planDialog([&](QDialog& dialog) { Press(dialog, ReportOptionsDlg::kOk); });
+    RunMainCommand(&main, kCmdReportAllData, 0);
+    const QStringList files = QDir(reports).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_GT(QString(reports + files[0]).size(), 300);
+    ASSERT_EQ(desktop.urls.size(), 1);
+    EXPECT_EQ(desktop.urls[0].toLocalFile(), reports + files[0]);
+
+    script.planChoice(QString());  // both choosers cancelled
+    script.planChoice(QString());
+    RunMainCommand(&main, 32889, 0);  // Reports > Open...
+    Press(main, MainDlg::kLogs);
+    ASSERT_EQ(script.chooserRequests().size(), 2u);
+    EXPECT_EQ(script.chooserRequests()[0].startPath, reports + files[0]);
+    EXPECT_TRUE(script.chooserRequests()[1].startPath.startsWith(appFolder_ + QStringLiteral("Logs/ACRF")))
+        << script.chooserRequests()[1].startPath.toStdString();
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);

@@ -2,6 +2,7 @@
 #include "MediaFarmFixture.h"
 #include "PictureTestUtil.h"
 #include "core/dates/Clock.h"
+#include "core/files/ApplicationFolder.h"
 #include "core/settings/SettingsStore.h"
 #include "core/dates/StoredDate.h"
 #include "core/texts/TextBuffer.h"
@@ -14,6 +15,7 @@
 #include "media/PictureLibrary.h"
 #include "media/PictureBox.h"
 #include "support/DialogDriving.h"
+#include "support/LongPaths.h"
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
@@ -41,6 +43,14 @@ namespace {
 
 class MultimediaDlgTest : public MediaFarmTest {
  protected:
+  // A new item of the owner, as the list's Add makes it.
+  std::unique_ptr<MediaItem> NewOwnedItem(bool primary) {
+    auto item = NewMediaItem();
+    item->ownerKey = owner_.ownerKey;
+    item->ownerKind = owner_.ownerKind;
+    item->makePrimary = primary ? 1 : 0;
+    return item;
+  }
   int RowOf(MultimediaListDlg& dialog, int32_t key) {
     for (int row = 0; row < dialog.itemList()->records()->count(); ++row)
       if (dialog.keyAt(row) == key) return row;
@@ -156,10 +166,7 @@ TEST_F(MultimediaDlgTest, TheEditorAddsAPictureWithItsCopyAndMetadata) {
 
   UiScript script;
   script.planChoice(original);
-  auto item = NewMediaItem();
-  item->ownerKey = owner_.ownerKey;
-  item->ownerKind = owner_.ownerKind;
-  item->makePrimary = 1;
+  auto item = NewOwnedItem(true);
   EditMultimediaDlg editor(nullptr, owner_, *item);
   editor.show();
   QTest::qWait(10);
@@ -415,6 +422,64 @@ TEST_F(MultimediaDlgTest, ScreenshotOfTheListWithThumbnails) {
     EXPECT_FALSE(dialog.grab().isNull());
     SaveScreenshot(dialog, ("multimedia-list-" + std::to_string(row + 1)).c_str());
   }
+}
+
+// The application folder below a home whose path passes 300 characters.
+class LongPathMultimediaDlgTest : public MultimediaDlgTest {
+ protected:
+  QString Home() const override { return DeepFolder(TestHome(), 300); }
+};
+
+// A picture added through the editor gets its copy deep in the media folder and is shown
+// from there. A file whose own path is longer than an item keeps of it is refused with
+// the whole path and the reason, and nothing is written for it.
+TEST_F(LongPathMultimediaDlgTest, APictureIsAddedAndShownAndAnOriginalTooLongToKeepIsRefused) {
+  const QString original = TestHome() + QStringLiteral("/pictures/moo.png");
+  QDir().mkpath(TestHome() + QStringLiteral("/pictures"));
+  ASSERT_TRUE(WriteTestPicture(original, 300, 200, 96, Qt::blue));
+  UiScript script;
+  script.planChoice(original);
+  auto item = NewOwnedItem(true);
+  {
+    EditMultimediaDlg editor(nullptr, owner_, *item);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QLineEdit>(editor, kMediaOriginal)->text() == original; }));
+    editor.accept();
+    EXPECT_EQ(editor.result(), 1);
+  }
+  const QString copy = MediaItemCopyPath(owner_.farmName, item->row);
+  EXPECT_TRUE(copy.startsWith(app_ + QStringLiteral("Media/Home/"))) << copy.toStdString();
+  EXPECT_EQ(QImageReader(copy).size(), QSize(300, 200));
+  {
+    MultimediaListDlg list(nullptr, owner_);
+    list.show();
+    SelectListRow(list.itemList(), RowOf(list, item->row.AFID_OBJ));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.picture()->pixmap().isNull(); }));
+    // The blue sky of the picture, not an icon for a file that did not show.
+    const QImage shown = list.picture()->pixmap().toImage();
+    const QColor sky = shown.pixelColor(shown.width() / 2, shown.height() / 4);
+    EXPECT_TRUE(sky.blue() > sky.red() + 100 && sky.blue() > sky.green() + 100) << sky.name().toStdString();
+  }
+
+  const QString tooLong = DeepFolder(TestHome() + QStringLiteral("/deep pictures"), 256) + QStringLiteral("/calf.png");
+  ASSERT_GT(tooLong.size(), 260);
+  ASSERT_TRUE(WriteTestPicture(tooLong, 120, 80, 96, Qt::red));
+  const QString lastFolder = LocationSetting(u"LastObject");
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  editor.show();
+  script.planChoice(tooLong);
+  script.planAnswer(IDOK);
+  EXPECT_FALSE(editor.browse());
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].text,
+            QStringLiteral("The file %1 cannot be added: its path has %2 characters, and a multimedia item keeps at "
+                           "most 260 of the path of its file. Move the file to a folder with a shorter path, then "
+                           "add it from there.")
+                .arg(tooLong)
+                .arg(tooLong.size()));
+  EXPECT_EQ(script.boxes()[0].flags & 0xF0, MB_ICONERROR);
+  EXPECT_EQ(Control<QLineEdit>(editor, kMediaOriginal)->text(), original);
+  EXPECT_EQ(LocationSetting(u"LastObject"), lastFolder);
 }
 
 }  // namespace

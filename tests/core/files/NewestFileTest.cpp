@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 
 namespace {
 
@@ -29,29 +28,31 @@ TEST(FindNewestFile, TheFileModifiedLastWinsAndFoldersDoNotCount) {
   WriteFile(folder + "/a.html", base.addDays(-1));
   WriteFile(folder + "/Old reports/newer.html", base.addDays(1));
 
-  std::u16string path = (folder + "/").toStdU16String();
-  path.resize(512);
-  EXPECT_EQ(FindNewestFile(path.data(), 512), 3);
-  EXPECT_EQ(QString::fromUtf16(path.c_str()), folder + "/c.html");
+  QString newest;
+  EXPECT_EQ(FindNewestFile(folder + "/", &newest), 3);
+  EXPECT_EQ(newest, folder + "/c.html");
+  EXPECT_EQ(FindNewestFile(folder), 3) << "without the path asked for";
+}
 
-  // Without a capacity the path stays; a short buffer gets the path cut.
-  std::u16string unchanged = folder.toStdU16String();
-  EXPECT_EQ(FindNewestFile(unchanged.data(), 0), 3);
-  EXPECT_EQ(QString::fromStdU16String(unchanged), folder);
-  std::u16string shortBuffer = folder.toStdU16String();
-  EXPECT_EQ(FindNewestFile(shortBuffer.data(), 5), 3);
-  EXPECT_EQ(QString::fromUtf16(shortBuffer.c_str()), folder.left(4));
+// The path is given whole, however deep the folder: a report's path passes any fixed width.
+TEST(FindNewestFile, AFolderDeeperThanAnyFixedWidthGivesTheWholePath) {
+  QString folder = TestHome();
+  while (folder.size() < 600) folder += u'/' + QString(200, u'r');
+  ASSERT_TRUE(QDir().mkpath(folder));
+  WriteFile(folder + "/Animal Inventory.html", QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
+  QString newest;
+  EXPECT_EQ(FindNewestFile(folder, &newest), 1);
+  EXPECT_EQ(newest, folder + "/Animal Inventory.html");
 }
 
 TEST(FindNewestFile, AnEmptyFolderEmptiesThePathAndAnEmptyPathCountsNothing) {
   const QString folder = TestHome() + "/Empty";
   ASSERT_TRUE(QDir().mkpath(folder));
-  std::u16string path = folder.toStdU16String();
-  path.resize(256);
-  EXPECT_EQ(FindNewestFile(path.data(), 256), 0);
-  EXPECT_EQ(path[0], u'\0');
+  QString newest = QStringLiteral("left over");
+  EXPECT_EQ(FindNewestFile(folder, &newest), 0);
+  EXPECT_TRUE(newest.isEmpty());
 
-  char16_t empty[8] = {};
-  EXPECT_EQ(FindNewestFile(empty, 8), 0);
-  EXPECT_EQ(empty[0], u'\0');
+  newest = QStringLiteral("left over");
+  EXPECT_EQ(FindNewestFile(QString(), &newest), 0);
+  EXPECT_TRUE(newest.isEmpty());
 }

@@ -128,11 +128,34 @@ TEST(SettingsStore, TextReadsOfStoredBytesAreTerminatedOrRefused) {
   EXPECT_EQ(buffer, std::u16string(4, u'\0') + u"####");
 }
 
-TEST(SettingsStore, AnOverlongApplicationPathIsNotAnsweredAsAPath) {
-  // 8,191 bytes: one short of the 4,096 characters that the folder's read has room for.
+// Folders the settings keep are read whole, however long; only stored bytes that are no
+// whole number of characters are refused.
+TEST(SettingsStore, APathTheSettingsKeepIsReadWhole) {
+  for (const int length : {260, 261, 345, 5000}) {
+    SCOPED_TRACE(length);
+    const QString folder = u'/' + QString(length - 1, u'f');
+    ASSERT_EQ(WriteRegistryString(0, ProductKeyPath, u"Backups", kLocationsSubKey, folder.toStdU16String().c_str()),
+              ERROR_SUCCESS);
+    ASSERT_EQ(WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
+                                  folder.toStdU16String().c_str()),
+              ERROR_SUCCESS);
+    std::u16string text = u"left over";
+    EXPECT_EQ(ReadRegistryText(0, ProductKeyPath, u"Backups", kLocationsSubKey, &text), ERROR_SUCCESS);
+    EXPECT_EQ(QString::fromStdU16String(text), folder);
+    EXPECT_EQ(LocationSetting(u"Backups"), folder);
+    EXPECT_EQ(ApplicationFolderPath(), folder + u'/');
+  }
+  std::u16string text = u"left over";
+  EXPECT_EQ(ReadRegistryText(0, ProductKeyPath, u"Missing", kLocationsSubKey, &text), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(text.empty());
+
+  // 8,191 bytes: the last character is half there.
   PlantSettingsFile("[HKEY_CURRENT_USER\\Software\\TWK\\ACRF\\Options\\Locations]\n"
                     "\"ApplicationPath\"=hex:" +
                     HexBytes(QByteArray("/\0", 2).repeated(4095) + "x") + "\n");
+  text = u"left over";
+  EXPECT_EQ(ReadRegistryText(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, &text), ERROR_MORE_DATA);
+  EXPECT_TRUE(text.empty());
   EXPECT_EQ(ApplicationFolderPath(), QString());
 }
 

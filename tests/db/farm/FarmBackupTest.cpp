@@ -339,9 +339,9 @@ TEST_F(FarmBackupTest, AFileThatCannotBeWrittenWholeNamesTheReason) {
   JobProgress progress;
   QString path, backupError, restoreError;
   ZipJobParams backupJob, restoreJob;
-  CopyToField(backupJob.farmName, QStringLiteral("Hill"));
-  CopyToField(restoreJob.farmName, QStringLiteral("Hill"));
-  CopyToField(restoreJob.archivePath, archive);
+  backupJob.farmName = QStringLiteral("Hill");
+  restoreJob.farmName = QStringLiteral("Hill");
+  restoreJob.archivePath = archive;
   ArchiveResult backup, restore;
   {
     const ScopedFileSizeLimit full(rlim_t(database + (64 << 10)));
@@ -357,9 +357,9 @@ TEST_F(FarmBackupTest, AFileThatCannotBeWrittenWholeNamesTheReason) {
   EXPECT_EQ(restore, ArchiveResult::Failed);
   EXPECT_TRUE(restoreError.contains(QStringLiteral("/big.dat: "))) << restoreError.toStdString();
   EXPECT_TRUE(restoreError.contains(SystemErrorText(EFBIG))) << restoreError.toStdString();
-  EXPECT_EQ(QString::fromUtf16(backupJob.errorText), QStringLiteral("Backup Failed\n\n") + backupError);
+  EXPECT_EQ(backupJob.errorText, QStringLiteral("Backup Failed\n\n") + backupError);
   // The restore unpacks into a scratch folder of a name of its own each time.
-  const QString restoreText = QString::fromUtf16(restoreJob.errorText);
+  const QString restoreText = restoreJob.errorText;
   EXPECT_TRUE(restoreText.startsWith(QStringLiteral("Restore Failed\n\n"))) << restoreText.toStdString();
   EXPECT_TRUE(restoreText.contains(QStringLiteral("/big.dat: ") + SystemErrorText(EFBIG))) << restoreText.toStdString();
   EXPECT_EQ(AllFiles(), before);
@@ -420,7 +420,7 @@ TEST_F(FarmBackupTest, ListingShowsTheFarmsBackupsWithTheirDescriptions) {
   QStringList seen;
   for (const BackupListRow& row : rows) {
     seen << QStringLiteral("%1 %2-%3-%4 %5:%6:%7 %8")
-                .arg(QString::fromUtf16(row.fileName))
+                .arg(row.fileName)
                 .arg(row.time.year)
                 .arg(row.time.month)
                 .arg(row.time.day)

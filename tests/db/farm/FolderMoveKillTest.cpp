@@ -26,7 +26,7 @@ class FolderMoveKillTest : public AppFolderFarmTest {
     EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &rows, &unread, progress), ArchiveResult::Ok);
     EXPECT_TRUE(unread.empty());
     QStringList names;
-    for (const BackupListRow& row : rows) names << QString::fromUtf16(row.fileName);
+    for (const BackupListRow& row : rows) names << row.fileName;
     return Sorted(names);
   }
 

@@ -2,6 +2,7 @@
 #include "core/files/FileNames.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/Texts.h"
+#include "support/LongPaths.h"
 #include "support/OtherUser.h"
 #include "support/ProcessLimits.h"
 #include "support/TestEnv.h"
@@ -17,6 +18,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -382,6 +384,46 @@ TEST_F(ExportListFixture, AFileTheEditorRefusedIsKept) {
     EXPECT_EQ(QFile::exists(handed), c.kept) << c.answer;
     QFile::remove(handed);
   }
+}
+
+// An exports folder whose files' paths pass 300 characters: each type of export is written
+// there whole, its message names the whole path, View and Open Folder open it, and the
+// copy for e-mail is handed over and removed under its whole path.
+TEST_F(ExportListFixture, EveryExportToADeepFolderKeepsItsWholePath) {
+  folder = DeepFolder(TestHome() + QStringLiteral("/exports"), 300) + u'/';
+  WriteRegistryString(0, ProductKeyPath, u"Exports", u"Options\\Locations", folder.toStdU16String().c_str());
+  for (const ExportFileTypeInfo& info : ExportFileTypes()) {
+    const QString written = folder + QStringLiteral("Animals") + QString::fromUtf16(info.pattern).mid(1);
+    SCOPED_TRACE(written.toStdString());
+    ASSERT_GT(written.size(), 300);
+    UiScript ui;
+    UrlCatcher desktop;
+    QString startPath;
+    SetChooserHook([&](const ChooserRequest& request) {
+      startPath = request.startPath;
+      *request.chosenFilter = Text(info.display) + QStringLiteral(" (") + QString::fromUtf16(info.pattern) + u')';
+      return written;
+    });
+    QString message;
+    ui.planDialog(Press(info.type == ExportFileType::Html ? kPromptSecond : kPromptThird, &message));
+    ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), false);
+    SetChooserHook(nullptr);
+    EXPECT_EQ(startPath, folder + QStringLiteral("Herds"));
+    EXPECT_TRUE(QFileInfo(written).size() > 0);
+    EXPECT_EQ(message.toStdString(), ("Creation of export file was successful.\n\n...\n\n" + written).toStdString());
+    ASSERT_EQ(desktop.urls.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(desktop.urls[0].toLocalFile()),
+              QDir::cleanPath(info.type == ExportFileType::Html ? written : folder));
+  }
+  QString handed;
+  SetEmailComposer([&handed](QWidget*, const QString&, const QString&, const QString&, const QString& attachment) {
+    handed = QFile::exists(attachment) ? attachment : QStringLiteral("<not there>");
+    return 0;
+  });
+  ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), true);
+  SetEmailComposer(nullptr);
+  EXPECT_EQ(handed, folder + QStringLiteral("Herds_Email.html"));
+  EXPECT_FALSE(QFile::exists(handed));
 }
 
 // Whether the wait cursor is up over the program.

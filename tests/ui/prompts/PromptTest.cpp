@@ -68,7 +68,7 @@ TEST(Prompt, TheMessageAreaTakesTheSizeOfItsMessage) {
     });
     PromptParams params{};
     params.yesNo = 1;
-    CopyToField(params.parts[0].defaultText, question);
+    params.parts[0].defaultText = question;
     EXPECT_EQ(RunPrompt(nullptr, params), kPromptSecond);
     return height;
   };
@@ -102,7 +102,7 @@ TEST(Prompt, EveryPromptShowsItsWholeMessage) {
       params.yesNo = yesNo;
       params.okOnly = okOnly;
       params.hideDontShow = yesNo ? 0 : 1;
-      for (size_t i = 0; i < parts.size(); ++i) CopyToField(params.parts[i].defaultText, parts[i]);
+      for (size_t i = 0; i < parts.size(); ++i) params.parts[i].defaultText = parts[i].toStdU16String();
       if (!yesNo && !okOnly) CopyToField(params.buttons[0].defaultText, u"OK");
       RunPrompt(nullptr, params);
     };
@@ -163,7 +163,7 @@ TEST(Prompt, YesNoFormReportsTheCheckBoxWithEitherAnswer) {
   PromptParams params{};
   params.yesNo = 1;
   params.dontShowAgain = 1;
-  CopyToField(params.parts[0].defaultText, u"Keep it?");
+  params.parts[0].defaultText = u"Keep it?";
   ui.planDialog([](QDialog& dialog) {
     EXPECT_TRUE(DialogLayout::Of(&dialog)->control<QCheckBox>(1228)->isChecked()) << "opens ticked";
     EXPECT_FALSE(Control(dialog, 6)->isVisibleTo(&dialog)) << "no help topic, no Help button";
@@ -195,7 +195,7 @@ TEST(Prompt, YesNoFormReportsTheCheckBoxWithEitherAnswer) {
 TEST(Prompt, ChoiceShowsOnlyTheButtonsItNames) {
   UiScript ui;
   PromptParams params{};
-  CopyToField(params.parts[0].defaultText, u"The Acrefield is in use.");
+  params.parts[0].defaultText = u"The Acrefield is in use.";
   params.buttons[0].number = 0;
   CopyToField(params.buttons[0].defaultText, u"Retry");
   params.buttons[0].noteNumber = 1;
