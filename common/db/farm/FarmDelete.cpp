@@ -1,5 +1,6 @@
 #include "db/farm/FarmDelete.h"
 
+#include "core/ProgressJob.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
 #include "core/files/UserAccounts.h"
@@ -55,19 +56,22 @@ bool ReadDeleteMarker(const QString& path, MarkedDelete* marked) {
          QFileInfo(DeleteMarkerPath(marked->farm)).fileName() == QFileInfo(path).fileName();
 }
 
-// What goes once the database is gone: the engine's side files, then the media folder.
-void DeleteAfterDatabase(const QString& farm) {
+// What goes once the database is gone: the engine's side files, then the media folder,
+// its share deleted reported to `progress` when there is one.
+void DeleteAfterDatabase(const QString& farm, JobProgress* progress = nullptr) {
   const QString database = FarmDatabasePath(farm);
   for (const char* suffix : kDatabaseSideSuffixes) QFile::remove(database + QLatin1String(suffix));
   const QString media = FarmMediaFolder(farm);
-  if (DeleteFolderFiles(media, QString()) == 0 && IsFolderEmpty(media)) QDir().rmdir(media);
+  FolderDeleteProgress report;
+  if (progress) report = [progress](qint64 removed, qint64 total) { progress->Percent(int(removed * 100 / total)); };
+  if (DeleteFolderFiles(media, QString(), report) == 0 && IsFolderEmpty(media)) QDir().rmdir(media);
 }
 
 }  // namespace
 
 QString DeleteMarkerPath(const QString& farm) { return DatabasesFolder() + u'.' + farm.toLower() + kDeleteSuffix; }
 
-int DeleteAcrefieldFiles(const QString& farm, QString* reason) {
+int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* progress) {
   QString why;
   QString& text = reason ? *reason : why;
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return 1;
@@ -85,7 +89,7 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason) {
     QFile::remove(marker);
     return 0;
   }
-  DeleteAfterDatabase(farm);
+  DeleteAfterDatabase(farm, progress);
   QFile::remove(marker);
   return 1;
 }
