@@ -9,6 +9,7 @@
 #include "main/MainLists.h"
 
 #include "core/AppMessage.h"
+#include "core/ProgressJob.h"
 #include "core/texts/CaseFold.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
@@ -22,6 +23,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/prompts/PromptSettingsUi.h"
+#include "ui/ProgressDlg.h"
 
 #include "TWACMisc.h"
 
@@ -306,8 +308,17 @@ void DeleteCurrentAcrefield(QWidget* window) {
   int lock = CloseFarmsKeepingLock(window, name);
   combo->setCurrentIndex(-1);
   if (lock < 0) return;
+  // A farm with many pictures takes long to delete: the files go on a worker while the
+  // window stays alive and the dialog shows how far it got. The delete is never cut
+  // short, so the dialog offers no Cancel.
   QString reason;
-  const bool deleted = DeleteAcrefieldFiles(name, &reason) == 1;
+  bool deleted = false;
+  const QString message = QStringLiteral("Deleting the Acrefield '%1' and its pictures.").arg(name);
+  RunProgressDialog(window, Text(kTextDeleteAcrefield), message, false, false, [&](QObject* dialog) {
+    JobProgress progress(dialog);
+    deleted = DeleteAcrefieldFiles(name, &reason, &progress) == 1;
+    PostAppMessage(dialog, kMsgWorkEnd, deleted ? kJobSucceeded : kJobFailed, 0);
+  });
   ReleaseFarmLock(&lock);
   if (!deleted) {
     // The farm stays, closed, in the list.

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,4 +119,53 @@ bool KillCopyAt(const StopPlace& place, const QString& role) {
                 << role.toStdString() << "):\n"
                 << output.readAll().toStdString();
   return false;
+}
+
+namespace {
+
+constexpr char kHoldCopyVariable[] = "ACRE_HOLD_COPY";
+constexpr char kHoldPipeVariable[] = "ACRE_HOLD_PIPE";
+// How long a held thread may take to come to its path on a busy machine.
+constexpr int kHoldWaitMs = 120000;
+
+// Opens the pipe for writing when a held thread has it open for reading (which lets the
+// thread go on); false when none has.
+bool LetHeldThreadGo(const QString& pipe) {
+  const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+bool InCopyHoldingDeletes() {
+  if (!qEnvironmentVariableIsEmpty(kHoldCopyVariable)) return true;
+  QProcessEnvironment environment = EnvironmentPreloading(QStringLiteral("libAcreStopAtFile.so"));
+  environment.insert(QString::fromLatin1(kHoldCopyVariable), QStringLiteral("1"));
+  environment.remove(QString::fromLatin1(kStopVariable));
+  environment.remove(QString::fromLatin1(kHoldPipeVariable));
+  environment.remove(QStringLiteral("ACRE_STOP_AT_OCCURRENCE"));
+  environment.remove(QStringLiteral("ACRE_STOP_AT_PATTERN"));
+  RunCaseInCopy(environment);
+  return false;
+}
+
+HeldDelete::HeldDelete(const QString& path) : pipe_(TestHome() + QStringLiteral("/.held-delete")) {
+  EXPECT_EQ(::mkfifo(QFile::encodeName(pipe_).constData(), 0600), 0) << pipe_.toStdString();
+  const QFileInfo file(path);
+  ::setenv(kStopVariable, QFile::encodeName(file.dir().canonicalPath() + u'/' + file.fileName()).constData(), 1);
+  ::setenv(kHoldPipeVariable, QFile::encodeName(pipe_).constData(), 1);
+}
+
+HeldDelete::~HeldDelete() {
+  if (!released_) (void)LetHeldThreadGo(pipe_);
+  ::unsetenv(kHoldPipeVariable);
+  ::unsetenv(kStopVariable);
+  QFile::remove(pipe_);
+}
+
+bool HeldDelete::Release() {
+  released_ = QTest::qWaitFor([&] { return LetHeldThreadGo(pipe_); }, kHoldWaitMs);
+  return released_;
 }

@@ -4,7 +4,10 @@
 // can kill it there. The path is compared with its folder's links resolved, as
 // QFileInfo::canonicalFilePath gives it; with ACRE_STOP_AT_PATTERN set it is a shell
 // pattern whose '*' stays within one step of the path. With ACRE_STOP_AT_OCCURRENCE=N
-// the process goes past the first N - 1 such calls and stops at the N-th. Everywhere
+// the process goes past the first N - 1 such calls and stops at the N-th. With
+// ACRE_HOLD_PIPE naming a named pipe, only the calling thread stops instead, unless it is
+// the main thread: it opens the pipe for reading, which waits until the test opens it
+// for writing. Everywhere
 // else the calls go on to the system's own.
 
 // The calls are defined here under their own names, never as inline or 64-bit aliases.
@@ -69,7 +72,16 @@ void StopAt(int dir, const char* path) {
   if (!IsStopPath(dir, path)) return;
   const char* occurrence = std::getenv("ACRE_STOP_AT_OCCURRENCE");
   const long wanted = occurrence ? std::strtol(occurrence, nullptr, 10) : 1;
-  if (++seen >= wanted) ::raise(SIGSTOP);
+  if (++seen < wanted) return;
+  // A held thread waits until the test opens the pipe for writing; the process goes on.
+  // The main thread, which would wait for itself, is never held.
+  if (const char* pipe = std::getenv("ACRE_HOLD_PIPE"); pipe && pipe[0]) {
+    if (::gettid() == ::getpid()) return;
+    const int fd = ::open(pipe, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  ::raise(SIGSTOP);
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,9 +63,16 @@ QStringList EntryNames(DIR* dir) {
   return names;
 }
 
-// Deletes below the open folder `dirFd`; the folder is reached through descriptors, so
-// a symbolic link swapped in for a sub-folder is never entered.
-int DeleteBelow(int dirFd, const QString& suffix) {
+// An entry of a folder: its name as the file system holds it, and whether it is a folder.
+struct FolderEntry {
+  QByteArray name;
+  bool folder = false;
+};
+
+// The entries of the open folder `dirFd` other than "." and "..", in listing order. Whether
+// an entry is a folder comes with the listing; where the file system does not say, the
+// entry itself is asked, a link as a link. Answers 0, or the errno of the failure.
+int ListFolder(int dirFd, std::vector<FolderEntry>* entries) {
   const int walkFd = ::dup(dirFd);
   if (walkFd < 0) return errno;
   DirPtr dir(::fdopendir(walkFd));
@@ -72,28 +81,81 @@ int DeleteBelow(int dirFd, const QString& suffix) {
     ::close(walkFd);
     return error;
   }
-  for (const QString& name : EntryNames(dir.get())) {
-    const QByteArray native = Native(name);
-    struct stat st {};
-    if (::fstatat(dirFd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    if (S_ISDIR(st.st_mode)) {
-      const int subFd = ::openat(dirFd, native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (subFd < 0) return errno;
-      const int result = DeleteBelow(subFd, suffix);
-      bool empty = false;
-      if (result == 0) {
-        const int checkFd = ::dup(subFd);
-        DirPtr sub(checkFd >= 0 ? ::fdopendir(checkFd) : nullptr);
-        if (!sub && checkFd >= 0) ::close(checkFd);
-        empty = sub && EntryNames(sub.get()).isEmpty();
-      }
-      ::close(subFd);
-      if (result != 0) return result;
-      if (empty && ::unlinkat(dirFd, native.constData(), AT_REMOVEDIR) != 0) return errno;
+  // Descriptors duplicated from one folder share its read position.
+  ::rewinddir(dir.get());
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (!entry) return errno;
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    FolderEntry listed{QByteArray(entry->d_name), entry->d_type == DT_DIR};
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+      listed.folder = S_ISDIR(st.st_mode);
+    }
+    entries->push_back(std::move(listed));
+  }
+}
+
+// A sub-folder of the open folder `dirFd`, opened only when it is a folder itself: a
+// symbolic link swapped in for it is never entered.
+int OpenSubFolder(int dirFd, const QByteArray& name) {
+  return ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool HasSuffix(const QByteArray& name, const QByteArray& suffix) {
+  return suffix.isEmpty() || (name.size() > suffix.size() && name.endsWith(suffix));
+}
+
+struct FolderDelete {
+  QByteArray suffix;
+  const FolderDeleteProgress* progress = nullptr;
+  qint64 total = 0;
+  qint64 removed = 0;
+};
+
+// The entries a delete below the open folder `dirFd` is to remove, as far as they can be
+// listed: what cannot be is met again by the delete, which stops there.
+qint64 CountBelow(int dirFd, const QByteArray& suffix) {
+  std::vector<FolderEntry> entries;
+  (void)ListFolder(dirFd, &entries);
+  qint64 count = 0;
+  for (const FolderEntry& entry : entries) {
+    if (!entry.folder) {
+      count += HasSuffix(entry.name, suffix) ? 1 : 0;
       continue;
     }
-    if (!suffix.isEmpty() && !(name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseSensitive))) continue;
-    if (::unlinkat(dirFd, native.constData(), 0) != 0) return errno;
+    const int subFd = OpenSubFolder(dirFd, entry.name);
+    if (subFd < 0) continue;
+    count += CountBelow(subFd, suffix);
+    ::close(subFd);
+  }
+  return count;
+}
+
+// Deletes below the open folder `dirFd`; the folder is reached through descriptors, so
+// a symbolic link swapped in for a sub-folder is never entered, and each entry is
+// removed by its name in the folder's descriptor, never by a path.
+int DeleteBelow(int dirFd, FolderDelete& work) {
+  std::vector<FolderEntry> entries;
+  if (const int error = ListFolder(dirFd, &entries)) return error;
+  for (const FolderEntry& entry : entries) {
+    const char* name = entry.name.constData();
+    if (entry.folder) {
+      const int subFd = OpenSubFolder(dirFd, entry.name);
+      if (subFd < 0) return errno;
+      const int result = DeleteBelow(subFd, work);
+      ::close(subFd);
+      if (result != 0) return result;
+      // A folder that keeps files without the suffix stays.
+      if (::unlinkat(dirFd, name, AT_REMOVEDIR) != 0 && errno != ENOTEMPTY && errno != EEXIST) return errno;
+      continue;
+    }
+    if (!HasSuffix(entry.name, work.suffix)) continue;
+    if (::unlinkat(dirFd, name, 0) != 0) return errno;
+    ++work.removed;
+    if (*work.progress) (*work.progress)(work.removed, std::max(work.total, work.removed));
   }
   return 0;
 }
@@ -176,10 +238,12 @@ bool RenameNoReplace(const QString& from, const QString& to, QString* error) {
   return result == 0;
 }
 
-int DeleteFolderFiles(const QString& folder, const QString& suffix) {
+int DeleteFolderFiles(const QString& folder, const QString& suffix, const FolderDeleteProgress& progress) {
   const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
-  const int result = DeleteBelow(fd, suffix);
+  FolderDelete work{Native(suffix), &progress};
+  if (progress) work.total = CountBelow(fd, work.suffix);
+  const int result = DeleteBelow(fd, work);
   ::close(fd);
   return result;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A dot-file (".", "..", lock files and scratch files are all hidden).
 bool IsHiddenFileName(const QString& name);
 
@@ -32,12 +34,17 @@ int DeleteMatchingFiles(const QString& folder, const QString& pattern);
 // case is a new name. On failure `error` (when given) receives the system's reason.
 bool RenameNoReplace(const QString& from, const QString& to, QString* error = nullptr);
 
+// Told after each entry a delete removed: how many went so far, of how many it found to
+// remove when it began.
+using FolderDeleteProgress = std::function<void(qint64 removed, qint64 total)>;
+
 // Deletes below `folder` every entry that is not a folder and whose name ends with
 // `suffix` (every one when it is empty; case-sensitive, and the name must be longer
 // than the suffix), walking sub-folders and removing those left empty. A symbolic link
 // is deleted as a link, never followed. Stops at the first failure: answers its errno,
-// 0 when all went well.
-int DeleteFolderFiles(const QString& folder, const QString& suffix);
+// 0 when all went well. With `progress`, the entries are counted first and each removal
+// is reported.
+int DeleteFolderFiles(const QString& folder, const QString& suffix, const FolderDeleteProgress& progress = {});
 
 // True when `folder` holds nothing, or is not there; false when it holds anything or
 // cannot be listed (what this user cannot see may be there all the same).

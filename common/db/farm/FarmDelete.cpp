@@ -1,5 +1,6 @@
 #include "db/farm/FarmDelete.h"
 
+#include "core/ProgressJob.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
 #include "core/files/UserAccounts.h"
@@ -54,19 +55,22 @@ MarkerStanding JudgeDelete(const MarkerFile& file, const FarmDatabaseFiles& farm
   return JudgeMarker(file, {MarkerFarm(file.path, kDeleteSuffix)}, formatFlaw, farms, FarmChange::RenameOrDelete);
 }
 
-// What goes once the database is gone: the engine's side files, then the media folder.
-void DeleteAfterDatabase(const QString& farm) {
+// What goes once the database is gone: the engine's side files, then the media folder,
+// its share deleted reported to `progress` when there is one.
+void DeleteAfterDatabase(const QString& farm, JobProgress* progress = nullptr) {
   const QString database = FarmDatabasePath(farm);
   for (const char* suffix : kDatabaseSideSuffixes) QFile::remove(database + QLatin1String(suffix));
   const QString media = FarmMediaFolder(farm);
-  if (DeleteFolderFiles(media, QString()) == 0 && IsFolderEmpty(media)) QDir().rmdir(media);
+  FolderDeleteProgress report;
+  if (progress) report = [progress](qint64 removed, qint64 total) { progress->Percent(int(removed * 100 / total)); };
+  if (DeleteFolderFiles(media, QString(), report) == 0 && IsFolderEmpty(media)) QDir().rmdir(media);
 }
 
 }  // namespace
 
 QString DeleteMarkerPath(const QString& farm) { return DatabasesFolder() + u'.' + farm.toLower() + kDeleteSuffix; }
 
-int DeleteAcrefieldFiles(const QString& farm, QString* reason) {
+int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* progress) {
   QString why;
   QString& text = reason ? *reason : why;
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return 1;
@@ -84,7 +88,7 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason) {
     QFile::remove(marker);
     return 0;
   }
-  DeleteAfterDatabase(farm);
+  DeleteAfterDatabase(farm, progress);
   QFile::remove(marker);
   return 1;
 }

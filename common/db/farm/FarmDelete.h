@@ -7,14 +7,18 @@
 #include <QString>
 #include <QStringList>
 
+class JobProgress;
+
 // Deletes the farm's database file with the engine's side files, then its media folder
 // (its files and sub-folders, never following a link out of it). Backups stay, and so
 // does every file of another farm. A name that breaks the farm-name rules deletes
 // nothing. Refused while something stands in the way of the delete (FarmPending.h: work
 // pending on the farm, a farm this user may not open and change). Answers 1, or 0 with
 // the reason in `reason` when it was refused or the database file cannot be removed:
-// then nothing of the farm was deleted. The caller holds the farm's lock.
-int DeleteAcrefieldFiles(const QString& farm, QString* reason = nullptr);
+// then nothing of the farm was deleted. The caller holds the farm's lock. `progress`,
+// when given, is told the percent of the media folder's files deleted so far (a farm
+// with many pictures takes minutes on a slow disk).
+int DeleteAcrefieldFiles(const QString& farm, QString* reason = nullptr, JobProgress* progress = nullptr);
 
 // The marker of a delete of `farm`: "Databases/.<farm in lower case>.deleting".
 QString DeleteMarkerPath(const QString& farm);

@@ -5,19 +5,61 @@
 #include "main/MainMenuBar.h"
 
 #include "db/farm/FarmFiles.h"
+#include "support/StopAtFile.h"
 #include "ui/ProgressDlg.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 #include <sqlite3.h>
 
 namespace {
+
+// The first progress dialog the program shows, as the user sees it: `shown` runs in the
+// dialog's event loop once its worker has started, and what the dialog was told of its
+// progress and the main window's paints while it was shown are counted.
+class ProgressWatch : public QObject {
+ public:
+  ProgressWatch(QWidget* main, std::function<void(ProgressDlg&)> shown) : main_(main), shown_(std::move(shown)) {
+    qApp->installEventFilter(this);
+  }
+  ~ProgressWatch() override { qApp->removeEventFilter(this); }
+
+  QList<int> percents;
+  int mainPaints = 0;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object == main_ && event->type() == QEvent::Paint && dialog_ && dialog_->isVisible()) ++mainPaints;
+    auto* dialog = qobject_cast<ProgressDlg*>(object);
+    if (!dialog) return false;
+    if (event->type() == QEvent::Show && !dialog_) {
+      dialog_ = dialog;
+      // The worker starts as the dialog shows, after this.
+      QTimer::singleShot(0, dialog, [this, dialog] { shown_(*dialog); });
+    } else if (dialog == dialog_ && event->type() == AppMessageEvent::Type() &&
+               static_cast<AppMessageEvent*>(event)->number() == kMsgWorkPercent) {
+      percents << int(static_cast<AppMessageEvent*>(event)->wParam());
+    }
+    return false;
+  }
+
+ private:
+  QWidget* main_;
+  std::function<void(ProgressDlg&)> shown_;
+  QPointer<ProgressDlg> dialog_;
+};
 
 class FarmCommandsTest : public MainProgramTest {
  protected:
@@ -137,6 +179,59 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
                                 "Error Deleting Acrefield (" + FarmDatabasePath(QStringLiteral("Hill Top")) +
                                     ": Is a directory)"}));
   EXPECT_EQ(ListFarmNames(), QStringList{"Hill Top"});
+}
+
+// A farm with many pictures is deleted behind a progress dialog that goes up as the files
+// go, while the main window keeps painting; closing the dialog does not cut the delete
+// short. The delete is held at one of its pictures while the test looks.
+TEST_F(FarmCommandsTest, DeletingAFarmWithManyPicturesShowsItsProgressWhileTheWindowPaints) {
+  if (!InCopyHoldingDeletes()) return;
+  constexpr int kPictures = 1000;
+  CreateFarm(QStringLiteral("Hill"));
+  CreateFarm(QStringLiteral("Dale"));
+  SetLastOpen(QStringLiteral("Hill"));
+  ASSERT_TRUE(QDir().mkpath(appFolder_ + QStringLiteral("Media/Hill/notes")));
+  // The user's own pictures: the open's sweep of the program's copies leaves them.
+  for (int i = 1; i <= kPictures; ++i) Touch(QStringLiteral("Media/Hill/photo%1.jpg").arg(i));
+  Touch(QStringLiteral("Media/Hill/notes/field.pdf"));
+  const QString heldPicture = appFolder_ + QStringLiteral("Media/Hill/photo500.jpg");
+  HeldDelete held(heldPicture);
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_EQ(main.farmCombo()->currentText(), QStringLiteral("Hill"));
+    QList<int> percentsWhileHeld;
+    bool looked = false;
+    std::unique_ptr<ProgressWatch> watch;
+    watch = std::make_unique<ProgressWatch>(&main, [&](ProgressDlg& dialog) {
+      looked = true;
+      EXPECT_FALSE(dialog.cancelButton()->isEnabled()) << "a delete is never cut short";
+      // The delete cannot end before the held picture goes.
+      main.update();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return watch->mainPaints > 0; }, 20000))
+          << "the main window did not paint during the delete";
+      EXPECT_TRUE(QFileInfo::exists(heldPicture));
+      dialog.reject();
+      EXPECT_TRUE(dialog.isVisible()) << "the dialog ends with the delete";
+      percentsWhileHeld = watch->percents;
+      EXPECT_TRUE(held.Release());
+    });
+    script.planAnswer(IDYES);
+    Run(main, 32815);
+    EXPECT_TRUE(looked) << "no progress dialog";
+    EXPECT_TRUE(std::all_of(percentsWhileHeld.begin(), percentsWhileHeld.end(), [](int percent) { return percent < 100; }));
+    EXPECT_GT(watch->percents.size(), percentsWhileHeld.size()) << "the bar did not go on after the held picture";
+    EXPECT_TRUE(std::is_sorted(watch->percents.begin(), watch->percents.end()));
+    EXPECT_EQ(watch->percents.isEmpty() ? -1 : watch->percents.back(), 100);
+    watch.reset();
+    EXPECT_EQ(ComboItems(main), QStringList{"Dale"});
+    EXPECT_FALSE(QFileInfo::exists(FarmDatabasePath(QStringLiteral("Hill"))));
+    EXPECT_FALSE(QFileInfo::exists(FarmMediaFolder(QStringLiteral("Hill"))));
+    EXPECT_EQ(ProbeLock(QStringLiteral("Hill")), FarmLockResult::Taken);
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].text, QStringLiteral("Are you sure you want to delete the current database?"));
 }
 
 TEST_F(FarmCommandsTest, SwitchingToABusyFarmWaitsBehindAProgressDialogThatCancels) {

@@ -12,6 +12,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -324,11 +326,15 @@ TEST_F(FarmFileCommandsTest, AFarmWhoseFileCannotBeRemovedStaysWholeAndSaysWhy) 
   }
 }
 
-TEST(DeleteFolderFilesTest, SuffixIsCaseSensitiveAndLongerNamesOnly) {
+TEST(DeleteFolderFilesTest, SuffixIsCaseSensitiveAndLongerNamesOnlyAndEachRemovalIsTold) {
   QTemporaryDir folder;
   for (const char* name : {"a.tmp", "b.TMP", ".tmp", "sub/c.tmp", "sub/d.txt", "empty/e.tmp"})
     WriteFile(folder.filePath(QString::fromLatin1(name)), "x");
-  EXPECT_EQ(DeleteFolderFiles(folder.path(), QStringLiteral(".tmp")), 0);
+  std::vector<std::pair<qint64, qint64>> told;
+  EXPECT_EQ(DeleteFolderFiles(folder.path(), QStringLiteral(".tmp"),
+                              [&](qint64 removed, qint64 total) { told.emplace_back(removed, total); }),
+            0);
+  EXPECT_EQ(told, (std::vector<std::pair<qint64, qint64>>{{1, 3}, {2, 3}, {3, 3}}));
   QStringList left;
   QDirIterator it(folder.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
   while (it.hasNext()) left << QDir(folder.path()).relativeFilePath(it.next());
