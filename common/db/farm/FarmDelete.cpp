@@ -115,19 +115,7 @@ QStringList FinishInterruptedDeletes() {
     const MarkerFile file = ReadMarkerFile(marker);
     if (!file.there) continue;
     MarkedDelete marked;
-    const MarkerStanding standing = JudgeDelete(file, farms, &marked);
-    if (!standing.flaw.isEmpty()) {
-      if (MarkersLeft::Concerns(file, standing.farms, farms)) others.Stray(file, standing.flaw);
-      continue;
-    }
-    if (file.owner != ::geteuid()) {
-      others.Pending(file);
-      continue;
-    }
-    if (!file.readable) {
-      left << marker + QStringLiteral(": cannot be read (%1); left as it is").arg(SystemErrorText(EACCES));
-      continue;
-    }
+    if (!others.ToFinish(file, JudgeDelete(file, farms, &marked), farms, &left)) continue;
     int lock = -1;
     int error = 0;
     switch (TryLockFarm(DatabasesFolder(), marked.farm, &lock, &error)) {

@@ -182,6 +182,25 @@ bool MarkersLeft::Concerns(const MarkerFile& file, const QStringList& farms, con
   return false;
 }
 
+bool MarkersLeft::ToFinish(const MarkerFile& file, const MarkerStanding& standing, const FarmDatabaseFiles& files,
+                           QStringList* left) {
+  if (!standing.flaw.isEmpty()) {
+    if (Concerns(file, standing.farms, files)) Stray(file, standing.flaw);
+    return false;
+  }
+  // Only its writer can see into what the work staged, and only its writer may decide
+  // what becomes of it.
+  if (file.owner != ::geteuid()) {
+    Pending(file);
+    return false;
+  }
+  if (!file.readable) {
+    left->append(file.path + QStringLiteral(": cannot be read (%1); left as it is").arg(SystemErrorText(EACCES)));
+    return false;
+  }
+  return true;
+}
+
 QStringList MarkersLeft::Lines() const {
   QStringList lines;
   if (pending_.size() <= kMarkersSaidOneByOne) {

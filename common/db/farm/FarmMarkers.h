@@ -92,6 +92,11 @@ class MarkersLeft {
   // Whether the start's user is told of a marker that holds nothing: it is this user's,
   // or names a farm of this user's.
   static bool Concerns(const MarkerFile& file, const QStringList& farms, const FarmDatabaseFiles& files);
+  // Whether this user's start is to act on the marker `file` judged as `standing`: one
+  // that holds nothing, or another user's, is kept here to be said; one this user cannot
+  // read adds a line to `left`.
+  bool ToFinish(const MarkerFile& file, const MarkerStanding& standing, const FarmDatabaseFiles& files,
+                QStringList* left);
   QStringList Lines() const;
 
  private:

@@ -303,19 +303,7 @@ QStringList FinishInterruptedRenames() {
     const MarkerFile file = ReadMarkerFile(marker);
     if (!file.there) continue;
     MarkedRename rename;
-    const MarkerStanding standing = JudgeRename(file, farms, &rename);
-    if (!standing.flaw.isEmpty()) {
-      if (MarkersLeft::Concerns(file, standing.farms, farms)) others.Stray(file, standing.flaw);
-      continue;
-    }
-    if (file.owner != ::geteuid()) {
-      others.Pending(file);
-      continue;
-    }
-    if (!file.readable) {
-      left << marker + QStringLiteral(": cannot be read (%1); left as it is").arg(SystemErrorText(EACCES));
-      continue;
-    }
+    if (!others.ToFinish(file, JudgeRename(file, farms, &rename), farms, &left)) continue;
     int fromLock = -1;
     int toLock = -1;
     QString busy = TakeLock(rename.from, &fromLock);

@@ -654,21 +654,7 @@ QStringList FinishInterruptedRestores(int* finished) {
     const MarkerFile file = ReadMarkerFile(marker);
     if (!file.there) continue;
     MarkedSwap swap;
-    const MarkerStanding standing = JudgeSwap(file, temp, farms, &swap);
-    if (!standing.flaw.isEmpty()) {
-      if (MarkersLeft::Concerns(file, standing.farms, farms)) others.Stray(file, standing.flaw);
-      continue;
-    }
-    // Only its writer can see into the staged files, and only its writer may decide
-    // what becomes of them.
-    if (file.owner != ::geteuid()) {
-      others.Pending(file);
-      continue;
-    }
-    if (!file.readable) {
-      left << marker + QStringLiteral(": cannot be read (%1); left as it is").arg(SystemErrorText(EACCES));
-      continue;
-    }
+    if (!others.ToFinish(file, JudgeSwap(file, temp, farms, &swap), farms, &left)) continue;
     int lock = -1;
     if (TryLockFarm(DatabasesFolder(), swap.plan.farm, &lock) != FarmLockResult::Taken) continue;
     QString said;
