@@ -7,7 +7,7 @@
 # Set by the caller (ACRE_SUITE_SETTINGS, the file that sets them): ACRE_SUITE_PROGRAM,
 # ACRE_SUITE_LIST (where the registrations are
 # kept between runs), ACRE_SUITE_ENVIRONMENT, ACRE_SUITE_PROPERTIES,
-# ACRE_SUITE_CASE_BY_CASE, ACRE_SUITE_CASE_TIMEOUT, ACRE_SUITE_LOCALE (the suites that
+# ACRE_SUITE_CASE_BY_CASE, ACRE_SUITE_CASE_TIMEOUT, ACRE_SUITE_LONG_CASE_TIMEOUT, ACRE_SUITE_LOCALE (the suites that
 # get the label "locale"), ACRE_SUITE_LANGUAGES (the machine languages those suites run
 # under once more, each a test of its own: "Suite.*@de_DE").
 
@@ -58,7 +58,7 @@ if(NOT EXISTS "${ACRE_SUITE_LIST}"
           list(APPEND _runs "${_suite}.${_case}")
         endif()
       endforeach()
-      set(_timeout ${ACRE_SUITE_CASE_TIMEOUT})
+      set(_timeout ${ACRE_SUITE_LONG_CASE_TIMEOUT})
     else()
       list(LENGTH _cases_${_suite} _count)
       math(EXPR _timeout "${ACRE_SUITE_CASE_TIMEOUT} * ${_count}")
