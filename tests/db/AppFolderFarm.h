@@ -21,12 +21,15 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+
+#include <sys/stat.h>
 
 class AppFolderFarmTest : public testing::Test {
  protected:
@@ -125,6 +128,18 @@ class AppFolderFarmTest : public testing::Test {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(content), content.size());
+  }
+
+  // Lets the other users of the computer reach the application folder through the test's
+  // home and read where it is from this user's settings, as on a shared computer.
+  static void LetOtherUsersFindTheFolder() {
+    ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
+    const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QStringList paths{settings};
+    QDirIterator it(settings, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) paths << it.next();
+    for (const QString& path : paths)
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644), 0);
   }
 
   QString app_;

@@ -27,16 +27,18 @@ class ForeignMarkerTest : public AppFolderFarmTest {
   void SetUp() override {
     if (!CanBeOtherUser()) GTEST_SKIP() << "a second user needs a test run as root";
     AppFolderFarmTest::SetUp();
-    // The other user reaches the application folder through the test's home, and reads
-    // where it is from its settings.
-    ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
-    const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME");
-    QStringList paths{settings};
-    QDirIterator it(settings, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    ASSERT_NO_FATAL_FAILURE(LetOtherUsersFindTheFolder());
+    for (const char* folder : {"Databases", "Media", "Temp"}) Share(QString::fromLatin1(folder), SharedFolderKind::Sticky);
+  }
+
+  // Hill's database and pictures made the other user's, as that user's own farm.
+  void GiveHillToTheOtherUser() {
+    QStringList paths{Database(), app_ + QStringLiteral("Media/Hill")};
+    QDirIterator it(app_ + QStringLiteral("Media/Hill"), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) paths << it.next();
     for (const QString& path : paths)
-      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644), 0);
-    for (const char* folder : {"Databases", "Media", "Temp"}) Share(QString::fromLatin1(folder), SharedFolderKind::Sticky);
+      ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser), 0) << path.toStdString();
   }
 
   void Share(const QString& folder, SharedFolderKind kind) {
@@ -255,12 +257,7 @@ TEST_F(ForeignMarkerTest, AMarkerItsUsersProgramCouldNotHaveWrittenHoldsNothing)
   // Where only a file's owner may replace it, a command that writes a marker of that very
   // name fails before touching the farm, naming the file and who may remove it. (As the
   // administrator, the test user replaces it; the farm is the other user's here.)
-  QStringList paths{Database(), app_ + QStringLiteral("Media/Hill")};
-  QDirIterator it(app_ + QStringLiteral("Media/Hill"), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) paths << it.next();
-  for (const QString& path : paths)
-    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser), 0) << path.toStdString();
+  ASSERT_NO_FATAL_FAILURE(GiveHillToTheOtherUser());
   const QString marker = Marker(".hill.deleting");
   PlantFile(marker, QByteArray());
   const auto before = AllFiles();
@@ -305,12 +302,7 @@ TEST_F(ForeignMarkerTest, ManyMarkersAreSummedUpInAFewLines) {
 
 // A user's own farm that is read-only is still that user's to rename and delete.
 TEST_F(ForeignMarkerTest, AUsersOwnReadOnlyFarmIsRenamedAndDeletedByThatUser) {
-  QStringList paths{Database(), app_ + QStringLiteral("Media/Hill")};
-  QDirIterator it(app_ + QStringLiteral("Media/Hill"), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) paths << it.next();
-  for (const QString& path : paths)
-    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser), 0) << path.toStdString();
+  ASSERT_NO_FATAL_FAILURE(GiveHillToTheOtherUser());
   ASSERT_EQ(::chmod(QFile::encodeName(Database()).constData(), 0444), 0);
   EXPECT_EQ(AsOther([&] {
               QString reason;

@@ -25,15 +25,7 @@ class SharedFolderRestoreTest : public AppFolderFarmTest {
   void SetUp() override {
     if (!CanBeOtherUser()) GTEST_SKIP() << "a second user needs a test run as root";
     AppFolderFarmTest::SetUp();
-    // The other users reach the application folder through the test's home, and read
-    // where it is from its settings.
-    ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
-    const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME");
-    QStringList paths{settings};
-    QDirIterator it(settings, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) paths << it.next();
-    for (const QString& path : paths)
-      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644), 0);
+    ASSERT_NO_FATAL_FAILURE(LetOtherUsersFindTheFolder());
   }
 
   // Makes the application folder the owner's: its folders of `folderMode`, its files of
