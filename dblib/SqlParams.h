@@ -19,15 +19,18 @@ struct SqlShape {
 };
 
 struct SqlParam {
-  // kInteger binds `integer`, kReal binds `real`, kText binds its text; the literal of a
-  // kReal or kText is its text, that of a kInteger its digits.
-  enum Kind : uint8_t { kInteger, kReal, kText };
+  // kInteger binds `integer`, kReal binds `real`, kText binds its text, kTest binds `test`
+  // as a pointer that only the column test function can take back; the literal of a
+  // kReal or kText is its text, that of a kInteger its digits, that of a kTest NULL (the
+  // function then passes every row).
+  enum Kind : uint8_t { kInteger, kReal, kText, kTest };
   Kind kind;
   bool quoted;      // the literal stands in single quotes (its quotes doubled)
   int64_t integer;
   double real;
   uint32_t offset;  // the text in the arena
   uint32_t length;
+  const void* test;  // a ColumnTextTest
 };
 
 struct SqlParams {

@@ -59,6 +59,26 @@ void SqlUpper(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   api.result_text(ctx, out.data(), static_cast<int>(out.size()), kTransient);
 }
 
+// acre_column_test(test, value): 1 when the caller's test passes the value's text. A test
+// not bound by the library (NULL, or anything SQL text can make) and a value whose text
+// could not be had pass: the test only narrows a read.
+void SqlColumnTest(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const SqliteApi& api = g_api;
+  const auto* test =
+      argc == 2 ? static_cast<const ColumnTextTest*>(api.value_pointer(argv[0], kSqliteColumnTestPointer)) : nullptr;
+  if (!test || !test->passes) {
+    api.result_int(ctx, 1);
+    return;
+  }
+  const bool isNull = api.value_type(argv[1]) == kSqliteNull;
+  const unsigned char* text = isNull ? nullptr : api.value_text(argv[1]);
+  if (!isNull && !text) {
+    api.result_int(ctx, 1);
+    return;
+  }
+  api.result_int(ctx, test->passes(test->context, text, isNull ? 0 : api.value_bytes(argv[1])) ? 1 : 0);
+}
+
 bool HasConnectionFunctions(const SqliteApi& api) {
   return api.open && api.close && api.busy_timeout && api.create_function_v2 && api.value_text &&
          api.value_bytes && api.value_type && api.result_text && api.result_null && api.result_error_nomem;
@@ -67,6 +87,11 @@ bool HasConnectionFunctions(const SqliteApi& api) {
 }  // namespace
 
 const SqliteApi* Sqlite() { return g_loaded.load(std::memory_order_acquire) ? &g_api : nullptr; }
+
+bool HasColumnTests() {
+  const SqliteApi* api = Sqlite();
+  return api && api->bind_pointer && api->value_pointer && api->result_int;
+}
 
 bool LoadSqliteLibrary(ConnectionRecord* rec) {
   if (g_loaded.load(std::memory_order_acquire)) return true;
@@ -118,6 +143,9 @@ bool LoadSqliteLibrary(ConnectionRecord* rec) {
   Bind(module, a.vfs_find, "sqlite3_vfs_find");
   Bind(module, a.vfs_register, "sqlite3_vfs_register");
   Bind(module, a.limit, "sqlite3_limit");
+  Bind(module, a.bind_pointer, "sqlite3_bind_pointer");
+  Bind(module, a.value_pointer, "sqlite3_value_pointer");
+  Bind(module, a.result_int, "sqlite3_result_int");
   // The module stays loaded for the rest of the process.
   g_loaded.store(true, std::memory_order_release);
   return true;
@@ -214,6 +242,15 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOn
     api.close(db);
     return nullptr;
   }
+  if (HasColumnTests()) {
+    static const std::string kColumnTestName = utf16::ToUtf8(kSqliteColumnTest);
+    if (api.create_function_v2(db, kColumnTestName.c_str(), 2, kSqliteUtf8 | kSqliteDirectOnly, nullptr, SqlColumnTest,
+                               nullptr, nullptr, nullptr) != kSqliteOk) {
+      SetSqliteError(rec, db);
+      api.close(db);
+      return nullptr;
+    }
+  }
   return db;
 }
 
@@ -278,6 +315,10 @@ bool BindValues(ConnectionRecord* rec, const SqliteApi& api, sqlite3_stmt* stmt,
     switch (p.kind) {
       case SqlParam::kInteger: rc = api.bind_int64(stmt, index, p.integer); break;
       case SqlParam::kReal: rc = api.bind_double(stmt, index, p.real); break;
+      case SqlParam::kTest:
+        // The test outlives the run (the caller's, for the cursor's life).
+        rc = api.bind_pointer(stmt, index, const_cast<void*>(p.test), kSqliteColumnTestPointer, nullptr);
+        break;
       case SqlParam::kText:
         // An empty text is bound as text, never as NULL. The arena outlives the run.
         rc = api.bind_text16(stmt, index, p.length ? params.arena.data() + p.offset : u"",

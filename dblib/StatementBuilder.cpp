@@ -88,13 +88,14 @@ class Builder {
     params_.values.push_back(param);
   }
   SqlParam InArena(SqlParam::Kind kind, bool quoted, std::u16string_view text) {
-    SqlParam p{kind, quoted, 0, 0, static_cast<uint32_t>(params_.arena.size()), static_cast<uint32_t>(text.size())};
+    SqlParam p{kind, quoted, 0, 0, static_cast<uint32_t>(params_.arena.size()), static_cast<uint32_t>(text.size()),
+               nullptr};
     params_.arena.append(text);
     return p;
   }
   void PutText(std::u16string_view text) { PutValue(InArena(SqlParam::kText, true, text)); }
   // A whole number bound as the number it is, into a column that holds whole numbers.
-  void PutInteger(int64_t value, bool quoted) { PutValue(SqlParam{SqlParam::kInteger, quoted, value, 0, 0, 0}); }
+  void PutInteger(int64_t value, bool quoted) { PutValue(SqlParam{SqlParam::kInteger, quoted, value, 0, 0, 0, nullptr}); }
   // A number's text: written in quotes it is bound as that text; otherwise as the number.
   void PutNumber(const NumberText& digits, bool quoted, bool real) {
     if (quoted) {
@@ -298,6 +299,25 @@ void Builder::PutCondition(const WhereCondition& w, const ColumnDescriptor& c, b
   if (w.flags & kWhereOpenGroup) {
     Put(u"(");
     groupOpen = true;
+  }
+  if (w.flags & kWhereTest) {
+    // Only SQLite runs the caller's test; elsewhere the condition holds for every row.
+    if (dialect_ == kDatabaseSqlite && w.valueKind == kValueTest && HasColumnTests()) {
+      Put(kSqliteColumnTest);
+      Put(u"(");
+      PutValue(SqlParam{SqlParam::kTest, false, 0, 0, 0, 0, w.value.test});
+      Put(u", ");
+      if (bareNames) Put(ColumnName(c));
+      else PutQualified(c);
+      Put(u")");
+    } else {
+      Put(u"1 = 1");
+    }
+    if (w.flags & kWhereCloseGroup) {
+      Put(u")");
+      groupOpen = false;
+    }
+    return;
   }
   if (upper) Put(u"upper(");
   if (bareNames) Put(ColumnName(c));
@@ -637,6 +657,7 @@ bool MakeSqlText(ConnectionRecord* rec) {
     AppendSql(rec, text.substr(from, shape.marks[i] - from));
     if (p.quoted) AppendSql(rec, u"'");
     if (p.kind == SqlParam::kInteger) AppendSql(rec, Digits(p.integer).view());
+    else if (p.kind == SqlParam::kTest) AppendSql(rec, u"NULL");
     else AppendSql(rec, std::u16string_view(params->arena).substr(p.offset, p.length), p.quoted);
     if (p.quoted) AppendSql(rec, u"'");
     from = shape.marks[i] + 1;

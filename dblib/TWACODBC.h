@@ -179,6 +179,7 @@ enum : uint16_t {
   kWhereOuterJoin = 0x1000,
   kWhereOpenGroup = 0x2000,  // opens a parenthesised OR group before this condition
   kWhereCloseGroup = 0x4000, // closes the group after it
+  kWhereTest = 0x8000,       // the column's stored text passes the caller's test (kValueTest)
 };
 
 // Value kinds (WhereCondition::valueKind).
@@ -190,6 +191,17 @@ enum : int16_t {
   kValueText = 5,
   kValueDouble = 6,
   kValueColumn = 7,          // the ordinal of another column of the same descriptor
+  kValueTest = 8,            // a ColumnTextTest (kWhereTest)
+};
+
+// A caller's test of one column's stored text, as UTF-8 bytes (null text for NULL), that
+// a SQLite read runs on each row before fetching it, so that the rows it fails are not
+// fetched at all. It only narrows a read: another engine, or a statement run as its
+// text, passes every row, so the caller still tests each row it fetches. The test must
+// outlive the cursor; an engine error, or a test that throws, is not allowed.
+struct ColumnTextTest {
+  int (*passes)(void* context, const unsigned char* text, int bytes);
+  void* context;
 };
 
 // One condition; the list ends with an entry whose ordinal is 0.
@@ -205,6 +217,7 @@ struct WhereCondition {
     const char16_t* text;
     double real;
     int16_t column;
+    const ColumnTextTest* test;
   } value;
 };
 

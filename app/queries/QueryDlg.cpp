@@ -350,8 +350,9 @@ int QueryDlg::getResults() {
   // The last run's rows go, and their memory back to the system, before the next are
   // read: the list never holds two runs' worth, and a window that runs the query again
   // and again stays at the size of one run.
+  const int lastRows = results_->records()->count();
   results_->records()->clear();
-  ReturnFreedPages();
+  ReturnFreedPagesOf(size_t(lastRows));
   updateRowButtons();
 
   QueryBlock block;

@@ -727,7 +727,7 @@ int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCrit
   names.resolveAll(rows);
   SortInDefaultOrder(rows, params.QueryType, CurrentQueryCellStyle());
   // What reading and sorting worked in goes back before the list makes its rows.
-  ReturnFreedPages();
+  ReturnFreedPagesOf(rows.size());
   DialogLayout* layout = DialogLayout::Of(list);
   ResetListSort(layout, 1);
   SetListSortArrow(list, -1, 1);

@@ -46,3 +46,8 @@ void PrefaultStartupHeap(std::size_t bytes) {
 }
 
 void ReturnFreedPages() { malloc_trim(0); }
+
+void ReturnFreedPagesOf(std::size_t rows) {
+  constexpr std::size_t kRowsWorthReturning = 10000;
+  if (rows >= kRowsWorthReturning) ReturnFreedPages();
+}

@@ -14,3 +14,6 @@ void PrefaultStartupHeap(std::size_t bytes);
 // them leaves between them come back where the last refill had them, and the program
 // stays at the size it opened with however often it refills.
 void ReturnFreedPages();
+// The same after a run of `rows` rows, or nothing when they were few: giving pages back
+// walks the whole heap, which costs more than the little a small run frees.
+void ReturnFreedPagesOf(std::size_t rows);

@@ -384,6 +384,84 @@ TEST(Statements, LongStatementsGrowTheBuffer) {
   EXPECT_EQ(LastSql(db.handle).size(), std::u16string(u"SELECT COUNT (AFID_CAT) FROM dbCategories WHERE NAME = ''").size() + 200000);
 }
 
+// A caller's test of a column, run by the engine before a row is fetched: the rows it
+// fails never reach the cursor. Only a test the library bound reaches the caller: SQL
+// text naming the function passes every row, and the schema (a view a database file
+// brings) may not call it at all.
+TEST(Cursors, AColumnTestDropsTheRowsItFailsBeforeTheyAreFetched) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  const char16_t* names[] = {u"ant", u"bee", u"auk", u"ape", u"cow"};
+  for (int32_t k = 1; k <= 5; ++k) {
+    CategoryRow r = Category(k, names[k - 1]);
+    ASSERT_EQ(Insert(db.handle, r), 1);
+  }
+  struct Seen {
+    int calls = 0;
+    std::string texts;
+  } seen;
+  const ColumnTextTest startsWithA{[](void* context, const unsigned char* text, int bytes) {
+                                     auto& s = *static_cast<Seen*>(context);
+                                     ++s.calls;
+                                     s.texts.append(reinterpret_cast<const char*>(text), size_t(bytes)).append(" ");
+                                     return bytes > 0 && text[0] == 'a' ? 1 : 0;
+                                   },
+                                   &seen};
+  WhereCondition test{};
+  test.ordinal = 3;
+  test.flags = kWhereTest;
+  test.valueKind = kValueTest;
+  test.value.test = &startsWithA;
+  const WhereCondition where[] = {Where(1, kWhereNotEqual, 4), test, End()};
+  CategoryRow row{};
+  auto b = Bindings({1, 3});
+  std::vector<int32_t> keys;
+  for (int run = 0; run < 2; ++run) {  // the second run takes the kept statement
+    QueryId q = 0;
+    ASSERT_EQ(RunOn(db.handle, kOpSelectCursor, kCategories, b, {where, where + 2}, &row, nullptr, &q, 1), 1)
+        << Q(LastError(db.handle)).toStdString();
+    int got = 0;
+    keys.clear();
+    while (fnODBCGetQuery(db.handle, q, b.data(), &got) == 1 && got) keys.push_back(row.key);
+    EXPECT_EQ(fnODBCEndQuery(db.handle, q), 1);
+    EXPECT_EQ(keys, (std::vector<int32_t>{1, 3}));
+  }
+  EXPECT_EQ(seen.calls, 8) << seen.texts;
+  EXPECT_EQ(LastSql(db.handle).find(u"acre_column_test(NULL, NAME)") != std::u16string::npos, true)
+      << Q(LastSql(db.handle)).toStdString();
+
+  // Named by SQL text, with a number where the test would be: every row passes.
+  ColumnBinding key[2] = {};
+  key[0].ordinal = 1;
+  int32_t value = 0;
+  key[0].cType = kCTypeLong;
+  key[0].value = &value;
+  key[0].length = 4;
+  QueryId q = 0;
+  ASSERT_EQ(fnODBCStartQuery(db.handle, &q, key,
+                             u"SELECT AFID_CAT FROM dbCategories WHERE acre_column_test(140737488355328, NAME)"),
+            1)
+      << Q(LastError(db.handle)).toStdString();
+  int got = 0, rows = 0;
+  while (fnODBCGetQuery(db.handle, q, key, &got) == 1 && got) ++rows;
+  EXPECT_EQ(fnODBCEndQuery(db.handle, q), 1);
+  EXPECT_EQ(rows, 5);
+  EXPECT_EQ(seen.calls, 8);
+
+  // A view of the file that calls it is refused when read.
+  ASSERT_EQ(fnODBCStartQuery(db.handle, &q, key,
+                             u"CREATE VIEW Forged AS SELECT AFID_CAT FROM dbCategories WHERE acre_column_test(1, NAME)"),
+            1);
+  fnODBCGetQuery(db.handle, q, key, &got);
+  fnODBCEndQuery(db.handle, q);
+  if (fnODBCStartQuery(db.handle, &q, key, u"SELECT AFID_CAT FROM Forged") == 1) {
+    EXPECT_EQ(fnODBCGetQuery(db.handle, q, key, &got), 0);
+    fnODBCEndQuery(db.handle, q);
+  }
+  EXPECT_NE(Q(LastError(db.handle)).toStdString().find("unsafe use of acre_column_test"), std::string::npos)
+      << Q(LastError(db.handle)).toStdString();
+}
+
 TEST(Statements, PreparedShapesServeNewValuesAndTheTextIsMadeWhenAsked) {
   SqliteDb db;
   ASSERT_TRUE(db.created);

@@ -158,6 +158,14 @@ TEST(Statement, ConditionEdgeCases) {
   kinds[3].value.uint32 = 4000000000u;
   kinds[4].value.real = 2.5;
   kinds[5].value.column = 2;
+  // A caller's column test is the engine's to run: another engine reads every row.
+  WhereCondition test{};
+  test.ordinal = 3;
+  test.flags = kWhereTest | kWhereOpenGroup;
+  test.valueKind = kValueTest;
+  EXPECT_EQ(Build(kDatabasePostgres, kOpSelect, {1}, {Where(1, kWhereNotEqual, 4), test, Where(1, kWhereEqual, 9)}, &row)
+                .sql,
+            u"SELECT \"AFID_CAT\" FROM \"dbo\".\"dbCategories\" WHERE \"AFID_CAT\" <> 4 AND (1 = 1 OR \"AFID_CAT\" = 9)");
   EXPECT_EQ(Build(kDatabaseSqlite, kOpSelect, {1}, {kinds, kinds + 6}, &row).sql,
             u"SELECT AFID_CAT FROM dbCategories WHERE AFID_CAT = -3 AND AFID_CAT = 65535 AND AFID_CAT = -70000 AND "
             u"AFID_CAT = 4000000000 AND AFID_CAT = 2.500000 AND AFID_CAT = MODIFIED");

@@ -120,22 +120,46 @@ int Compare(uint32_t value, Comparison comparison, uint32_t a, uint32_t b) {
 
 }  // namespace
 
+DateCriterionMatcher::DateCriterionMatcher(int32_t modifier, const char16_t* date1, int32_t time1,
+                                           const char16_t* date2, int32_t time2, int32_t ignoreTime, int32_t noDate,
+                                           int32_t freeForm)
+    : modifier_(modifier), ignoreTime_(ignoreTime != 0), noDate_(noDate != 0), freeForm_(freeForm != 0) {
+  const Point first = CriterionEnd(date1, time1);
+  const Point second = CriterionEnd(date2, time2);
+  firstKey_ = first.key;
+  firstTime_ = first.time;
+  secondKey_ = second.key;
+  secondTime_ = second.time;
+}
+
+DateCriterionMatcher::DateCriterionMatcher(const DateCriterion& c)
+    : DateCriterionMatcher(c.Modifier, c.Date1, c.Time1, c.Date2, c.Time2, c.IgnoreTime, c.NoDate, c.FreeForm) {}
+
+bool DateCriterionMatcher::operator()(const char16_t* recordDate, int32_t recordTime) const {
+  if (passesEverything()) return true;
+  if (IsEmpty(recordDate)) return noDate_;
+  return passesKey(uint32_t(StoredDateSortKey(recordDate, 0)), recordTime);
+}
+
+bool DateCriterionMatcher::passesKey(uint32_t key, int32_t recordTime) const {
+  if (passesEverything()) return true;
+  if (IsFixedKey(key)) return freeForm_;
+  // Only the boxes act: an ordinary date is not what they ask for.
+  if (modifier_ == 0) return false;
+  return Decide(Point{key, Time24(recordTime)}, modifier_, Point{firstKey_, firstTime_}, Point{secondKey_, secondTime_},
+                ignoreTime_) != 0;
+}
+
 int MatchDateCriterion(const char16_t* recordDate, int32_t recordTime, int32_t modifier, const char16_t* date1,
                        int32_t time1, const char16_t* date2, int32_t time2, int32_t ignoreTime, int32_t noDate,
                        int32_t freeForm) {
-  if (modifier == 0 && !noDate && !freeForm) return 1;
-  if (IsEmpty(recordDate)) return noDate ? 1 : 0;
-  const uint32_t key = uint32_t(StoredDateSortKey(recordDate, 0));
-  if (IsFixedKey(key)) return freeForm ? 1 : 0;
-  // Only the boxes act: an ordinary date is not what they ask for.
-  if (modifier == 0) return 0;
-  return Decide(Point{key, Time24(recordTime)}, modifier, CriterionEnd(date1, time1), CriterionEnd(date2, time2),
-                ignoreTime != 0);
+  return DateCriterionMatcher(modifier, date1, time1, date2, time2, ignoreTime, noDate, freeForm)(recordDate, recordTime)
+             ? 1
+             : 0;
 }
 
 int MatchDateCriterion(const DateCriterion& c, const char16_t* recordDate, int32_t recordTime) {
-  return MatchDateCriterion(recordDate, recordTime, c.Modifier, c.Date1, c.Time1, c.Date2, c.Time2, c.IgnoreTime,
-                            c.NoDate, c.FreeForm);
+  return DateCriterionMatcher(c)(recordDate, recordTime) ? 1 : 0;
 }
 
 int MatchModifiedCriterion(const char16_t* timestamp, int32_t modifier, const char16_t* date1, int32_t time1,
@@ -172,7 +196,7 @@ int MatchTextCriterion(const char16_t* field, int32_t modifier, int32_t ignoreCa
 
 TextCriterionMatcher::TextCriterionMatcher(int32_t modifier, int32_t ignoreCase, const char16_t* const words[4])
     : modifier_(modifier), ignoreCase_(ignoreCase != 0) {
-  for (int i = 0; i < 4; ++i) words_[i] = ignoreCase_ ? FoldCaseForFind(View(words[i])) : std::u16string(View(words[i]));
+  for (int i = 0; i < 4; ++i) words_[i] = ignoreCase_ ? fold_(View(words[i])) : std::u16string(View(words[i]));
 }
 
 bool TextCriterionMatcher::operator()(const char16_t* field) const {
@@ -185,7 +209,7 @@ bool TextCriterionMatcher::operator()(const char16_t* field) const {
     default: return true;
   }
   std::u16string folded;
-  if (ignoreCase_) folded = FoldCaseForFind(View(field));
+  if (ignoreCase_) folded = fold_(View(field));
   const std::u16string_view value = ignoreCase_ ? std::u16string_view(folded) : View(field);
   const std::u16string& first = words_[0];
   switch (modifier_) {

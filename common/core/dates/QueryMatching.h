@@ -4,6 +4,8 @@
 // modifiers are the ids of the radio buttons that choose them on the criterion panels.
 #pragma once
 
+#include "core/texts/CaseFold.h"
+
 #include <cstdint>
 #include <string>
 
@@ -70,6 +72,25 @@ int MatchDateCriterion(const char16_t* recordDate, int32_t recordTime, int32_t m
                        int32_t freeForm);
 int MatchDateCriterion(const DateCriterion& criterion, const char16_t* recordDate, int32_t recordTime);
 
+// The same test made ready for many records: the criterion's ends keyed once.
+class DateCriterionMatcher {
+ public:
+  explicit DateCriterionMatcher(const DateCriterion& criterion);
+  DateCriterionMatcher(int32_t modifier, const char16_t* date1, int32_t time1, const char16_t* date2, int32_t time2,
+                       int32_t ignoreTime, int32_t noDate, int32_t freeForm);
+  bool operator()(const char16_t* recordDate, int32_t recordTime) const;
+  // The test of a stored date that is not empty, by its sort key (StoredDateSortKey with
+  // latest 0): a caller that keys dates without decoding them asks this.
+  bool passesKey(uint32_t key, int32_t recordTime) const;
+  // Whether no stored date can fail (the criterion is off).
+  bool passesEverything() const { return modifier_ == 0 && !noDate_ && !freeForm_; }
+
+ private:
+  int32_t modifier_;
+  bool ignoreTime_, noDate_, freeForm_;
+  uint32_t firstKey_, firstTime_, secondKey_, secondTime_;
+};
+
 // 1 when a TIMESTAMP ("YYYYMMDDhhmmss") passes; an empty or yearless one never passes a
 // criterion that is on.
 int MatchModifiedCriterion(const char16_t* timestamp, int32_t modifier, const char16_t* date1, int32_t time1,
@@ -89,6 +110,7 @@ class TextCriterionMatcher {
  private:
   int32_t modifier_;
   bool ignoreCase_;
+  FindFolder fold_;
   std::u16string words_[4];
 };
 

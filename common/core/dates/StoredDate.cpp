@@ -209,6 +209,17 @@ int32_t StoredDateSortKey(const char16_t* storedDate, int latest) {
   return SortKeyOf(QStringView(storedDate ? storedDate : u""), latest);
 }
 
+int32_t ExactStoredDateSortKey(std::string_view utf8, int latest) {
+  if (utf8.size() != 9 || utf8[0] != char(kDateExact)) return -1;
+  int value = 0;
+  for (const char c : utf8.substr(1)) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 10000) value = latest == 0 ? 99999999 : 0;  // no year
+  return value * 10 + QualifierRank(kDateExact);
+}
+
 int32_t DateTextSortKey(const char16_t* yyyymmdd) {
   const YearMonthDay date = SplitDate(QString::fromUtf16(yyyymmdd ? yyyymmdd : u""));
   return (date.year ? date.value() : 99999999) * 10 + 1;

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <string_view>
 
 // Qualifier characters.
 inline constexpr char16_t kDateExact = u'a';
@@ -86,6 +87,10 @@ int IsOlderThanMonths(int month, int day, int year, int months);
 // Sort key: date value x 10 + rank, or a fixed key. For a range `latest` picks the later date.
 int32_t StoredDateSortKey(const char16_t* storedDate, int latest);
 int32_t StoredDateSortKey(const QString& storedDate, int latest);
+// StoredDateSortKey of the commonest stored form, an exact date of eight digits ("a" +
+// YYYYMMDD), read from the text's UTF-8 bytes without decoding them; -1 for any other
+// form (blanks around it included), which the caller decodes.
+int32_t ExactStoredDateSortKey(std::string_view utf8, int latest);
 // Sort key of a plain "YYYYMMDD" with rank 1 (value 99999999 when the year is 0).
 int32_t DateTextSortKey(const char16_t* yyyymmdd);
 // Short text of a sort key. Returns 1.

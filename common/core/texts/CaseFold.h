@@ -5,6 +5,9 @@
 // instead: both sides go through FoldCaseForFind.
 #pragma once
 
+#include <QLocale>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,20 @@ bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
 // no dot, and "ß" is "SS" everywhere; letters and their accents composed. Both a search
 // and what it looks in pass here.
 std::u16string FoldCaseForFind(std::u16string_view text);
+
+// FoldCaseForFind made ready for many texts: the language is asked once whether it writes
+// the upper case of every ASCII letter as ASCII does (all but the Turkic ones), and a text
+// of ASCII alone is then folded without the language's full rules. For one thread.
+class FindFolder {
+ public:
+  FindFolder();  // the chosen region's language
+  explicit FindFolder(const QLocale& locale);
+  std::u16string operator()(std::u16string_view text) const;
+
+ private:
+  QLocale locale_;
+  mutable std::optional<bool> asciiAsIs_;  // asked on the first text of ASCII alone
+};
 
 // True when `text` holds `wanted` under FoldCaseForFind; an empty `wanted` is in every text.
 bool ContainsForFind(std::u16string_view text, std::u16string_view wanted);

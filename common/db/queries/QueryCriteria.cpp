@@ -5,6 +5,7 @@
 #include "db/queries/QueryIo.h"
 #include "db/schema/Schema.h"
 
+#include "core/dates/StoredDate.h"
 #include "core/texts/CaseFold.h"
 
 #include <algorithm>
@@ -166,30 +167,51 @@ struct BytesHash {
   size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
 };
 
-// The dates of one column of a read, each tested against the column's criterion: a farm
-// has far fewer distinct dates than events, so each distinct stored value is decoded and
-// tested once, and its text shared by the rows.
+// The dates of one column of a read, each tested against the column's criterion: an
+// exact date is keyed from its stored bytes, any other form decoded and tested once; the
+// text of a passing row is decoded once for every row that stores the same bytes, since a
+// farm has far fewer distinct dates than events.
 class SharedDateColumn {
  public:
+  explicit SharedDateColumn(const DateCriterion& criterion) : matcher_(criterion) {}
+
+  bool passes(const QueryColumn& column) {
+    const std::string_view bytes = Bytes(column);
+    const int32_t key = ExactStoredDateSortKey(bytes, 0);
+    if (key >= 0) return matcher_.passesKey(uint32_t(key), 0);
+    return entry(bytes).passes;
+  }
+  const QString& text(const QueryColumn& column) { return entry(Bytes(column)).text; }
+  bool passesEverything() const { return matcher_.passesEverything(); }
+
+  // The test the engine runs on the column while it reads.
+  static int Passes(void* self, const unsigned char* text, int bytes) {
+    return static_cast<SharedDateColumn*>(self)->passes(QueryColumn{text, bytes}) ? 1 : 0;
+  }
+
+ private:
   struct Date {
     QString text;
     bool passes = false;
   };
-  explicit SharedDateColumn(const DateCriterion& criterion) : criterion_(criterion) {}
 
-  const Date& operator()(const QueryColumn& column) {
-    const std::string_view bytes(column.text ? reinterpret_cast<const char*>(column.text) : "",
-                                 column.text ? size_t(column.bytes) : 0);
+  static std::string_view Bytes(const QueryColumn& column) {
+    return column.text ? std::string_view(reinterpret_cast<const char*>(column.text), size_t(column.bytes))
+                       : std::string_view();
+  }
+  const Date& entry(std::string_view bytes) {
     const auto found = dates_.find(bytes);
     if (found != dates_.end()) return found->second;
+    QueryColumn column{};
+    column.text = reinterpret_cast<const unsigned char*>(bytes.data());
+    column.bytes = int(bytes.size());
     Date date;
     date.text = ColumnFieldText(column, std::extent_v<decltype(EventRecord::DATE)>);
-    date.passes = MatchDateCriterion(criterion_, reinterpret_cast<const char16_t*>(date.text.utf16()), 0) != 0;
+    date.passes = matcher_(reinterpret_cast<const char16_t*>(date.text.utf16()), 0);
     return dates_.emplace(std::string(bytes), std::move(date)).first->second;
   }
 
- private:
-  const DateCriterion& criterion_;
+  const DateCriterionMatcher matcher_;
   std::unordered_map<std::string, Date, BytesHash, std::equal_to<>> dates_;
 };
 
@@ -216,10 +238,10 @@ struct EventColumnsReader {
     if (!type) return;
     const int32_t location = number(kLocation);
     if (!LocationListPasses(c.LocationKeys, location)) return;
-    const SharedDateColumn::Date& date = self.dates(fnODBCRowText(row, kDate));
-    if (!date.passes) return;
-    const SharedDateColumn::Date& endDate = self.endDates(fnODBCRowText(row, kEndDate));
-    if (!endDate.passes) return;
+    const QueryColumn date = fnODBCRowText(row, kDate);
+    if (!self.dates.passes(date)) return;
+    const QueryColumn endDate = fnODBCRowText(row, kEndDate);
+    if (!self.endDates.passes(endDate)) return;
     QueriedEvent event;
     // The record path leaves the timestamp as stored.
     const auto readTimestamp = [&] {
@@ -234,8 +256,8 @@ struct EventColumnsReader {
     event.comment = ColumnFieldText(fnODBCRowText(row, kComment), std::extent_v<decltype(EventRecord::COMMENT)>);
     if (!self.text(Units(event.comment))) return;
     if (!modifiedTested) readTimestamp();
-    event.date = date.text;
-    event.endDate = endDate.text;
+    event.date = self.dates.text(date);
+    event.endDate = self.endDates.text(endDate);
     event.eventXref.AFID_EVX = number(kLink);
     event.eventXref.AFID_EVT = number(kLinkEvent);
     event.eventXref.AFID_ANI = number(kAnimal);
@@ -252,19 +274,36 @@ bool NarrowsIgnoringCase(std::u16string_view word) {
   return std::ranges::none_of(word, [](char16_t c) { return QChar(c).isLetter() || QChar::isSurrogate(c) || QChar(c).isMark(); });
 }
 
-// The events query's conditions with LIKE tests that let the engine drop the events
-// whose comment cannot pass the text criterion: every word the criterion needs must be
-// somewhere in the stored comment. They only narrow what the exact test after them sees,
-// never decide it: a % or _ in a word is a wildcard that matches itself too, LIKE's
-// own folding of ASCII case matches more, and the stored comment is tested whole, before
-// it is trimmed, cut to its field or ended at a NUL. When case is ignored, a word with a
-// letter narrows nothing (NarrowsIgnoringCase).
-struct CommentPreFilter {
+// The events query's conditions that let the engine drop the events that cannot pass.
+// The engine runs the reader's own date tests on the two date columns before it fetches
+// a row (the reader tests what it fetches again: another engine leaves them out). LIKE
+// tests ask for every word the text criterion needs somewhere in the stored comment;
+// they only narrow what the exact test after them sees, never decide it: a % or _ in a
+// word is a wildcard that matches itself too, LIKE's own folding of ASCII case matches
+// more, and the stored comment is tested whole, before it is trimmed, cut to its field
+// or ended at a NUL. When case is ignored, a word with a letter narrows nothing
+// (NarrowsIgnoringCase).
+struct EventPreFilter {
   std::vector<std::u16string> patterns;
   std::vector<WhereCondition> conditions;
+  ColumnTextTest dateTests[2] = {};
 
-  CommentPreFilter(const QueryCriteria& c, const WhereCondition& join) {
+  EventPreFilter(const EventPreFilter&) = delete;  // its conditions point into it
+  EventPreFilter& operator=(const EventPreFilter&) = delete;
+  EventPreFilter(const QueryCriteria& c, const WhereCondition& join, SharedDateColumn& dates,
+                 SharedDateColumn& endDates) {
     conditions.push_back(join);
+    const std::pair<SharedDateColumn*, const char16_t*> dateColumns[2] = {{&dates, u"DATE"}, {&endDates, u"DATE2"}};
+    for (int i = 0; i < 2; ++i) {
+      if (dateColumns[i].first->passesEverything()) continue;
+      dateTests[i] = ColumnTextTest{&SharedDateColumn::Passes, dateColumns[i].first};
+      WhereCondition test{};
+      test.ordinal = ColumnOrdinal(JoinList, kJoinEventXrefEvent, dateColumns[i].second, u"dbEvent");
+      test.flags = kWhereTest;
+      test.valueKind = kValueTest;
+      test.value.test = &dateTests[i];
+      conditions.push_back(test);
+    }
     // The words the criterion needs (the exact and begins-with tests look at the first).
     std::vector<std::u16string_view> needed;
     switch (c.TextModifier) {
@@ -328,7 +367,7 @@ int ReadQueriedEvents(DbHandle database, const QueryCriteria& criteria,
   EventQueryRead read;
   auto row = std::make_unique<EventXrefEventJoinRecord>();
   EventColumnsReader reader{criteria, TextMatcher(criteria), take};
-  const CommentPreFilter narrowed(criteria, read.conditions.data()[0]);
+  const EventPreFilter narrowed(criteria, read.conditions.data()[0], reader.dates, reader.endDates);
   const int result = ForEachColumnRow(database, JoinList, kJoinEventXrefEvent, narrowed.conditions.data(),
                                       read.bindings, row.get(), &EventColumnsReader::Read, &reader);
   if (result != -1) return result;

@@ -627,3 +627,18 @@ TEST_F(StoredDates, FormatsAndUnpacksTimes) {
 }
 
 }  // namespace
+
+// A stored exact date keyed straight from its bytes has the key its decoded text has;
+// every other form is left to the decoding.
+TEST_F(StoredDates, ExactDatesAreKeyedFromTheirBytesAsFromTheirText) {
+  const char* keyed[] = {"a20240105", "a00000105", "a00010101", "a99991231", "a20241399", "a00000000"};
+  for (const char* stored : keyed) {
+    for (const int latest : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << stored << " latest " << latest);
+      EXPECT_EQ(ExactStoredDateSortKey(stored, latest), StoredDateSortKey(QString::fromLatin1(stored), latest));
+    }
+  }
+  const char* decoded[] = {"", "a2024010", "a202401050", " a20240105", "a20240105 ", "a2024o105", "e2023120120240110",
+                           "b20240105", "A", "a-2024010", "a\xd9\xa2" "024010"};
+  for (const char* stored : decoded) EXPECT_EQ(ExactStoredDateSortKey(stored, 0), -1) << stored;
+}

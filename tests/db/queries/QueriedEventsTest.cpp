@@ -77,6 +77,12 @@ TEST_F(QueriedEventsTest, PassWhatTheRecordPathPassesForEveryCriterionAndText) {
       "DATE = '', COMMENT = 'red and blue', TIMESTAMP = '20231101000000', AFID_ETY = 7",
       "DATE = 'a20240105', COMMENT = ' 50% off_road ſheep ', AFID_ETY = 7",
       "DATE = 'a20240106', COMMENT = '50 of fır', AFID_ETY = 7",
+      // Exact dates the engine keys without decoding them, and forms it leaves to the
+      // decoding: a year 0000 sorts last, a date a digit short or long, a range.
+      "DATE = 'a00000105', DATE2 = 'a20240101', AFID_ETY = 7",
+      "DATE = 'a2024010', DATE2 = 'a202401019', AFID_ETY = 8",
+      "DATE = 'e2023120120240110', DATE2 = 'a0000', AFID_ETY = 7",
+      "DATE = 'a2O240105', DATE2 = 'A', AFID_ETY = 7",
   };
   std::vector<RecordId> events;
   for (size_t i = 0; i < std::size(updates); ++i) {
