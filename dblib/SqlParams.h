@@ -30,7 +30,7 @@ struct SqlParam {
   double real;
   uint32_t offset;  // the text in the arena
   uint32_t length;
-  const void* test;  // a ColumnTextTest
+  const void* test;  // a ColumnTest
 };
 
 struct SqlParams {

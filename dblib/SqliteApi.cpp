@@ -59,24 +59,29 @@ void SqlUpper(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   api.result_text(ctx, out.data(), static_cast<int>(out.size()), kTransient);
 }
 
-// acre_column_test(test, value): 1 when the caller's test passes the value's text. A test
-// not bound by the library (NULL, or anything SQL text can make) and a value whose text
-// could not be had pass: the test only narrows a read.
+// acre_column_test(test, value): 1 when the caller's test passes the value. A test not
+// bound by the library (NULL, or anything SQL text can make) and a value whose text could
+// not be had pass: the test only narrows a read.
 void SqlColumnTest(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const SqliteApi& api = g_api;
   const auto* test =
-      argc == 2 ? static_cast<const ColumnTextTest*>(api.value_pointer(argv[0], kSqliteColumnTestPointer)) : nullptr;
-  if (!test || !test->passes) {
+      argc == 2 ? static_cast<const ColumnTest*>(api.value_pointer(argv[0], kSqliteColumnTestPointer)) : nullptr;
+  const int type = test ? api.value_type(argv[1]) : 0;
+  if (test && type == kSqliteInteger && test->passesNumber) {
+    api.result_int(ctx, test->passesNumber(test->context, api.value_int64(argv[1])) ? 1 : 0);
+    return;
+  }
+  if (!test || !test->passesText) {
     api.result_int(ctx, 1);
     return;
   }
-  const bool isNull = api.value_type(argv[1]) == kSqliteNull;
+  const bool isNull = type == kSqliteNull;
   const unsigned char* text = isNull ? nullptr : api.value_text(argv[1]);
   if (!isNull && !text) {
     api.result_int(ctx, 1);
     return;
   }
-  api.result_int(ctx, test->passes(test->context, text, isNull ? 0 : api.value_bytes(argv[1])) ? 1 : 0);
+  api.result_int(ctx, test->passesText(test->context, text, isNull ? 0 : api.value_bytes(argv[1])) ? 1 : 0);
 }
 
 bool HasConnectionFunctions(const SqliteApi& api) {
@@ -90,7 +95,7 @@ const SqliteApi* Sqlite() { return g_loaded.load(std::memory_order_acquire) ? &g
 
 bool HasColumnTests() {
   const SqliteApi* api = Sqlite();
-  return api && api->bind_pointer && api->value_pointer && api->result_int;
+  return api && api->bind_pointer && api->value_pointer && api->result_int && api->value_int64;
 }
 
 bool LoadSqliteLibrary(ConnectionRecord* rec) {
@@ -146,6 +151,7 @@ bool LoadSqliteLibrary(ConnectionRecord* rec) {
   Bind(module, a.bind_pointer, "sqlite3_bind_pointer");
   Bind(module, a.value_pointer, "sqlite3_value_pointer");
   Bind(module, a.result_int, "sqlite3_result_int");
+  Bind(module, a.value_int64, "sqlite3_value_int64");
   // The module stays loaded for the rest of the process.
   g_loaded.store(true, std::memory_order_release);
   return true;

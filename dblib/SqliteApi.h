@@ -21,15 +21,16 @@ inline constexpr int kSqliteOk = 0;
 inline constexpr int kSqliteRow = 100;
 inline constexpr int kSqliteDone = 101;
 inline constexpr int kSqliteNull = 5;
+inline constexpr int kSqliteInteger = 1;
 inline constexpr int kSqliteUtf8 = 1;
 inline constexpr int kSqliteDeterministic = 0x800;
 // A function that statements may call, but not the schema's triggers and views.
 inline constexpr int kSqliteDirectOnly = 0x80000;
-// The function that runs a caller's ColumnTextTest on a column (kWhereTest), and the
+// The function that runs a caller's ColumnTest on a column (kWhereTest), and the
 // type its pointer is bound with: only a pointer bound by the library as that type
 // reaches a test, never a value that SQL text or a database file can make.
 inline constexpr char16_t kSqliteColumnTest[] = u"acre_column_test";
-inline constexpr char kSqliteColumnTestPointer[] = "ColumnTextTest";
+inline constexpr char kSqliteColumnTestPointer[] = "ColumnTest";
 inline constexpr int kSqliteBusy = 5;
 inline constexpr int kSqliteLocked = 6;
 inline constexpr int kSqliteInterrupt = 9;
@@ -102,6 +103,7 @@ struct SqliteApi {
   int (*bind_pointer)(sqlite3_stmt*, int, void*, const char*, void (*)(void*));
   void* (*value_pointer)(sqlite3_value*, const char*);
   void (*result_int)(sqlite3_context*, int);
+  int64_t (*value_int64)(sqlite3_value*);
 };
 
 // Whether the loaded engine runs the caller's column tests (kWhereTest).

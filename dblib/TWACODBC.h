@@ -191,16 +191,18 @@ enum : int16_t {
   kValueText = 5,
   kValueDouble = 6,
   kValueColumn = 7,          // the ordinal of another column of the same descriptor
-  kValueTest = 8,            // a ColumnTextTest (kWhereTest)
+  kValueTest = 8,            // a ColumnTest (kWhereTest)
 };
 
-// A caller's test of one column's stored text, as UTF-8 bytes (null text for NULL), that
-// a SQLite read runs on each row before fetching it, so that the rows it fails are not
-// fetched at all. It only narrows a read: another engine, or a statement run as its
-// text, passes every row, so the caller still tests each row it fetches. The test must
-// outlive the cursor; an engine error, or a test that throws, is not allowed.
-struct ColumnTextTest {
-  int (*passes)(void* context, const unsigned char* text, int bytes);
+// A caller's test of one column's stored value that a SQLite read runs on each row before
+// fetching it, so that the rows it fails are not fetched at all: a whole number stored as
+// one goes to `passesNumber`, any other value to `passesText` as its UTF-8 bytes (null
+// text for NULL); a value whose function is null passes. It only narrows a read: another
+// engine, or a statement run as its text, passes every row, so the caller still tests
+// each row it fetches. The test must outlive the cursor and must not throw.
+struct ColumnTest {
+  int (*passesText)(void* context, const unsigned char* text, int bytes);
+  int (*passesNumber)(void* context, int64_t value);
   void* context;
 };
 
@@ -217,7 +219,7 @@ struct WhereCondition {
     const char16_t* text;
     double real;
     int16_t column;
-    const ColumnTextTest* test;
+    const ColumnTest* test;
   } value;
 };
 

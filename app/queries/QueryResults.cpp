@@ -329,8 +329,19 @@ void QueryNames::resolve(QueryResultRow& row) {
               .trimmed(),
           number(1), number(2)};
     };
-    if (ForEachColumnRow(db, TableList, kTableAnimals, Conditions{}.data(), bindings, record.get(), readAnimal, &t) !=
-        -1)
+    // When the rows name a few animals of what may be a big farm, only those are fetched:
+    // the engine leaves out the others before they are read. When they name many, the
+    // test would cost every row more than it saves.
+    constexpr size_t kFewAnimals = 2000;
+    const ColumnTest wanted{nullptr,
+                            [](void* context, int64_t key) {
+                              return static_cast<const Tables*>(context)->wantedAnimals.contains(int32_t(key)) ? 1 : 0;
+                            },
+                            &t};
+    const Conditions narrowed = t.wantedAnimals.empty() || t.wantedAnimals.size() > kFewAnimals
+                                    ? Conditions{}
+                                    : Conditions{ColumnTestCondition(TableOrdinal(kTableAnimals, u"AFID_ANI"), &wanted)};
+    if (ForEachColumnRow(db, TableList, kTableAnimals, narrowed.data(), bindings, record.get(), readAnimal, &t) != -1)
       return;
     ForEachStoredRow<AnimalRecord>(
         db, kTableAnimals, Conditions{},

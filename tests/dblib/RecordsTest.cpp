@@ -400,13 +400,13 @@ TEST(Cursors, AColumnTestDropsTheRowsItFailsBeforeTheyAreFetched) {
     int calls = 0;
     std::string texts;
   } seen;
-  const ColumnTextTest startsWithA{[](void* context, const unsigned char* text, int bytes) {
+  const ColumnTest startsWithA{[](void* context, const unsigned char* text, int bytes) {
                                      auto& s = *static_cast<Seen*>(context);
                                      ++s.calls;
                                      s.texts.append(reinterpret_cast<const char*>(text), size_t(bytes)).append(" ");
                                      return bytes > 0 && text[0] == 'a' ? 1 : 0;
                                    },
-                                   &seen};
+                                   nullptr, &seen};
   WhereCondition test{};
   test.ordinal = 3;
   test.flags = kWhereTest;
@@ -429,6 +429,20 @@ TEST(Cursors, AColumnTestDropsTheRowsItFailsBeforeTheyAreFetched) {
   EXPECT_EQ(seen.calls, 8) << seen.texts;
   EXPECT_EQ(LastSql(db.handle).find(u"acre_column_test(NULL, NAME)") != std::u16string::npos, true)
       << Q(LastSql(db.handle)).toStdString();
+  // A whole number goes to the number test, as the number it is.
+  const ColumnTest oddKeys{nullptr, [](void*, int64_t key) { return int(key % 2); }, nullptr};
+  WhereCondition byKey = test;
+  byKey.ordinal = 1;
+  byKey.value.test = &oddKeys;
+  {
+    QueryId q = 0;
+    ASSERT_EQ(RunOn(db.handle, kOpSelectCursor, kCategories, b, {byKey}, &row, nullptr, &q, 1), 1);
+    int got = 0;
+    keys.clear();
+    while (fnODBCGetQuery(db.handle, q, b.data(), &got) == 1 && got) keys.push_back(row.key);
+    EXPECT_EQ(fnODBCEndQuery(db.handle, q), 1);
+    EXPECT_EQ(keys, (std::vector<int32_t>{1, 3, 5}));
+  }
 
   // Named by SQL text, with a number where the test would be: every row passes.
   ColumnBinding key[2] = {};

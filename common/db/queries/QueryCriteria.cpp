@@ -286,7 +286,7 @@ bool NarrowsIgnoringCase(std::u16string_view word) {
 struct EventPreFilter {
   std::vector<std::u16string> patterns;
   std::vector<WhereCondition> conditions;
-  ColumnTextTest dateTests[2] = {};
+  ColumnTest dateTests[2] = {};
 
   EventPreFilter(const EventPreFilter&) = delete;  // its conditions point into it
   EventPreFilter& operator=(const EventPreFilter&) = delete;
@@ -296,13 +296,9 @@ struct EventPreFilter {
     const std::pair<SharedDateColumn*, const char16_t*> dateColumns[2] = {{&dates, u"DATE"}, {&endDates, u"DATE2"}};
     for (int i = 0; i < 2; ++i) {
       if (dateColumns[i].first->passesEverything()) continue;
-      dateTests[i] = ColumnTextTest{&SharedDateColumn::Passes, dateColumns[i].first};
-      WhereCondition test{};
-      test.ordinal = ColumnOrdinal(JoinList, kJoinEventXrefEvent, dateColumns[i].second, u"dbEvent");
-      test.flags = kWhereTest;
-      test.valueKind = kValueTest;
-      test.value.test = &dateTests[i];
-      conditions.push_back(test);
+      dateTests[i] = ColumnTest{&SharedDateColumn::Passes, nullptr, dateColumns[i].first};
+      conditions.push_back(ColumnTestCondition(
+          ColumnOrdinal(JoinList, kJoinEventXrefEvent, dateColumns[i].second, u"dbEvent"), &dateTests[i]));
     }
     // The words the criterion needs (the exact and begins-with tests look at the first).
     std::vector<std::u16string_view> needed;

@@ -29,6 +29,15 @@ WhereCondition UpperTextCondition(int16_t ordinal, const char16_t* text) {
   return condition;
 }
 
+WhereCondition ColumnTestCondition(int16_t ordinal, const ColumnTest* test) {
+  WhereCondition condition{};
+  condition.ordinal = ordinal;
+  condition.flags = kWhereTest;
+  condition.valueKind = kValueTest;
+  condition.value.test = test;
+  return condition;
+}
+
 WhereCondition JoinCondition(int16_t ordinal, int16_t otherOrdinal) {
   WhereCondition condition{};
   condition.ordinal = ordinal;

@@ -22,6 +22,10 @@ WhereCondition UpperTextCondition(int16_t ordinal, const char16_t* text);
 // The join condition column = other column of the same descriptor.
 WhereCondition JoinCondition(int16_t ordinal, int16_t otherOrdinal);
 
+// The column passes the caller's test, which the engine runs before it fetches a row (see
+// ColumnTest: it only narrows what a read fetches).
+WhereCondition ColumnTestCondition(int16_t ordinal, const ColumnTest* test);
+
 // Flags of the members of a parenthesised OR group.
 constexpr uint16_t kOrGroupFirst = kWhereOpenGroup | kWhereEqual;
 constexpr uint16_t kOrGroupLast = kWhereCloseGroup | kWhereEqual;
