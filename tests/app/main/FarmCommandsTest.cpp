@@ -245,14 +245,13 @@ TEST_F(FarmCommandsTest, SwitchingToABusyFarmWaitsBehindAProgressDialogThatCance
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(FarmDatabasePath(QStringLiteral("Dale")).toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The user cancels once the open holds the farm and reads it, where it waits for the
+    // other program's write; the dialog's own event loop runs meanwhile.
     bool windowAlive = false;
-    QTimer::singleShot(300, &main, [&] {
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* progress = qobject_cast<ProgressDlg*>(widget);
-        if (!progress || !progress->isVisible()) continue;
-        windowAlive = true;
-        progress->cancelButton()->click();
-      }
+    ProgressWatch watch(&main, [&](ProgressDlg& progress) {
+      windowAlive = true;
+      EXPECT_TRUE(QTest::qWaitFor([] { return AcrefieldMutex.load() != -1; }, 20000)) << "the open never took the farm";
+      progress.cancelButton()->click();
     });
     main.farmCombo()->setCurrentIndex(0);
     Q_EMIT main.farmCombo()->activated(0);
