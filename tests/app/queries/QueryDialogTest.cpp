@@ -114,7 +114,7 @@ class QueryTest : public EventsTest {
 
 TEST_F(QueryTest, EventsQueryStopsOnTheEventTypesUntilOneIsCheckedThenListsEveryPassingLink) {
   const RecordId ewe = AddAnimal(u"Ewe");
-  const RecordId ram = AddAnimal(u"Ram");
+  const RecordId ram = AddAnimalOf(u"Ram", AddSpecies(u"Sheep", 0), 1, 0);
   const RecordId shearing = Add<EventTypeRecord>(kTableEventTypes, [](EventTypeRecord& t) {
     CopyToField(t.NAME, u"Shearing");
     CopyToField(t.PARTY2, u"Shearer");
@@ -164,6 +164,7 @@ TEST_F(QueryTest, EventsQueryStopsOnTheEventTypesUntilOneIsCheckedThenListsEvery
   ASSERT_EQ(dialog.getResults(), 1);
   RecordListView* results = dialog.results();
   EXPECT_EQ(Column(results, 0), (QStringList{"Ewe", "Ewe", "Ram"}));
+  EXPECT_EQ(Column(results, 1), (QStringList{"", "", "Sheep"})) << "an animal's species, read with its name";
   EXPECT_EQ(Column(results, 2), (QStringList{"Dipping", "Shearing", "Shearing"}));
   // Contacts only where the event type names a second party.
   EXPECT_EQ(Column(results, 8), (QStringList{"", "[Shearer] Bob", "[Shearer] Bob"}));
