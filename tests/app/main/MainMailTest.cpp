@@ -8,6 +8,7 @@
 #include "core/mail/QueueFile.h"
 #include "ui/lists/ListManagerDlg.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QToolButton>
@@ -53,7 +54,9 @@ TEST_F(MainMailTest, WaitingMailIsKeptAndAskedAboutAtExit) {
         << StatusText(main).toStdString();
     script.planAnswer(IDNO);
     ExitProgram(main);
-    QTest::qWait(200);
+    // Refused once the question was answered and what the answer posted was handled.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return script.boxes().size() == 1; }, 20000)) << "the exit asked nothing";
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(main.isVisible()) << "No keeps the program running";
     script.planAnswer(IDYES);
     ExitProgram(main);

@@ -180,7 +180,7 @@ TEST_F(MainMenusTest, MenusOfTheRunningWindowWithAndWithoutAFarmAndWhileEditing)
       QAction* title = main.menuBar()->actions()[popup];
       QMenu* menu = title->menu();
       menu->popup(main.menuBar()->mapToGlobal(main.menuBar()->actionGeometry(title).bottomLeft()));
-      QTest::qWait(30);
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(menu, 20000)) << "the menu never opened";
       QPixmap shot = main.grab();
       QPainter painter(&shot);
       painter.drawPixmap(main.menuBar()->geometry().topLeft() + main.menuBar()->actionGeometry(title).bottomLeft(),
@@ -290,9 +290,12 @@ TEST_F(MainMenusTest, AboutShowsTheVersionAndTheReportOpenerStartsAtTheNewestRep
     QFile file(appFolder_ + QStringLiteral("Reports/") + name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(name);
+    // The time is set on the open file once what was written is in it: the writing would
+    // set it again.
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(name[0] == 'n' ? 0 : -100),
+                                 QFileDevice::FileModificationTime));
     file.close();
-    QTest::qWait(20);
-    file.setFileTime(QDateTime::currentDateTime().addSecs(name[0] == 'n' ? 0 : -100), QFileDevice::FileModificationTime);
   }
   script.planChoice(QString());
   OpenReportFile(nullptr);

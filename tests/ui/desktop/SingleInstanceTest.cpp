@@ -20,9 +20,11 @@
 #include <functional>
 #include <grp.h>
 #include <iostream>
+#include <linux/sockios.h>
 #include <memory>
 #include <optional>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -65,7 +67,23 @@ TEST(SingleInstanceTest, ASocketLeftByACopyThatDiedIsTakenOver) {
 
 namespace {
 
-// Writes `parts` one after the other on one connection to the running copy's socket.
+// Whether the other end has read all that was written on `socket`: what a Unix-domain
+// socket sent counts against the sender until the receiver has read it.
+bool AllRead(int socket) {
+  int unread = 0;
+  return ::ioctl(socket, SIOCOUTQ, &unread) == 0 && unread == 0;
+}
+
+// Whether the other end has closed the connection.
+bool Dropped(int socket) {
+  char byte = 0;
+  const ssize_t got = ::recv(socket, &byte, 1, MSG_DONTWAIT);
+  return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+// Writes `parts` one after the other on one connection to the running copy's socket, each
+// once the copy has read the one before, so that each arrives on its own; then hangs up
+// and returns once the copy has dropped the connection: by then it has handled all it got.
 void SendInParts(const QString& path, const std::vector<QByteArray>& parts) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -78,8 +96,10 @@ void SendInParts(const QString& path, const std::vector<QByteArray>& parts) {
   for (const QByteArray& part : parts) {
     // A part after a dropped line may find the connection closed: that is not checked here.
     ::send(socket, part.constData(), part.size(), MSG_NOSIGNAL);
-    QTest::qWait(20);  // each part arrives on its own
+    EXPECT_TRUE(QTest::qWaitFor([&] { return AllRead(socket); }, 20000)) << "the copy did not read " << part.data();
   }
+  ::shutdown(socket, SHUT_WR);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Dropped(socket); }, 20000)) << "the copy kept the connection";
   ::close(socket);
 }
 
@@ -104,7 +124,6 @@ TEST(SingleInstanceTest, OnlyWholeShowRequestsCountAndOtherTextIsDropped) {
   for (const Case& c : cases) {
     shown.clear();
     SendInParts(path, c.parts);
-    QTest::qWait(100);
     EXPECT_EQ(shown.count(), c.requests) << c.what;
   }
   // The running copy still answers a later copy.

@@ -46,6 +46,13 @@ int32_t SavedValue(const char16_t* name) {
   return value;
 }
 
+// Returns once `dialog` is on screen and laid out: the message area sizes the viewport its
+// text shows in on a layout request that showing the dialog posted.
+void ShownAndLaidOut(QDialog& dialog) {
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20000)) << "the dialog never showed";
+  Settle();
+}
+
 }  // namespace
 
 // The message area is as large as its message: a one-line question leaves no empty area
@@ -55,7 +62,7 @@ TEST(Prompt, TheMessageAreaTakesTheSizeOfItsMessage) {
   const auto heightOf = [&](const char16_t* question, const char* screenshot) {
     int height = 0;
     ui.planDialog([&](QDialog& dialog) {
-      QTest::qWait(10);
+      ShownAndLaidOut(dialog);
       auto* message = DialogLayout::Of(&dialog)->control<QPlainTextEdit>(1246);
       height = message->height();
       QTextCursor end(message->document());
@@ -142,7 +149,7 @@ TEST(Prompt, EveryPromptShowsItsWholeMessage) {
     bool shown = false;
     ui.planDialog([&](QDialog& dialog) {
       shown = true;
-      QTest::qWait(10);
+      ShownAndLaidOut(dialog);
       auto* message = DialogLayout::Of(&dialog)->control<QPlainTextEdit>(1246);
       ASSERT_NE(message, nullptr);
       EXPECT_EQ(message->verticalScrollBar()->maximum(), 0) << "no line is scrolled out of sight";
