@@ -1,6 +1,10 @@
 #include "core/files/UserAccounts.h"
 
+#include <QByteArray>
+
 #include <algorithm>
+#include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include <grp.h>
@@ -32,4 +36,43 @@ bool UserInGroup(uid_t user, gid_t group) {
   while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) groups.resize(size_t(count));
   groups.resize(size_t(count));
   return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+std::vector<uid_t> GroupAccounts(gid_t group) {
+  std::vector<uid_t> accounts;
+  std::vector<char> buffer(kEntryBuffer);
+  struct group entry {};
+  struct group* found = nullptr;
+  while (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == ERANGE) buffer.resize(buffer.size() * 2);
+  std::vector<QByteArray> members;
+  if (found)
+    for (char** member = found->gr_mem; member && *member; ++member) members.emplace_back(*member);
+  std::vector<char> userBuffer(kEntryBuffer);
+  for (const QByteArray& member : members) {
+    struct passwd user {};
+    struct passwd* known = nullptr;
+    if (::getpwnam_r(member.constData(), &user, userBuffer.data(), userBuffer.size(), &known) == 0 && known)
+      accounts.push_back(known->pw_uid);
+  }
+  {
+    // The walk over every account shares one position among all its callers.
+    static std::mutex walk;
+    const std::lock_guard<std::mutex> held(walk);
+    ::setpwent();
+    for (;;) {
+      struct passwd user {};
+      struct passwd* next = nullptr;
+      const int error = ::getpwent_r(&user, userBuffer.data(), userBuffer.size(), &next);
+      if (error == ERANGE) {
+        userBuffer.resize(userBuffer.size() * 2);
+        continue;
+      }
+      if (error != 0 || !next) break;
+      if (next->pw_gid == group) accounts.push_back(next->pw_uid);
+    }
+    ::endpwent();
+  }
+  std::sort(accounts.begin(), accounts.end());
+  accounts.erase(std::unique(accounts.begin(), accounts.end()), accounts.end());
+  return accounts;
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 #include <sys/types.h>
 
 // The account's login name; its number when the system knows no name for it.
@@ -12,3 +14,7 @@ QString UserAccountName(uid_t user);
 // Whether the account belongs to `group`, as its own group or as one of its others;
 // false for an account the system does not know.
 bool UserInGroup(uid_t user, gid_t group);
+
+// The accounts that belong to `group`: those whose own group it is and those it lists as
+// its members, each once.
+std::vector<uid_t> GroupAccounts(gid_t group);

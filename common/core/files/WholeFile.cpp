@@ -125,19 +125,15 @@ mode_t FolderReaders(const QString& folder) {
 }
 
 // Gives the new file `fd` its settled mode. A file system that does not change modes
-// leaves the file as it was made: enough for an ordinary file, and for a private one as
-// long as group and others get nothing. Empty, or why the file cannot be used.
+// leaves the file as it was made: enough for an ordinary file and for an owner-writable
+// one (whose readers judge who else may change it), and for a private one as long as
+// group and others get nothing. Empty, or why the file cannot be used.
 QString GiveSettledMode(int fd, mode_t mode, FileAccess access) {
   if (::fchmod(fd, mode) == 0) return {};
   const int refusal = errno;
   if (!IsModeChangeRefused(refusal)) return SystemErrorText(refusal);
-  struct stat made {};
-  if (access == FileAccess::OwnerWritable) {
-    if (::fstat(fd, &made) == 0 && (made.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {};
-    return QStringLiteral("other users could change it here, as the file system will not keep them from it (%1)")
-        .arg(SystemErrorText(refusal));
-  }
   if (access != FileAccess::Private) return {};
+  struct stat made {};
   if (::fstat(fd, &made) == 0 && (made.st_mode & (S_IRWXG | S_IRWXO)) == 0) return {};
   return QStringLiteral("other users could read it here, as the file system will not make it private (%1)")
       .arg(SystemErrorText(refusal));

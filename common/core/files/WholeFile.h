@@ -8,8 +8,8 @@
 // for a moment: a private file is the user's alone (0600) whatever the umask; an
 // ordinary one keeps the mode of the plain file it replaces, and a new one gets the
 // umask's. Where the file system does not change modes (a network share), the file
-// keeps the mode it was made with: an ordinary one is written all the same, a private
-// one only when that mode gives group and others nothing.
+// keeps the mode it was made with: an ordinary or owner-writable one is written all the
+// same, a private one only when that mode gives group and others nothing.
 //
 // Every failure is answered with the system's own reason ("No space left on device"),
 // kept from the call that failed.
@@ -36,7 +36,9 @@ enum class FileAccess {
   FarmFile,
   // 0644 whatever the umask and whatever it replaces: a file every user may read and only
   // its writer may change, which other users' programs must be able to tell as its
-  // writer's own (the markers of work pending on farms)
+  // writer's own (the markers of work pending on farms). Where the file system keeps no
+  // modes it is written as that file system shows it, and its readers judge who else
+  // may change it there
   OwnerWritable,
 };
 

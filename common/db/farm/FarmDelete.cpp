@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cerrno>
@@ -35,7 +34,7 @@ bool WriteDeleteMarker(const MarkedDelete& marked, QString* reason) {
   QJsonObject object;
   object[QStringLiteral("farm")] = marked.farm;
   object[QStringLiteral("database")] = marked.database;
-  return WriteMarkerFile(DeleteMarkerPath(marked.farm), QJsonDocument(object).toJson(), reason);
+  return WriteMarkerFile(DeleteMarkerPath(marked.farm), MarkerText(object), reason);
 }
 
 // A delete marker as this user finds it: what it names and whether it holds it
@@ -44,7 +43,7 @@ bool WriteDeleteMarker(const MarkedDelete& marked, QString* reason) {
 MarkerStanding JudgeDelete(const MarkerFile& file, const FarmDatabaseFiles& farms, MarkedDelete* marked) {
   QString formatFlaw;
   if (file.readable) {
-    const QJsonObject object = QJsonDocument::fromJson(file.content).object();
+    const QJsonObject object = MarkerObjectOf(file.content);
     marked->farm = object[QStringLiteral("farm")].toString();
     marked->database = object[QStringLiteral("database")].toString();
     if (CheckFarmName(marked->farm, false) != FarmNameCheck::Valid || marked->database.isEmpty())
@@ -66,6 +65,16 @@ void DeleteAfterDatabase(const QString& farm, JobProgress* progress = nullptr) {
   if (DeleteFolderFiles(media, QString(), report) == 0 && IsFolderEmpty(media)) QDir().rmdir(media);
 }
 
+const QString kBusySummary =
+    QStringLiteral("%1 deletes are left for a later start, as their farms are in use (%2); the program's log says by "
+                   "whom.");
+const QString kKeptSummary = QStringLiteral(
+    "%1 deletes were not finished when the program ended, before anything of their farms was deleted: those farms are "
+    "kept whole (%2). Delete them again if they are to go.");
+const QString kOtherFarmSummary = QStringLiteral(
+    "%1 deletes were not finished when the program ended, and a farm of the same name was made since, which is left "
+    "as it is with its media folder (%2).");
+
 }  // namespace
 
 QString DeleteMarkerPath(const QString& farm) { return DatabasesFolder() + u'.' + farm.toLower() + kDeleteSuffix; }
@@ -74,7 +83,8 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* prog
   QString why;
   QString& text = reason ? *reason : why;
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return 1;
-  if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Delete, farm); obstacle) {
+  MarkerScan scan;
+  if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Delete, farm, {}, &scan); obstacle) {
     text = obstacle.reason;
     return 0;
   }
@@ -93,57 +103,68 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* prog
   return 1;
 }
 
-QString PendingDeleteOf(const QString& farm, const QString& databasesFolder) {
-  if (databasesFolder.isEmpty() && ApplicationFolderPath().isEmpty()) return {};
-  const QString folder = databasesFolder.isEmpty() ? DatabasesFolder() : databasesFolder;
-  const MarkerFile file = ReadMarkerFile(folder + QFileInfo(DeleteMarkerPath(farm)).fileName());
+QString PendingDeleteOf(const QString& farm, MarkerScan& scan) {
+  if (scan.folder().isEmpty()) return {};
+  const MarkerFile& file = scan.Read(u'.' + farm.toLower() + kDeleteSuffix);
   MarkedDelete marked;
-  if (!file.there || !JudgeDelete(file, FarmDatabaseFiles(folder), &marked).flaw.isEmpty()) return {};
-  return QStringLiteral("a delete of it by the user %1 is not finished (%2); the next start of the program by that "
-                        "user finishes it")
-      .arg(UserAccountName(file.owner), file.path);
+  if (!file.there || !JudgeDelete(file, scan.Farms(), &marked).flaw.isEmpty()) return {};
+  return PendingWorkText(file, QStringLiteral("a delete of it"));
 }
 
-QStringList FinishInterruptedDeletes() {
-  QStringList left;
-  if (ApplicationFolderPath().isEmpty()) return left;
-  const FarmDatabaseFiles farms(DatabasesFolder());
-  MarkersLeft others(DatabasesFolder(), QStringLiteral("delete"));
-  const QString databases = DatabasesFolder();
-  for (const QString& name : MarkerNames(kDeleteSuffix, databases)) {
-    const QString marker = databases + name;
-    const MarkerFile file = ReadMarkerFile(marker);
+QString PendingDeleteOf(const QString& farm, const QString& databasesFolder) {
+  MarkerScan scan(databasesFolder);
+  return PendingDeleteOf(farm, scan);
+}
+
+QStringList FinishInterruptedDeletes(MarkerScan* shared) {
+  MarkerScan own;
+  MarkerScan& scan = shared ? *shared : own;
+  if (scan.folder().isEmpty()) return {};
+  scan.FarmsMoved();
+  MarkersLeft left(scan.folder(), QStringLiteral("delete"));
+  for (const QString& name : scan.Names(kDeleteSuffix)) {
+    const MarkerFile& file = scan.Read(name);
     if (!file.there) continue;
     MarkedDelete marked;
-    if (!others.ToFinish(file, JudgeDelete(file, farms, &marked), farms, &left)) continue;
+    if (!left.ToFinish(file, JudgeDelete(file, scan.Farms(), &marked), scan.Farms())) continue;
+    const QString marker = file.path;
     int lock = -1;
     int error = 0;
-    switch (TryLockFarm(DatabasesFolder(), marked.farm, &lock, &error)) {
+    switch (TryLockFarm(scan.folder(), marked.farm, &lock, &error)) {
       case FarmLockResult::Taken:
         break;
       case FarmLockResult::InUse:
-        left << QStringLiteral("The delete of %1 is left for a later start: %2")
-                    .arg(marked.farm, FarmInUseText(marked.farm, ReadFarmLockHolder(DatabasesFolder(), marked.farm)));
+        left.Said(marked.farm,
+                  QStringLiteral("The delete of %1 is left for a later start: %2")
+                      .arg(marked.farm, FarmInUseText(marked.farm, ReadFarmLockHolder(scan.folder(), marked.farm))),
+                  kBusySummary);
         continue;
       case FarmLockResult::Failed:
-        left << QStringLiteral("The delete of %1 is left for a later start: %2")
-                    .arg(marked.farm, FarmLockFailedText(marked.farm, error));
+        left.Said(marked.farm,
+                  QStringLiteral("The delete of %1 is left for a later start: %2")
+                      .arg(marked.farm, FarmLockFailedText(marked.farm, error)),
+                  kBusySummary);
         continue;
     }
     const QString database = FarmDatabasePath(marked.farm);
     if (!EntryThere(database)) {
       DeleteAfterDatabase(marked.farm);
     } else if (IsMarkedFile(database, marked.database)) {
-      left << QStringLiteral("The delete of %1 was not finished when the program ended, before anything of the farm "
-                             "was deleted: the farm is kept whole. Delete it again if it is to go.")
-                  .arg(marked.farm);
+      left.Said(marked.farm,
+                QStringLiteral("The delete of %1 was not finished when the program ended, before anything of the farm "
+                               "was deleted: the farm is kept whole. Delete it again if it is to go.")
+                    .arg(marked.farm),
+                kKeptSummary);
     } else {
-      left << QStringLiteral("The delete of %1 was not finished when the program ended, and %2 is another farm's "
-                             "database, made since: it and the media folder %3 are left as they are.")
-                  .arg(marked.farm, database, FarmMediaFolder(marked.farm));
+      left.Said(marked.farm,
+                QStringLiteral("The delete of %1 was not finished when the program ended, and %2 is another farm's "
+                               "database, made since: it and the media folder %3 are left as they are.")
+                    .arg(marked.farm, database, FarmMediaFolder(marked.farm)),
+                kOtherFarmSummary);
     }
     QFile::remove(marker);
+    scan.Removed(name);
     ReleaseFarmLock(&lock);
   }
-  return left + others.Lines();
+  return left.Lines();
 }

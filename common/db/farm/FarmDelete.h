@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class JobProgress;
+class MarkerScan;
 
 // Deletes the farm's database file with the engine's side files, then its media folder
 // (its files and sub-folders, never following a link out of it). Backups stay, and so
@@ -24,14 +25,18 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason = nullptr, JobProg
 QString DeleteMarkerPath(const QString& farm);
 
 // A delete, this user's or another's, that is still pending for `farm`: what it is, its
-// marker and whose start finishes it. Empty when there is none, or its marker holds
-// nothing (FarmMarkers.h). `databasesFolder`:
-// another folder of farms than the application folder's.
+// marker and whose start finishes it (PendingWorkText). Empty when there is none, or its
+// marker holds nothing (FarmMarkers.h). `databasesFolder`: another folder of farms than
+// the application folder's.
 QString PendingDeleteOf(const QString& farm, const QString& databasesFolder = {});
+// The same with the markers as `scan` finds them.
+QString PendingDeleteOf(const QString& farm, MarkerScan& scan);
 
 // Finishes every delete that a killed program of this user left behind, for farms of
-// this user's whose lock it can take (another user's marker, and one that holds nothing,
-// are said and left): one whose database is gone loses its media folder too, one whose
-// database is still the farm's is dropped, the farm whole. Answers, one line each, what
-// the user is to be told.
-QStringList FinishInterruptedDeletes();
+// this user's whose lock it can take (another user's marker, one that holds nothing and
+// one that others could have changed are said and left): one whose database is gone
+// loses its media folder too, one whose database is still the farm's is dropped, the
+// farm whole. Answers what the user is to be told, one line each, or one line for many
+// alike (MarkersLeft). `scan`: the markers as the start finds them, when it shares them
+// with the other finishers.
+QStringList FinishInterruptedDeletes(MarkerScan* scan = nullptr);

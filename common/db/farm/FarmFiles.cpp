@@ -52,8 +52,17 @@ FarmNameCheck CheckFarmName(const QString& name, bool checkExisting, QChar* badC
   if (badCharacter) *badCharacter = QChar();
   if (name.isEmpty()) return FarmNameCheck::Empty;
   if (name.size() > kFarmNameMaxLength) return FarmNameCheck::TooLong;
-  for (QChar c : name) {
-    if (c.unicode() < 0x20 || std::u16string_view(kFarmNameForbidden).find(c.unicode()) != std::u16string_view::npos) {
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const QChar c = name[i];
+    // A surrogate without its other half cannot be written in a file's name: the file
+    // would be made under another name.
+    const bool pair = c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate();
+    if (pair) {
+      ++i;
+      continue;
+    }
+    if (c.unicode() < 0x20 || c.isSurrogate() ||
+        std::u16string_view(kFarmNameForbidden).find(c.unicode()) != std::u16string_view::npos) {
       if (badCharacter) *badCharacter = c;
       return FarmNameCheck::BadCharacter;
     }

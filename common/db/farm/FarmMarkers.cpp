@@ -1,25 +1,45 @@
 #include "db/farm/FarmMarkers.h"
 
+#include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
+#include "core/settings/SettingsStore.h"
 #include "core/texts/CaseFold.h"
 #include "db/farm/FarmFiles.h"
+
+#include "TWACMisc.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QMap>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <vector>
+
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qint64 kMarkerBytes = 64 * 1024;
-// Up to this many markers are said one line each; more are summed up.
+// Up to this many markers, or farms sharing one outcome, are said one line each; more
+// are summed up.
 constexpr qsizetype kMarkersSaidOneByOne = 3;
+// A summed-up line names this many farms, then how many more there are.
+constexpr qsizetype kFarmsNamed = 10;
+// Accounts named one by one where others could change a marker; more are counted.
+constexpr size_t kAccountsNamed = 5;
+
+const QString kMarkerSuffixes[] = {QStringLiteral(".restoring"), QStringLiteral(".renaming"),
+                                   QStringLiteral(".deleting")};
 
 QString Folded(const QString& name) { return QString::fromStdU16String(FoldCase(name.toStdU16String())); }
 
@@ -29,7 +49,6 @@ QString Flaw(const struct stat& info) {
   if (!S_ISREG(info.st_mode)) return QStringLiteral("it is not a plain file");
   if (info.st_nlink != 1)
     return QStringLiteral("it is one of %1 names of one file, as a link to another file is").arg(quint64(info.st_nlink));
-  if (info.st_mode & (S_IWGRP | S_IWOTH)) return QStringLiteral("users other than its owner may change it");
   return {};
 }
 
@@ -53,38 +72,134 @@ QString Users(const Markers& markers) {
   return users.join(QStringLiteral(", "));
 }
 
-}  // namespace
-
-QStringList MarkerNames(const QString& suffix, const QString& folder) {
-  QStringList markers = QDir(folder.isEmpty() ? DatabasesFolder() : folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-  markers.removeIf([&](const QString& name) {
-    return name.size() <= suffix.size() || !name.startsWith(QLatin1Char('.')) ||
-           !name.endsWith(suffix, Qt::CaseInsensitive);
-  });
-  return markers;
+// "Hill, Dale, ... and 12 more".
+QString FarmNames(const QStringList& farms) {
+  QString names = farms.mid(0, kFarmsNamed).join(QStringLiteral(", "));
+  if (farms.size() > kFarmsNamed) names += QStringLiteral(" and %1 more").arg(farms.size() - kFarmsNamed);
+  return names;
 }
 
-bool WriteMarkerFile(const QString& path, const QByteArray& content, QString* reason) {
-  WholeFile file(path, FileAccess::OwnerWritable);
-  bool written = file.Open(reason);
-  if (written) {
-    file.device().write(content);
-    written = file.Commit(reason);  // answers a failed write too
+// ---- Who besides this user may reach and change a file ----
+
+// The access list of an entry as the system stores it: a version, then entries of a tag,
+// the permissions and the account or group they are for.
+constexpr char kAccessListName[] = "system.posix_acl_access";
+constexpr quint32 kAccessListVersion = 2;
+enum : quint16 { kOwnerEntry = 0x01, kUserEntry = 0x02, kGroupEntry = 0x04, kNamedGroupEntry = 0x08, kMaskEntry = 0x10,
+                 kOthersEntry = 0x20 };
+struct AccessEntry {
+  quint16 tag;
+  quint16 permissions;
+  quint32 id;
+};
+
+// The entries of an access list (`bytes`); none when it is not one.
+std::vector<AccessEntry> AccessEntries(const QByteArray& bytes) {
+  std::vector<AccessEntry> entries;
+  quint32 version = 0;
+  if (bytes.size() < 4 || (bytes.size() - 4) % 8 != 0) return entries;
+  std::memcpy(&version, bytes.constData(), 4);
+  if (version != kAccessListVersion) return entries;
+  for (qsizetype at = 4; at < bytes.size(); at += 8) {
+    AccessEntry entry{};
+    std::memcpy(&entry.tag, bytes.constData() + at, 2);
+    std::memcpy(&entry.permissions, bytes.constData() + at + 2, 2);
+    std::memcpy(&entry.id, bytes.constData() + at + 4, 4);
+    entries.push_back(entry);
   }
-  if (written) return true;
-  // In a folder where only a file's owner may replace it, a stray file of another user
-  // under the marker's name keeps the marker out, and with it the work.
-  struct stat info {};
-  if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid != ::geteuid())
-    *reason = QStringLiteral("%1: a file of the user %2 is in its place (%3); only that user or an administrator may "
-                             "remove it")
-                  .arg(path, UserAccountName(info.st_uid), *reason);
-  else
-    *reason = path + QStringLiteral(": ") + *reason;
-  return false;
+  return entries;
 }
 
-MarkerFile ReadMarkerFile(const QString& path) {
+// The access list of the entry that `read` reads (empty when it has none).
+template <typename Read>
+QByteArray ReadAccessList(const Read& read) {
+  QByteArray bytes(256, '\0');
+  for (;;) {
+    const ssize_t size = read(bytes.data(), size_t(bytes.size()));
+    if (size >= 0) return bytes.left(size);
+    if (errno != ERANGE) return {};
+    bytes.resize(bytes.size() * 4);
+    if (bytes.size() > 65536) return {};
+  }
+}
+
+using GroupMembers = std::function<const std::vector<uid_t>&(gid_t)>;
+
+// The accounts, other than this user and the administrator, to which the entry `info`
+// with the access list `accessList` gives `permission` (4 read, 2 write, 1 search). Its
+// owner counts always, as it may give itself any permission.
+OtherAccounts Granted(const struct stat& info, const QByteArray& accessList, mode_t permission,
+                      const GroupMembers& members) {
+  OtherAccounts granted;
+  const uid_t self = ::geteuid();
+  const auto addUser = [&](uid_t user) {
+    if (user != self && user != 0) granted.some.insert(user);
+  };
+  const auto addGroup = [&](gid_t group) {
+    for (const uid_t user : members(group)) addUser(user);
+  };
+  addUser(info.st_uid);
+  const std::vector<AccessEntry> entries = AccessEntries(accessList);
+  if (entries.empty()) {
+    if (info.st_mode & (permission << 3)) addGroup(info.st_gid);
+    if (info.st_mode & permission) granted.every = true;
+    return granted;
+  }
+  quint16 mask = 07;
+  for (const AccessEntry& entry : entries)
+    if (entry.tag == kMaskEntry) mask = entry.permissions;
+  for (const AccessEntry& entry : entries) {
+    const bool gives = (entry.permissions & permission) != 0;
+    if (entry.tag == kUserEntry && gives && (mask & permission)) addUser(uid_t(entry.id));
+    if (entry.tag == kGroupEntry && gives && (mask & permission)) addGroup(info.st_gid);
+    if (entry.tag == kNamedGroupEntry && gives && (mask & permission)) addGroup(gid_t(entry.id));
+    if (entry.tag == kOthersEntry && gives) granted.every = true;
+  }
+  return granted;
+}
+
+// The accounts other than this user that may search every folder from the root down to
+// `folder`, and so reach into it; every account when one of them cannot be seen.
+OtherAccounts FolderReachers(const QString& folder, const GroupMembers& members) {
+  OtherAccounts reach;
+  reach.every = true;
+  QString path = QFileInfo(folder).canonicalFilePath();
+  if (path.isEmpty()) return reach;
+  for (;;) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+      reach.every = true;
+      reach.some.clear();
+      return reach;
+    }
+    reach.Keep(Granted(info,
+                       ReadAccessList([&](char* bytes, size_t size) {
+                         return ::getxattr(name.constData(), kAccessListName, bytes, size);
+                       }),
+                       S_IXOTH, members));
+    if (reach.None() || path == QStringLiteral("/")) return reach;
+    path = QFileInfo(path).path();
+  }
+}
+
+// "the users sync, _apt and nobody", "every user of the computer".
+QString AccountsText(const OtherAccounts& accounts) {
+  if (accounts.every) return QStringLiteral("every user of the computer");
+  QStringList names;
+  for (const uid_t user : accounts.some) {
+    if (size_t(names.size()) == kAccountsNamed) break;
+    names << UserAccountName(user);
+  }
+  if (accounts.some.size() > kAccountsNamed) names << QStringLiteral("%1 more").arg(accounts.some.size() - kAccountsNamed);
+  const QString last = names.takeLast();
+  return (accounts.some.size() == 1 ? QStringLiteral("the user ") : QStringLiteral("the users ")) +
+         (names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
+}
+
+// A marker as this user finds it, `reachers` the accounts that may reach into its folder.
+MarkerFile ReadMarkerFile(const QString& path, const std::function<const OtherAccounts&()>& reachers,
+                          const GroupMembers& members) {
   MarkerFile file;
   file.path = path;
   const QByteArray name = QFile::encodeName(path);
@@ -116,11 +231,119 @@ MarkerFile ReadMarkerFile(const QString& path) {
     file.content.resize(read);
     file.readable = true;
   }
+  // What the mode lets others do matters only to this user's own markers: another
+  // user's are that user's to judge.
+  if (file.flaw.isEmpty() && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH))) {
+    const QByteArray accessList = fd >= 0 ? ReadAccessList([&](char* bytes, size_t size) {
+      return ::fgetxattr(fd, kAccessListName, bytes, size);
+    })
+                                          : QByteArray();
+    OtherAccounts writers = Granted(info, accessList, S_IWOTH, members);
+    writers.Keep(reachers());
+    if (!writers.None())
+      file.openTo = QStringLiteral("its mode %1 lets %2 change it")
+                        .arg(QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'), AccountsText(writers));
+  }
   if (fd >= 0) ::close(fd);
   return file;
 }
 
+}  // namespace
+
+void OtherAccounts::Keep(const OtherAccounts& other) {
+  if (other.every) return;
+  if (every) {
+    every = false;
+    some = other.some;
+    return;
+  }
+  std::erase_if(some, [&](uid_t user) { return !other.some.count(user); });
+}
+
+bool MarkerFile::ActedOnHere() const { return Trusted() && owner == ::geteuid() && openTo.isEmpty(); }
+
+bool WriteMarkerFile(const QString& path, const QByteArray& content, QString* reason) {
+  WholeFile file(path, FileAccess::OwnerWritable);
+  bool written = file.Open(reason);
+  if (written) {
+    file.device().write(content);
+    written = file.Commit(reason);  // answers a failed write too
+  }
+  if (written) return true;
+  // In a folder where only a file's owner may replace it, a stray file of another user
+  // under the marker's name keeps the marker out, and with it the work.
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid != ::geteuid())
+    *reason = QStringLiteral("%1: a file of the user %2 is in its place (%3); only that user or an administrator may "
+                             "remove it")
+                  .arg(path, UserAccountName(info.st_uid), *reason);
+  else
+    *reason = path + QStringLiteral(": ") + *reason;
+  return false;
+}
+
+QByteArray MarkerText(const QJsonObject& object) {
+  // U+FEFF can stand only inside the strings of a JSON text, where its escape means it.
+  return QJsonDocument(object).toJson().replace("\xEF\xBB\xBF", "\\ufeff");
+}
+
+QJsonObject MarkerObjectOf(const QByteArray& content) {
+  return QJsonDocument::fromJson(QByteArray(content).replace("\xEF\xBB\xBF", "\\ufeff")).object();
+}
+
+MarkerScan::MarkerScan(const QString& databasesFolder)
+    : folder_(databasesFolder.isEmpty() && !ApplicationFolderPath().isEmpty() ? DatabasesFolder() : databasesFolder) {}
+
+QStringList MarkerScan::Names(const QString& suffix) {
+  if (!names_) {
+    names_.emplace();
+    if (!folder_.isEmpty()) {
+      *names_ = QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System);
+      names_->removeIf([](const QString& name) {
+        return !name.startsWith(QLatin1Char('.')) || std::none_of(std::begin(kMarkerSuffixes), std::end(kMarkerSuffixes),
+                                                                  [&](const QString& suffix) {
+                                                                    return name.size() > suffix.size() &&
+                                                                           name.endsWith(suffix, Qt::CaseInsensitive);
+                                                                  });
+      });
+    }
+  }
+  QStringList names = *names_;
+  names.removeIf([&](const QString& name) { return !name.endsWith(suffix, Qt::CaseInsensitive); });
+  return names;
+}
+
+const MarkerFile& MarkerScan::Read(const QString& name) {
+  auto it = read_.find(name);
+  if (it == read_.end()) {
+    std::map<gid_t, std::vector<uid_t>> groups;
+    const GroupMembers members = [&groups](gid_t group) -> const std::vector<uid_t>& {
+      auto found = groups.find(group);
+      if (found == groups.end()) found = groups.emplace(group, GroupAccounts(group)).first;
+      return found->second;
+    };
+    const auto reachers = [&]() -> const OtherAccounts& {
+      if (!reachers_) reachers_ = FolderReachers(folder_, members);
+      return *reachers_;
+    };
+    it = read_.emplace(name, ReadMarkerFile(folder_ + name, reachers, members)).first;
+  }
+  return it->second;
+}
+
+void MarkerScan::Removed(const QString& name) {
+  MarkerFile& file = read_[name];
+  file = MarkerFile{};
+  file.path = folder_ + name;
+}
+
+const FarmDatabaseFiles& MarkerScan::Farms() {
+  if (!farms_) farms_.emplace(folder_);
+  return *farms_;
+}
+
 FarmDatabaseFiles::FarmDatabaseFiles(const QString& databasesFolder) : folder_(databasesFolder) {
+  if (folder_.isEmpty()) return;
   for (const QString& name : QDir(folder_).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
     if (name.size() > 3 && name.endsWith(QLatin1String(".db")) && !IsHiddenFileName(name))
       names_.insert(Folded(name.chopped(3)), name);
@@ -166,11 +389,18 @@ QString MarkerFarm(const QString& path, const QString& suffix) {
   return name.mid(1, name.size() - 1 - suffix.size());
 }
 
+QString PendingWorkText(const MarkerFile& file, const QString& work) {
+  if (file.owner == ::geteuid() && !file.openTo.isEmpty())
+    return QStringLiteral("%1 is not finished (%2), and users other than this user could have changed that file "
+                          "(%3), so the program does not act on it as it is. If nobody else changed it, make it "
+                          "writable by this user alone (chmod go-w), or move the application folder where no other "
+                          "user can reach it: the next start of the program then finishes the work")
+        .arg(work, file.path, file.openTo);
+  return QStringLiteral("%1 is not finished (%2); the next start of the program by the user %3 finishes it")
+      .arg(work, file.path, UserAccountName(file.owner));
+}
+
 MarkersLeft::MarkersLeft(QString folder, QString work) : folder_(std::move(folder)), work_(std::move(work)) {}
-
-void MarkersLeft::Pending(const MarkerFile& file) { pending_.append({file.path, file.owner, {}}); }
-
-void MarkersLeft::Stray(const MarkerFile& file, const QString& flaw) { stray_.append({file.path, file.owner, flaw}); }
 
 bool MarkersLeft::Concerns(const MarkerFile& file, const QStringList& farms, const FarmDatabaseFiles& files) {
   const uid_t user = ::geteuid();
@@ -182,27 +412,70 @@ bool MarkersLeft::Concerns(const MarkerFile& file, const QStringList& farms, con
   return false;
 }
 
-bool MarkersLeft::ToFinish(const MarkerFile& file, const MarkerStanding& standing, const FarmDatabaseFiles& files,
-                           QStringList* left) {
+bool MarkersLeft::ToFinish(const MarkerFile& file, const MarkerStanding& standing, const FarmDatabaseFiles& files) {
   if (!standing.flaw.isEmpty()) {
-    if (Concerns(file, standing.farms, files)) Stray(file, standing.flaw);
+    if (Concerns(file, standing.farms, files)) stray_.append({file.path, file.owner, standing.flaw});
     return false;
   }
   // Only its writer can see into what the work staged, and only its writer may decide
   // what becomes of it.
   if (file.owner != ::geteuid()) {
-    Pending(file);
+    pending_.append({file.path, file.owner, {}});
     return false;
   }
   if (!file.readable) {
-    left->append(file.path + QStringLiteral(": cannot be read (%1); left as it is").arg(SystemErrorText(EACCES)));
+    unreadable_.append({file.path, file.owner, {}});
+    return false;
+  }
+  if (!file.openTo.isEmpty()) {
+    open_.append({file.path, file.owner, file.openTo});
     return false;
   }
   return true;
 }
 
+void MarkersLeft::Said(const QString& farm, const QString& line, const QString& summary) {
+  auto it = std::find_if(outcomes_.begin(), outcomes_.end(), [&](const Outcome& each) { return each.summary == summary; });
+  if (it == outcomes_.end()) it = outcomes_.insert(outcomes_.end(), Outcome{summary, {}, {}});
+  it->farms << farm;
+  it->lines << line;
+}
+
 QStringList MarkersLeft::Lines() const {
   QStringList lines;
+  for (const Outcome& outcome : outcomes_) {
+    if (outcome.lines.size() <= kMarkersSaidOneByOne) {
+      lines << outcome.lines;
+      continue;
+    }
+    for (const QString& line : outcome.lines)
+      fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
+    lines << outcome.summary.arg(outcome.farms.size()).arg(FarmNames(outcome.farms));
+  }
+  if (unreadable_.size() <= kMarkersSaidOneByOne) {
+    for (const Left& left : unreadable_)
+      lines << left.path + QStringLiteral(": cannot be read (%1); left as it is").arg(SystemErrorText(EACCES));
+  } else {
+    lines << QStringLiteral("%1 markers of this user's unfinished %2s in %3 cannot be read (%4); they are left as they "
+                            "are.")
+                 .arg(unreadable_.size())
+                 .arg(work_, folder_, SystemErrorText(EACCES));
+  }
+  if (open_.size() <= kMarkersSaidOneByOne) {
+    for (const Left& left : open_)
+      lines << QStringLiteral("%1: the %2 this marker records is not finished, as users other than this user could "
+                              "have changed the marker (%3); its farm stays closed meanwhile. If nobody else changed "
+                              "it, make it writable by this user alone (chmod go-w), or move the application folder "
+                              "where no other user can reach it: the next start then finishes the %2.")
+                   .arg(left.path, work_, left.flaw);
+  } else {
+    lines << QStringLiteral("%1 markers of this user's unfinished %2s in %3 could have been changed by users other "
+                            "than this user, so those %2s are not finished and their farms stay closed meanwhile. If "
+                            "nobody else changed them, make them writable by this user alone (chmod go-w), or move the "
+                            "application folder where no other user can reach it: the next start then finishes them.")
+                 .arg(open_.size())
+                 .arg(work_, folder_);
+  }
   if (pending_.size() <= kMarkersSaidOneByOne) {
     for (const Left& left : pending_)
       lines << left.path + QStringLiteral(": left by the user %1, for that user's next start to finish")

@@ -2,28 +2,50 @@
 // move a farm's files, ".<farm in lower case><suffix>", and whose they are. A marker is
 // written so that no other user can change it (WriteMarkerFile), and is acted on only by
 // the user who wrote it. One that its user's program could not have written for the farm
-// it names (a link to another file, one others may write, an empty one, one not in the
-// program's format, one naming a farm its user may not change) holds nothing: no start
-// acts on it and no command waits for it.
+// it names (a link to another file, an empty one, one not in the program's format, one
+// naming a farm its user may not change) holds nothing: no start acts on it and no
+// command waits for it. One whose mode lets other users change it (as the program before
+// wrote them, or as a file system that keeps no modes shows every file) is its writer's
+// all the same and holds its farm; its writer's program acts on it only where no other
+// user could have changed it, and else says what to check.
 #pragma once
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <set>
+#include <unordered_map>
+
 #include <sys/stat.h>
 #include <sys/types.h>
-
-// The names of the markers with `suffix` (".restoring"), the suffix in any case as
-// folder listings match it.
-// `folder`: another folder of farms than the application folder's (ending in '/').
-QStringList MarkerNames(const QString& suffix, const QString& folder = {});
 
 // Writes `content` as the marker at `path`, whole, with a mode only its writer may
 // change (0644) whatever the umask; false with the reason, naming the path.
 bool WriteMarkerFile(const QString& path, const QByteArray& content, QString* reason);
+
+// The text of a marker, its JSON object written so that every name reads back exactly:
+// a U+FEFF is written as an escape, as a JSON reader takes one at the start of a text for
+// a byte-order mark and drops it (a farm name may begin with one).
+QByteArray MarkerText(const QJsonObject& object);
+// The object a marker's text holds (empty when it holds none), U+FEFF kept wherever it
+// stands: the program before wrote it unescaped.
+QJsonObject MarkerObjectOf(const QByteArray& content);
+
+// Accounts of the computer other than this user and the administrator: every one, or
+// these.
+struct OtherAccounts {
+  bool every = false;
+  std::set<uid_t> some;
+
+  bool None() const { return !every && some.empty(); }
+  // Keeps only the accounts `other` holds too.
+  void Keep(const OtherAccounts& other);
+};
 
 // A marker as this user finds it: opened without following a link and judged on the
 // opened file, so that what is judged is what is read.
@@ -35,14 +57,19 @@ struct MarkerFile {
   bool readable = false;  // a plain file this user could read: `content` holds it (its first 64 KiB)
   QByteArray content;
   // Why no program of its owner wrote it as it is: not a plain file, a second link to
-  // the file (as to another user's file every user may write), a file others may write.
-  // Empty when it may be its owner's marker.
+  // the file (as to another user's file every user may write). Empty when it may be its
+  // owner's marker.
   QString flaw;
+  // For a marker of this user's: why users other than this user could have changed it
+  // (its mode lets them and they can reach it), naming them. Empty when none could, and
+  // for other users' markers.
+  QString openTo;
 
   bool Trusted() const { return there && flaw.isEmpty(); }
+  // A marker of this user's that no other user could have changed: the only kind this
+  // user's program acts on.
+  bool ActedOnHere() const;
 };
-
-MarkerFile ReadMarkerFile(const QString& path);
 
 // The farm databases of a folder of farms, listed once, by name without regard to case.
 class FarmDatabaseFiles {
@@ -54,6 +81,41 @@ class FarmDatabaseFiles {
  private:
   QString folder_;
   QHash<QString, QString> names_;  // the name folded to upper case -> the file's name
+};
+
+// The markers of a folder of farms as one command finds them: the folder is listed once,
+// each marker is read at most once (thousands of other users' markers may lie there),
+// and the farm databases are listed once, again only after the command moved one.
+class MarkerScan {
+ public:
+  // `databasesFolder` (ending in '/'): another folder of farms than the application
+  // folder's.
+  explicit MarkerScan(const QString& databasesFolder = {});
+  MarkerScan(const MarkerScan&) = delete;
+  MarkerScan& operator=(const MarkerScan&) = delete;
+
+  // The folder, ending in '/'; empty when there is no application folder.
+  const QString& folder() const { return folder_; }
+  // The names of the markers with `suffix` (".restoring"), the suffix in any case as
+  // folder listings match it.
+  QStringList Names(const QString& suffix);
+  // The marker of that name in the folder, read the first time it is asked for.
+  const MarkerFile& Read(const QString& name);
+  // The command removed the marker of that name, or found it gone.
+  void Removed(const QString& name);
+  const FarmDatabaseFiles& Farms();
+  // The command moved or removed a farm database: the next Farms() lists them again.
+  void FarmsMoved() { farms_.reset(); }
+
+ private:
+  // The accounts other than this user that can reach into the folder; found once.
+  const OtherAccounts& Reachers();
+
+  QString folder_;
+  std::optional<QStringList> names_;
+  std::unordered_map<QString, MarkerFile> read_;
+  std::optional<FarmDatabaseFiles> farms_;
+  std::optional<OtherAccounts> reachers_;
 };
 
 // Who may change a farm: a rename and a delete only its database's owner; a restore
@@ -80,23 +142,32 @@ MarkerStanding JudgeMarker(const MarkerFile& file, const QStringList& named, con
 // The farm of a marker's file name: ".hill.renaming" -> "hill".
 QString MarkerFarm(const QString& path, const QString& suffix);
 
-// What a start says of the markers it did not act on, summed up when there are many:
-// other users' pending work, each left for its writer's start, and markers that hold
-// nothing, said to the user whose farm they name or who made them.
+// Why work that `file`, a marker that holds its farm, records stands in the way of a
+// command: `work` ("a restore of it", "the rename of Hill to Dale") is not finished, and
+// whose start finishes it; for a marker of this user's that others could have changed,
+// what this user is to check and do first.
+QString PendingWorkText(const MarkerFile& file, const QString& work);
+
+// What a start says of the markers it did not act on and of the work it settled, summed
+// up when there are many: other users' pending work, each left for its writer's start,
+// markers that hold nothing, said to the user whose farm they name or who made them,
+// markers of this user's that others could have changed, and what became of each piece
+// of this user's work.
 class MarkersLeft {
  public:
   // `work`: what the markers are of ("restore").
   MarkersLeft(QString folder, QString work);
-  void Pending(const MarkerFile& file);
-  void Stray(const MarkerFile& file, const QString& flaw);
   // Whether the start's user is told of a marker that holds nothing: it is this user's,
   // or names a farm of this user's.
   static bool Concerns(const MarkerFile& file, const QStringList& farms, const FarmDatabaseFiles& files);
   // Whether this user's start is to act on the marker `file` judged as `standing`: one
-  // that holds nothing, or another user's, is kept here to be said; one this user cannot
-  // read adds a line to `left`.
-  bool ToFinish(const MarkerFile& file, const MarkerStanding& standing, const FarmDatabaseFiles& files,
-                QStringList* left);
+  // that holds nothing, another user's, one this user cannot read and one that others
+  // could have changed are kept here to be said.
+  bool ToFinish(const MarkerFile& file, const MarkerStanding& standing, const FarmDatabaseFiles& files);
+  // What the start did with, or left of, the work on `farm`: `line`. Where more than a few
+  // farms share one `summary`, a line sums them up instead: `summary` with %1 their
+  // number and %2 their names; then each of their lines goes to the program's log.
+  void Said(const QString& farm, const QString& line, const QString& summary);
   QStringList Lines() const;
 
  private:
@@ -105,8 +176,16 @@ class MarkersLeft {
     uid_t owner;
     QString flaw;
   };
+  struct Outcome {
+    QString summary;
+    QStringList farms;
+    QStringList lines;
+  };
   QString folder_;
   QString work_;
+  QList<Outcome> outcomes_;
+  QList<Left> unreadable_;
+  QList<Left> open_;
   QList<Left> pending_;
   QList<Left> stray_;
 };

@@ -5,6 +5,7 @@
 #include "core/files/UserAccounts.h"
 #include "db/farm/FarmDelete.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmRename.h"
 #include "db/farm/FarmSwap.h"
 
@@ -41,29 +42,37 @@ FarmObstacle NotTheUsersFarm(const QString& farm) {
               .arg(UserAccountName(info.st_uid), database)};
 }
 
-}  // namespace
-
-FarmObstacle PendingFarmWork(const QString& databasesFolder, const QString& farm) {
-  if (QString restore = UnfinishedRestoreOf(databasesFolder, farm); !restore.isEmpty())
+FarmObstacle PendingWork(MarkerScan& scan, const QString& farm) {
+  if (QString restore = UnfinishedRestoreOf(scan, farm); !restore.isEmpty())
     return {FarmObstacle::PendingRestore, std::move(restore)};
-  if (QString remove = PendingDeleteOf(farm, databasesFolder); !remove.isEmpty())
+  if (QString remove = PendingDeleteOf(farm, scan); !remove.isEmpty())
     return {FarmObstacle::PendingDelete, std::move(remove)};
-  if (QString rename = PendingRenameOf(farm, databasesFolder); !rename.isEmpty())
+  if (QString rename = PendingRenameOf(farm, scan); !rename.isEmpty())
     return {FarmObstacle::PendingRename, std::move(rename)};
   return {};
 }
 
-FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const QString& newName) {
+}  // namespace
+
+FarmObstacle PendingFarmWork(const QString& databasesFolder, const QString& farm) {
+  MarkerScan scan(databasesFolder);
+  return PendingWork(scan, farm);
+}
+
+FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const QString& newName,
+                                 MarkerScan* shared) {
   if (ApplicationFolderPath().isEmpty()) return {};
+  MarkerScan own;
+  MarkerScan& scan = shared ? *shared : own;
   const bool settles = command != FarmCommand::New;
   if (settles) {
     QString reason;
-    if (!SettlePendingRenames(farm, &reason)) return {FarmObstacle::PendingRename, reason};
+    if (!SettlePendingRenames(farm, &reason, scan)) return {FarmObstacle::PendingRename, reason};
   }
   QStringList names{farm};
   if (command == FarmCommand::Rename && !newName.isEmpty() && !SameFarmName(newName, farm)) names << newName;
   for (const QString& name : names)
-    if (FarmObstacle pending = PendingFarmWork(DatabasesFolder(), name); pending) return pending;
+    if (FarmObstacle pending = PendingWork(scan, name); pending) return pending;
   if (command == FarmCommand::Rename || command == FarmCommand::Delete)
     if (FarmObstacle owner = NotTheUsersFarm(farm); owner) return owner;
   const bool makesFarm = command == FarmCommand::New ||
@@ -77,7 +86,10 @@ FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const
 }
 
 QStringList FinishInterruptedFarmWork() {
-  const QStringList left = FinishInterruptedRenames() + FinishInterruptedDeletes() + FinishInterruptedRestores();
-  RemoveAbandonedScratch();
+  MarkerScan scan;
+  QStringList left = FinishInterruptedRenames(&scan);
+  left += FinishInterruptedDeletes(&scan);
+  left += FinishInterruptedRestores(nullptr, &scan);
+  RemoveAbandonedScratch(&scan);
   return left;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class MarkerScan;
+
 // The commands that open, make, rename, delete or restore a farm.
 enum class FarmCommand { Open, New, Rename, Delete, Restore };
 
@@ -32,8 +34,10 @@ struct FarmObstacle {
 // Delete). Open, Rename, Delete and Restore first
 // settle what this user's own killed renames left pending for `farm`, whose lock their
 // caller holds (one whose database moved is completed, one whose database never moved is
-// dropped); New settles nothing.
-FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const QString& newName = {});
+// dropped); New settles nothing. `scan`: the markers as the command finds them, when it
+// asks more of them; else each is read here, once.
+FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const QString& newName = {},
+                                 MarkerScan* scan = nullptr);
 
 // Work pending on `farm` of the folder of farms `databasesFolder` (ending in '/'), of any
 // user: a restore, a delete or a rename naming it; settles nothing. What the reminders
@@ -42,7 +46,8 @@ FarmObstacle PendingFarmWork(const QString& databasesFolder, const QString& farm
 
 // Finishes, or undoes where it cannot be finished, every rename, delete and restore that
 // a killed program of this user left behind, then removes the scratch files of killed
-// jobs. Answers, one line each, what the user is to be told, markers of other users and
-// markers that hold nothing summed up when there are many. What the next start of the
-// main program runs before any farm is opened.
+// jobs, reading each marker once. Answers, one line each, what the user is to be told:
+// markers of other users, markers that hold nothing, markers of this user's that others
+// could have changed and work alike on many farms are summed up when there are many.
+// What the next start of the main program runs before any farm is opened.
 QStringList FinishInterruptedFarmWork();

@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cerrno>
@@ -47,11 +46,11 @@ bool WriteRenameMarker(const MarkedRename& rename, QString* reason) {
   object[QStringLiteral("to")] = rename.to;
   object[QStringLiteral("backups")] = rename.backups;
   object[QStringLiteral("database")] = rename.database;
-  return WriteMarkerFile(RenameMarkerPath(rename.to), QJsonDocument(object).toJson(), reason);
+  return WriteMarkerFile(RenameMarkerPath(rename.to), MarkerText(object), reason);
 }
 
 bool ParseRenameMarker(const QByteArray& content, MarkedRename* rename) {
-  const QJsonObject object = QJsonDocument::fromJson(content).object();
+  const QJsonObject object = MarkerObjectOf(content);
   rename->from = object[QStringLiteral("from")].toString();
   rename->to = object[QStringLiteral("to")].toString();
   rename->backups = object[QStringLiteral("backups")].toBool();
@@ -81,6 +80,9 @@ MarkerStanding JudgeRename(const MarkerFile& file, const FarmDatabaseFiles& farm
 
 QString Title(const MarkedRename& rename) { return QStringLiteral("The rename of %1 to %2").arg(rename.from, rename.to); }
 
+// The rename as a clause: "the rename of Hill to Dale".
+QString Work(const MarkedRename& rename) { return QStringLiteral("the rename of %1 to %2").arg(rename.from, rename.to); }
+
 // Takes the lock of `farm`; else answers what holds it.
 QString TakeLock(const QString& farm, int* lock) {
   int error = 0;
@@ -95,37 +97,60 @@ QString TakeLock(const QString& farm, int* lock) {
   return FarmLockFailedText(farm, error);
 }
 
-QString UndoneText(const MarkedRename& rename, const QString& reason) {
-  return QStringLiteral("%1, ended part way, was undone: %2. The farm keeps the name %3.")
-      .arg(Title(rename), reason, rename.from);
+// What a start tells of a rename it settled or left: the line, and what sums up many
+// farms' lines of the same kind (MarkersLeft::Said).
+struct RenameSaid {
+  QString line;
+  QString summary;
+};
+
+const QString kUndoneSummary = QStringLiteral(
+    "%1 renames, ended part way, were undone; those farms keep their old names (%2). The program's log says why of "
+    "each.");
+const QString kNotCompletedSummary =
+    QStringLiteral("%1 renames could not be completed (%2); the program's log says why of each and what to do.");
+const QString kBackupsLeftSummary = QStringLiteral(
+    "%1 renames were completed but for their backups (%2); the program's log names what failed of each.");
+const QString kBusySummary =
+    QStringLiteral("%1 renames are left for a later start, as their farms are in use (%2); the program's log says by "
+                   "whom.");
+
+RenameSaid Undone(const MarkedRename& rename, const QString& reason) {
+  return {QStringLiteral("%1, ended part way, was undone: %2. The farm keeps the name %3.")
+              .arg(Title(rename), reason, rename.from),
+          kUndoneSummary};
 }
+
+RenameSaid NotCompleted(const QString& line) { return {line, kNotCompletedSummary}; }
 
 // Both databases are there: the one the marker recorded is the renamed farm, the other
 // a farm made since under the other name. Its database never moved: the rename is undone
 // (answers true). It did: the rest of the rename could not be told from the other farm's
 // files, and is left to the user.
-bool BothDatabases(const MarkedRename& rename, const QString& marker, QString* said) {
+bool BothDatabases(const MarkedRename& rename, const QString& marker, RenameSaid* said) {
   const QString from = FarmDatabasePath(rename.from);
   const QString to = FarmDatabasePath(rename.to);
   if (IsMarkedFile(from, rename.database)) {
     QFile::remove(marker);
-    *said = UndoneText(rename, Taken(to));
+    *said = Undone(rename, Taken(to));
     return true;
   }
   if (IsMarkedFile(to, rename.database)) {
     const QString backups = rename.backups ? QStringLiteral(", and its backups from the names %1_... to %2_...")
                                                  .arg(rename.from, rename.to)
                                            : QString();
-    *said = QStringLiteral("%1 could not be completed: %2 is another farm, made under the old name after the rename "
-                           "began, and the rest of the rename cannot be told from its files. Move the pictures of %3 "
-                           "from %4 to %5%6 by hand, then delete %7.")
-                .arg(Title(rename), from, rename.to, FarmMediaFolder(rename.from), FarmMediaFolder(rename.to),
-                     backups, marker);
+    *said = NotCompleted(
+        QStringLiteral("%1 could not be completed: %2 is another farm, made under the old name after the rename "
+                       "began, and the rest of the rename cannot be told from its files. Move the pictures of %3 "
+                       "from %4 to %5%6 by hand, then delete %7.")
+            .arg(Title(rename), from, rename.to, FarmMediaFolder(rename.from), FarmMediaFolder(rename.to), backups,
+                 marker));
     return false;
   }
-  *said = QStringLiteral("%1 could not be completed: %2 and %3 are both there; %4 is left as it is. Move away the one "
-                         "that is not the farm %5; the next start then completes the rename.")
-              .arg(Title(rename), from, to, marker, rename.from);
+  *said = NotCompleted(
+      QStringLiteral("%1 could not be completed: %2 and %3 are both there; %4 is left as it is. Move away the one "
+                     "that is not the farm %5; the next start then completes the rename.")
+          .arg(Title(rename), from, to, marker, rename.from));
   return false;
 }
 
@@ -134,18 +159,24 @@ enum class Completion { Done, Undone, Left };
 // The rest of a marked rename, whose farms' locks the caller holds. The marker goes
 // unless the rename is left; `said` receives what the user is to be told, if anything.
 // A media folder that cannot follow gives the database its old name back: the farm stays
-// whole under one name.
-Completion Complete(const MarkedRename& rename, const QString& marker, QString* said) {
+// whole under one name. A database under the old name that is not the one the marker
+// recorded is never moved: nothing of the rename took effect, and it is undone.
+Completion Complete(const MarkedRename& rename, const QString& marker, RenameSaid* said) {
   const QString oldDatabase = FarmDatabasePath(rename.from);
   const QString newDatabase = FarmDatabasePath(rename.to);
   const bool oldThere = EntryThere(oldDatabase);
   const bool newThere = EntryThere(newDatabase);
   if (oldThere && newThere) return BothDatabases(rename, marker, said) ? Completion::Undone : Completion::Left;
+  if (oldThere && !rename.database.isEmpty() && !IsMarkedFile(oldDatabase, rename.database)) {
+    QFile::remove(marker);
+    *said = Undone(rename, oldDatabase + QStringLiteral(" is not the database the rename began with"));
+    return Completion::Undone;
+  }
   QString reason;
   if (!oldThere && !newThere) reason = oldDatabase + QStringLiteral(": ") + SystemErrorText(ENOENT);
   if (oldThere && !RenameNoReplace(oldDatabase, newDatabase, &reason)) reason = newDatabase + QStringLiteral(": ") + reason;
   if (!reason.isEmpty()) {
-    *said = QStringLiteral("%1 could not be completed: %2").arg(Title(rename), reason);
+    *said = NotCompleted(QStringLiteral("%1 could not be completed: %2").arg(Title(rename), reason));
     return Completion::Left;
   }
   const QString media = FarmMediaFolder(rename.from);
@@ -153,12 +184,12 @@ Completion Complete(const MarkedRename& rename, const QString& marker, QString* 
     reason = FarmMediaFolder(rename.to) + QStringLiteral(": ") + reason;
     QString back;
     if (!RenameNoReplace(newDatabase, oldDatabase, &back)) {
-      *said = QStringLiteral("%1 could not be completed: %2; nor could %3 take its old name back: %4")
-                  .arg(Title(rename), reason, newDatabase, back);
+      *said = NotCompleted(QStringLiteral("%1 could not be completed: %2; nor could %3 take its old name back: %4")
+                               .arg(Title(rename), reason, newDatabase, back));
       return Completion::Left;
     }
     QFile::remove(marker);
-    *said = UndoneText(rename, reason);
+    *said = Undone(rename, reason);
     return Completion::Undone;
   }
   if (rename.backups) {
@@ -166,7 +197,8 @@ Completion Complete(const MarkedRename& rename, const QString& marker, QString* 
     JobProgress progress;
     QString error;
     if (RenameFarmBackups(rename.from, rename.to, progress, &error) != kJobSucceeded)
-      *said = QStringLiteral("%1 was completed but for its backups: %2").arg(Title(rename), error);
+      *said = {QStringLiteral("%1 was completed but for its backups: %2").arg(Title(rename), error),
+               kBackupsLeftSummary};
   }
   QFile::remove(marker);
   return Completion::Done;
@@ -175,8 +207,8 @@ Completion Complete(const MarkedRename& rename, const QString& marker, QString* 
 
 // Why `to` cannot be the new name of `from`: the first of its new names that is taken,
 // or the rename pending that names it. Empty when every one is free.
-QString NewNameTaken(const QString& from, const QString& to, bool backups) {
-  const QString pending = PendingRenameOf(to);
+QString NewNameTaken(const QString& from, const QString& to, bool backups, MarkerScan& scan) {
+  const QString pending = PendingRenameOf(to, scan);
   if (!pending.isEmpty()) return pending;
   const QString existing = ExistingFarmName(to);
   if (!existing.isEmpty() && existing != from) return Taken(FarmDatabasePath(existing));
@@ -194,24 +226,24 @@ QString NewNameTaken(const QString& from, const QString& to, bool backups) {
 
 }  // namespace
 
-bool SettlePendingRenames(const QString& farm, QString* reason) {
-  const FarmDatabaseFiles farms(DatabasesFolder());
-  const QString databases = DatabasesFolder();
-  for (const QString& name : MarkerNames(kRenameSuffix, databases)) {
-    const QString marker = databases + name;
-    const MarkerFile file = ReadMarkerFile(marker);
+bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan) {
+  for (const QString& name : scan.Names(kRenameSuffix)) {
+    const MarkerFile& file = scan.Read(name);
+    const QString marker = file.path;
     MarkedRename pending;
-    const MarkerStanding standing = JudgeRename(file, farms, &pending);
+    const MarkerStanding standing = JudgeRename(file, scan.Farms(), &pending);
     if (!standing.flaw.isEmpty() || !file.readable || !NamesFarm(pending, farm)) continue;
-    if (file.owner != ::geteuid()) {
-      *reason = marker + QStringLiteral(": left by the user %1, for that user's next start to finish")
-                             .arg(UserAccountName(file.owner));
+    if (!file.ActedOnHere()) {
+      *reason = PendingWorkText(file, Work(pending));
       return false;
     }
     const bool oldThere = EntryThere(FarmDatabasePath(pending.from));
     const bool newThere = EntryThere(FarmDatabasePath(pending.to));
     if (oldThere && !newThere) {
-      if (SameFarmName(pending.from, farm)) QFile::remove(marker);
+      if (SameFarmName(pending.from, farm)) {
+        QFile::remove(marker);
+        scan.Removed(name);
+      }
       continue;
     }
     // The other farm the pending rename names needs its lock too.
@@ -224,11 +256,13 @@ bool SettlePendingRenames(const QString& farm, QString* reason) {
         return false;
       }
     }
-    QString said;
+    RenameSaid said;
     const Completion completion = Complete(pending, marker, &said);
     ReleaseFarmLock(&lock);
-    if (completion != Completion::Done || !said.isEmpty()) {
-      *reason = said;
+    scan.FarmsMoved();
+    if (!EntryThere(marker)) scan.Removed(name);
+    if (completion != Completion::Done || !said.line.isEmpty()) {
+      *reason = said.line;
       return false;
     }
   }
@@ -244,11 +278,12 @@ bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QStri
     text = SystemErrorText(EINVAL);
     return false;
   }
-  if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Rename, from, to); obstacle) {
+  MarkerScan scan;
+  if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Rename, from, to, &scan); obstacle) {
     text = obstacle.reason;
     return false;
   }
-  text = NewNameTaken(from, to, backups);
+  text = NewNameTaken(from, to, backups, scan);
   if (!text.isEmpty()) return false;
   const QString marker = RenameMarkerPath(to);
   const QString database = FarmDatabasePath(from);
@@ -269,54 +304,56 @@ bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QStri
 
 void EndFarmRename(const QString& to) { QFile::remove(RenameMarkerPath(to)); }
 
-QString PendingRenameOf(const QString& farm, const QString& databasesFolder) {
-  if (databasesFolder.isEmpty() && ApplicationFolderPath().isEmpty()) return {};
-  const QString folder = databasesFolder.isEmpty() ? DatabasesFolder() : databasesFolder;
-  const FarmDatabaseFiles farms(folder);
-  struct stat database {};
-  const bool farmThere = farms.Find(farm, &database);
-  for (const QString& name : MarkerNames(kRenameSuffix, folder)) {
-    const MarkerFile file = ReadMarkerFile(folder + name);
+QString PendingRenameOf(const QString& farm, MarkerScan& scan) {
+  if (scan.folder().isEmpty()) return {};
+  for (const QString& name : scan.Names(kRenameSuffix)) {
+    const MarkerFile& file = scan.Read(name);
     MarkedRename pending;
-    if (!JudgeRename(file, farms, &pending).flaw.isEmpty()) continue;
-    // One this user cannot read names the farm of its name, and may have any name that
-    // no farm has (its old name, once its database moved) for the farm it renames.
-    const bool names = file.readable ? NamesFarm(pending, farm)
-                                     : SameFarmName(MarkerFarm(file.path, kRenameSuffix), farm) || !farmThere;
+    if (!JudgeRename(file, scan.Farms(), &pending).flaw.isEmpty()) continue;
+    // One this user cannot read names the farm of its name only: a new farm under the
+    // old name of the rename it records would find that farm's media folder in use, as
+    // one this user cannot list is.
+    const bool names =
+        file.readable ? NamesFarm(pending, farm) : SameFarmName(MarkerFarm(file.path, kRenameSuffix), farm);
     if (!names) continue;
-    const QString rename = file.readable ? QStringLiteral("the rename of %1 to %2").arg(pending.from, pending.to)
-                                         : QStringLiteral("a rename to %1").arg(MarkerFarm(file.path, kRenameSuffix));
-    return QStringLiteral("%1 is not finished (%2), for the next start of the program by %3 to finish")
-        .arg(rename, file.path, UserAccountName(file.owner));
+    return PendingWorkText(file, file.readable
+                                     ? Work(pending)
+                                     : QStringLiteral("a rename to %1").arg(MarkerFarm(file.path, kRenameSuffix)));
   }
   return {};
 }
 
-QStringList FinishInterruptedRenames() {
-  QStringList left;
-  if (ApplicationFolderPath().isEmpty()) return left;
-  const FarmDatabaseFiles farms(DatabasesFolder());
-  MarkersLeft others(DatabasesFolder(), QStringLiteral("rename"));
-  const QString databases = DatabasesFolder();
-  for (const QString& name : MarkerNames(kRenameSuffix, databases)) {
-    const QString marker = databases + name;
-    const MarkerFile file = ReadMarkerFile(marker);
+QString PendingRenameOf(const QString& farm, const QString& databasesFolder) {
+  MarkerScan scan(databasesFolder);
+  return PendingRenameOf(farm, scan);
+}
+
+QStringList FinishInterruptedRenames(MarkerScan* shared) {
+  MarkerScan own;
+  MarkerScan& scan = shared ? *shared : own;
+  if (scan.folder().isEmpty()) return {};
+  scan.FarmsMoved();
+  MarkersLeft left(scan.folder(), QStringLiteral("rename"));
+  for (const QString& name : scan.Names(kRenameSuffix)) {
+    const MarkerFile& file = scan.Read(name);
     if (!file.there) continue;
     MarkedRename rename;
-    if (!others.ToFinish(file, JudgeRename(file, farms, &rename), farms, &left)) continue;
+    if (!left.ToFinish(file, JudgeRename(file, scan.Farms(), &rename), scan.Farms())) continue;
     int fromLock = -1;
     int toLock = -1;
     QString busy = TakeLock(rename.from, &fromLock);
     if (busy.isEmpty() && !SameFarmName(rename.from, rename.to)) busy = TakeLock(rename.to, &toLock);
     if (!busy.isEmpty()) {
-      left << QStringLiteral("%1 is left for a later start: %2").arg(Title(rename), busy);
+      left.Said(rename.from, QStringLiteral("%1 is left for a later start: %2").arg(Title(rename), busy), kBusySummary);
     } else {
-      QString said;
-      (void)Complete(rename, marker, &said);
-      if (!said.isEmpty()) left << said;
+      RenameSaid said;
+      (void)Complete(rename, file.path, &said);
+      if (!said.line.isEmpty()) left.Said(rename.from, said.line, said.summary);
+      scan.FarmsMoved();
+      if (!EntryThere(file.path)) scan.Removed(name);
     }
     ReleaseFarmLock(&toLock);
     ReleaseFarmLock(&fromLock);
   }
-  return left + others.Lines();
+  return left.Lines();
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class MarkerScan;
+
 // Records the rename of `from` to `to` (a change of case only is a new name) and gives
 // the database and the media folder the new name; never replaces an existing file or
 // folder. First it asks what stands in the way (FarmPending.h), which settles what a
@@ -31,23 +33,29 @@ QString RenameMarkerPath(const QString& to);
 
 // A rename, this user's or another's, that is still pending and names `farm` as its old
 // or its new name: what it is, its marker and whose start finishes it ("the rename of
-// Hill to Dale is not finished (...), for the next start of the program by ann to
-// finish"). A marker this user cannot read names the farm of its name, and any name no
-// farm has; one that holds nothing (FarmMarkers.h) names none. Empty when there is none.
+// Hill to Dale is not finished (...); the next start of the program by the user ann
+// finishes it", PendingWorkText). A marker this user cannot read names the farm of its
+// name only; one that holds nothing (FarmMarkers.h) names none. Empty when there is none.
 // `databasesFolder`: another folder of farms than the application folder's.
 QString PendingRenameOf(const QString& farm, const QString& databasesFolder = {});
+// The same with the markers as `scan` finds them.
+QString PendingRenameOf(const QString& farm, MarkerScan& scan);
 
 // Settles the renames pending for `farm`, whose lock the caller holds: one whose
 // database took its new name is completed (the farm as the user sees it becomes whole),
 // one of `farm` whose database never moved is dropped (nothing of it took effect). False
-// with the reason when one cannot be settled: another user's, one whose other farm's lock
-// is taken, one that could not be completed.
-bool SettlePendingRenames(const QString& farm, QString* reason);
+// with the reason when one cannot be settled: another user's, this user's that others
+// could have changed, one whose other farm's lock is taken, one that could not be
+// completed.
+bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan);
 
 // Completes every rename that a killed program of this user left behind, of a farm this
-// user owns. Answers, one line each, what the user is to be told: the markers it left
-// and why (another user's, one naming a farm other than its own or another user's farm,
-// one that holds nothing, a farm whose lock it could not take, a rename whose new names
-// are taken, naming what takes them), a rename it undid because the media folder could
-// not follow, backups that kept their old names.
-QStringList FinishInterruptedRenames();
+// user owns; a rename whose database never moved and is no longer the one its marker
+// recorded is undone. Answers what the user is to be told, one line each, or one line
+// for many alike (MarkersLeft): the markers it left and why (another user's, one naming
+// a farm other than its own or another user's farm, one that holds nothing, one others
+// could have changed, a farm whose lock it could not take, a rename whose new names are
+// taken, naming what takes them), a rename it undid because the media folder could not
+// follow, backups that kept their old names. `scan`: the markers as the start finds
+// them, when it shares them with the other finishers.
+QStringList FinishInterruptedRenames(MarkerScan* scan = nullptr);

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
@@ -256,19 +255,32 @@ bool IsEntryOf(const QString& path, const QString& folder) {
   return !info.fileName().isEmpty() && info.path() == folder;
 }
 
+// The name of the restore's scratch folder that a marker's text names (".restore-Ab12Cd");
+// empty when it names none.
+QString NamedScratchFolder(const QJsonObject& object) {
+  const QString name = QFileInfo(QDir::cleanPath(object[QStringLiteral("scratchFolder")].toString())).fileName();
+  return name.startsWith(QLatin1String(".restore-")) && IsScratchFolderName(name) ? name : QString();
+}
+
 // A marker's swap; false for one that is not in the program's format or names other
-// paths than a restore's own: its scratch folder in "Temp" and two entries of it. The
-// paths are compared, and then used, in their canonical form, in which no "." or ".."
-// remains.
+// paths than a restore's own: a scratch folder of a restore and two entries of it. The
+// marker names them by the paths they had when the restore began; they are taken by
+// their names in `temp`, the Temp folder of the application folder the marker lies in
+// now, which may have been moved or copied elsewhere since. The paths are compared in
+// their canonical form, in which no "." or ".." remains.
 bool ParseMarker(const QByteArray& content, const QString& temp, MarkedSwap* swap) {
-  const QJsonObject object = QJsonDocument::fromJson(content).object();
+  const QJsonObject object = MarkerObjectOf(content);
   const auto path = [&](const char* key) { return QDir::cleanPath(object[QLatin1String(key)].toString()); };
+  const QString scratch = path("scratchFolder");
+  const QString stagedDatabase = path("stagedDatabase");
+  const QString stagedMedia = path("stagedMedia");
+  const QString scratchName = NamedScratchFolder(object);
   FarmSwapPlan* plan = &swap->plan;
   plan->farm = object[QStringLiteral("farm")].toString();
-  plan->stagedDatabase = path("stagedDatabase");
-  plan->stagedMedia = path("stagedMedia");
+  plan->scratchFolder = QDir::cleanPath(temp) + u'/' + scratchName;
+  plan->stagedDatabase = plan->scratchFolder + u'/' + QFileInfo(stagedDatabase).fileName();
+  plan->stagedMedia = plan->scratchFolder + u'/' + QFileInfo(stagedMedia).fileName();
   plan->hasMedia = object[QStringLiteral("hasMedia")].toBool();
-  plan->scratchFolder = path("scratchFolder");
   swap->stagedDatabaseFile = object[QStringLiteral("stagedDatabaseFile")].toString();
   swap->farmDatabase = object[QStringLiteral("farmDatabase")].toString();
   swap->restoredDatabase = object[QStringLiteral("restoredDatabase")].toString();
@@ -276,12 +288,8 @@ bool ParseMarker(const QByteArray& content, const QString& temp, MarkedSwap* swa
   swap->farmDatabaseContent = object[QStringLiteral("farmDatabaseContent")].toString();
   swap->restoredDatabaseContent = object[QStringLiteral("restoredDatabaseContent")].toString();
   swap->farmMediaListing = object[QStringLiteral("farmMediaListing")].toString();
-  const QString scratchName = QFileInfo(plan->scratchFolder).fileName();
-  return CheckFarmName(plan->farm, false) == FarmNameCheck::Valid &&
-         IsEntryOf(plan->scratchFolder, QDir::cleanPath(temp)) &&
-         scratchName.startsWith(QLatin1String(".restore-")) && IsScratchFolderName(scratchName) &&
-         IsEntryOf(plan->stagedDatabase, plan->scratchFolder) && IsEntryOf(plan->stagedMedia, plan->scratchFolder) &&
-         plan->stagedDatabase != plan->stagedMedia;
+  return CheckFarmName(plan->farm, false) == FarmNameCheck::Valid && !scratchName.isEmpty() &&
+         IsEntryOf(stagedDatabase, scratch) && IsEntryOf(stagedMedia, scratch) && stagedDatabase != stagedMedia;
 }
 
 // Why the scratch files a marker names are not what its writer's restore made: its own
@@ -325,7 +333,7 @@ MarkerStanding JudgeSwap(const MarkerFile& file, const QString& temp, const Farm
 }
 
 bool WriteMarker(const MarkedSwap& swap, QString* error) {
-  return WriteMarkerFile(RestoreMarkerPath(swap.plan.farm), QJsonDocument(MarkerObject(swap)).toJson(), error);
+  return WriteMarkerFile(RestoreMarkerPath(swap.plan.farm), MarkerText(MarkerObject(swap)), error);
 }
 
 // The farm file at `path` as the swap finds it: under its own name, or, when a swap
@@ -340,11 +348,11 @@ void PutBackAsMarked(const QString& path, const std::function<bool(const QString
   QDir().rename(AsidePath(path), path);
 }
 
-// A folder at the farm's media path while the swap has still to move the restored media
-// in and the farm's own lie set aside, as the marker recorded them: another program made
-// it, and neither finishing nor undoing the swap may take it for the farm's or put
-// anything in its place. An empty one holds nothing: `removeEmpty` removes it. Answers
-// the folder in the way, or empty.
+// An entry at the farm's media path (a folder, a file, a link) while the swap has still
+// to move the restored media in and the farm's own lie set aside, as the marker recorded
+// them: another program made it, and neither finishing nor undoing the swap may take it
+// for the farm's or put anything in its place. An empty folder holds nothing:
+// `removeEmpty` removes it. Answers the entry in the way, or empty.
 QString MediaInTheWay(const MarkedSwap& swap, RecordedFiles& files, bool removeEmpty) {
   const QString media = FarmMediaFolder(swap.plan.farm);
   if (!Exists(media) || !Exists(AsidePath(media)) || !Look(swap.plan.stagedMedia).exists ||
@@ -354,6 +362,36 @@ QString MediaInTheWay(const MarkedSwap& swap, RecordedFiles& files, bool removeE
   if (removeEmpty && info.isDir() && !info.isSymLink() && QDir().rmdir(media)) return {};
   return media;
 }
+
+// What the entry at `path` is, as a message names it: "a folder", "a file", "a symbolic
+// link"; "an entry" for any other kind.
+QString EntryKind(const QString& path) {
+  const Entry entry = Look(path);
+  if (S_ISDIR(entry.info.st_mode)) return QStringLiteral("a folder");
+  if (S_ISREG(entry.info.st_mode)) return QStringLiteral("a file");
+  if (S_ISLNK(entry.info.st_mode)) return QStringLiteral("a symbolic link");
+  return QStringLiteral("an entry");
+}
+
+// What a start tells of a restore it settled or left: the line, and what sums up many
+// farms' lines of the same kind (MarkersLeft::Said).
+struct SwapSaid {
+  QString line;
+  QString summary;
+};
+
+const QString kInTheWaySummary = QStringLiteral(
+    "%1 restores are not finished, as something the restore did not make is in the way of each farm's pictures (%2); "
+    "the program's log names each and what to do.");
+const QString kChangedSummary = QStringLiteral(
+    "%1 restores were not finished, as their farms changed after the restores began: those farms are kept as they "
+    "were before the restores (%2). Restore their backups again to replace them; the program's log says what changed "
+    "of each.");
+const QString kNotFinishedSummary =
+    QStringLiteral("%1 restores could not be finished (%2); the program's log says why of each.");
+const QString kOverChangedSummary = QStringLiteral(
+    "%1 restores were finished although the pictures of their farms had changed after the restores began: their "
+    "restored databases were worked on since, so the backups' pictures replaced the changed ones (%2).");
 
 // "<path> changed after the restore began", and for a marker of the program before,
 // which recorded the media folder by inode numbers only, why that may be so of a media
@@ -465,7 +503,7 @@ bool PutBackSetAside(const MarkedSwap& swap, RecordedFiles& files) {
 // unchanged. A folder another program put in the way of the media holds the swap where it
 // is until the user moves it away. `said` receives what the user is to be told; true
 // when the swap is finished.
-bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, QString* said) {
+bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, SwapSaid* said) {
   const FarmSwapPlan& plan = swap.plan;
   const QString database = FarmDatabasePath(plan.farm);
   const QString media = FarmMediaFolder(plan.farm);
@@ -477,10 +515,11 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, QString* sa
   if (staged.error || stagedMedia.error) {
     // CarryOut says why the staged files cannot be seen.
   } else if (const QString inTheWay = MediaInTheWay(swap, files, true); !inTheWay.isEmpty()) {
-    *said = QStringLiteral("The restore of %1 is not finished: %2 is in the way, a folder the restore did not make; "
-                           "the farm's pictures are kept meanwhile in %3. Move %2 out of %4: the next start of the "
-                           "program then finishes the restore.")
-                .arg(plan.farm, inTheWay, AsidePath(media), QFileInfo(media).absolutePath());
+    *said = {QStringLiteral("The restore of %1 is not finished: %2 is in the way, %3 the restore did not make; the "
+                            "farm's pictures are kept meanwhile in %4. Move %2 out of %5: the next start of the "
+                            "program then finishes the restore.")
+                 .arg(plan.farm, inTheWay, EntryKind(inTheWay), AsidePath(media), QFileInfo(media).absolutePath()),
+             kInTheWaySummary};
     return false;
   } else if (staged.exists) {
     if (!files.IsFarmDatabase(WhereFound(database))) changed = database;
@@ -491,9 +530,10 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, QString* sa
       // Back into the scratch folder: killed after this, the next start finds the swap as
       // one that never moved the database in.
       if (!QDir().rename(database, plan.stagedDatabase)) {
-        *said = QStringLiteral("The restore of %1 could not be finished: %2, and %3 cannot take back its place (%4); "
-                               "both are left as they are.")
-                    .arg(plan.farm, ChangedText(swap, media), AsidePath(database), SystemErrorText(errno));
+        *said = {QStringLiteral("The restore of %1 could not be finished: %2, and %3 cannot take back its place "
+                                "(%4); both are left as they are.")
+                     .arg(plan.farm, ChangedText(swap, media), AsidePath(database), SystemErrorText(errno)),
+                 kNotFinishedSummary};
         return false;
       }
     } else {
@@ -502,36 +542,41 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, QString* sa
   }
   if (!changed.isEmpty()) {
     if (!PutBackSetAside(swap, files)) {
-      *said = QStringLiteral("The restore of %1 was not finished: %2, and what the restore set aside (%3, %4) cannot "
-                             "take back its place; %5 is left as it is.")
-                  .arg(plan.farm, ChangedText(swap, changed), AsidePath(database), AsidePath(media), marker);
+      *said = {QStringLiteral("The restore of %1 was not finished: %2, and what the restore set aside (%3, %4) "
+                              "cannot take back its place; %5 is left as it is.")
+                   .arg(plan.farm, ChangedText(swap, changed), AsidePath(database), AsidePath(media), marker),
+               kNotFinishedSummary};
       return false;
     }
     // The marker first: a start finds no marker whose staged files are gone.
     QFile::remove(marker);
     RemovePath(plan.scratchFolder);
-    *said = QStringLiteral("The restore of %1 was not finished: %2. The farm is kept as it was before the restore; "
-                           "restore the backup again to replace it.")
-                .arg(plan.farm, ChangedText(swap, changed));
+    *said = {QStringLiteral("The restore of %1 was not finished: %2. The farm is kept as it was before the restore; "
+                            "restore the backup again to replace it.")
+                 .arg(plan.farm, ChangedText(swap, changed)),
+             kChangedSummary};
     return false;
   }
   QString error;
   switch (CarryOut(swap, files, marker, &error, {})) {
     case SwapEnd::Done:
       if (!over.isEmpty())
-        *said = QStringLiteral("The restore of %1 was finished: its restored database was worked on since, so the "
-                               "backup's pictures replaced %2, which had changed after the restore began.")
-                    .arg(plan.farm, over);
+        *said = {QStringLiteral("The restore of %1 was finished: its restored database was worked on since, so the "
+                                "backup's pictures replaced %2, which had changed after the restore began.")
+                     .arg(plan.farm, over),
+                 kOverChangedSummary};
       return true;
     case SwapEnd::NotSwapped:
       QFile::remove(marker);
       RemovePath(plan.scratchFolder);
-      *said = QStringLiteral("The restore of %1 could not be finished, and the farm is as it was: %2").arg(plan.farm, error);
+      *said = {QStringLiteral("The restore of %1 could not be finished, and the farm is as it was: %2")
+                   .arg(plan.farm, error),
+               kNotFinishedSummary};
       return false;
     case SwapEnd::Failed:
       break;
   }
-  *said = QStringLiteral("The restore of %1 could not be finished: %2").arg(plan.farm, error);
+  *said = {QStringLiteral("The restore of %1 could not be finished: %2").arg(plan.farm, error), kNotFinishedSummary};
   return false;
 }
 
@@ -574,10 +619,10 @@ bool IsDatabasesScratchName(const QString& name) {
          (name.endsWith(kJournal) && IsWholeFileScratchName(name.chopped(kJournal.size())));
 }
 
-QStringList Markers() { return MarkerNames(QStringLiteral(".restoring")); }
+const QString kRestoreSuffix = QStringLiteral(".restoring");
 
 QString MarkerIn(const QString& databasesFolder, const QString& farm) {
-  return databasesFolder + u'.' + farm.toLower() + QStringLiteral(".restoring");
+  return databasesFolder + u'.' + farm.toLower() + kRestoreSuffix;
 }
 
 // Why a restore of this user's that is pending on `farm` waits for the user: a folder in
@@ -588,9 +633,9 @@ QString RestoreHeldBy(const QString& databasesFolder, const MarkedSwap& swap, ui
   RecordedFiles files(swap);
   const QString media = MediaInTheWay(swap, files, false);
   if (media.isEmpty()) return {};
-  return QStringLiteral("a restore of it is not finished: %1 is in the way, a folder the restore did not make; move it "
-                        "out of %2, and the next start of the program finishes the restore")
-      .arg(media, QFileInfo(media).absolutePath());
+  return QStringLiteral("a restore of it is not finished: %1 is in the way, %2 the restore did not make; move it out "
+                        "of %3, and the next start of the program finishes the restore")
+      .arg(media, EntryKind(media), QFileInfo(media).absolutePath());
 }
 
 }  // namespace
@@ -600,15 +645,20 @@ QString RestoreMarkerPath(const QString& farm) { return MarkerIn(DatabasesFolder
 QString ReplacedFilePath(const QString& path) { return AsidePath(path); }
 
 QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm) {
-  const MarkerFile file = ReadMarkerFile(MarkerIn(databasesFolder, farm));
+  MarkerScan scan(databasesFolder);
+  return UnfinishedRestoreOf(scan, farm);
+}
+
+QString UnfinishedRestoreOf(MarkerScan& scan, const QString& farm) {
+  if (scan.folder().isEmpty()) return {};
+  const MarkerFile& file = scan.Read(u'.' + farm.toLower() + kRestoreSuffix);
   MarkedSwap swap;
   // The scratch folders of restores lie in the Temp folder beside the databases folder.
-  const QString temp = QDir::cleanPath(databasesFolder + QStringLiteral("../Temp"));
-  if (!file.there || !JudgeSwap(file, temp, FarmDatabaseFiles(databasesFolder), &swap).flaw.isEmpty()) return {};
-  if (QString held = RestoreHeldBy(databasesFolder, swap, file.owner); !held.isEmpty()) return held;
-  return QStringLiteral("a restore of it by the user %1 is not finished (%2); the next start of the program by that "
-                        "user finishes it")
-      .arg(UserAccountName(file.owner), file.path);
+  const QString temp = QDir::cleanPath(scan.folder() + QStringLiteral("../Temp"));
+  if (!file.there || !JudgeSwap(file, temp, scan.Farms(), &swap).flaw.isEmpty()) return {};
+  if (file.ActedOnHere())
+    if (QString held = RestoreHeldBy(scan.folder(), swap, file.owner); !held.isEmpty()) return held;
+  return PendingWorkText(file, QStringLiteral("a restore of it"));
 }
 
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep) {
@@ -641,41 +691,42 @@ bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const Restore
   return false;
 }
 
-QStringList FinishInterruptedRestores(int* finished) {
+QStringList FinishInterruptedRestores(int* finished, MarkerScan* shared) {
   if (finished) *finished = 0;
-  QStringList left;
-  if (ApplicationFolderPath().isEmpty()) return left;
-  const FarmDatabaseFiles farms(DatabasesFolder());
+  MarkerScan own;
+  MarkerScan& scan = shared ? *shared : own;
+  if (scan.folder().isEmpty()) return {};
+  scan.FarmsMoved();
   const QString temp = TempFolder();
-  MarkersLeft others(DatabasesFolder(), QStringLiteral("restore"));
-  const QString databases = DatabasesFolder();
-  for (const QString& name : Markers()) {
-    const QString marker = databases + name;
-    const MarkerFile file = ReadMarkerFile(marker);
+  MarkersLeft left(scan.folder(), QStringLiteral("restore"));
+  for (const QString& name : scan.Names(kRestoreSuffix)) {
+    const MarkerFile& file = scan.Read(name);
     if (!file.there) continue;
     MarkedSwap swap;
-    if (!others.ToFinish(file, JudgeSwap(file, temp, farms, &swap), farms, &left)) continue;
+    if (!left.ToFinish(file, JudgeSwap(file, temp, scan.Farms(), &swap), scan.Farms())) continue;
+    const QString marker = file.path;
     int lock = -1;
-    if (TryLockFarm(DatabasesFolder(), swap.plan.farm, &lock) != FarmLockResult::Taken) continue;
-    QString said;
+    if (TryLockFarm(scan.folder(), swap.plan.farm, &lock) != FarmLockResult::Taken) continue;
+    SwapSaid said;
     if (SettleMarkedSwap(swap, marker, &said) && finished) ++*finished;
-    if (!said.isEmpty()) left << said;
+    if (!said.line.isEmpty()) left.Said(swap.plan.farm, said.line, said.summary);
+    if (!EntryThere(marker)) scan.Removed(name);
     ReleaseFarmLock(&lock);
   }
-  return left + others.Lines();
+  return left.Lines();
 }
 
-void RemoveAbandonedScratch() {
+void RemoveAbandonedScratch(MarkerScan* shared) {
   if (ApplicationFolderPath().isEmpty()) return;
-  // Scratch folders that a marker still needs stay until the swap is finished.
+  MarkerScan own;
+  MarkerScan& scan = shared ? *shared : own;
+  // No scratch folder that a marker names goes while the marker stands, whatever else
+  // holds it back from being finished.
   QSet<QString> needed;
   const QString temp = TempFolder();
-  const QString databases = DatabasesFolder();
-  for (const QString& name : Markers()) {
-    const MarkerFile file = ReadMarkerFile(databases + name);
-    MarkedSwap swap;
-    if (file.readable && ParseMarker(file.content, temp, &swap))
-      needed.insert(QFileInfo(swap.plan.scratchFolder).fileName());
+  for (const QString& name : scan.Names(kRestoreSuffix)) {
+    const MarkerFile& file = scan.Read(name);
+    if (file.readable) needed.insert(NamedScratchFolder(MarkerObjectOf(file.content)));
   }
   const QDir tempFolder(temp);
   for (const QString& name : tempFolder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class MarkerScan;
+
 // Points of a restore, in order, for callers that must stop there (tests kill the
 // process at each of them).
 enum class RestoreStep {
@@ -56,21 +58,28 @@ QString ReplacedFilePath(const QString& path);
 // told by what the marker recorded of them (entry, size, time and digest), so that a
 // swap is finished or dropped also once the folder was copied to new inode numbers. A
 // folder another program made in the way of the farm's media holds the swap, said by
-// its path, until the user moves it away; an empty one is removed.
-QStringList FinishInterruptedRestores(int* finished = nullptr);
+// its path, until the user moves it away; an empty one is removed. The marker names its
+// staged files by the paths they had when the restore began: they are taken by their
+// names in the Temp folder beside the marker, wherever the application folder lies now.
+// Many lines alike are summed up in one (MarkersLeft). `scan`: the markers as the start
+// finds them, when it shares them with the other finishers.
+QStringList FinishInterruptedRestores(int* finished = nullptr, MarkerScan* scan = nullptr);
 
 // Why the farm `farm` of `databasesFolder` (ending in '/') is not to be opened for
 // changes: a restore of it is pending, which only the user who began it can finish, at
-// that user's next start; the text names that user and the marker, or, for this user's
-// restore held by a folder in the way of the farm's media, that folder and what to do.
-// Empty when none is pending, or its marker holds nothing (FarmMarkers.h).
+// that user's next start; the text names that user and the marker (PendingWorkText), or,
+// for this user's restore held by an entry in the way of the farm's media, that entry
+// and what to do. Empty when none is pending, or its marker holds nothing (FarmMarkers.h).
 QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm);
+// The same with the markers as `scan` finds them.
+QString UnfinishedRestoreOf(MarkerScan& scan, const QString& farm);
 
 // Deletes what killed backups and restores left behind: their scratch folders below
-// "Temp" that no running job holds, and the abandoned scratch files (AbandonedScratch.h)
-// of restore markers and new farms in the databases folder and of archives in the
-// backups folder.
-void RemoveAbandonedScratch();
+// "Temp" that no running job holds and no restore marker names, and the abandoned
+// scratch files (AbandonedScratch.h) of restore markers and new farms in the databases
+// folder and of archives in the backups folder. `scan`: the markers as the start finds
+// them, when it shares them with the finishers.
+void RemoveAbandonedScratch(MarkerScan* scan = nullptr);
 
 // A scratch folder "<application folder>Temp/.<purpose>-XXXXXX" that its job holds for
 // as long as the object lives; RemoveAbandonedScratch leaves it alone meanwhile. The

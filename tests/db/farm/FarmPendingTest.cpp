@@ -45,10 +45,10 @@ TEST_F(FarmPendingTest, PendingWorkOnEitherNameHoldsOffEveryCommandOnTheFarm) {
     std::function<QString(const QString&)> content;
     const char* says;
   } kinds[] = {
-      {".restoring", {hill, dale}, restore, "a restore of it by the user "},
+      {".restoring", {hill, dale}, restore, "a restore of it is not finished"},
       {".deleting", {hill, dale},
        [](const QString& farm) { return QStringLiteral(R"({"farm": "%1", "database": "1:1"})").arg(farm); },
-       "a delete of it by the user "},
+       "a delete of it is not finished"},
       {".renaming", {dale},
        [](const QString& farm) { return QStringLiteral(R"({"from": "Vale", "to": "%1"})").arg(farm); },
        "the rename of Vale to Dale"},

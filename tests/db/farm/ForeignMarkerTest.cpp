@@ -171,10 +171,11 @@ TEST_F(ForeignMarkerTest, ARenameMarkerNamingAnotherUsersFarmIsNotActedOnByItsWr
 
 // The test user's rename of Hill to Dale was killed before the media folder moved; the
 // other user's rename of its farm Bee to Hill, and its new farm Hill, are refused: the
-// pending rename still needs that media folder. So they are whether the other user can
-// read the marker (as the program writes it) or not (as an earlier program wrote it under
-// a private umask), and by the private media folder alone. The owner's start then
-// finishes the rename.
+// pending rename still needs that media folder. Where the other user can read the marker
+// (as the program writes it) it names the marker; where it cannot (as an earlier program
+// wrote it under a private umask) the marker stands for its own name only, and the
+// private media folder refuses them, as it does alone. The owner's start then finishes
+// the rename.
 TEST_F(ForeignMarkerTest, ARenameToTheOldNameOfAnotherUsersPendingRenameIsRefused) {
   const QStringList rows = Rows(Database());
   const auto media = Files(app_ + QStringLiteral("Media/Hill"));
@@ -193,7 +194,7 @@ TEST_F(ForeignMarkerTest, ARenameToTheOldNameOfAnotherUsersPendingRenameIsRefuse
       PlantFile(marker, rename);
       ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), mode_t(mode)), 0);
     }
-    const QString named = mode >= 0 ? marker : app_ + QStringLiteral("Media/Hill");
+    const QString named = mode == 0644 ? marker : app_ + QStringLiteral("Media/Hill");
     const auto before = AllFiles();
     EXPECT_EQ(AsOther([&] {
                 QString reason;
