@@ -203,6 +203,10 @@ constexpr char kForeignContent[] = "another program's file";
 
 }  // namespace
 
+bool CopyFolderKeepingTimes(const QString& from, const QString& to) {
+  return CopyKeepingTimes(QDir::cleanPath(from), QDir::cleanPath(to));
+}
+
 bool CopyFolderIntoPlace(const QString& folder) {
   const QString copy = CopyBeside(folder);
   return !copy.isEmpty() && PutInPlace(copy, folder);

@@ -111,3 +111,6 @@ void ForEachKillPoint(const KillPoints& points);
 // and times, and the copy put in its place: every entry has a new inode number, as after
 // a move to another disk or a file-level backup brought back. False when it failed.
 bool CopyFolderIntoPlace(const QString& folder);
+// The folder `from` copied to the new path `to` in the same way, as the application
+// folder is when the farms move to another disk. False when it failed.
+bool CopyFolderKeepingTimes(const QString& from, const QString& to);

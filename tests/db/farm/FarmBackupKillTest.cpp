@@ -2,6 +2,7 @@
 // then the start-up clean-up: the farm is whole, either as it was or as restored, every
 // earlier backup is intact and no scratch file remains.
 #include "db/AppFolderFarm.h"
+#include "db/KilledRestore.h"
 
 #include "core/dates/Clock.h"
 #include "db/farm/FarmBackup.h"
@@ -21,22 +22,6 @@
 
 namespace {
 
-// Runs `work` in a child process; the child ends with it (or is killed before).
-pid_t RunInChild(const std::function<void()>& work) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    work();
-    ::_exit(0);
-  }
-  return pid;
-}
-
-bool EndedByKill(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return false;
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
 class FarmBackupKillTest : public AppFolderFarmTest {
  protected:
   void TearDown() override { SetClockForTests(std::nullopt); }
@@ -49,15 +34,8 @@ class FarmBackupKillTest : public AppFolderFarmTest {
     return path;
   }
   QString Database() const { return FarmDatabasePath(QStringLiteral("Hill")); }
-  // The restore of `farm` from `archive`, killed in a child process at `killAt`.
   static bool KillRestoreAt(RestoreStep killAt, const QString& archive, const QString& farm = QStringLiteral("Hill")) {
-    return EndedByKill(RunInChild([&] {
-      JobProgress progress;
-      QString error;
-      RestoreFarm(farm, archive, progress, &error, [killAt](RestoreStep step) {
-        if (step == killAt) ::raise(SIGKILL);
-      });
-    }));
+    return ::KillRestoreAt(killAt, archive, farm);
   }
   std::map<QString, QByteArray> Media() const {
     auto media = Files(app_ + QStringLiteral("Media/Hill"));
@@ -256,27 +234,112 @@ TEST_F(FarmBackupKillTest, ARestoreKilledAtAStepIsSettledOnceTheFolderWasCopied)
   }
 }
 
-// A restore killed once it set the farm's pictures aside, then another program makes a
-// folder Media/Hill. One holding a file holds the restore: the start and the open name
-// it and say what to do, and nothing is moved; once the user moved it away, the next
-// start finishes the restore. An empty one holds nothing, and goes.
-TEST_F(FarmBackupKillTest, AFolderInTheWayOfTheRestoredPicturesHoldsTheRestoreUntilMovedAway) {
+// A restore killed at a step, then the application folder copied to another path and the
+// setting pointed at the copy, as when the farms move to another disk; the first folder
+// stays as it was. The marker names the staged files by the paths they had: the start in
+// the new folder settles the restore from the new folder's Temp, removes no scratch
+// folder the marker names before, and touches nothing of the first folder. So it does
+// with a marker of the program before, which drops the restore, the farm whole as it
+// was, where it cannot tell the copied pictures from changed ones.
+TEST_F(FarmBackupKillTest, ARestoreKilledAtAStepIsFinishedOnceTheFolderMovedElsewhere) {
+  const QString archive = Backup(QStringLiteral("spring"));
+  const QStringList restoredRows = Rows(Database());
+  const auto restoredMedia = Media();
+  const QString first = app_;
+  const QString moved = TestHome() + QStringLiteral("/Farms on another disk/");
+  const auto useFolder = [&](const QString& folder) {
+    app_ = folder;
+    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, folder.toStdU16String().c_str());
+  };
+  for (const bool earlierMarker : {false, true}) {
+    for (const RestoreStep killAt : {RestoreStep::Staged, RestoreStep::Marked, RestoreStep::DatabaseSwapped,
+                                     RestoreStep::MediaSwapped, RestoreStep::SetAsideRemoved}) {
+      SCOPED_TRACE(QStringLiteral("killed at step %1%2")
+                       .arg(int(killAt))
+                       .arg(earlierMarker ? QStringLiteral(", the program before's marker") : QString())
+                       .toStdString());
+      useFolder(first);
+      ASSERT_TRUE(QFile::remove(Database()));
+      ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+      QDir(app_ + QStringLiteral("Media/Hill")).removeRecursively();
+      WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
+      const QStringList currentRows = Rows(Database());
+      const auto currentMedia = Media();
+      ASSERT_TRUE(KillRestoreAt(killAt, archive));
+      const QString marker = RestoreMarkerPath(QStringLiteral("Hill"));
+      if (earlierMarker && QFileInfo::exists(marker)) {
+        QFile file(marker);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+        for (const char* key : {"farmDatabaseContent", "restoredDatabaseContent", "farmMediaListing"})
+          object.remove(QLatin1String(key));
+        ASSERT_TRUE(file.resize(0));
+        file.write(QJsonDocument(object).toJson());
+      }
+      const auto firstFolder = Files(first);
+      QDir(moved).removeRecursively();
+      ASSERT_TRUE(CopyFolderKeepingTimes(first, moved));
+      useFolder(moved);
+
+      const bool dropped =
+          earlierMarker && (killAt == RestoreStep::Marked || killAt == RestoreStep::DatabaseSwapped);
+      const bool restored = killAt != RestoreStep::Staged && !dropped;
+      for (int start = 0; start < 2; ++start) {
+        const QString said = FinishInterruptedFarmWork().join(u'\n');
+        if (dropped && start == 0) {
+          EXPECT_TRUE(said.contains(QStringLiteral("kept as it was before the restore"))) << said.toStdString();
+        } else {
+          EXPECT_EQ(said.toStdString(), "") << "start " << start;
+        }
+      }
+      EXPECT_TRUE(Rows(Database()) == (restored ? restoredRows : currentRows));
+      EXPECT_TRUE(Media() == (restored ? restoredMedia : currentMedia));
+      ExpectOnlyTheFarmsFiles({QFileInfo(archive).fileName()});
+      EXPECT_EQ(Files(first), firstFolder);
+      // The first folder's own start finishes its copy of the work, for the next round.
+      useFolder(first);
+      (void)FinishInterruptedFarmWork();
+    }
+  }
+}
+
+// A restore killed once it set the farm's pictures aside, then another program puts
+// something at Media/Hill. A folder holding a file, a file or a link holds the restore:
+// the start and the open name it as what it is and say what to do, and nothing is
+// moved; once the user moved it away, the next start finishes the restore. An empty
+// folder holds nothing, and goes.
+TEST_F(FarmBackupKillTest, SomethingInTheWayOfTheRestoredPicturesHoldsTheRestoreUntilMovedAway) {
   const QString archive = Backup(QStringLiteral("spring"));
   const QStringList restoredRows = Rows(Database());
   const auto restoredMedia = Media();
   const QString media = app_ + QStringLiteral("Media/Hill");
   const QString movedAway = TestHome() + QStringLiteral("/moved away");
-  for (const bool holdsAFile : {true, false}) {
-    SCOPED_TRACE(holdsAFile ? "a folder holding a file" : "an empty folder");
+  const struct {
+    const char* what;
+    const char* named;  // how the messages name it; none: it holds nothing
+    std::function<void()> make;
+  } entries[] = {
+      {"a folder holding a file", "a folder",
+       [&] {
+         ASSERT_TRUE(QDir().mkpath(media));
+         WriteMedia(QStringLiteral("Hill/other.txt"), 100, 7);
+       }},
+      {"an empty folder", nullptr, [&] { ASSERT_TRUE(QDir().mkpath(media)); }},
+      {"a file", "a file", [&] { WriteMedia(QStringLiteral("Hill"), 100, 8); }},
+      {"a symbolic link", "a symbolic link",
+       [&] { ASSERT_TRUE(QFile::link(TestHome() + QStringLiteral("/elsewhere"), media)); }},
+  };
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.what);
     ASSERT_TRUE(QFile::remove(Database()));
     ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
     QDir(media).removeRecursively();
     WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
     ASSERT_TRUE(KillRestoreAt(RestoreStep::DatabaseSwapped, archive));
     ASSERT_TRUE(QDir().rename(media, ReplacedFilePath(media)));
-    ASSERT_TRUE(QDir().mkpath(media));
-    if (holdsAFile) {
-      WriteMedia(QStringLiteral("Hill/other.txt"), 100, 7);
+    ASSERT_NO_FATAL_FAILURE(entry.make());
+    if (entry.named) {
+      const QString inTheWay = media + QStringLiteral(" is in the way, %1 the restore did not make").arg(entry.named);
       const auto before = AllFiles();
       for (int start = 0; start < 2; ++start) {
         int finished = -1;
@@ -284,16 +347,15 @@ TEST_F(FarmBackupKillTest, AFolderInTheWayOfTheRestoredPicturesHoldsTheRestoreUn
         RemoveAbandonedScratch();
         EXPECT_EQ(finished, 0);
         ASSERT_EQ(said.size(), 1);
-        EXPECT_TRUE(said[0].contains(media + QStringLiteral(" is in the way")) &&
-                    said[0].contains(QStringLiteral("Move ") + media))
+        EXPECT_TRUE(said[0].contains(inTheWay) && said[0].contains(QStringLiteral("Move ") + media))
             << said[0].toStdString();
         EXPECT_EQ(AllFiles(), before);
       }
       const FarmObstacle open = FarmCommandObstacle(FarmCommand::Open, QStringLiteral("Hill"));
       EXPECT_EQ(open.kind, FarmObstacle::PendingRestore);
-      EXPECT_TRUE(open.reason.contains(media + QStringLiteral(" is in the way")) &&
-                  open.reason.contains(QStringLiteral("move it out")))
+      EXPECT_TRUE(open.reason.contains(inTheWay) && open.reason.contains(QStringLiteral("move it out")))
           << open.reason.toStdString();
+      QFile::remove(movedAway);
       QDir(movedAway).removeRecursively();
       ASSERT_TRUE(QDir().rename(media, movedAway));
     }
@@ -304,8 +366,8 @@ TEST_F(FarmBackupKillTest, AFolderInTheWayOfTheRestoredPicturesHoldsTheRestoreUn
     EXPECT_EQ(Rows(Database()), restoredRows);
     EXPECT_EQ(Media(), restoredMedia);
     ExpectOnlyTheFarmsFiles({QFileInfo(archive).fileName()});
-    if (holdsAFile) {
-      EXPECT_EQ(Files(movedAway).size(), 1u);
+    if (entry.named) {
+      EXPECT_TRUE(QFileInfo(movedAway).isSymLink() || QFileInfo::exists(movedAway)) << "what was in the way is kept";
     }
   }
 }
