@@ -51,7 +51,8 @@ MarkerStanding JudgeDelete(const MarkerFile& file, const FarmDatabaseFiles& farm
     else if (u'.' + marked->farm.toLower() + kDeleteSuffix != QFileInfo(file.path).fileName())
       formatFlaw = QStringLiteral("names the farm %1, which is not the farm of its name").arg(marked->farm);
   }
-  return JudgeMarker(file, {MarkerFarm(file.path, kDeleteSuffix)}, formatFlaw, farms, FarmChange::RenameOrDelete);
+  const QString named = file.readable && formatFlaw.isEmpty() ? marked->farm : MarkerFarm(file.path, kDeleteSuffix);
+  return JudgeMarker(file, {named}, formatFlaw, farms, FarmChange::RenameOrDelete);
 }
 
 // What goes once the database is gone: the engine's side files, then the media folder,
@@ -126,7 +127,8 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
     const MarkerFile& file = scan.Read(name);
     if (!file.there) continue;
     MarkedDelete marked;
-    if (!left.ToFinish(file, JudgeDelete(file, scan.Farms(), &marked), scan.Farms())) continue;
+    const MarkerStanding standing = JudgeDelete(file, scan.Farms(), &marked);
+    if (!left.ToFinish(file, standing, scan.Farms(), QStringLiteral("the delete of %1").arg(marked.farm))) continue;
     const QString marker = file.path;
     int lock = -1;
     int error = 0;

@@ -392,9 +392,9 @@ QString MarkerFarm(const QString& path, const QString& suffix) {
 QString PendingWorkText(const MarkerFile& file, const QString& work) {
   if (file.owner == ::geteuid() && !file.openTo.isEmpty())
     return QStringLiteral("%1 is not finished (%2), and users other than this user could have changed that file "
-                          "(%3), so the program does not act on it as it is. If nobody else changed it, make it "
-                          "writable by this user alone (chmod go-w), or move the application folder where no other "
-                          "user can reach it: the next start of the program then finishes the work")
+                          "(%3), so the program does not act on it as it is. Check that it records just that, then "
+                          "make it writable by this user alone (chmod go-w on it) or move the application folder "
+                          "where no other user can reach it: the next start of the program then finishes the work")
         .arg(work, file.path, file.openTo);
   return QStringLiteral("%1 is not finished (%2); the next start of the program by the user %3 finishes it")
       .arg(work, file.path, UserAccountName(file.owner));
@@ -412,7 +412,8 @@ bool MarkersLeft::Concerns(const MarkerFile& file, const QStringList& farms, con
   return false;
 }
 
-bool MarkersLeft::ToFinish(const MarkerFile& file, const MarkerStanding& standing, const FarmDatabaseFiles& files) {
+bool MarkersLeft::ToFinish(const MarkerFile& file, const MarkerStanding& standing, const FarmDatabaseFiles& files,
+                           const QString& work) {
   if (!standing.flaw.isEmpty()) {
     if (Concerns(file, standing.farms, files)) stray_.append({file.path, file.owner, standing.flaw});
     return false;
@@ -428,7 +429,7 @@ bool MarkersLeft::ToFinish(const MarkerFile& file, const MarkerStanding& standin
     return false;
   }
   if (!file.openTo.isEmpty()) {
-    open_.append({file.path, file.owner, file.openTo});
+    open_.append({file.path, file.owner, file.openTo, work, standing.farms});
     return false;
   }
   return true;
@@ -462,17 +463,23 @@ QStringList MarkersLeft::Lines() const {
                  .arg(work_, folder_, SystemErrorText(EACCES));
   }
   if (open_.size() <= kMarkersSaidOneByOne) {
-    for (const Left& left : open_)
-      lines << QStringLiteral("%1: the %2 this marker records is not finished, as users other than this user could "
-                              "have changed the marker (%3); its farm stays closed meanwhile. If nobody else changed "
-                              "it, make it writable by this user alone (chmod go-w), or move the application folder "
-                              "where no other user can reach it: the next start then finishes the %2.")
-                   .arg(left.path, work_, left.flaw);
+    for (const Left& left : open_) {
+      const QString farms = left.farms.size() == 1
+                                ? QStringLiteral("the farm ") + left.farms.constFirst()
+                                : QStringLiteral("the farms ") + left.farms.join(QStringLiteral(" and "));
+      lines << QStringLiteral("%1: %2 is not finished, as users other than this user could have changed this marker "
+                              "(%3): the program does not act on what it says, and keeps %4 closed meanwhile. Check "
+                              "that it records just that, then make it writable by this user alone (chmod go-w on it) "
+                              "or move the application folder where no other user can reach it: the next start then "
+                              "finishes the %5.")
+                   .arg(left.path, left.work, left.flaw, farms, work_);
+    }
   } else {
     lines << QStringLiteral("%1 markers of this user's unfinished %2s in %3 could have been changed by users other "
-                            "than this user, so those %2s are not finished and their farms stay closed meanwhile. If "
-                            "nobody else changed them, make them writable by this user alone (chmod go-w), or move the "
-                            "application folder where no other user can reach it: the next start then finishes them.")
+                            "than this user, so those %2s are not finished and their farms stay closed meanwhile. "
+                            "Check that each records just the %2 of the farm of its name, then make them writable by "
+                            "this user alone (chmod go-w on them) or move the application folder where no other user "
+                            "can reach it: the next start then finishes them.")
                  .arg(open_.size())
                  .arg(work_, folder_);
   }

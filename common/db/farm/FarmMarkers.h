@@ -162,8 +162,10 @@ class MarkersLeft {
   static bool Concerns(const MarkerFile& file, const QStringList& farms, const FarmDatabaseFiles& files);
   // Whether this user's start is to act on the marker `file` judged as `standing`: one
   // that holds nothing, another user's, one this user cannot read and one that others
-  // could have changed are kept here to be said.
-  bool ToFinish(const MarkerFile& file, const MarkerStanding& standing, const FarmDatabaseFiles& files);
+  // could have changed are kept here to be said. `work`: what the marker records, as a
+  // clause ("the rename of Hill to Dale").
+  bool ToFinish(const MarkerFile& file, const MarkerStanding& standing, const FarmDatabaseFiles& files,
+                const QString& work);
   // What the start did with, or left of, the work on `farm`: `line`. Where more than a few
   // farms share one `summary`, a line sums them up instead: `summary` with %1 their
   // number and %2 their names; then each of their lines goes to the program's log.
@@ -175,6 +177,8 @@ class MarkersLeft {
     QString path;
     uid_t owner;
     QString flaw;
+    QString work{};
+    QStringList farms{};
   };
   struct Outcome {
     QString summary;

@@ -338,7 +338,8 @@ QStringList FinishInterruptedRenames(MarkerScan* shared) {
     const MarkerFile& file = scan.Read(name);
     if (!file.there) continue;
     MarkedRename rename;
-    if (!left.ToFinish(file, JudgeRename(file, scan.Farms(), &rename), scan.Farms())) continue;
+    const MarkerStanding standing = JudgeRename(file, scan.Farms(), &rename);
+    if (!left.ToFinish(file, standing, scan.Farms(), Work(rename))) continue;
     int fromLock = -1;
     int toLock = -1;
     QString busy = TakeLock(rename.from, &fromLock);

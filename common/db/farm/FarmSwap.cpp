@@ -328,8 +328,9 @@ MarkerStanding JudgeSwap(const MarkerFile& file, const QString& temp, const Farm
     else
       formatFlaw = StagedFilesFlaw(swap->plan, temp, file.owner);
   }
-  return JudgeMarker(file, {MarkerFarm(file.path, QStringLiteral(".restoring"))}, formatFlaw, farms,
-                     FarmChange::Restore);
+  const QString named =
+      file.readable && formatFlaw.isEmpty() ? swap->plan.farm : MarkerFarm(file.path, QStringLiteral(".restoring"));
+  return JudgeMarker(file, {named}, formatFlaw, farms, FarmChange::Restore);
 }
 
 bool WriteMarker(const MarkedSwap& swap, QString* error) {
@@ -703,7 +704,8 @@ QStringList FinishInterruptedRestores(int* finished, MarkerScan* shared) {
     const MarkerFile& file = scan.Read(name);
     if (!file.there) continue;
     MarkedSwap swap;
-    if (!left.ToFinish(file, JudgeSwap(file, temp, scan.Farms(), &swap), scan.Farms())) continue;
+    const MarkerStanding standing = JudgeSwap(file, temp, scan.Farms(), &swap);
+    if (!left.ToFinish(file, standing, scan.Farms(), QStringLiteral("the restore of %1").arg(swap.plan.farm))) continue;
     const QString marker = file.path;
     int lock = -1;
     if (TryLockFarm(scan.folder(), swap.plan.farm, &lock) != FarmLockResult::Taken) continue;
