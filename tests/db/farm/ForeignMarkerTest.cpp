@@ -214,6 +214,44 @@ TEST_F(ForeignMarkerTest, ARenameToTheOldNameOfAnotherUsersPendingRenameIsRefuse
   EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
+// The other user's rename of its farm Glen to Dale was killed once the database moved,
+// under the private umask with which the program before wrote its markers unreadable to
+// others. To a third user the marker stands in the way of the farm of its own name only:
+// New farms of any other name are made. The rename's old name is refused all the same,
+// by the pictures the other user keeps under it.
+TEST_F(ForeignMarkerTest, AnUnreadableRenameMarkerHoldsTheNameOfItsFileOnly) {
+  const TestUser third{kOtherUser - 1, kOtherUser - 1, {}};
+  const QString marker = Marker(".dale.renaming");
+  const QString glen = app_ + QStringLiteral("Media/Glen");
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Dale"), 1));
+  ASSERT_EQ(::chown(QFile::encodeName(FarmDatabasePath(QStringLiteral("Dale"))).constData(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(AsOther([&] {
+              ::umask(077);
+              if (!QDir().mkpath(glen)) return 1;
+              QFile picture(glen + QStringLiteral("/1.jpg"));
+              QFile file(marker);
+              const QByteArray rename = R"({"from": "Glen", "to": "Dale", "backups": false})";
+              return picture.open(QIODevice::WriteOnly) && file.open(QIODevice::WriteOnly) &&
+                             file.write(rename) == rename.size()
+                         ? 0
+                         : 2;
+            }),
+            0);
+  ASSERT_EQ(QFileInfo(marker).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+  EXPECT_EQ(AsUser(third, [&] {
+              for (const QString& farm : {QStringLiteral("Brandnew"), QStringLiteral("Vale")}) {
+                if (const QString refusal = NewFarmObstacle(farm); !refusal.isEmpty()) return Said({refusal}, 1);
+                if (CreateFarmDatabase(farm).result != FarmCreateResult::Created) return 2;
+              }
+              if (const QString refusal = NewFarmObstacle(QStringLiteral("DALE")); !refusal.contains(marker))
+                return Said({refusal}, 3);
+              if (const QString refusal = NewFarmObstacle(QStringLiteral("Glen")); !refusal.contains(glen))
+                return Said({refusal}, 4);
+              return 0;
+            }),
+            0);
+}
+
 // Markers of the other user that its program could not have written for the test user's
 // farm Hill: an empty one, one not in the program's format, a restore of a farm it may
 // not change, a delete or a rename of a farm it does not own. None holds the farm: its
