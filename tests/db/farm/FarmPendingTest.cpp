@@ -5,6 +5,7 @@
 
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmDelete.h"
+#include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
 #include "support/StopAtFile.h"
@@ -130,6 +131,44 @@ TEST_F(FarmPendingTest, AKilledDeleteIsFinishedOrTheFarmKeptWholeAtTheNextStart)
     EXPECT_FALSE(QFileInfo::exists(DeleteMarkerPath(QStringLiteral("Hill"))));
     EXPECT_EQ(FinishInterruptedFarmWork(), QStringList());
   }
+}
+
+// Deletes of many farms killed before their databases went, and of two farms made anew
+// under their names since: the start keeps every farm whole and says so, the many in one
+// line with their number and the first of their names, the two in a line each.
+TEST_F(FarmPendingTest, ManyKilledDeletesAreSummedUpInOneLine) {
+  constexpr int kMany = 40;
+  const auto plantDelete = [&](const QString& farm, const QString& database) {
+    const QString marker = DeleteMarkerPath(farm);
+    PlantFile(marker, QStringLiteral(R"({"farm": "%1", "database": "%2"})").arg(farm, database).toUtf8());
+    ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), 0644), 0);
+  };
+  for (int i = 0; i < kMany; ++i) {
+    const QString farm = QStringLiteral("Farm%1").arg(i, 2, 10, QLatin1Char('0'));
+    ASSERT_TRUE(CreateFarm(farm, 1));
+    plantDelete(farm, MarkedFileIdentity(FarmDatabasePath(farm)));
+  }
+  for (const QString& farm : {QStringLiteral("Newer1"), QStringLiteral("Newer2")}) {
+    ASSERT_TRUE(CreateFarm(farm, 1));
+    plantDelete(farm, QStringLiteral("1:1 0 0.0"));
+  }
+  const auto before = AllFiles();
+
+  const QStringList said = FinishInterruptedFarmWork();
+  ASSERT_EQ(said.size(), 3) << said.join(u'\n').left(3000).toStdString();
+  EXPECT_TRUE(said[0].startsWith(QStringLiteral("%1 deletes were not finished").arg(kMany)) &&
+              said[0].contains(QStringLiteral("kept whole (Farm00, Farm01, ")) &&
+              said[0].contains(QStringLiteral("Farm09 and %1 more)").arg(kMany - 10)))
+      << said[0].toStdString();
+  EXPECT_LT(said[0].size(), 400);
+  for (int i = 1; i <= 2; ++i)
+    EXPECT_TRUE(said[i].startsWith(QStringLiteral("The delete of Newer%1 ").arg(i)) &&
+                said[i].contains(QStringLiteral("another farm's database")))
+        << said[i].toStdString();
+  auto kept = before;
+  std::erase_if(kept, [](const auto& file) { return file.first.endsWith(QStringLiteral(".deleting")); });
+  EXPECT_EQ(AllFiles(), kept);
+  EXPECT_EQ(FinishInterruptedFarmWork(), QStringList());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/files/UserAccounts.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmDelete.h"
+#include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmPending.h"
@@ -17,6 +18,9 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <map>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -337,6 +341,89 @@ TEST_F(ForeignMarkerTest, ManyMarkersAreSummedUpInAFewLines) {
       << said.join(u'\n').toStdString();
   EXPECT_TRUE(HasLineWith(said, DatabasesFolder(), QStringLiteral("5 files"))) << said.join(u'\n').toStdString();
   EXPECT_TRUE(HasLineWith(said, Other(), QString::number(kStale))) << said.join(u'\n').toStdString();
+}
+
+// How often each file of a folder is opened, as the kernel reports the opens.
+class FolderOpens {
+ public:
+  explicit FolderOpens(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN), 0);
+  }
+  ~FolderOpens() { ::close(fd_); }
+  FolderOpens(const FolderOpens&) = delete;
+  FolderOpens& operator=(const FolderOpens&) = delete;
+
+  // The opens since the last call, by file name.
+  std::map<QString, int> Take() {
+    std::map<QString, int> opens;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t size = ::read(fd_, buffer, sizeof buffer);
+      if (size <= 0) break;
+      for (ssize_t at = 0; at < size;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        EXPECT_FALSE(event->mask & IN_Q_OVERFLOW);
+        if (event->len > 0) ++opens[QFile::decodeName(event->name)];
+        at += ssize_t(sizeof(inotify_event) + event->len);
+      }
+    }
+    return opens;
+  }
+
+ private:
+  int fd_;
+};
+
+// A hundred markers of each kind of another user's: each command of this user, and its
+// start, opens each of them once at the most, while every one of them must know each
+// pending rename and opens each rename marker.
+TEST_F(ForeignMarkerTest, EachCommandReadsEachMarkerOnceAtTheMost) {
+  constexpr int kEach = 100;
+  ASSERT_EQ(AsOther([&] {
+              for (int i = 0; i < kEach; ++i) {
+                const QString farm = QStringLiteral("farm%1").arg(i);
+                const QString scratch = app_ + QStringLiteral("Temp/.restore-abc123");
+                for (const auto& [suffix, content] :
+                     {std::pair{QStringLiteral(".restoring"), RestoreMarker(farm, scratch)},
+                      std::pair{QStringLiteral(".renaming"),
+                                QStringLiteral(R"({"from": "old%1", "to": "%2", "backups": false})").arg(i).arg(farm).toUtf8()},
+                      std::pair{QStringLiteral(".deleting"),
+                                QStringLiteral(R"({"farm": "%1", "database": "1:1"})").arg(farm).toUtf8()}}) {
+                  QFile file(Marker(".") + farm + suffix);
+                  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return 1;
+                }
+              }
+              return 0;
+            }),
+            0);
+  JobProgress progress;
+  QString archive, error, reason;
+  ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Ok);
+  FolderOpens opens(DatabasesFolder());
+  const struct {
+    const char* command;
+    std::function<void()> run;
+  } commands[] = {
+      {"start", [] { (void)FinishInterruptedFarmWork(); }},
+      {"open", [] { (void)FarmCommandObstacle(FarmCommand::Open, QStringLiteral("Hill")); }},
+      {"new", [] { EXPECT_EQ(CreateFarmDatabase(QStringLiteral("Vale")).result, FarmCreateResult::Created); }},
+      {"rename", [&] { EXPECT_TRUE(RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), false, &reason)); }},
+      {"delete", [&] { EXPECT_EQ(DeleteAcrefieldFiles(QStringLiteral("Dale"), &reason), 1); }},
+      {"restore", [&] { EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), archive, progress, &error), ArchiveResult::Ok); }},
+      {"the reminders' check", [] { (void)PendingFarmWork(DatabasesFolder(), QStringLiteral("Hill")); }},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.command);
+    (void)opens.Take();
+    command.run();
+    int renames = 0;
+    for (const auto& [name, count] : opens.Take()) {
+      if (!name.startsWith(QStringLiteral(".farm"))) continue;
+      EXPECT_EQ(count, 1) << name.toStdString();
+      if (name.endsWith(QStringLiteral(".renaming"))) ++renames;
+    }
+    EXPECT_EQ(renames, kEach);
+  }
 }
 
 // A user's own farm that is read-only is still that user's to rename and delete.
