@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cerrno>
@@ -34,7 +35,7 @@ bool WriteDeleteMarker(const MarkedDelete& marked, QString* reason) {
   QJsonObject object;
   object[QStringLiteral("farm")] = marked.farm;
   object[QStringLiteral("database")] = marked.database;
-  return WriteMarkerFile(DeleteMarkerPath(marked.farm), MarkerText(object), reason);
+  return WriteMarkerFile(DeleteMarkerPath(marked.farm), QJsonDocument(object).toJson(), reason);
 }
 
 // A delete marker as this user finds it: what it names and whether it holds it

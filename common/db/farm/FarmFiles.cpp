@@ -52,6 +52,13 @@ FarmNameCheck CheckFarmName(const QString& name, bool checkExisting, QChar* badC
   if (badCharacter) *badCharacter = QChar();
   if (name.isEmpty()) return FarmNameCheck::Empty;
   if (name.size() > kFarmNameMaxLength) return FarmNameCheck::TooLong;
+  // Readers of text take a U+FEFF or U+FFFE at its start for a byte-order mark: they drop
+  // it, or read the rest with its bytes swapped, and the listings of files and the farm's
+  // markers would show another farm's name.
+  if (name.front().unicode() == 0xFEFF || name.front().unicode() == 0xFFFE) {
+    if (badCharacter) *badCharacter = name.front();
+    return FarmNameCheck::BadCharacter;
+  }
   for (qsizetype i = 0; i < name.size(); ++i) {
     const QChar c = name[i];
     // A surrogate without its other half cannot be written in a file's name: the file

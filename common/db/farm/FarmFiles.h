@@ -32,7 +32,7 @@ inline constexpr char16_t kFarmNameForbidden[] = u"\\/:*?\"<>|.~{},";
 
 // Checks a name that the caller has trimmed of blanks at both ends: not empty, at most
 // 35 characters, none of kFarmNameForbidden, a control character nor half of a surrogate
-// pair without the other. With
+// pair without the other, and not beginning with U+FEFF or U+FFFE. With
 // `checkExisting` a farm database of that name (without regard to case) counts as taken.
 // `badCharacter` receives the first refused character.
 FarmNameCheck CheckFarmName(const QString& name, bool checkExisting, QChar* badCharacter = nullptr);

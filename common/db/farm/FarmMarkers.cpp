@@ -282,12 +282,8 @@ bool WriteMarkerFile(const QString& path, const QByteArray& content, QString* re
   return false;
 }
 
-QByteArray MarkerText(const QJsonObject& object) {
-  // U+FEFF can stand only inside the strings of a JSON text, where its escape means it.
-  return QJsonDocument(object).toJson().replace("\xEF\xBB\xBF", "\\ufeff");
-}
-
 QJsonObject MarkerObjectOf(const QByteArray& content) {
+  // U+FEFF can stand only inside the strings of a JSON text, where its escape means it.
   return QJsonDocument::fromJson(QByteArray(content).replace("\xEF\xBB\xBF", "\\ufeff")).object();
 }
 

@@ -28,12 +28,10 @@
 // change (0644) whatever the umask; false with the reason, naming the path.
 bool WriteMarkerFile(const QString& path, const QByteArray& content, QString* reason);
 
-// The text of a marker, its JSON object written so that every name reads back exactly:
-// a U+FEFF is written as an escape, as a JSON reader takes one at the start of a text for
-// a byte-order mark and drops it (a farm name may begin with one).
-QByteArray MarkerText(const QJsonObject& object);
-// The object a marker's text holds (empty when it holds none), U+FEFF kept wherever it
-// stands: the program before wrote it unescaped.
+// The JSON object a marker's text holds (empty when it holds none), every name exactly as
+// written: a JSON reader drops a U+FEFF at the start of a string, and the program before
+// took farm names beginning with one. Read exactly, such a name is refused as a farm
+// name (CheckFarmName) instead of being taken for the farm of the name without it.
 QJsonObject MarkerObjectOf(const QByteArray& content);
 
 // Accounts of the computer other than this user and the administrator: every one, or

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cerrno>
@@ -46,7 +47,7 @@ bool WriteRenameMarker(const MarkedRename& rename, QString* reason) {
   object[QStringLiteral("to")] = rename.to;
   object[QStringLiteral("backups")] = rename.backups;
   object[QStringLiteral("database")] = rename.database;
-  return WriteMarkerFile(RenameMarkerPath(rename.to), MarkerText(object), reason);
+  return WriteMarkerFile(RenameMarkerPath(rename.to), QJsonDocument(object).toJson(), reason);
 }
 
 bool ParseRenameMarker(const QByteArray& content, MarkedRename* rename) {

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
@@ -334,7 +335,7 @@ MarkerStanding JudgeSwap(const MarkerFile& file, const QString& temp, const Farm
 }
 
 bool WriteMarker(const MarkedSwap& swap, QString* error) {
-  return WriteMarkerFile(RestoreMarkerPath(swap.plan.farm), MarkerText(MarkerObject(swap)), error);
+  return WriteMarkerFile(RestoreMarkerPath(swap.plan.farm), QJsonDocument(MarkerObject(swap)).toJson(), error);
 }
 
 // The farm file at `path` as the swap finds it: under its own name, or, when a swap

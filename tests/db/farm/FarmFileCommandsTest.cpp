@@ -1,21 +1,27 @@
 #include "db/AppFolderFarm.h"
+#include "db/KilledRestore.h"
 
 #include "core/files/FileNames.h"
 #include "core/files/UserAccounts.h"
+#include "db/farm/FarmBackup.h"
 #include "db/farm/FarmDelete.h"
+#include "db/farm/FarmMarkers.h"
+#include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
 #include "db/options/Options.h"
 
+#include "support/FolderEvents.h"
 #include "support/OtherUser.h"
 #include "support/ProcessLimits.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cerrno>
 #include <utility>
 #include <vector>
 
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,25 +173,14 @@ TEST_F(FarmFileCommandsTest, ARenameIsRefusedBeforeItsMarkerWhenANewNameIsTaken)
                             ? R"({"from": "Dale", "to": "Vale", "backups": false})"
                             : "in the way");
     const auto before = AllFiles();
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(databases).constData(), IN_CREATE | IN_MOVED_TO), 0);
+    FolderEvents made(databases, IN_CREATE | IN_MOVED_TO);
 
     QString reason;
     EXPECT_FALSE(RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), c.backups, &reason));
     EXPECT_TRUE(reason.contains(c.path)) << reason.toStdString();
     EXPECT_EQ(AllFiles(), before);
-    QStringList made;
-    alignas(inotify_event) char events[8192];
-    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
-      for (char* at = events; at < events + n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(at);
-        if (event->len > 0) made << QFile::decodeName(event->name);
-        at += sizeof(inotify_event) + event->len;
-      }
-    }
-    ::close(watch);
-    EXPECT_TRUE(made.filter(QStringLiteral(".renaming")).isEmpty()) << made.join(u' ').toStdString();
+    const QStringList names = made.Take();
+    EXPECT_TRUE(names.filter(QStringLiteral(".renaming")).isEmpty()) << names.join(u' ').toStdString();
     ASSERT_TRUE(QFile::remove(obstacle));
     QDir().rmdir(app_ + QStringLiteral("Media/Dale"));
   }
@@ -363,6 +358,99 @@ TEST(FileNamesTest, PatternsIgnoreCaseAndRenamesNeverReplace) {
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
   EXPECT_TRUE(RenameNoReplace(folder.filePath(QStringLiteral("a")), folder.filePath(QStringLiteral("A"))));
+}
+
+// Every kind of character a farm name may hold, first in the name where a reader of
+// text is most apt to drop it: the name is refused, or the farm's files and markers hold
+// it exactly. A restore, a rename (to another name and back) and a delete of the farm,
+// each left part way, are finished by the next start on that farm, and the farm Hill,
+// whose name the character's loss would leave, is never touched. A U+FEFF or U+FFFE
+// first, which readers of text take for a byte-order mark, and a half of a surrogate
+// pair, which a file's name cannot hold, are refused like a control character.
+TEST_F(FarmFileCommandsTest, EveryNameAFarmMayHaveIsHeldExactlyByItsMarkers) {
+  const auto name = [](std::initializer_list<char16_t> start, const QString& rest = QStringLiteral("Hill")) {
+    return QString(reinterpret_cast<const QChar*>(std::data(start)), qsizetype(start.size())) + rest;
+  };
+  const struct {
+    const char* what;
+    QString name;
+    bool valid;
+  } cases[] = {
+      {"format characters", name({0x200B, 0x202E, 0x00AD, 0x2060}), true},
+      {"U+FEFF and U+FFFE inside", name({u'H', u'i', 0xFEFF, 0xFFFE}, QStringLiteral("ll")), true},
+      {"space separators", name({0x00A0, 0x3000}), true},
+      {"line and paragraph separators", name({0x2028, 0x2029}), true},
+      {"controls outside the first 32", name({0x0085, 0x007F}), true},
+      {"a combining mark", name({0x0301}), true},
+      {"private use and noncharacters", name({0xE000, 0xFFFF, 0xFDD0}), true},
+      {"a character beyond the first plane", name({0xD83D, 0xDC11}), true},
+      {"a capital whose lower case is longer", name({0x0130}), true},
+      {"U+FEFF first", name({0xFEFF}), false},
+      {"U+FFFE first", name({0xFFFE}), false},
+      {"a high surrogate alone", name({0xD83D}), false},
+      {"a low surrogate alone", name({0xDC11}), false},
+      {"a surrogate pair reversed", name({0xDC11, 0xD83D}), false},
+      {"a high surrogate last", name({}, QStringLiteral("Hill") + QChar(0xD83D)), false},
+      {"NUL", name({0x0000}), false},
+      {"a control of the first 32", name({0x001F}), false},
+  };
+  const QString hill = FarmDatabasePath(QStringLiteral("Hill"));
+  const QStringList hillRows = Rows(hill);
+  const auto hillMedia = Files(app_ + QStringLiteral("Media/Hill"));
+  const auto hillUntouched = [&] { return Rows(hill) == hillRows && Files(app_ + QStringLiteral("Media/Hill")) == hillMedia; };
+  const auto nothingSaid = [](const QStringList& said) { return said.join(u'\n').toStdString(); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QChar bad;
+    if (!c.valid) {
+      EXPECT_EQ(CheckFarmName(c.name, false, &bad), FarmNameCheck::BadCharacter);
+      EXPECT_TRUE(c.name.contains(bad));
+      EXPECT_EQ(CreateFarmDatabase(c.name).result, FarmCreateResult::Failed);
+      QString reason;
+      EXPECT_FALSE(RenameFarmFiles(QStringLiteral("Hill"), c.name, false, &reason));
+      EXPECT_TRUE(hillUntouched());
+      continue;
+    }
+    ASSERT_EQ(CheckFarmName(c.name, false, &bad), FarmNameCheck::Valid);
+    ASSERT_TRUE(CreateFarm(c.name, 1));
+    EXPECT_TRUE(ListFarmNames().contains(c.name));
+    WriteMedia(c.name + QStringLiteral("/1.jpg"), 100, 5);
+    const QString database = FarmDatabasePath(c.name);
+    const QString media = FarmMediaFolder(c.name);
+
+    // A restore killed once its marker was written.
+    JobProgress progress;
+    QString archive, error;
+    ASSERT_EQ(BackupFarm(c.name, QString(), progress, &archive, &error), ArchiveResult::Ok) << error.toStdString();
+    ASSERT_TRUE(KillRestoreAt(RestoreStep::Marked, archive, c.name));
+    ASSERT_TRUE(QFileInfo::exists(RestoreMarkerPath(c.name)));
+    EXPECT_EQ(nothingSaid(FinishInterruptedFarmWork()), "");
+    EXPECT_FALSE(QFileInfo::exists(RestoreMarkerPath(c.name)));
+    EXPECT_TRUE(QFileInfo::exists(database) && QFileInfo::exists(media + QStringLiteral("/1.jpg")));
+
+    // A rename with the backups, whose marker stays until the backups are renamed too,
+    // to another name and back.
+    for (const auto& [from, to] : {std::pair{c.name, QStringLiteral("Zed")}, std::pair{QStringLiteral("Zed"), c.name}}) {
+      QString reason;
+      ASSERT_TRUE(RenameFarmFiles(from, to, true, &reason)) << reason.toStdString();
+      EXPECT_TRUE(PendingRenameOf(from).contains(RenameMarkerPath(to))) << PendingRenameOf(from).toStdString();
+      EXPECT_EQ(nothingSaid(FinishInterruptedFarmWork()), "");
+      EXPECT_EQ(PendingRenameOf(from), QString());
+      EXPECT_TRUE(QFileInfo::exists(FarmDatabasePath(to)) && QFileInfo::exists(FarmMediaFolder(to) + QStringLiteral("/1.jpg")));
+      EXPECT_EQ(QDir(Backups()).entryList({to + QStringLiteral("_*.bdb")}, QDir::Files), QStringList{QFileInfo(archive).fileName().replace(0, c.name.size(), to)});
+    }
+
+    // A delete killed once its database was gone, its marker as the program before
+    // wrote it.
+    const QString marker = DeleteMarkerPath(c.name);
+    WriteFile(marker, QJsonDocument(QJsonObject{{"farm", c.name}, {"database", MarkedFileIdentity(database)}}).toJson());
+    ASSERT_TRUE(QFile::remove(database));
+    EXPECT_EQ(nothingSaid(FinishInterruptedFarmWork()), "");
+    EXPECT_FALSE(EntryThere(marker) || EntryThere(media));
+    EXPECT_EQ(NewFarmObstacle(c.name), QString());
+    EXPECT_TRUE(hillUntouched());
+    ASSERT_TRUE(QFile::remove(archive));
+  }
 }
 
 TEST_F(FarmFileCommandsTest, AFolderSettingWithoutItsFinalSlashKeepsTheFilesInside) {

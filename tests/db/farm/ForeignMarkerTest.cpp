@@ -12,6 +12,7 @@
 #include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
+#include "support/FolderEvents.h"
 #include "support/OtherUser.h"
 
 #include <QDirIterator>
@@ -20,7 +21,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -343,37 +343,6 @@ TEST_F(ForeignMarkerTest, ManyMarkersAreSummedUpInAFewLines) {
   EXPECT_TRUE(HasLineWith(said, Other(), QString::number(kStale))) << said.join(u'\n').toStdString();
 }
 
-// How often each file of a folder is opened, as the kernel reports the opens.
-class FolderOpens {
- public:
-  explicit FolderOpens(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    EXPECT_GE(::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN), 0);
-  }
-  ~FolderOpens() { ::close(fd_); }
-  FolderOpens(const FolderOpens&) = delete;
-  FolderOpens& operator=(const FolderOpens&) = delete;
-
-  // The opens since the last call, by file name.
-  std::map<QString, int> Take() {
-    std::map<QString, int> opens;
-    alignas(inotify_event) char buffer[64 * 1024];
-    for (;;) {
-      const ssize_t size = ::read(fd_, buffer, sizeof buffer);
-      if (size <= 0) break;
-      for (ssize_t at = 0; at < size;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        EXPECT_FALSE(event->mask & IN_Q_OVERFLOW);
-        if (event->len > 0) ++opens[QFile::decodeName(event->name)];
-        at += ssize_t(sizeof(inotify_event) + event->len);
-      }
-    }
-    return opens;
-  }
-
- private:
-  int fd_;
-};
-
 // A hundred markers of each kind of another user's: each command of this user, and its
 // start, opens each of them once at the most, while every one of them must know each
 // pending rename and opens each rename marker.
@@ -399,7 +368,7 @@ TEST_F(ForeignMarkerTest, EachCommandReadsEachMarkerOnceAtTheMost) {
   JobProgress progress;
   QString archive, error, reason;
   ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Ok);
-  FolderOpens opens(DatabasesFolder());
+  FolderEvents opens(DatabasesFolder(), IN_OPEN);
   const struct {
     const char* command;
     std::function<void()> run;
@@ -416,9 +385,11 @@ TEST_F(ForeignMarkerTest, EachCommandReadsEachMarkerOnceAtTheMost) {
     SCOPED_TRACE(command.command);
     (void)opens.Take();
     command.run();
+    std::map<QString, int> counts;
+    for (const QString& name : opens.Take())
+      if (name.startsWith(QStringLiteral(".farm"))) ++counts[name];
     int renames = 0;
-    for (const auto& [name, count] : opens.Take()) {
-      if (!name.startsWith(QStringLiteral(".farm"))) continue;
+    for (const auto& [name, count] : counts) {
       EXPECT_EQ(count, 1) << name.toStdString();
       if (name.endsWith(QStringLiteral(".renaming"))) ++renames;
     }
