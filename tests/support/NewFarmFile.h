@@ -6,6 +6,7 @@
 #include "db/schema/Schema.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,8 +24,9 @@ inline QString NewFarmFile() {
   return made;
 }
 
-// Copies the new farm file to `path`, writable by its owner.
+// Copies the new farm file to `path`, writable by its owner; where the file system keeps
+// no modes, as it shows the copy.
 inline bool CopyNewFarmFile(const QString& path) {
   return !NewFarmFile().isEmpty() && QFile::copy(NewFarmFile(), path) &&
-         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+         (QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner) || QFileInfo(path).isWritable());
 }

@@ -21,6 +21,7 @@ namespace {
 
 constexpr char kFolderVariable[] = "ACRE_REFUSED_MODES_FOLDER";
 constexpr char kMadeVariable[] = "ACRE_REFUSED_MODES_MADE";
+constexpr char kIgnoredVariable[] = "ACRE_REFUSED_MODES_IGNORED";
 
 }  // namespace
 
@@ -81,6 +82,7 @@ void RunCaseWithModesRefused(const QString& folder) {
   QProcessEnvironment environment = EnvironmentPreloading(QStringLiteral("libAcreRefusedModes.so"));
   environment.insert(QString::fromLatin1(kFolderVariable), QFileInfo(folder).canonicalFilePath());
   environment.remove(QString::fromLatin1(kMadeVariable));
+  environment.remove(QString::fromLatin1(kIgnoredVariable));
   RunCaseInCopy(environment);
 }
 
@@ -89,3 +91,7 @@ ScopedModeOfNewFiles::ScopedModeOfNewFiles(mode_t mode) {
 }
 
 ScopedModeOfNewFiles::~ScopedModeOfNewFiles() { ::unsetenv(kMadeVariable); }
+
+ScopedModeChangesIgnored::ScopedModeChangesIgnored() { ::setenv(kIgnoredVariable, "1", 1); }
+
+ScopedModeChangesIgnored::~ScopedModeChangesIgnored() { ::unsetenv(kIgnoredVariable); }

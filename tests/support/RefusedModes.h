@@ -48,3 +48,13 @@ class ScopedModeOfNewFiles {
   ScopedModeOfNewFiles(const ScopedModeOfNewFiles&) = delete;
   ScopedModeOfNewFiles& operator=(const ScopedModeOfNewFiles&) = delete;
 };
+
+// In the copy, for the scope: the changes of mode under the folder succeed and change
+// nothing, as some shares answer them, instead of being refused.
+class ScopedModeChangesIgnored {
+ public:
+  ScopedModeChangesIgnored();
+  ~ScopedModeChangesIgnored();
+  ScopedModeChangesIgnored(const ScopedModeChangesIgnored&) = delete;
+  ScopedModeChangesIgnored& operator=(const ScopedModeChangesIgnored&) = delete;
+};

@@ -1,7 +1,10 @@
 // Loaded first into a test program (LD_PRELOAD): the folder that ACRE_REFUSED_MODES_FOLDER
 // names (an absolute path without links) behaves as a file system that does not change
 // modes, as a network share mounted by the desktop. chmod, fchmod and fchmodat answer
-// EOPNOTSUPP for it and everything under it. While ACRE_REFUSED_MODES_MADE holds an
+// EOPNOTSUPP for it and everything under it, and so does an open of an unnamed file there
+// (O_TMPFILE), which such file systems do not make. While ACRE_REFUSED_MODES_IGNORED is
+// set, the changes of mode there succeed instead and change nothing, as some shares
+// answer them. While ACRE_REFUSED_MODES_MADE holds an
 // octal mode, every file made there gets that mode (less the umask) whatever was asked,
 // as a share that shows all its files alike. Both are read at each call, so a test may
 // change them as it goes. Everywhere else the calls go on to the system's own.
@@ -61,6 +64,15 @@ int Refused() {
   return -1;
 }
 
+// What a change of mode in the folder answers.
+int ModeChanged() {
+  const char* ignored = std::getenv("ACRE_REFUSED_MODES_IGNORED");
+  return ignored && ignored[0] ? 0 : Refused();
+}
+
+// Whether `flags` ask for an unnamed file.
+bool Unnamed(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
+
 // The mode a file made at `path` gets: the share's own, or what was asked.
 mode_t MadeMode(int dir, const char* path, int flags, mode_t asked) {
   const char* made = std::getenv("ACRE_REFUSED_MODES_MADE");
@@ -78,19 +90,19 @@ mode_t ModeArgument(int flags, va_list arguments) {
 extern "C" {
 
 int chmod(const char* path, mode_t mode) {
-  if (InFolder(AT_FDCWD, path)) return Refused();
+  if (InFolder(AT_FDCWD, path)) return ModeChanged();
   static const auto next = Next<int (*)(const char*, mode_t)>("chmod");
   return next(path, mode);
 }
 
 int fchmod(int fd, mode_t mode) {
-  if (InFolder(fd, "")) return Refused();
+  if (InFolder(fd, "")) return ModeChanged();
   static const auto next = Next<int (*)(int, mode_t)>("fchmod");
   return next(fd, mode);
 }
 
 int fchmodat(int dir, const char* path, mode_t mode, int flags) {
-  if (InFolder(dir, path)) return Refused();
+  if (InFolder(dir, path)) return ModeChanged();
   static const auto next = Next<int (*)(int, const char*, mode_t, int)>("fchmodat");
   return next(dir, path, mode, flags);
 }
@@ -100,6 +112,7 @@ int open(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
+  if (Unnamed(flags) && InFolder(AT_FDCWD, path)) return Refused();
   static const auto next = Next<int (*)(const char*, int, ...)>("open");
   return next(path, flags, MadeMode(AT_FDCWD, path, flags, mode));
 }
@@ -109,6 +122,7 @@ int open64(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
+  if (Unnamed(flags) && InFolder(AT_FDCWD, path)) return Refused();
   static const auto next = Next<int (*)(const char*, int, ...)>("open64");
   return next(path, flags, MadeMode(AT_FDCWD, path, flags, mode));
 }
@@ -118,6 +132,7 @@ int openat(int dir, const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
+  if (Unnamed(flags) && InFolder(dir, path)) return Refused();
   static const auto next = Next<int (*)(int, const char*, int, ...)>("openat");
   return next(dir, path, flags, MadeMode(dir, path, flags, mode));
 }
@@ -127,6 +142,7 @@ int openat64(int dir, const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
+  if (Unnamed(flags) && InFolder(dir, path)) return Refused();
   static const auto next = Next<int (*)(int, const char*, int, ...)>("openat64");
   return next(dir, path, flags, MadeMode(dir, path, flags, mode));
 }

@@ -42,7 +42,8 @@ constexpr char16_t kFarmBackupModule[] = u"ACFMFile";
 // stays so, and a farm kept to its owner stays the owner's. Where the system lets only
 // the owner give a file away, the restore goes ahead only when the owner keeps using
 // the farm through its group; else it is refused before anything is touched. A farm
-// restored anew keeps what it was given.
+// restored anew keeps what it was given, and so does one on a file system that keeps no
+// modes, where every file shows as that file system shows them all.
 bool KeepFarmFileAccess(const QString& current, const QString& restored, QString* why) {
   struct stat info {};
   struct stat made {};
@@ -70,7 +71,7 @@ bool KeepFarmFileAccess(const QString& current, const QString& restored, QString
                          .arg(UserAccountName(info.st_uid), SystemErrorText(ownerError));
     return false;
   }
-  if (::chmod(restoredName.constData(), mode) == 0) return true;
+  if (::chmod(restoredName.constData(), mode) == 0 || IsModeChangeRefused(errno)) return true;
   *why = restored + QStringLiteral(": ") + qt_error_string(errno);
   return false;
 }

@@ -13,9 +13,14 @@
 #include "db/farm/FarmRename.h"
 #include "db/farm/FarmSwap.h"
 #include "support/KillEveryCall.h"
+#include "support/RefusedModes.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,6 +94,45 @@ class FarmKillEveryCallTest : public AppFolderFarmTest {
  protected:
   // Each run makes its own application folder.
   void SetUp() override { app_ = TestHome() + QStringLiteral("/Acrefield Manager/"); }
+  void TearDown() override {
+    if (umask_) ::umask(*umask_);
+  }
+
+  // The case runs in the copy that counts calls, on a file system that keeps no modes:
+  // every file the test or the program makes there shows as writable by every user, as
+  // on a share mounted so or a FAT disk, and the folder lies where no other user can
+  // reach it. False in the test program and in the copy without modes, which run the
+  // case again.
+  bool InCopyWithoutModes() {
+    const QString share = RefusedModesFolder();
+    if (share.isEmpty()) {
+      RunCaseWithModesRefused(TestHome() + QStringLiteral("/share"));
+      return false;
+    }
+    if (!InCopyCountingCalls()) return false;
+    app_ = share + QStringLiteral("/Acrefield Manager/");
+    umask_ = ::umask(0);
+    shownMode_.emplace(0777);
+    return true;
+  }
+
+  // Runs `kill` with the changes of mode refused, then with them answered as done while
+  // nothing changes, as the file systems without modes answer them.
+  static void ForEachKindOfShare(const std::function<void()>& kill) {
+    for (const bool ignored : {false, true}) {
+      SCOPED_TRACE(ignored ? "changes of mode answered as done" : "changes of mode refused");
+      std::optional<ScopedModeChangesIgnored> answered;
+      if (ignored) answered.emplace();
+      kill();
+    }
+  }
+
+  // The farm Hill's database as the file system shows it: writable by all.
+  static void ExpectShownWritableByAll() {
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(FarmDatabasePath(QStringLiteral("Hill"))).constData(), &info), 0);
+    ASSERT_EQ(info.st_mode & 0777, 0777u);
+  }
 
   void FreshFolder() {
     for (const char* folder : {"Databases", "Media", "Backups", "Temp"}) QDir().mkpath(app_ + folder);
@@ -163,6 +207,18 @@ class FarmKillEveryCallTest : public AppFolderFarmTest {
       renamed[moved] = content;
     }
     return renamed;
+  }
+
+  std::optional<mode_t> umask_;
+  std::optional<ScopedModeOfNewFiles> shownMode_;
+
+  // Check, and the writer that was not killed did what was asked.
+  void CheckDoneUnlessKilled(const KillRun& run, const FarmFiles& asItWas, const FarmFiles& asAsked) {
+    QStringList faults;
+    if (!run.killed)
+      if (const QString missed = FarmFilesDifference(asAsked, FarmFilesOf(app_)); !missed.isEmpty())
+        faults << QStringLiteral("not done: ") + missed;
+    Check(run, {asItWas}, {asAsked}, faults);
   }
 
   void Check(const KillRun& run, const std::vector<FarmFiles>& asItWas, const std::vector<FarmFiles>& asAsked,
@@ -387,6 +443,73 @@ TEST_F(FarmKillEveryCallTest, ABackupEndsWithItsArchiveWholeOrAbsent) {
              }
              Check(run, {before}, asAsked, faults);
            }});
+}
+
+// On a file system that keeps no modes, where the program's markers show as writable by
+// all like every file, in a folder no other user reaches, whether it refuses changes of
+// mode or answers them as done: a restore, a rename with its backups and a delete killed
+// at every call are finished or undone by the next start, and done when not killed, as
+// anywhere else. Each a test of its own.
+TEST_F(FarmKillEveryCallTest, WithoutModesARestoreEndsAsTheFarmWasOrAsTheBackup) {
+  if (!InCopyWithoutModes()) return;
+  QString archive;
+  FarmFiles asItWas, asAsked;
+  ForEachKindOfShare([&] {
+    ForEachKillPoint({.setUp =
+                          [&] {
+                            RestoreFixture(true, &archive, &asItWas, &asAsked);
+                            ExpectShownWritableByAll();
+                          },
+                      .writer = [&] { Restore(archive); },
+                      .start = FinishInterruptedFarmWorkLater,
+                      .folder = app_,
+                      .check = [&](const KillRun& run) { CheckDoneUnlessKilled(run, asItWas, asAsked); }});
+  });
+}
+
+TEST_F(FarmKillEveryCallTest, WithoutModesARenameEndsWhollyUnderOneName) {
+  if (!InCopyWithoutModes()) return;
+  FarmFiles before;
+  ForEachKindOfShare([&] {
+    ForEachKillPoint({.setUp =
+                          [&] {
+                            before = FarmWithBackups();
+                            ExpectShownWritableByAll();
+                          },
+                      .writer = [] { RenameAsTheCommandDoes(QStringLiteral("Hill"), QStringLiteral("Dale"), true); },
+                      .start = FinishInterruptedFarmWorkLater,
+                      .folder = app_,
+                      .check =
+                          [&](const KillRun& run) {
+                            CheckDoneUnlessKilled(run, before,
+                                                  Renamed(before, QStringLiteral("Hill"), QStringLiteral("Dale"), true));
+                          }});
+  });
+}
+
+TEST_F(FarmKillEveryCallTest, WithoutModesADeleteEndsWithTheFarmWholeOrGone) {
+  if (!InCopyWithoutModes()) return;
+  FarmFiles before, deleted;
+  ForEachKindOfShare([&] {
+    ForEachKillPoint({.setUp =
+                          [&] {
+                            before = FarmWithBackups();
+                            ExpectShownWritableByAll();
+                            deleted = before;
+                            std::erase_if(deleted, [](const auto& file) {
+                              return file.first == QStringLiteral("Databases/Hill.db") ||
+                                     file.first.startsWith(QStringLiteral("Media/Hill/"));
+                            });
+                          },
+                      .writer =
+                          [] {
+                            HeldFarm held(QStringLiteral("Hill"));
+                            (void)DeleteAcrefieldFiles(QStringLiteral("Hill"));
+                          },
+                      .start = FinishInterruptedFarmWorkLater,
+                      .folder = app_,
+                      .check = [&](const KillRun& run) { CheckDoneUnlessKilled(run, before, deleted); }});
+  });
 }
 
 // A new farm is made whole under its name, or not at all. Its schema takes over a
