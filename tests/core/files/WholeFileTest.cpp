@@ -210,8 +210,10 @@ TEST(WholeFile, AfterAFailedWriteTheDeviceRefusesMore) {
 
 // On a file system that does not change modes (a network share) every file is written
 // all the same, with the mode it was made with: a file written over is made with the
-// mode it replaces, as far as the umask lets. Only a private file that the share would
-// show to others is refused, with the reason, and nothing of it is left.
+// mode it replaces, as far as the umask lets, and one only its writer is to change shows
+// as the share shows it (its readers judge who else could change it). Only a private
+// file that the share would show to others is refused, with the reason, and nothing of
+// it is left.
 TEST(WholeFile, WhereModesCannotBeChangedAFileKeepsTheModeItWasMadeWith) {
   const QString share = RefusedModesFolder();
   if (share.isEmpty()) return RunCaseWithModesRefused(Folder() + QStringLiteral("share"));
@@ -235,6 +237,8 @@ TEST(WholeFile, WhereModesCannotBeChangedAFileKeepsTheModeItWasMadeWith) {
       {"private over 0644, umask 022", FileAccess::Private, 022, 0644, kNone, 0600},
       {"private, the share shows 0640", FileAccess::Private, 022, kNone, 0640, kNone},
       {"private over 0600, the share shows 0644", FileAccess::Private, 022, 0600, 0644, kNone},
+      {"owner-writable, umask 022", FileAccess::OwnerWritable, 022, kNone, kNone, 0644},
+      {"owner-writable, the share shows 0777", FileAccess::OwnerWritable, 0, kNone, 0777, 0777},
   };
   const QString path = share + QStringLiteral("/file.txt");
   const auto scratchFiles = [&share] {
