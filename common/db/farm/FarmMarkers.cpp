@@ -312,10 +312,9 @@ QStringList MarkerScan::Names(const QString& suffix) {
 const MarkerFile& MarkerScan::Read(const QString& name) {
   auto it = read_.find(name);
   if (it == read_.end()) {
-    std::map<gid_t, std::vector<uid_t>> groups;
-    const GroupMembers members = [&groups](gid_t group) -> const std::vector<uid_t>& {
-      auto found = groups.find(group);
-      if (found == groups.end()) found = groups.emplace(group, GroupAccounts(group)).first;
+    const GroupMembers members = [this](gid_t group) -> const std::vector<uid_t>& {
+      auto found = groups_.find(group);
+      if (found == groups_.end()) found = groups_.emplace(group, GroupAccounts(group)).first;
       return found->second;
     };
     const auto reachers = [&]() -> const OtherAccounts& {

@@ -17,9 +17,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -114,6 +116,7 @@ class MarkerScan {
   std::unordered_map<QString, MarkerFile> read_;
   std::optional<FarmDatabaseFiles> farms_;
   std::optional<OtherAccounts> reachers_;
+  std::map<gid_t, std::vector<uid_t>> groups_;  // the accounts of each group asked about
 };
 
 // Who may change a farm: a rename and a delete only its database's owner; a restore

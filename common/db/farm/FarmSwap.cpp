@@ -658,9 +658,9 @@ QString UnfinishedRestoreOf(MarkerScan& scan, const QString& farm) {
   // The scratch folders of restores lie in the Temp folder beside the databases folder.
   const QString temp = QDir::cleanPath(scan.folder() + QStringLiteral("../Temp"));
   if (!file.there || !JudgeSwap(file, temp, scan.Farms(), &swap).flaw.isEmpty()) return {};
-  if (file.ActedOnHere())
-    if (QString held = RestoreHeldBy(scan.folder(), swap, file.owner); !held.isEmpty()) return held;
-  return PendingWorkText(file, QStringLiteral("a restore of it"));
+  // Only a restore this user's start would finish waits for what is in its way.
+  const QString held = file.ActedOnHere() ? RestoreHeldBy(scan.folder(), swap, file.owner) : QString();
+  return held.isEmpty() ? PendingWorkText(file, QStringLiteral("a restore of it")) : held;
 }
 
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep) {

@@ -6,6 +6,7 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/settings/WindowPlacement.h"
 #include "db/farm/FarmLock.h"
+#include "db/farm/FarmMarkers.h"
 #include "main/PendingEntries.h"
 #include "support/DialogDriving.h"
 #include "support/ScopedEnv.h"
@@ -568,6 +569,38 @@ TEST_F(MainProgramTest, PendingDetailChangesLockTheOtherListsAndShowSaveAndCance
   ASSERT_EQ(script.boxes().size(), 1u);
   EXPECT_EQ(script.boxes()[0].text,
             QStringLiteral("Do you wish to run the wizard to help create initial data for this Acrefield?"));
+}
+
+// Deletes of many farms killed before their databases went: the start keeps the farms,
+// says so in one short paragraph rather than one for each farm, and opens the last farm.
+TEST_F(MainProgramTest, TheStartSaysWhatItSettledOnManyFarmsInOneParagraph) {
+  constexpr int kFarms = 40;
+  for (int i = 0; i < kFarms; ++i) {
+    const QString farm = QStringLiteral("Farm%1").arg(i, 2, 10, QLatin1Char('0'));
+    CreateFarm(farm);
+    const QString marker = DatabasesFolder() + u'.' + farm.toLower() + QStringLiteral(".deleting");
+    QFile file(marker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"({"farm": "%1", "database": "%2"})")
+                   .arg(farm, MarkedFileIdentity(FarmDatabasePath(farm)))
+                   .toUtf8());
+  }
+  SetLastOpen(QStringLiteral("Farm07"));
+  UiScript script;
+  script.planAnswer(IDOK);
+  PlanMainWindow(script, [&](MainDlg& main) {
+    EXPECT_EQ(main.farmCombo()->count(), kFarms);
+    EXPECT_EQ(main.farmCombo()->currentText(), QStringLiteral("Farm07"));
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  const QString said = script.boxes()[0].text;
+  EXPECT_TRUE(said.startsWith(QStringLiteral("%1 deletes were not finished").arg(kFarms)) && !said.contains(u'\n') &&
+              said.size() < 400)
+      << said.toStdString();
+  EXPECT_EQ(QDir(DatabasesFolder()).entryList({QStringLiteral(".*.deleting")}, QDir::Files | QDir::Hidden),
+            QStringList());
 }
 
 TEST_F(MainProgramTest, TheStartDeletesLogsOlderThanThirtyDaysAndReadsTheViewOptions) {
