@@ -60,6 +60,12 @@ void RenameAsTheCommandDoes(const QString& from, const QString& to, bool backups
   EndFarmRename(to);
 }
 
+// The Delete command's work on Hill, under the farm's lock.
+void DeleteAsTheCommandDoes() {
+  HeldFarm held(QStringLiteral("Hill"));
+  (void)DeleteAcrefieldFiles(QStringLiteral("Hill"));
+}
+
 void Restore(const QString& archive) {
   JobProgress progress;
   QString error;
@@ -191,6 +197,14 @@ class FarmKillEveryCallTest : public AppFolderFarmTest {
     for (const char* name : {"Hill_20210305_140709.bdb", "Hill_20220101_000001.bdb"})
       WriteFile(QStringLiteral("Backups/") + name, name);
     return FarmFilesOf(app_);
+  }
+
+  // The folder once Hill is deleted.
+  static FarmFiles Deleted(FarmFiles files) {
+    std::erase_if(files, [](const auto& file) {
+      return file.first == QStringLiteral("Databases/Hill.db") || file.first.startsWith(QStringLiteral("Media/Hill/"));
+    });
+    return files;
   }
 
   // The folder once the rename of `from` to `to` is whole.
@@ -372,17 +386,9 @@ TEST_F(FarmKillEveryCallTest, ADeleteEndsWithTheFarmWholeOrGone) {
   ForEachKillPoint({.setUp =
                         [&] {
                           before = FarmWithBackups();
-                          deleted = before;
-                          std::erase_if(deleted, [](const auto& file) {
-                            return file.first == QStringLiteral("Databases/Hill.db") ||
-                                   file.first.startsWith(QStringLiteral("Media/Hill/"));
-                          });
+                          deleted = Deleted(before);
                         },
-                    .writer =
-                        [] {
-                          HeldFarm held(QStringLiteral("Hill"));
-                          (void)DeleteAcrefieldFiles(QStringLiteral("Hill"));
-                        },
+                    .writer = DeleteAsTheCommandDoes,
                     .start = FinishInterruptedFarmWorkLater,
                     .folder = app_,
                     .check =
@@ -495,17 +501,9 @@ TEST_F(FarmKillEveryCallTest, WithoutModesADeleteEndsWithTheFarmWholeOrGone) {
                           [&] {
                             before = FarmWithBackups();
                             ExpectShownWritableByAll();
-                            deleted = before;
-                            std::erase_if(deleted, [](const auto& file) {
-                              return file.first == QStringLiteral("Databases/Hill.db") ||
-                                     file.first.startsWith(QStringLiteral("Media/Hill/"));
-                            });
+                            deleted = Deleted(before);
                           },
-                      .writer =
-                          [] {
-                            HeldFarm held(QStringLiteral("Hill"));
-                            (void)DeleteAcrefieldFiles(QStringLiteral("Hill"));
-                          },
+                      .writer = DeleteAsTheCommandDoes,
                       .start = FinishInterruptedFarmWorkLater,
                       .folder = app_,
                       .check = [&](const KillRun& run) { CheckDoneUnlessKilled(run, before, deleted); }});
