@@ -226,7 +226,8 @@ TEST_F(Breeding, ABreedsRefreshRedoesOnlyTheResultsOfDamsOfThatBreed) {
 
 // The species' and breed's saves bring the reminders of their dams' confirmed
 // pregnancies in line in the same transaction: moved, added where a lead time now
-// applies, removed with the gestation; another species' pregnancies keep theirs.
+// applies, removed with the gestation unless the user recorded a result on one (which a
+// move before kept as such); another species' pregnancies keep theirs.
 TEST_F(Breeding, SpeciesAndBreedSavesBringTheirPregnanciesRemindersInLine) {
   const RecordId breeding = AddBreeding(u"a20191220");
   const RecordId ofJersey = AddResult(breeding, damA_, kResultConfirmed, u"a20200101");
@@ -240,6 +241,9 @@ TEST_F(Breeding, SpeciesAndBreedSavesBringTheirPregnanciesRemindersInLine) {
                                               });
   const RecordId ofGoat = AddResult(breeding, AddAnimal(db_, goats, u"Nanny"), kResultConfirmed, u"a20200101");
   for (RecordId result : {ofJersey, ofNoBreed, ofGoat}) ASSERT_EQ(UpdateReminders(result), 1);
+  Exec(("UPDATE dbReminder SET MODIFIED = MODIFIED | 64, RESULT = 'Called' WHERE FLAGS & 1 AND AFID_XXX = " +
+        std::to_string(ofNoBreed))
+           .c_str());
   const std::vector<QString> goatReminders = Reminders(ofGoat);
   ASSERT_EQ(goatReminders.size(), 2u);
 
@@ -277,7 +281,7 @@ TEST_F(Breeding, SpeciesAndBreedSavesBringTheirPregnanciesRemindersInLine) {
                                                         "64|Due Date|e2020100620201017"}));
   saveSpecies([](SpecieRecord& s) { s.GESTATION = 0; });
   EXPECT_TRUE(Reminders(ofJersey).empty());
-  EXPECT_TRUE(Reminders(ofNoBreed).empty());
+  EXPECT_EQ(Reminders(ofNoBreed), (std::vector<QString>{"1|Move to calving pen|"}));
   EXPECT_EQ(Reminders(ofGoat), goatReminders);
 }
 
