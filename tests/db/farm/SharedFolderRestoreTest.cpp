@@ -144,6 +144,11 @@ TEST_F(SharedFolderRestoreTest, ARestoreKilledByOneUserIsLeftToThatUserAndNamedA
       // Its writer's start finishes it, and the owner opens the restored farm.
       EXPECT_EQ(Start(kSecond, 1, 0, QString()), 0);
       EXPECT_TRUE(Markers().isEmpty());
+      // Whoever finished it, the farm is still the group's to write.
+      struct stat farm {};
+      ASSERT_EQ(::stat(QFile::encodeName(Database()).constData(), &farm), 0);
+      EXPECT_EQ(farm.st_mode & 0777, 0660u);
+      EXPECT_EQ(farm.st_gid, gid_t(kOwner.group));
       EXPECT_EQ(Rows(Database()), restoredRows);
       EXPECT_EQ(Media(), restoredMedia);
       EXPECT_EQ(AsUser(kOwner, [&] { return Rows(Database()) == restoredRows ? 0 : 1; }), 0);
