@@ -6,6 +6,7 @@
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmJournal.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
 
@@ -395,7 +396,9 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, const QString& ma
       // program left it may move (in a sticky folder) stays.
       const QFileInfo side(database + QLatin1String(suffix));
       if (!SetAside(side.filePath()) && !(side.isFile() && !side.isSymLink() && side.size() == 0)) {
-        *error = database + QLatin1String(suffix) + QStringLiteral(": cannot be set aside");
+        struct stat entry {};
+        const uid_t owner = ::lstat(QFile::encodeName(side.filePath()).constData(), &entry) == 0 ? entry.st_uid : 0;
+        *error = side.filePath() + QStringLiteral(": cannot be set aside; ") + WhoMayRemove(side.filePath(), owner);
         for (const char* each : kDatabaseSideSuffixes) PutBack(database + QLatin1String(each));
         return SwapEnd::NotSwapped;
       }
