@@ -133,6 +133,10 @@ bool TakeSideFileRefusal(SideFileRefusal* refusal) {
   return true;
 }
 
+void ForgetSideFileRefusal() {
+  if (t_sideFileRefused) (void)TakeSideFileRefusal(nullptr);
+}
+
 void SetSideFileError(ConnectionRecord* rec, const SideFileRefusal& refusal) {
   rec->refusedFlaw = refusal.flaw;
   rec->refusedOwner = int64_t(refusal.owner);

@@ -42,6 +42,8 @@ struct SideFileRefusal {
   std::string path;
 };
 bool TakeSideFileRefusal(SideFileRefusal* refusal);
+// The same, for a refusal that nothing failed on.
+void ForgetSideFileRefusal();
 
 // Records `refusal` as the last error of the record (kDbErrSideFileRefused), with a
 // message that names the file.

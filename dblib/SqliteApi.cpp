@@ -239,7 +239,7 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOn
   const int flags = (readOnly ? kSqliteOpenReadOnly : kSqliteOpenReadWrite | kSqliteOpenCreate) | kSqliteOpenNoMutex;
   // Ones that no error followed.
   (void)TakePlainFileRefusal();
-  (void)TakeSideFileRefusal(nullptr);
+  ForgetSideFileRefusal();
   const int opened = api.open_v2(utf8.c_str(), &db, flags, vfs);
   if (opened != kSqliteOk) {
     SetSqliteError(rec, db);
