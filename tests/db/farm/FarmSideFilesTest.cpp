@@ -6,8 +6,10 @@
 #include "db/AppFolderFarm.h"
 
 #include "core/ProgressJob.h"
+#include "core/files/UserAccounts.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmDelete.h"
+#include "db/farm/FarmJournal.h"
 #include "db/farm/FarmRename.h"
 #include "db/reminders/FarmReminders.h"
 #include "db/reminders/ReminderList.h"
@@ -218,3 +220,39 @@ TEST_F(FarmSideFilesTest, AKilledWritersJournalOfAUserWhoMayWriteTheFarmIsRolled
 }
 
 }  // namespace
+
+// Who may remove a file the farm may not use, as another user of the folder sees it: in a
+// folder where only owners remove their files, the file's owner; elsewhere whoever may
+// change the folder.
+TEST(WhoMayRemoveTest, TheOwnerInAStickyFolderElseWhoeverMayChangeTheFolder) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+  QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/shared-XXXXXX"));
+  ASSERT_TRUE(shared.isValid());
+  ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+  const QString root = UserAccountName(0);
+  const struct {
+    const char* folder;
+    std::function<bool(const char*)> make;
+    uid_t owner;  // of the file
+    QString said;
+  } cases[] = {
+      {"sticky", [](const char* path) { return MakeSharedFolder(path, SharedFolderKind::Sticky); }, 0,
+       "only " + root + " or an administrator may remove it"},
+      {"sticky-own", [](const char* path) { return MakeSharedFolder(path, SharedFolderKind::Sticky); }, kOtherUser,
+       "this user may remove it"},
+      {"group", [](const char* path) { return MakeSharedFolder(path, SharedFolderKind::Group); }, 0,
+       "this user may remove it"},
+      {"closed", [](const char* path) { return ::chmod(path, 0755) == 0; }, kOtherUser,
+       "only " + root + " or an administrator may remove it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const QString folder = shared.path() + u'/' + QLatin1String(c.folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(c.make(QFile::encodeName(folder).constData()));
+    const QString file = folder + QStringLiteral("/Hill.db-journal");
+    ASSERT_EQ(::symlink("elsewhere", QFile::encodeName(file).constData()), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(file).constData(), c.owner, c.owner), 0);
+    EXPECT_EQ(AsOtherUser([&] { return WhoMayRemove(file, c.owner) == c.said ? 0 : 1; }), 0);
+  }
+}
