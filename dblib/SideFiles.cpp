@@ -39,16 +39,15 @@ bool AccountInGroup(uid_t user, gid_t group) {
   return std::find(groups.begin(), groups.end(), group) != groups.end();
 }
 
-// Whether the user `owner` may write the database at `database`. This process's own user
-// is asked of the system, which knows its groups and the file's access list; another
-// user by the file's mode, as the system would judge that user's write.
+// Whether the user `owner` may change the database at `database`: its owner, a user its
+// group's or everyone's bits let write it, the administrator. (A database that is gone
+// is this user's own business.)
 bool OwnerMayWrite(uid_t owner, const std::string& database) {
-  if (owner == ::geteuid()) return ::faccessat(AT_FDCWD, database.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
-  if (owner == 0) return true;  // the administrator writes every file
+  if (owner == 0) return true;
   struct stat info {};
-  if (::stat(database.c_str(), &info) != 0) return false;
-  if (owner == info.st_uid) return (info.st_mode & S_IWUSR) != 0;
-  if (AccountInGroup(owner, info.st_gid)) return (info.st_mode & S_IWGRP) != 0;
+  if (::stat(database.c_str(), &info) != 0) return owner == ::geteuid();
+  if (owner == info.st_uid) return true;
+  if ((info.st_mode & S_IWGRP) && AccountInGroup(owner, info.st_gid)) return true;
   return (info.st_mode & S_IWOTH) != 0;
 }
 
