@@ -5,10 +5,7 @@
 #include "main/MainMenuBar.h"
 
 #include "db/farm/FarmFiles.h"
-#include "core/texts/TextBuffer.h"
-#include "db/rows/ChangeTracking.h"
-#include "db/rows/KeyCounters.h"
-#include "db/rows/RowAccess.h"
+#include "db/FarmRows.h"
 #include "main/BackupCommands.h"
 #include "support/DialogDriving.h"
 #include "support/StopAtFile.h"
@@ -103,27 +100,14 @@ class FarmCommandsTest : public MainProgramTest {
                                  __LINE__),
               1);
     ASSERT_TRUE(LoadKeyCounters(handle));
-    CategoryRecord flock{};
-    flock.AFID_CAT = NewRecordId(handle, kTableCategories, 1);
-    flock.MODIFIED = kNewRow;
-    CopyToField(flock.NAME, u"Flock");
-    GetNowTimestamp(flock.TIMESTAMP);
-    EXPECT_EQ(WriteCategory(handle, flock), 1);
-    for (const char16_t* animalName : {u"Ewe", u"Ram", u"Lamb", u"Hogg"}) {
-      auto animal = std::make_unique<AnimalRecord>();
-      animal->AFID_ANI = NewRecordId(handle, kTableAnimals, 1);
-      animal->MODIFIED = kNewRow;
-      CopyToField(animal->NAME, animalName);
-      animal->GENDER = 2;
-      GetNowTimestamp(animal->TIMESTAMP);
-      EXPECT_EQ(WriteAnimal(handle, *animal, false), 1);
-      CategoryXrefRecord link{};
-      link.AFID_CIX = NewRecordId(handle, kTableCategoryXref, 1);
-      link.MODIFIED = kNewRow;
-      link.AFID_CAT = flock.AFID_CAT;
-      link.AFID_ANI = animal->AFID_ANI;
-      GetNowTimestamp(link.TIMESTAMP);
-      EXPECT_EQ(WriteCategoryXref(handle, link), 1);
+    const RecordId flock = Insert<CategoryRecord>(handle, kTableCategories, &WriteCategory,
+                                                  [](CategoryRecord& r) { CopyToField(r.NAME, u"Flock"); });
+    for (const char16_t* animal : {u"Ewe", u"Ram", u"Lamb", u"Hogg"}) {
+      const RecordId key = AddAnimal(handle, 0, animal);
+      Insert<CategoryXrefRecord>(handle, kTableCategoryXref, &WriteCategoryXref, [&](CategoryXrefRecord& r) {
+        r.AFID_CAT = flock;
+        r.AFID_ANI = key;
+      });
     }
     fnODBCCloseDatabase(handle, u"test", __LINE__);
     fnODBCReleaseHandle(handle);
