@@ -12,6 +12,7 @@
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmJournal.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMediaFolder.h"
 #include "db/farm/FarmPending.h"
@@ -74,6 +75,11 @@ bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobP
     *error = databasePath + QStringLiteral(": the database file does not exist");
     return false;
   }
+  // A file beside the farm that the engine must not use, named before the engine meets it.
+  if (const QString sideFile = FarmSideFileRefusal(databasePath); !sideFile.isEmpty()) {
+    *error = databasePath + QStringLiteral(": ") + sideFile;
+    return false;
+  }
   FileHandle database;
   if (!database.Open(databasePath)) {
     *error = databasePath + QStringLiteral(": ") + LibraryMessage(database.get());
@@ -83,7 +89,10 @@ bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobP
     return static_cast<JobProgress*>(context)->Cancelled() ? 0 : 1;
   };
   if (fnODBCSnapshotDatabase(database.get(), Utf16(copyPath).c_str(), keepGoing, &progress) != 1) {
-    *error = copyPath + QStringLiteral(": ") + LibraryMessage(database.get());
+    // The engine met such a file as it read the farm.
+    const QString refused = RefusedSideFileOf(database.get());
+    *error = refused.isEmpty() ? copyPath + QStringLiteral(": ") + LibraryMessage(database.get())
+                               : databasePath + QStringLiteral(": ") + refused;
     return false;
   }
   return true;
@@ -273,6 +282,12 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   // new farm would take, are never set aside and deleted by a restore.
   if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Restore, name); obstacle) {
     why = name + QStringLiteral(": ") + obstacle.reason;
+    return ArchiveResult::Failed;
+  }
+  // Nor is a file beside the farm that no connection may use: it stays, and so does the
+  // farm.
+  if (const QString sideFile = FarmSideFileRefusal(FarmDatabasePath(name)); !sideFile.isEmpty()) {
+    why = FarmDatabasePath(name) + QStringLiteral(": ") + sideFile;
     return ArchiveResult::Failed;
   }
 

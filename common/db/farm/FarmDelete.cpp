@@ -5,6 +5,7 @@
 #include "core/files/FileNames.h"
 #include "core/files/UserAccounts.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmJournal.h"
 #include "db/farm/FarmMediaFolder.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
@@ -88,6 +89,12 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* prog
     return 0;
   }
   const QString database = FarmDatabasePath(farm);
+  // A file beside the farm that the engine may not use would stay behind for the next
+  // farm of the name to meet: the farm stays whole until it is removed.
+  if (const QString sideFile = FarmSideFileRefusal(database); !sideFile.isEmpty()) {
+    text = sideFile;
+    return 0;
+  }
   const QString marker = DeleteMarkerPath(farm);
   if (!WriteDeleteMarker({farm, MarkedFileIdentity(database)}, &text)) return 0;
   // The database first: a farm whose file stays (another user's in a sticky folder, a

@@ -7,6 +7,7 @@
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmJournal.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
 
@@ -576,7 +577,9 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
       // program left it may move (in a sticky folder) stays.
       const QString side = database + QLatin1String(suffix);
       if (!SetAside(side) && !IsEmptyPlainFile(side)) {
-        *error = side + QStringLiteral(": cannot be set aside");
+        struct stat entry {};
+        const uid_t owner = ::lstat(QFile::encodeName(side).constData(), &entry) == 0 ? entry.st_uid : 0;
+        *error = side + QStringLiteral(": cannot be set aside; ") + WhoMayRemove(side, owner);
         for (const char* each : kDatabaseSideSuffixes) PutBack(database + QLatin1String(each));
         return SwapEnd::NotSwapped;
       }
