@@ -224,6 +224,23 @@ TEST_F(Breeding, ABreedsRefreshRedoesOnlyTheResultsOfDamsOfThatBreed) {
   EXPECT_TRUE(Reminders(other).empty());
 }
 
+TEST_F(Breeding, ADamsRefreshRedoesOnlyHerResultsFromHerOwnGestation) {
+  const RecordId breeding = AddBreeding(u"a20191220");
+  const RecordId hers = AddResult(breeding, damB_, kResultConfirmed, u"a20200101");
+  const RecordId other = AddResult(breeding, damA_, kResultConfirmed, u"a20200101");
+  ASSERT_EQ(UpdateReminders(hers), 1);
+  ASSERT_EQ(UpdateReminders(other), 1);
+  const std::vector<QString> others = Reminders(other);
+  Exec(("UPDATE dbAnimals SET GESTATION = " + std::to_string(Triple(270, 275, 280)) +
+        " WHERE AFID_ANI IN (" + std::to_string(damA_) + ", " + std::to_string(damB_) + ")")
+           .c_str());
+  EXPECT_TRUE(RefreshBreedingReminders(db_, damB_, 0, 0));
+  EXPECT_EQ(Reminders(hers), (std::vector<QString>{"1|Move to calving pen|e2020091320200923",
+                                                   "2|Check udder|e2020092020200930",
+                                                   "64|Due Date|e2020092720201007"}));
+  EXPECT_EQ(Reminders(other), others);
+}
+
 // The species' and breed's saves bring the reminders of their dams' confirmed
 // pregnancies in line in the same transaction: moved, added where a lead time now
 // applies, removed with the gestation unless the user recorded a result on one (which a
