@@ -25,6 +25,18 @@ QString UserAccountName(uid_t user) {
   return QString::number(user);
 }
 
+QString GroupAccountName(gid_t group) {
+  struct group entry {};
+  struct group* found = nullptr;
+  std::vector<char> buffer(kEntryBuffer);
+  int error;
+  while ((error = ::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < 1024 * 1024)
+    buffer.resize(buffer.size() * 2);
+  if (error == 0 && found && found->gr_name) return QString::fromLocal8Bit(found->gr_name);
+  return QString::number(group);
+}
+
 bool UserInGroup(uid_t user, gid_t group) {
   struct passwd entry {};
   struct passwd* found = nullptr;
@@ -43,7 +55,8 @@ std::vector<uid_t> GroupAccounts(gid_t group) {
   std::vector<char> buffer(kEntryBuffer);
   struct group entry {};
   struct group* found = nullptr;
-  while (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == ERANGE) buffer.resize(buffer.size() * 2);
+  while (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < 1024 * 1024)
+    buffer.resize(buffer.size() * 2);
   std::vector<QByteArray> members;
   if (found)
     for (char** member = found->gr_mem; member && *member; ++member) members.emplace_back(*member);

@@ -75,12 +75,13 @@ struct MarkerFile {
 class FarmDatabaseFiles {
  public:
   explicit FarmDatabaseFiles(const QString& databasesFolder);
-  // The database of `farm`: false when it has none.
+  // The database of `farm`, the one spelled exactly as `farm` where case tells several
+  // apart: false when it has none.
   bool Find(const QString& farm, struct stat* info, QString* path = nullptr) const;
 
  private:
   QString folder_;
-  QHash<QString, QString> names_;  // the name folded to upper case -> the file's name
+  QHash<QString, QStringList> names_;  // the name folded to upper case -> the files' names
 };
 
 // The markers of a folder of farms as one command finds them: the folder is listed once,
