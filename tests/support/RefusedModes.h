@@ -39,8 +39,8 @@ QString RefusedModesFolder();
 // with the copy's output, when the copy fails.
 void RunCaseWithModesRefused(const QString& folder);
 
-// In the copy, for the scope: every file made under the folder gets `mode` less the
-// umask, whatever was asked, as a share that shows all its files alike.
+// In the copy, for the scope: every file and folder made under the folder gets `mode`
+// less the umask, whatever was asked, as a share that shows all its files alike.
 class ScopedModeOfNewFiles {
  public:
   explicit ScopedModeOfNewFiles(mode_t mode);

@@ -4,7 +4,8 @@
 // EOPNOTSUPP for it and everything under it, and so does an open of an unnamed file there
 // (O_TMPFILE), which such file systems do not make. While ACRE_REFUSED_MODES_IGNORED is
 // set, the changes of mode there succeed instead and change nothing, as some shares
-// answer them. While ACRE_REFUSED_MODES_MADE holds an
+// answer them. The folders made there while ACRE_REFUSED_MODES_MADE is set get its mode
+// too, as the share shows them all alike. While ACRE_REFUSED_MODES_MADE holds an
 // octal mode, every file made there gets that mode (less the umask) whatever was asked,
 // as a share that shows all its files alike. Both are read at each call, so a test may
 // change them as it goes. Everywhere else the calls go on to the system's own.
@@ -80,6 +81,13 @@ mode_t MadeMode(int dir, const char* path, int flags, mode_t asked) {
   return mode_t(std::strtoul(made, nullptr, 8));
 }
 
+// The mode a folder made at `path` gets: the share's own, or what was asked.
+mode_t MadeFolderMode(int dir, const char* path, mode_t asked) {
+  const char* made = std::getenv("ACRE_REFUSED_MODES_MADE");
+  if (!made || !made[0] || !InFolder(dir, path)) return asked;
+  return mode_t(std::strtoul(made, nullptr, 8));
+}
+
 mode_t ModeArgument(int flags, va_list arguments) {
   const bool given = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
   return given ? mode_t(va_arg(arguments, unsigned)) : 0;
@@ -105,6 +113,16 @@ int fchmodat(int dir, const char* path, mode_t mode, int flags) {
   if (InFolder(dir, path)) return ModeChanged();
   static const auto next = Next<int (*)(int, const char*, mode_t, int)>("fchmodat");
   return next(dir, path, mode, flags);
+}
+
+int mkdir(const char* path, mode_t mode) {
+  static const auto next = Next<int (*)(const char*, mode_t)>("mkdir");
+  return next(path, MadeFolderMode(AT_FDCWD, path, mode));
+}
+
+int mkdirat(int dir, const char* path, mode_t mode) {
+  static const auto next = Next<int (*)(int, const char*, mode_t)>("mkdirat");
+  return next(dir, path, MadeFolderMode(dir, path, mode));
 }
 
 int open(const char* path, int flags, ...) {

@@ -2,6 +2,7 @@
 
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/files/OtherWriters.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "core/settings/SettingsStore.h"
@@ -18,13 +19,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <functional>
-#include <map>
-#include <vector>
 
 #include <fcntl.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -35,8 +31,6 @@ constexpr qint64 kMarkerBytes = 64 * 1024;
 constexpr qsizetype kMarkersSaidOneByOne = 3;
 // A summed-up line names this many farms, then how many more there are.
 constexpr qsizetype kFarmsNamed = 10;
-// Accounts named one by one where others could change a marker; more are counted.
-constexpr size_t kAccountsNamed = 5;
 
 const QString kMarkerSuffixes[] = {QStringLiteral(".restoring"), QStringLiteral(".renaming"),
                                    QStringLiteral(".deleting")};
@@ -79,127 +73,8 @@ QString FarmNames(const QStringList& farms) {
   return names;
 }
 
-// ---- Who besides this user may reach and change a file ----
-
-// The access list of an entry as the system stores it: a version, then entries of a tag,
-// the permissions and the account or group they are for.
-constexpr char kAccessListName[] = "system.posix_acl_access";
-constexpr quint32 kAccessListVersion = 2;
-enum : quint16 { kOwnerEntry = 0x01, kUserEntry = 0x02, kGroupEntry = 0x04, kNamedGroupEntry = 0x08, kMaskEntry = 0x10,
-                 kOthersEntry = 0x20 };
-struct AccessEntry {
-  quint16 tag;
-  quint16 permissions;
-  quint32 id;
-};
-
-// The entries of an access list (`bytes`); none when it is not one.
-std::vector<AccessEntry> AccessEntries(const QByteArray& bytes) {
-  std::vector<AccessEntry> entries;
-  quint32 version = 0;
-  if (bytes.size() < 4 || (bytes.size() - 4) % 8 != 0) return entries;
-  std::memcpy(&version, bytes.constData(), 4);
-  if (version != kAccessListVersion) return entries;
-  for (qsizetype at = 4; at < bytes.size(); at += 8) {
-    AccessEntry entry{};
-    std::memcpy(&entry.tag, bytes.constData() + at, 2);
-    std::memcpy(&entry.permissions, bytes.constData() + at + 2, 2);
-    std::memcpy(&entry.id, bytes.constData() + at + 4, 4);
-    entries.push_back(entry);
-  }
-  return entries;
-}
-
-// The access list of the entry that `read` reads (empty when it has none).
-template <typename Read>
-QByteArray ReadAccessList(const Read& read) {
-  QByteArray bytes(256, '\0');
-  for (;;) {
-    const ssize_t size = read(bytes.data(), size_t(bytes.size()));
-    if (size >= 0) return bytes.left(size);
-    if (errno != ERANGE) return {};
-    bytes.resize(bytes.size() * 4);
-    if (bytes.size() > 65536) return {};
-  }
-}
-
-using GroupMembers = std::function<const std::vector<uid_t>&(gid_t)>;
-
-// The accounts, other than this user and the administrator, to which the entry `info`
-// with the access list `accessList` gives `permission` (4 read, 2 write, 1 search). Its
-// owner counts always, as it may give itself any permission.
-OtherAccounts Granted(const struct stat& info, const QByteArray& accessList, mode_t permission,
-                      const GroupMembers& members) {
-  OtherAccounts granted;
-  const uid_t self = ::geteuid();
-  const auto addUser = [&](uid_t user) {
-    if (user != self && user != 0) granted.some.insert(user);
-  };
-  const auto addGroup = [&](gid_t group) {
-    for (const uid_t user : members(group)) addUser(user);
-  };
-  addUser(info.st_uid);
-  const std::vector<AccessEntry> entries = AccessEntries(accessList);
-  if (entries.empty()) {
-    if (info.st_mode & (permission << 3)) addGroup(info.st_gid);
-    if (info.st_mode & permission) granted.every = true;
-    return granted;
-  }
-  quint16 mask = 07;
-  for (const AccessEntry& entry : entries)
-    if (entry.tag == kMaskEntry) mask = entry.permissions;
-  for (const AccessEntry& entry : entries) {
-    const bool gives = (entry.permissions & permission) != 0;
-    if (entry.tag == kUserEntry && gives && (mask & permission)) addUser(uid_t(entry.id));
-    if (entry.tag == kGroupEntry && gives && (mask & permission)) addGroup(info.st_gid);
-    if (entry.tag == kNamedGroupEntry && gives && (mask & permission)) addGroup(gid_t(entry.id));
-    if (entry.tag == kOthersEntry && gives) granted.every = true;
-  }
-  return granted;
-}
-
-// The accounts other than this user that may search every folder from the root down to
-// `folder`, and so reach into it; every account when one of them cannot be seen.
-OtherAccounts FolderReachers(const QString& folder, const GroupMembers& members) {
-  OtherAccounts reach;
-  reach.every = true;
-  QString path = QFileInfo(folder).canonicalFilePath();
-  if (path.isEmpty()) return reach;
-  for (;;) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    if (::stat(name.constData(), &info) != 0) {
-      reach.every = true;
-      reach.some.clear();
-      return reach;
-    }
-    reach.Keep(Granted(info,
-                       ReadAccessList([&](char* bytes, size_t size) {
-                         return ::getxattr(name.constData(), kAccessListName, bytes, size);
-                       }),
-                       S_IXOTH, members));
-    if (reach.None() || path == QStringLiteral("/")) return reach;
-    path = QFileInfo(path).path();
-  }
-}
-
-// "the users sync, _apt and nobody", "every user of the computer".
-QString AccountsText(const OtherAccounts& accounts) {
-  if (accounts.every) return QStringLiteral("every user of the computer");
-  QStringList names;
-  for (const uid_t user : accounts.some) {
-    if (size_t(names.size()) == kAccountsNamed) break;
-    names << UserAccountName(user);
-  }
-  if (accounts.some.size() > kAccountsNamed) names << QStringLiteral("%1 more").arg(accounts.some.size() - kAccountsNamed);
-  const QString last = names.takeLast();
-  return (accounts.some.size() == 1 ? QStringLiteral("the user ") : QStringLiteral("the users ")) +
-         (names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
-}
-
-// A marker as this user finds it, `reachers` the accounts that may reach into its folder.
-MarkerFile ReadMarkerFile(const QString& path, const std::function<const OtherAccounts&()>& reachers,
-                          const GroupMembers& members) {
+// A marker as this user finds it, `writers` asked who else could have changed it.
+MarkerFile ReadMarkerFile(const QString& path, OtherWriters& writers) {
   MarkerFile file;
   file.path = path;
   const QByteArray name = QFile::encodeName(path);
@@ -234,31 +109,15 @@ MarkerFile ReadMarkerFile(const QString& path, const std::function<const OtherAc
   // What the mode lets others do matters only to this user's own markers: another
   // user's are that user's to judge.
   if (file.flaw.isEmpty() && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH))) {
-    const QByteArray accessList = fd >= 0 ? ReadAccessList([&](char* bytes, size_t size) {
-      return ::fgetxattr(fd, kAccessListName, bytes, size);
-    })
-                                          : QByteArray();
-    OtherAccounts writers = Granted(info, accessList, S_IWOTH, members);
-    writers.Keep(reachers());
-    if (!writers.None())
+    if (const OtherAccounts others = writers.Of(path, info, fd); !others.None())
       file.openTo = QStringLiteral("its mode %1 lets %2 change it")
-                        .arg(QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'), AccountsText(writers));
+                        .arg(QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'), OtherAccountsText(others));
   }
   if (fd >= 0) ::close(fd);
   return file;
 }
 
 }  // namespace
-
-void OtherAccounts::Keep(const OtherAccounts& other) {
-  if (other.every) return;
-  if (every) {
-    every = false;
-    some = other.some;
-    return;
-  }
-  std::erase_if(some, [&](uid_t user) { return !other.some.count(user); });
-}
 
 bool MarkerFile::ActedOnHere() const { return Trusted() && owner == ::geteuid() && openTo.isEmpty(); }
 
@@ -311,18 +170,7 @@ QStringList MarkerScan::Names(const QString& suffix) {
 
 const MarkerFile& MarkerScan::Read(const QString& name) {
   auto it = read_.find(name);
-  if (it == read_.end()) {
-    const GroupMembers members = [this](gid_t group) -> const std::vector<uid_t>& {
-      auto found = groups_.find(group);
-      if (found == groups_.end()) found = groups_.emplace(group, GroupAccounts(group)).first;
-      return found->second;
-    };
-    const auto reachers = [&]() -> const OtherAccounts& {
-      if (!reachers_) reachers_ = FolderReachers(folder_, members);
-      return *reachers_;
-    };
-    it = read_.emplace(name, ReadMarkerFile(folder_ + name, reachers, members)).first;
-  }
+  if (it == read_.end()) it = read_.emplace(name, ReadMarkerFile(folder_ + name, writers_)).first;
   return it->second;
 }
 

@@ -10,6 +10,8 @@
 // user could have changed it, and else says what to check.
 #pragma once
 
+#include "core/files/OtherWriters.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -17,11 +19,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
 #include <optional>
-#include <set>
 #include <unordered_map>
-#include <vector>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -35,17 +34,6 @@ bool WriteMarkerFile(const QString& path, const QByteArray& content, QString* re
 // took farm names beginning with one. Read exactly, such a name is refused as a farm
 // name (CheckFarmName) instead of being taken for the farm of the name without it.
 QJsonObject MarkerObjectOf(const QByteArray& content);
-
-// Accounts of the computer other than this user and the administrator: every one, or
-// these.
-struct OtherAccounts {
-  bool every = false;
-  std::set<uid_t> some;
-
-  bool None() const { return !every && some.empty(); }
-  // Keeps only the accounts `other` holds too.
-  void Keep(const OtherAccounts& other);
-};
 
 // A marker as this user finds it: opened without following a link and judged on the
 // opened file, so that what is judged is what is read.
@@ -61,8 +49,8 @@ struct MarkerFile {
   // owner's marker.
   QString flaw;
   // For a marker of this user's: why users other than this user could have changed it
-  // (its mode lets them and they can reach it), naming them. Empty when none could, and
-  // for other users' markers.
+  // (its mode lets them and they can reach it, OtherWriters.h), naming them. Empty when
+  // none could, and for other users' markers.
   QString openTo;
 
   bool Trusted() const { return there && flaw.isEmpty(); }
@@ -109,15 +97,11 @@ class MarkerScan {
   void FarmsMoved() { farms_.reset(); }
 
  private:
-  // The accounts other than this user that can reach into the folder; found once.
-  const OtherAccounts& Reachers();
-
   QString folder_;
   std::optional<QStringList> names_;
   std::unordered_map<QString, MarkerFile> read_;
   std::optional<FarmDatabaseFiles> farms_;
-  std::optional<OtherAccounts> reachers_;
-  std::map<gid_t, std::vector<uid_t>> groups_;  // the accounts of each group asked about
+  OtherWriters writers_;
 };
 
 // Who may change a farm: a rename and a delete only its database's owner; a restore

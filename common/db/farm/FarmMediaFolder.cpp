@@ -1,6 +1,7 @@
 #include "db/farm/FarmMediaFolder.h"
 
 #include "core/files/ApplicationFolder.h"
+#include "core/files/OtherWriters.h"
 #include "core/files/PrivateFolder.h"
 #include "core/files/UserAccounts.h"
 #include "db/farm/FarmFiles.h"
@@ -55,6 +56,9 @@ QString MediaFolderFlaw(const struct stat& folder, const struct stat* database, 
   } else if (!MayChangeFarm(owner, *database)) {
     return whose;
   }
+  // Bits that let others write it matter where another user could (OtherWriters.h): a
+  // file system that shows every folder as writable by all may be this user's alone.
+  if ((folder.st_mode & (S_IWGRP | S_IWOTH)) && OtherWriters().Of(path, folder).None()) return {};
   const bool othersWrite = folder.st_mode & S_IWOTH;
   const bool groupWrites = folder.st_mode & S_IWGRP;
   if (othersWrite && !(database && (database->st_mode & S_IWOTH)))

@@ -4,6 +4,7 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
+#include "core/files/OtherWriters.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/FarmFiles.h"
@@ -214,7 +215,8 @@ class StagedFiles {
       error_ = errno;
     } else {
       flaw_ = OwnEntryFlaw(info, S_IFDIR, path_);
-      if (flaw_.isEmpty() && (info.st_mode & (S_IWGRP | S_IWOTH)))
+      // Bits that let others write it matter where another user could (OtherWriters.h).
+      if (flaw_.isEmpty() && (info.st_mode & (S_IWGRP | S_IWOTH)) && !OtherWriters().Of(path_, info, folder_.get()).None())
         flaw_ = path_ + QStringLiteral(" may be written by users other than its owner");
       self_ = info;
     }

@@ -1,6 +1,7 @@
 // What another user or program may put at a farm's media folder "Media/<farm>" before the
 // farm has pictures, or in place of its folder: a link to another farm's pictures or to a
-// folder outside, a pipe, a plain file, a folder of its own that every user may write.
+// folder outside, a pipe, a plain file, a folder of its own that every user may write
+// and reach.
 // Every command that writes, sweeps, backs up, restores, renames or deletes the farm's
 // pictures refuses such an entry by its path, never waits on it, and leaves everything
 // as it was, the other farm's pictures and the folder outside included.
@@ -90,9 +91,10 @@ const Planted kPlanted[] = {
        QFile file(at);
        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
      }},
-    {"a folder every user may write",
+    {"a folder every user may write, where every user reaches it",
      [](const QString& at, const QString&, const QString&) {
-       return QDir().mkpath(at) && ::chmod(QFile::encodeName(at).constData(), 0777) == 0;
+       return QDir().mkpath(at) && ::chmod(QFile::encodeName(at).constData(), 0777) == 0 &&
+              ::chmod(QFile::encodeName(TestHome()).constData(), 0711) == 0;
      }},
     {"another user's folder",
      [](const QString& at, const QString&, const QString&) {
@@ -164,8 +166,10 @@ TEST_F(FarmMediaFolderTest, TheFarmsOwnFolderTakesItsPicturesNoMoreOpenThanTheFa
 }
 
 // A group folder's media folder, writable by the group: taken when the farm is the
-// group's to change, refused when its members may not change the farm.
+// group's to change, refused when its members may not change the farm. (The group's
+// members reach the folder, as in a folder shared with them.)
 TEST_F(FarmMediaFolderTest, AGroupMayWriteTheMediaFolderOnlyWhereItMayChangeTheFarm) {
+  ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
   struct stat database {};
   ASSERT_EQ(::stat(QFile::encodeName(FarmDatabasePath(QStringLiteral("Vale"))).constData(), &database), 0);
   struct stat folder = database;
