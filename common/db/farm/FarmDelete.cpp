@@ -76,7 +76,7 @@ void DeleteAfterDatabase(const QString& farm, JobProgress* progress = nullptr) {
   if (mediaFolders.valid()) ::unlinkat(mediaFolders.get(), QFile::encodeName(farm).constData(), AT_REMOVEDIR);
 }
 
-const QString kBusySummary =
+const QString kDeleteBusySummary =
     QStringLiteral("%1 deletes are left for a later start, as their farms are in use (%2); the program's log says by "
                    "whom.");
 const QString kKeptSummary = QStringLiteral(
@@ -155,13 +155,13 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
         left.Said(marked.farm,
                   QStringLiteral("The delete of %1 is left for a later start: %2")
                       .arg(marked.farm, FarmInUseText(marked.farm, ReadFarmLockHolder(scan.folder(), marked.farm))),
-                  kBusySummary);
+                  kDeleteBusySummary);
         continue;
       case FarmLockResult::Failed:
         left.Said(marked.farm,
                   QStringLiteral("The delete of %1 is left for a later start: %2")
                       .arg(marked.farm, FarmLockFailedText(marked.farm, error)),
-                  kBusySummary);
+                  kDeleteBusySummary);
         continue;
     }
     const QString database = FarmDatabasePath(marked.farm);

@@ -113,7 +113,7 @@ const QString kNotCompletedSummary =
     QStringLiteral("%1 renames could not be completed (%2); the program's log says why of each and what to do.");
 const QString kBackupsLeftSummary = QStringLiteral(
     "%1 renames were completed but for their backups (%2); the program's log names what failed of each.");
-const QString kBusySummary =
+const QString kRenameBusySummary =
     QStringLiteral("%1 renames are left for a later start, as their farms are in use (%2); the program's log says by "
                    "whom.");
 
@@ -353,7 +353,7 @@ QStringList FinishInterruptedRenames(MarkerScan* shared) {
     QString busy = TakeLock(rename.from, &fromLock);
     if (busy.isEmpty() && !SameFarmName(rename.from, rename.to)) busy = TakeLock(rename.to, &toLock);
     if (!busy.isEmpty()) {
-      left.Said(rename.from, QStringLiteral("%1 is left for a later start: %2").arg(Title(rename), busy), kBusySummary);
+      left.Said(rename.from, QStringLiteral("%1 is left for a later start: %2").arg(Title(rename), busy), kRenameBusySummary);
     } else {
       RenameSaid said;
       (void)Complete(rename, file.path, &said);

@@ -533,6 +533,9 @@ const QString kChangedSummary = QStringLiteral(
     "%1 restores were not finished, as their farms changed after the restores began: those farms are kept as they "
     "were before the restores (%2). Restore their backups again to replace them; the program's log says what changed "
     "of each.");
+const QString kRestoreBusySummary =
+    QStringLiteral("%1 restores are left for a later start, as their farms are in use (%2); the program's log says by "
+                   "whom.");
 const QString kNotFinishedSummary =
     QStringLiteral("%1 restores could not be finished (%2); the program's log says why of each.");
 const QString kOverChangedSummary = QStringLiteral(
@@ -946,7 +949,24 @@ QStringList FinishInterruptedRestores(int* finished, MarkerScan* shared) {
     if (!left.ToFinish(file, standing, scan.Farms(), QStringLiteral("the restore of %1").arg(swap.plan.farm))) continue;
     const QString marker = file.path;
     int lock = -1;
-    if (TryLockFarm(scan.folder(), swap.plan.farm, &lock) != FarmLockResult::Taken) continue;
+    int error = 0;
+    switch (TryLockFarm(scan.folder(), swap.plan.farm, &lock, &error)) {
+      case FarmLockResult::Taken:
+        break;
+      case FarmLockResult::InUse:
+        left.Said(swap.plan.farm,
+                  QStringLiteral("The restore of %1 is left for a later start: %2")
+                      .arg(swap.plan.farm,
+                           FarmInUseText(swap.plan.farm, ReadFarmLockHolder(scan.folder(), swap.plan.farm))),
+                  kRestoreBusySummary);
+        continue;
+      case FarmLockResult::Failed:
+        left.Said(swap.plan.farm,
+                  QStringLiteral("The restore of %1 is left for a later start: %2")
+                      .arg(swap.plan.farm, FarmLockFailedText(swap.plan.farm, error)),
+                  kRestoreBusySummary);
+        continue;
+    }
     SwapSaid said;
     if (SettleMarkedSwap(swap, marker, &said) && finished) ++*finished;
     if (!said.line.isEmpty()) left.Said(swap.plan.farm, said.line, said.summary);

@@ -372,6 +372,29 @@ TEST_F(FarmBackupKillTest, SomethingInTheWayOfTheRestoredPicturesHoldsTheRestore
   }
 }
 
+// A killed restore of a farm that another program holds open is left for a later start,
+// which the start says; once the farm is free, the next start finishes it.
+TEST_F(FarmBackupKillTest, ARestoreOfAFarmInUseIsLeftForALaterStartAndSaidSo) {
+  const QString archive = Backup(QStringLiteral("spring"));
+  const QStringList restoredRows = Rows(Database());
+  ASSERT_TRUE(QFile::remove(Database()));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+  ASSERT_TRUE(KillRestoreAt(RestoreStep::DatabaseSwapped, archive));
+  int held = -1;
+  ASSERT_EQ(TryLockFarm(DatabasesFolder(), QStringLiteral("Hill"), &held), FarmLockResult::Taken);
+  const auto before = AllFiles();
+  int finished = -1;
+  const QStringList said = FinishInterruptedRestores(&finished);
+  EXPECT_EQ(finished, 0);
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said[0].startsWith(QStringLiteral("The restore of Hill is left for a later start"))) << said[0].toStdString();
+  EXPECT_EQ(AllFiles(), before);
+  ReleaseFarmLock(&held);
+  EXPECT_EQ(FinishInterruptedRestores(&finished), QStringList());
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(Rows(Database()), restoredRows);
+}
+
 TEST_F(FarmBackupKillTest, AMarkerActsOnlyForTheFarmOfItsName) {
   // A restore of farm Other killed once marked, its marker then under Hill's name (as
   // the other user of a shared folder could put it there).
