@@ -287,6 +287,9 @@ TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
     {
       PlacedWindow dialog;
       dialog.show();
+      // Once its frame has settled: a window reaching past the screen before then is
+      // brought back into it.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.layout->awaitingFrame(); }));
       Settle();
       // Where the window system puts the inside of a maximized window.
       const QRect area = dialog.screen()->availableGeometry();
