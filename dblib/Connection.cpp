@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "Odbc.h"
 #include "ShapeMemo.h"
+#include "SideFiles.h"
 #include "SqlParams.h"
 #include "SqliteApi.h"
 #include "StatementBuilder.h"
@@ -67,8 +68,12 @@ ConnectionRecord* FindConnection(DbHandle handle, bool clearError) {
     if (rec) t_recent = RecentHandle{handle, rec, g_releases.load(std::memory_order_relaxed)};
   }
   // The record belongs to the caller's handle: its error needs no lock, and is cleared
-  // only when there is one.
-  if (rec && clearError) ClearError(rec);
+  // only when there is one. A side file refused during an earlier call that the engine
+  // got over is no failure of this call's.
+  if (rec && clearError) {
+    ClearError(rec);
+    ForgetSideFileRefusal();
+  }
   return rec;
 }
 

@@ -44,6 +44,11 @@ struct ConnectionRecord {
   bool rowLimited;
   bool readTimedOut;
   bool valueLimited;  // values (and rows) longer than a limit fail the read
+  // The side file the last failure refused (kDbErrSideFileRefused, TWACODBCSideFiles.h):
+  // what is wrong with it, its owner and its path.
+  int32_t refusedFlaw;
+  int64_t refusedOwner;
+  char16_t refusedPath[kDbMessageCapacity];
 };
 
 // Finds the record of `handle` under the list lock; with `clearError` its last error and

@@ -1,5 +1,7 @@
 #include "JournalRemoval.h"
 
+#include "SideFiles.h"
+
 #include <sqlite3.h>  // the engine's VFS types only: its functions come through SqliteApi
 
 #include <cerrno>
@@ -21,14 +23,17 @@ bool IsJournal(const char* path) {
   return length > sizeof kSuffix - 1 && std::strcmp(path + length - (sizeof kSuffix - 1), kSuffix) == 0;
 }
 
+int OpenFile(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
+
 // The engine's removal of a file; a journal it may not remove is emptied and flushed to
-// disk instead, which ends it as surely. The engine's own answer stands when the journal
-// cannot be emptied either.
+// disk instead, which ends it as surely. Only a journal the database may use is emptied
+// (SideFiles.h): never through a link, never a pipe, nobody else's file. The engine's own
+// answer stands when the journal cannot be emptied either.
 int RemoveOrEmptyJournal(const char* path) {
   const int removed = g_engineUnlink(path);
   if (removed == 0 || (errno != EPERM && errno != EACCES) || !IsJournal(path)) return removed;
   const int refusal = errno;
-  const int fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = OpenSideFile(OpenFile, path, O_WRONLY | O_CLOEXEC, 0);
   const bool emptied = fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fsync(fd) == 0;
   if (fd >= 0) ::close(fd);
   if (emptied) return 0;

@@ -1,15 +1,19 @@
-// The read-only opens' VFS. The engine's unix VFSes open every file through one
+// The VFS of every connection. The engine's unix VFSes open every file through one
 // replaceable "open" call of the process, and a VFS of our own cannot reach inside the
 // default VFS's xOpen otherwise; so that call is replaced once for the whole process and
 // keeps its behaviour for every connection but those of this VFS: only on a thread inside
 // this VFS's xOpen (or its shared-memory mapping) is a file opened with O_NONBLOCK, so
 // that neither a pipe nor a device holds the open up, and is its kind taken from the
 // opened descriptor, so that a name swapped between a check and the open cannot pass.
-// The xOpen then refuses a file that is not a plain file, whichever file of the database
-// it is (the database, its journal, its write-ahead log). The shared-memory file of a
-// write-ahead log is opened by the engine outside xOpen, in its mapping: it is opened
-// without waiting there, and one that is not a plain file fails the read as refused.
+// The xOpen then refuses a database file that is not a plain file. A side file of the
+// database (its journal, its write-ahead log) is judged inside the open call itself
+// (SideFiles.h), so that the engine never holds a descriptor of one it may not use. The
+// shared-memory file of a write-ahead log is opened by the engine outside xOpen, in its
+// mapping: it is opened without waiting there and judged as a side file, and one that
+// is not a plain file fails the read as refused.
 #include "PlainFileVfs.h"
+
+#include "SideFiles.h"
 
 #include <sqlite3.h>  // the engine's VFS types only: its functions come through SqliteApi
 
@@ -21,8 +25,6 @@
 namespace dblib {
 namespace {
 
-using OpenCall = int (*)(const char*, int, int);
-
 constexpr const char* kVfsName = "acre-plain-files";
 
 sqlite3_vfs* g_base = nullptr;
@@ -32,16 +34,21 @@ OpenCall g_engineOpen = nullptr;
 // What the calling thread's opens do and saw (see OpenWithoutWaiting).
 enum class Opened { Nothing, PlainFile, Other };
 thread_local bool t_withoutWaiting = false;
+thread_local bool t_sideFile = false;  // the file being opened is a side file of the database
 thread_local Opened t_lastOpened = Opened::Nothing;
 thread_local bool t_refused = false;
 
 class WithoutWaiting {
  public:
-  WithoutWaiting() {
+  explicit WithoutWaiting(bool sideFile) {
     t_withoutWaiting = true;
+    t_sideFile = sideFile;
     t_lastOpened = Opened::Nothing;
   }
-  ~WithoutWaiting() { t_withoutWaiting = false; }
+  ~WithoutWaiting() {
+    t_withoutWaiting = false;
+    t_sideFile = false;
+  }
   WithoutWaiting(const WithoutWaiting&) = delete;
   WithoutWaiting& operator=(const WithoutWaiting&) = delete;
 };
@@ -49,16 +56,17 @@ class WithoutWaiting {
 // The process's "open" for the engine: the engine's own, except inside WithoutWaiting.
 int OpenWithoutWaiting(const char* path, int flags, int mode) {
   if (!t_withoutWaiting) return g_engineOpen(path, flags, mode);
+  if (t_sideFile && DatabaseOfSideFile(path) > 0) {
+    const int fd = OpenSideFile(g_engineOpen, path, flags, mode);
+    if (fd >= 0) t_lastOpened = Opened::PlainFile;
+    return fd;
+  }
   const int fd = g_engineOpen(path, flags | O_NONBLOCK, mode);
   if (fd < 0) return fd;
   struct stat info {};
   const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   t_lastOpened = plain ? Opened::PlainFile : Opened::Other;
-  // A plain file's descriptor as the engine asked for it.
-  if (plain && !(flags & O_NONBLOCK)) {
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  }
+  if (plain) AsAskedFor(fd, flags);
   return fd;
 }
 
@@ -79,7 +87,7 @@ int g_methodsCount = 0;
 // instead of failing as an unknown error.
 int ShmMapWithoutWaiting(sqlite3_file* file, int region, int size, int extend, void volatile** mapped) {
   const auto* wrapped = reinterpret_cast<const WrappedMethods*>(file->pMethods);
-  WithoutWaiting scope;
+  WithoutWaiting scope(true);
   const int rc = wrapped->engine->xShmMap(file, region, size, extend, mapped);
   if (t_lastOpened != Opened::Other) return rc;
   t_refused = true;
@@ -106,7 +114,7 @@ int OpenPlainFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int fl
   int rc = SQLITE_OK;
   Opened opened = Opened::Nothing;
   {
-    WithoutWaiting scope;
+    WithoutWaiting scope((flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) != 0);
     rc = g_base->xOpen(vfs, name, file, flags, outFlags);
     opened = t_lastOpened;
   }

@@ -6,6 +6,7 @@
 
 #include "JournalRemoval.h"
 #include "PlainFileVfs.h"
+#include "SideFiles.h"
 #include "SqlParams.h"
 #include "SqlText.h"
 #include "UnicodeUpper.h"
@@ -163,11 +164,21 @@ void SetSqliteError(ConnectionRecord* rec, sqlite3* db) {
     SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
     return;
   }
+  const int code = api->errcode(db);
+  SideFileRefusal sideFile;
+  const bool sideFileRefused = TakeSideFileRefusal(&sideFile);
   if (TakePlainFileRefusal()) {
     SetError(rec, kDbErrNotPlainFile, u"A file of the database is not a plain file and was not opened.");
     return;
   }
-  const int code = api->errcode(db);
+  // What the engine makes of a file it could not open: it cannot open the database, an
+  // I/O error (the shared memory, a journal it could not empty), or a read-only database
+  // (a hot journal a read-only connection cannot roll back). Another failure after a
+  // refusal the engine got over is not the refusal's.
+  if (sideFileRefused && (code == kSqliteCantOpen || code == kSqliteIoErr || code == kSqliteReadOnly)) {
+    SetSideFileError(rec, sideFile);
+    return;
+  }
   const char* msg = api->errmsg(db);
   int error = (code == 12 || code == 16) ? kDbErrNoData : kDbErrGeneric;
   if (code == kSqliteBusy || code == kSqliteLocked) error = kDbErrBusy;
@@ -217,16 +228,19 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOn
   if (api.libversion) (void)api.libversion();
   sqlite3* db = nullptr;
   const std::string utf8 = utf16::ToUtf8(path);
-  const char* vfs = readOnly ? PlainFileVfsName(api) : nullptr;
-  if (readOnly && (!api.open_v2 || !vfs)) {
+  // Every connection checks the files it opens, a read-only one and one that writes alike.
+  const char* vfs = PlainFileVfsName(api);
+  if (!api.open_v2 || !vfs) {
     SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
     return nullptr;
   }
   // Before the first connection that may write: both programs end journals alike.
   if (!readOnly) (void)EmptyJournalsThatCannotBeRemoved(api);
   const int flags = (readOnly ? kSqliteOpenReadOnly : kSqliteOpenReadWrite | kSqliteOpenCreate) | kSqliteOpenNoMutex;
-  (void)TakePlainFileRefusal();  // one that no error followed
-  const int opened = api.open_v2 ? api.open_v2(utf8.c_str(), &db, flags, vfs) : api.open(utf8.c_str(), &db);
+  // Ones that no error followed.
+  (void)TakePlainFileRefusal();
+  ForgetSideFileRefusal();
+  const int opened = api.open_v2(utf8.c_str(), &db, flags, vfs);
   if (opened != kSqliteOk) {
     SetSqliteError(rec, db);
     // The engine itself says no more than that it cannot open the file.

@@ -34,6 +34,8 @@ inline constexpr char kSqliteColumnTestPointer[] = "ColumnTest";
 inline constexpr int kSqliteBusy = 5;
 inline constexpr int kSqliteLocked = 6;
 inline constexpr int kSqliteInterrupt = 9;
+inline constexpr int kSqliteReadOnly = 8;
+inline constexpr int kSqliteIoErr = 10;
 inline constexpr int kSqliteCantOpen = 14;
 inline constexpr int kSqliteTooBig = 18;
 inline constexpr int kSqliteLimitLength = 0;
@@ -91,11 +93,11 @@ struct SqliteApi {
   int (*bind_text16)(sqlite3_stmt*, int, const void*, int, void (*)(void*));
   int (*reset)(sqlite3_stmt*);
   int (*clear_bindings)(sqlite3_stmt*);
-  // Read-only opens.
+  // Opens through the library's own VFS, and read-only opens.
   int (*open_v2)(const char*, sqlite3**, int, const char*);
   // Stopping a read that runs past its time (fnODBCSetReadLimits).
   void (*progress_handler)(sqlite3*, int, int (*)(void*), void*);
-  // The read-only opens' own VFS (PlainFileVfs.h) and the longest value a read may meet.
+  // The connections' own VFS (PlainFileVfs.h) and the longest value a read may meet.
   sqlite3_vfs* (*vfs_find)(const char*);
   int (*vfs_register)(sqlite3_vfs*, int);
   int (*limit)(sqlite3*, int, int);
@@ -116,10 +118,10 @@ const SqliteApi* Sqlite();
 // and the message "Unable to load SQLite DLL".
 bool LoadSqliteLibrary(ConnectionRecord* rec);
 
-// Opens (or creates) the SQLite file at the UTF-8 path with a busy timeout and upper();
-// with `readOnly` an existing plain file only (PlainFileVfs.h), for reading, with the
-// short busy timeout. On failure records the engine's error (or error 8) and returns
-// null.
+// Opens (or creates) the SQLite file at the UTF-8 path with a busy timeout and upper(),
+// through the VFS that opens only plain files and the side files a database may use
+// (PlainFileVfs.h); with `readOnly` an existing file only, for reading, with the short
+// busy timeout. On failure records the engine's error (or error 8) and returns null.
 sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOnly = false);
 
 // Records the last error of the record's SQLite connection (code and message mapped to a

@@ -13,9 +13,10 @@
 enum : int32_t { kOpenReadOnly = 0x4 };
 
 // Last-error codes beside those of DbErrorCode: another connection holds the file's lock
-// (the wait ran out), a read went past the limits of fnODBCSetReadLimits, and a file of
-// a database opened read-only (the database, its journal or its write-ahead log) is not
-// a plain file (a pipe, a device), so it was not opened.
+// (the wait ran out), a read went past the limits of fnODBCSetReadLimits, and the file of
+// a database (of any open, read-only or not) is not a plain file (a pipe, a device), so
+// it was not opened. A side file of the database that is refused: TWACODBCSideFiles.h
+// (15).
 enum : int32_t { kDbErrBusy = 12, kDbErrReadLimit = 13, kDbErrNotPlainFile = 14 };
 
 // From now on, the statements of the handle's open SQLite database are stopped once

@@ -78,6 +78,10 @@ void ReindexCombo(QComboBox* combo, const QString& open, DbHandle handle) {
   }
 }
 
+// The lists and the log line as they are while no farm is open, for a command after
+// which none is.
+void ShowNoFarm(MainDlg* main) { RefillMainLists(main, 0, kRefillAll, MainSelection{}, 0); }
+
 void SetOwnersEnabled(MainDlg* main, bool enabled) {
   main->ownersButton()->setEnabled(enabled && IsMainCommandAvailable(MainDlg::kOwners));
 }
@@ -261,7 +265,10 @@ void RenameAcrefield(QWidget* window) {
   SetOwnersEnabled(main, false);
   int lock = CloseFarmsKeepingLock(window, current);
   combo->setCurrentIndex(-1);
-  if (lock < 0) return;
+  if (lock < 0) {
+    ShowNoFarm(main);
+    return;
+  }
   QString reason;
   const bool renamedFiles = RenameFarmFiles(current, renamed, params.renameBackups != 0, &reason);
   ReleaseFarmLock(&lock);
@@ -296,7 +303,8 @@ void DeleteCurrentAcrefield(QWidget* window) {
   if (MessageBox(window, Text(kTextAreYouSureYouWantToDeleteThe), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  ClearMainLists(main);
+  // Whatever comes of the delete, the farm is closed from here on.
+  ShowNoFarm(main);
   SetOwnersEnabled(main, false);
   AcrefieldTableEntry* entry = EntryAtComboIndex(selection);
   if (!entry) {

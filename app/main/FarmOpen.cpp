@@ -117,9 +117,22 @@ int Backup(const std::function<int(QWidget*, const QString&)>& backup, QWidget* 
   return result;
 }
 
-bool OpenFile(QWidget* window, DbHandle handle, const QString& path, int line) {
+// Shows why the farm `name` could not be opened, read or indexed: a file beside its
+// database that the database library refused is named with who may remove it, as the
+// open's other refusals are; any other failure is the database's error.
+void ReportOpenFailure(QWidget* window, const QString& name, DbHandle handle, int line) {
+  const QString refused = RefusedSideFileOf(handle);
+  if (refused.isEmpty()) {
+    ReportDbError(window, handle, kMainModule, line);
+    return;
+  }
+  MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, refused}), ProductTitle(),
+             MB_OK | MB_ICONERROR);
+}
+
+bool OpenFile(QWidget* window, const QString& name, DbHandle handle, const QString& path, int line) {
   if (fnODBCOpenDatabase(handle, kDatabaseSqlite, Utf16Chars(path), 0, kMainModule, line) == 1) return true;
-  ReportDbError(window, handle, kMainModule, line);
+  ReportOpenFailure(window, name, handle, line);
   return false;
 }
 
@@ -130,7 +143,7 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
   OptionRecord option{};
   option.OPTKEY = kOptionFormatVersion;
   if (ReadOption(handle, option, nullptr) != 1) {
-    ReportDbError(window, handle, kMainModule, __LINE__);
+    ReportOpenFailure(window, name, handle, __LINE__);
     return FormatCheck::Failed;
   }
   TrimText(u'B', option.TEXTVALUE);
@@ -157,7 +170,7 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
   *open = false;
   bool upgraded = false;
   if (Backup(RunBackupBeforeUpgrade, window, name) &&
-      OpenFile(window, handle, path, __LINE__)) {
+      OpenFile(window, name, handle, path, __LINE__)) {
     *open = true;
     char16_t message[256] = {};
     upgraded = LoadKeyCounters(handle) &&
@@ -246,9 +259,10 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
                MB_OK | MB_ICONERROR);
     return fail();
   }
-  const QString journal = JournalOnlyItsOwnerCanEnd(path);
-  if (!journal.isEmpty()) {
-    MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, journal}), ProductTitle(),
+  // Said before anything else is done; the database library refuses such a file also
+  // when it appears later, as the engine opens it.
+  if (const QString sideFile = SideFileObstacle(path); !sideFile.isEmpty()) {
+    MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, sideFile}), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return fail();
   }
@@ -258,20 +272,24 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
     return fail();
   }
   if (backupFirst && !Backup(RunBackupAtOpen, window, name)) return fail();
-  if (stop() || !OpenFile(window, database, path, __LINE__)) return fail();
+  if (stop() || !OpenFile(window, name, database, path, __LINE__)) return fail();
   open = true;
   if (stop()) return fail();
   WriteRegistryString(0, ProductKeyPath, kLastOpenValue, kDefaultsSubKey, Utf16Chars(name));
   if (!LoadKeyCounters(database)) {
     if (stop()) return fail();
-    ReportDbError(window, database, kMainModule, __LINE__);
+    ReportOpenFailure(window, name, database, __LINE__);
     return fail();
   }
   if (stop()) return fail();
   if (CheckFormat(window, name, path, database, &open) != FormatCheck::Current) return fail();
-  // A farm without them only reads slower: a failure is logged and the farm opened.
-  (void)AddFormatIndexes(database);
-  (void)AddLookupIndexes(database);
+  // A farm without them only reads slower: a failure is logged and the farm opened,
+  // unless the failure was a file beside the farm that no write may use.
+  for (DbResult (*add)(DbHandle) : {AddFormatIndexes, AddLookupIndexes}) {
+    if (add(database) || RefusedSideFileOf(database).isEmpty()) continue;
+    ReportOpenFailure(window, name, database, __LINE__);
+    return fail();
+  }
   MarkOpened(database);
   // An editor that never ended (the program was killed) may have left the placeholder
   // of a new animal behind: nameless, in no category, shown nowhere.

@@ -155,6 +155,10 @@ void MainDlg::startThreads() {
   const AnimalListRequest firstAnimals = MainAnimalListRequest(MenuFlags, 0, MainSelection{});
   const QLocale locale = CurrentRegionalState().locale;
   startupDone_ = false;
+  // Finishing what a killed program left, opening the farm (a busy farm, an upgrade, its
+  // indexes, a large media folder) and reading its first list each can take long.
+  startWorking_ = true;
+  showStartWork();
   startupWorker_ = std::thread([this, firstAnimals, locale] {
     StartupThread(this, &handedOverName_,
                   [&](DbHandle farm) {
@@ -381,7 +385,20 @@ bool MainDlg::event(QEvent* event) {
     onAppMessage(static_cast<const AppMessageEvent&>(*event));
     return true;
   }
+  if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) {
+    blockedByDialog_ = event->type() == QEvent::WindowBlocked;
+    showStartWork();
+  }
   return QDialog::event(event);
+}
+
+void MainDlg::showStartWork() {
+  // Over the whole program rather than through the window's layout, which would make the
+  // window refuse to close: closing ends the start between its steps. A question the
+  // start asks, or the progress of a backup it makes, shows the pointer as usual.
+  const bool shown = startWorking_ && !blockedByDialog_;
+  if (shown && !startCursor_) startCursor_ = std::make_unique<BusyCursorScope>(nullptr);
+  if (!shown) startCursor_.reset();
 }
 
 void MainDlg::onAppMessage(const AppMessageEvent& message) {
@@ -439,6 +456,8 @@ void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
       CloseAcrefieldHandle(static_cast<DbHandle>(lParam));
       int lock = AcrefieldMutex.exchange(-1);
       ReleaseFarmLock(&lock);
+      startWorking_ = false;
+      showStartWork();
     }
     Q_EMIT mainListsFilled();
     return;
@@ -478,6 +497,9 @@ void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
   const int filled = RefillMainLists(this, CurrentDatabase, kRefillAll, selection, 0, std::move(animalsReadAhead),
                                      firstFill);
   if (firstFill) {
+    // The start's work ends with its farm's lists; what follows asks or shows its own.
+    startWorking_ = false;
+    showStartWork();
     // The window may not be exposed yet, so no paint need be queued: the fill waits for
     // the animal list's paint, or a moment when the window shows nothing.
     animalPartsPending_ = true;
@@ -642,6 +664,8 @@ void MainDlg::stopThreads() {
   if (mailSender_.joinable()) mailSender_.join();
   JoinNewAcrefieldWorker();
   if (startupWorker_.joinable()) startupWorker_.join();
+  startWorking_ = false;
+  showStartWork();
   // Its hand-over may still be queued; it closes the farm again now (exiting).
   QCoreApplication::sendPostedEvents(this, AppMessageEvent::Type());
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 class AppMessageEvent;
+class BusyCursorScope;
 class DetailRecordReader;
 struct AnimalRowsRead;
 struct ListNode;
@@ -124,6 +125,9 @@ class MainDlg : public QDialog {
   // Until the start-up open has handed its farm over, waits for it; false when the
   // program ends meanwhile.
   bool waitForStartupFill();
+  // Puts the start's wait cursor up or down: up while the start works, down while a
+  // dialog over the window waits for the user.
+  void showStartWork();
 
   DialogLayout* layout_ = nullptr;
   SingleInstance* instance_ = nullptr;
@@ -157,6 +161,11 @@ class MainDlg : public QDialog {
   std::shared_ptr<const AnimalRowsRead> startupAnimals_;
   std::mutex startupAnimalsLock_;
   bool startupFilled_ = false;
+  // From the start of the start-up worker until the farm it opened is in the lists.
+  bool startWorking_ = false;
+  // A modal dialog (a question, a box, another's progress) is up over the window.
+  bool blockedByDialog_ = false;
+  std::unique_ptr<BusyCursorScope> startCursor_;
   std::thread mailSender_;
   std::atomic<bool> mailSenderDone_{true};
 };

@@ -229,6 +229,11 @@ int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection
                             std::move(animalsReadAhead));
     if (!quiet) LogAnimalCounts();
     cascade = result != 0;
+  } else if (level <= kRefillAnimals && !quiet) {
+    // No animals are listed (no farm is open): the line no longer counts those of before.
+    AnimalsTotal = 0;
+    AnimalsShown = 0;
+    LogAnimalCounts();
   }
   if (cascade) animals->setEnabled(true);
 
@@ -243,6 +248,8 @@ int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection
 }
 
 int RefillSelectedAnimalParts(MainDlg* window, DbHandle db) {
+  // An animal's picture and details take a while to read, as the other lists do.
+  const BusyCursorScope busy(window);
   const MainSelection selection = GetMainSelection(window);
   EmptyLists(window, kRefillDetails1);
   const bool listed = db != 0 && SelectedRecord<AnimalListRow>(window->list(MainDlg::kAnimals)) != nullptr;

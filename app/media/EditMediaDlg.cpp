@@ -373,15 +373,27 @@ int EditMultimediaDlg::save() {
     if (changes == 0 && !item_.reloaded) return 1;
     row.MODIFIED = changes | kChangedTimestamp;
   }
+  // The copy first: an item is never written whose file the farm's folder did not take.
+  QString copy;
+  bool copied = false;
+  if (fileChanged && !previewFile_.isEmpty()) {
+    copy = MediaItemCopyPath(owner_.farmName, row);
+    if (!copy.isEmpty() && copy != previewFile_) {
+      if (const QString why = WriteMediaCopy(owner_.farmName, previewFile_, copy); !why.isEmpty()) {
+        MessageBox(this, QStringLiteral("The file %1 cannot be added: %2").arg(previewFile_, why), ProductTitle(),
+                   MB_OK | MB_ICONERROR);
+        return 0;  // the user's input stays
+      }
+      copied = true;
+    }
+  }
   if (!CheckDbResult(this, WriteMediaItem(owner_.database, row))) {
+    // A new item's copy goes with it; an item's own copy was replaced by what it shows.
+    if (copied && (isNew || copy != oldCopy)) RemoveMediaCopy(owner_.farmName, copy);
     comment_->setFocus();
     return 0;  // the user's input stays
   }
-  if (fileChanged && !previewFile_.isEmpty()) {
-    const QString copy = MediaItemCopyPath(owner_.farmName, row);
-    if (!copy.isEmpty() && copy != previewFile_) WriteMediaCopy(previewFile_, copy);
-    if (!oldCopy.isEmpty() && oldCopy != copy) QFile::remove(oldCopy);
-  }
+  if (copied && !oldCopy.isEmpty() && oldCopy != copy) RemoveMediaCopy(owner_.farmName, oldCopy);
   row.MODIFIED = 0;
   item_ = *edited;
   return 1;

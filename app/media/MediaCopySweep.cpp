@@ -1,6 +1,7 @@
 #include "media/MediaCopySweep.h"
 
 #include "core/files/ApplicationFolder.h"
+#include "db/farm/FarmMediaFolder.h"
 #include "db/queries/QueryIo.h"
 #include "db/records/MediaRecords.h"
 #include "db/rows/StoredRows.h"
@@ -13,6 +14,9 @@
 #include <QSet>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,9 +31,13 @@ bool IsCopyName(const QString& name) {
 }  // namespace
 
 int RemoveUnnamedMediaCopies(DbHandle database, const QString& farmName) {
-  const QString folder = ApplicationFolderPath() + QStringLiteral("Media/") + farmName;
-  const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoSymLinks);
-  if (ApplicationFolderPath().isEmpty() || !std::any_of(files.begin(), files.end(), IsCopyName)) return 0;
+  // Only a folder that may hold the farm's pictures is swept, through the descriptor it
+  // was proven on: a link in its place, or another user's folder, is never swept.
+  const FarmMediaFolderAccess media = OpenFarmMediaFolder(farmName, false);
+  if (ApplicationFolderPath().isEmpty() || !media.folder.valid()) return 0;
+  QStringList files;
+  for (const QByteArray& entry : EntryNamesAt(media.folder.get())) files << QFile::decodeName(entry);
+  if (!std::any_of(files.begin(), files.end(), IsCopyName)) return 0;
   QSet<QString> named;
   const int t = kTableObjects;
   const int read = ForEachStoredRow<MediaObjectRecord>(
@@ -41,7 +49,10 @@ int RemoveUnnamedMediaCopies(DbHandle database, const QString& farmName) {
   if (!read) return 0;
   int removed = 0;
   for (const QString& name : files) {
-    if (IsCopyName(name) && !named.contains(name.toLower()) && QFile::remove(folder + u'/' + name)) ++removed;
+    if (!IsCopyName(name) || named.contains(name.toLower())) continue;
+    const QByteArray entry = QFile::encodeName(name);
+    const EntryLook look = LookAt(media.folder.get(), entry);
+    if (look.there && S_ISREG(look.info.st_mode) && ::unlinkat(media.folder.get(), entry.constData(), 0) == 0) ++removed;
   }
   return removed;
 }

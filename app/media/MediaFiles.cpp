@@ -107,7 +107,6 @@ QString BuildMediaCopyPath(const QString& applicationPath, const QString& farmNa
   QString folder = applicationPath;
   if (!folder.endsWith(u'/')) folder += u'/';
   folder += QStringLiteral("Media/") + farmName;
-  QDir().mkpath(folder);
   const QString number = QStringLiteral("%1").arg(key, 8, 10, QLatin1Char('0'));
   if (IsPictureFile(extension)) return folder + u'/' + number + QStringLiteral(".BMP");
   return folder + u'/' + number + u'.' + extension;

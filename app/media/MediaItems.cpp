@@ -6,6 +6,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
+#include "db/farm/FarmMediaFolder.h"
 #include "db/rows/ChangeTracking.h"
 #include "ui/prompts/DbErrorBox.h"
 #include "db/queries/Queries.h"
@@ -17,6 +18,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 
 namespace {
@@ -60,11 +64,23 @@ QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row)
   return GetMediaCopyPath(farmName, row.AFID_OBJ, extension);
 }
 
-bool WriteMediaCopy(const QString& file, const QString& copy) {
-  RemoveAbandonedScratchFiles(QFileInfo(copy).absolutePath(), IsWholeFileScratchName);
+QString WriteMediaCopy(const QString& farmName, const QString& file, const QString& copy) {
+  const FarmMediaFolderAccess media = OpenFarmMediaFolder(farmName, true);
+  if (!media.folder.valid()) return media.refusal;
+  RemoveAbandonedScratchFilesAt(media.folder.get(), IsWholeFileScratchName);
   // The copy belongs to the farm, not to the file it came from: whoever may read the
   // farm may show it and back it up, however private the user's own file was.
-  return CopyWholeFile(file, copy, nullptr, FileAccess::FarmFile);
+  QString why;
+  if (CopyWholeFile(file, copy, &why, FileAccess::FarmFile, media.folder.get())) return {};
+  return copy + QStringLiteral(": ") + why;
+}
+
+void RemoveMediaCopy(const QString& farmName, const QString& copy) {
+  const FarmMediaFolderAccess media = OpenFarmMediaFolder(farmName, false);
+  if (!media.folder.valid()) return;
+  const QByteArray name = QFile::encodeName(QFileInfo(copy).fileName());
+  const EntryLook look = LookAt(media.folder.get(), name);
+  if (look.there && S_ISREG(look.info.st_mode)) ::unlinkat(media.folder.get(), name.constData(), 0);
 }
 
 namespace {
@@ -121,7 +137,7 @@ int ReadMediaItem(QWidget* window, const MediaOwner& owner, RecordId key, MediaI
 int DeleteMediaItem(DbHandle database, const QString& farmName, const MediaObjectRecord& item) {
   if (!DeleteMediaObjectRow(database, item.AFID_OBJ)) return 0;
   const QString copy = MediaItemCopyPath(farmName, item);
-  if (!copy.isEmpty()) QFile::remove(copy);
+  if (!copy.isEmpty()) RemoveMediaCopy(farmName, copy);
   return 1;
 }
 

@@ -51,11 +51,17 @@ QString ApplicationTempFolder();
 QString GetMediaCopyPath(const QString& farmName, int32_t key, const QString& extension);
 // The copy of a stored row (by the extension of its ORIGINAL).
 QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row);
-// Writes `file` whole as the program's copy `copy` (a path from GetMediaCopyPath),
-// replacing the one there, with the mode of the farm's own files (0666 less the umask)
-// whatever the mode of `file` or of the copy replaced; first clears the copy's folder of
-// the scratch files of copies a crash ended. False when the file could not be copied.
-bool WriteMediaCopy(const QString& file, const QString& copy);
+// Writes `file` whole as the program's copy `copy` (a path from GetMediaCopyPath) in the
+// media folder of `farmName`, replacing the one there, with the mode of the farm's own
+// files (0666 less the umask) whatever the mode of `file` or of the copy replaced; first
+// clears the folder of the scratch files of copies a crash ended. The folder is made when
+// missing and used only when it may hold the farm's pictures (FarmMediaFolder.h), through
+// the descriptor it was proven on. Empty, or why the copy was not written (naming the
+// folder or the file).
+QString WriteMediaCopy(const QString& farmName, const QString& file, const QString& copy);
+// Deletes the program's copy `copy` from the media folder of `farmName`, when the folder
+// may hold the farm's pictures and the copy is a plain file there.
+void RemoveMediaCopy(const QString& farmName, const QString& copy);
 
 // The items of an owner in database order, texts trimmed. Returns 1, or 0 after a
 // database failure (reported with the module "ACFMGraphics"). ForEachMediaItem hands

@@ -1,6 +1,6 @@
 // Handles, errors, SQLite databases, records and cursors, on real SQLite files.
 #include "DbTestSupport.h"
-#include "TWACODBCReadOnly.h"
+#include "TWACODBCSideFiles.h"
 #include "UnicodeUpper.h"
 
 #include <gtest/gtest.h>
@@ -264,11 +264,13 @@ TEST(SqliteOpen, ReadOnlyOpenRefusesWhatIsNotAPlainFileWithoutWaiting) {
   const struct {
     const char* what;
     std::u16string path;
+    int error;
   } cases[] = {
-      {"a pipe", U(folder + "pipe.db")},
-      {"a link to a pipe", U(folder + "link.db")},
-      {"a device", u"/dev/null"},
-      {"a database whose journal is a pipe", U(folder + "journaled.db")},
+      {"a pipe", U(folder + "pipe.db"), kDbErrNotPlainFile},
+      {"a link to a pipe", U(folder + "link.db"), kDbErrNotPlainFile},
+      {"a device", u"/dev/null", kDbErrNotPlainFile},
+      // Named as the side file it is (SideFilesTest.cpp).
+      {"a database whose journal is a pipe", U(folder + "journaled.db"), kDbErrSideFileRefused},
   };
   std::vector<int> errors;
   std::atomic<bool> done = false;
@@ -299,7 +301,7 @@ TEST(SqliteOpen, ReadOnlyOpenRefusesWhatIsNotAPlainFileWithoutWaiting) {
   }
   reader.join();
   ASSERT_EQ(errors.size(), std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(errors[i], kDbErrNotPlainFile) << cases[i].what;
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(errors[i], cases[i].error) << cases[i].what;
 
   CategoryRow second = Category(2, u"second");
   EXPECT_EQ(Insert(db.handle, second), 1);

@@ -32,10 +32,10 @@ namespace {
 // Deletes from `folder` each entry whose name `isScratchName` accepts and that is of the
 // user's own, of the kind `isKind` accepts (by its mode, never following a link) and
 // last changed before the abandoned ones; `remove` deletes one (at, name).
-int RemoveAbandonedEntries(const QString& folder, bool (*isScratchName)(const QString& name),
-                           bool (*isKind)(mode_t mode), bool (*remove)(int folderFd, const char* name)) {
-  if (folder.isEmpty() || !isScratchName) return 0;
-  const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int RemoveAbandonedEntries(int openFolder, bool (*isScratchName)(const QString& name), bool (*isKind)(mode_t mode),
+                           bool (*remove)(int folderFd, const char* name)) {
+  if (openFolder < 0 || !isScratchName) return 0;
+  const int folderFd = ::openat(openFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return 0;
   DIR* entries = ::fdopendir(folderFd);
   if (!entries) {
@@ -101,12 +101,34 @@ bool RemoveFolder(int folderFd, const char* name) {
   return ::unlinkat(folderFd, name, AT_REMOVEDIR) == 0;
 }
 
+// The folder `folder`, its last step never through a link: the scratch files in a link's
+// place are not the folder's.
+int OpenFolderNoLink(const QString& folder) {
+  if (folder.isEmpty()) return -1;
+  QByteArray name = QFile::encodeName(folder);
+  while (name.size() > 1 && name.endsWith('/')) name.chop(1);
+  return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+int RemoveAbandonedIn(const QString& folder, bool (*isScratchName)(const QString& name), bool (*isKind)(mode_t mode),
+                      bool (*remove)(int folderFd, const char* name)) {
+  const int fd = OpenFolderNoLink(folder);
+  if (fd < 0) return 0;
+  const int removed = RemoveAbandonedEntries(fd, isScratchName, isKind, remove);
+  ::close(fd);
+  return removed;
+}
+
 }  // namespace
 
 int RemoveAbandonedScratchFiles(const QString& folder, bool (*isScratchName)(const QString& name)) {
+  return RemoveAbandonedIn(folder, isScratchName, IsPlainFile, RemoveFile);
+}
+
+int RemoveAbandonedScratchFilesAt(int folder, bool (*isScratchName)(const QString& name)) {
   return RemoveAbandonedEntries(folder, isScratchName, IsPlainFile, RemoveFile);
 }
 
 int RemoveAbandonedScratchFolders(const QString& folder) {
-  return RemoveAbandonedEntries(folder, IsWholeFileScratchName, IsFolder, RemoveFolder);
+  return RemoveAbandonedIn(folder, IsWholeFileScratchName, IsFolder, RemoveFolder);
 }

@@ -16,6 +16,8 @@ inline constexpr int kAbandonedScratchSeconds = 10 * 60;
 // a folder or another user's file stays) last changed more than kAbandonedScratchSeconds
 // ago. Answers the number deleted; a folder that cannot be read deletes nothing.
 int RemoveAbandonedScratchFiles(const QString& folder, bool (*isScratchName)(const QString& name));
+// The same in the open folder `folder`.
+int RemoveAbandonedScratchFilesAt(int folder, bool (*isScratchName)(const QString& name));
 
 // The file in a scratch folder that its user holds an exclusive lock (flock) on for as
 // long as it uses the folder, however long that is; the lock ends with its process.

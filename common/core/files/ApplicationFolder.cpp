@@ -14,6 +14,7 @@
 
 #include <climits>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 const char16_t* const ApplicationSubFolders[9] = {u"Logs",      u"Reports", u"Exports", u"Email", u"Databases",
@@ -49,8 +50,15 @@ bool MakeWritableFolder(const QString& folder) {
   QString probe;
   const int fd = CreateScratchFile(folder, 0600, &probe);
   if (fd < 0) return false;
+  // Removed only while its name is still the probe's: in a folder others may write, an
+  // entry of theirs may have taken the name since.
+  struct stat made {};
+  struct stat now {};
+  const QByteArray name = QFile::encodeName(probe);
+  if (::fstat(fd, &made) == 0 && ::lstat(name.constData(), &now) == 0 && made.st_dev == now.st_dev &&
+      made.st_ino == now.st_ino)
+    ::unlink(name.constData());
   ::close(fd);
-  ::unlink(QFile::encodeName(probe).constData());
   return true;
 }
 

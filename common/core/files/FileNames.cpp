@@ -241,11 +241,15 @@ bool RenameNoReplace(const QString& from, const QString& to, QString* error) {
 int DeleteFolderFiles(const QString& folder, const QString& suffix, const FolderDeleteProgress& progress) {
   const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
-  FolderDelete work{Native(suffix), &progress};
-  if (progress) work.total = CountBelow(fd, work.suffix);
-  const int result = DeleteBelow(fd, work);
+  const int result = DeleteFolderFilesAt(fd, suffix, progress);
   ::close(fd);
   return result;
+}
+
+int DeleteFolderFilesAt(int fd, const QString& suffix, const FolderDeleteProgress& progress) {
+  FolderDelete work{Native(suffix), &progress};
+  if (progress) work.total = CountBelow(fd, work.suffix);
+  return DeleteBelow(fd, work);
 }
 
 bool IsFolderEmpty(const QString& folder) {

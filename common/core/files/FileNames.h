@@ -45,6 +45,8 @@ using FolderDeleteProgress = std::function<void(qint64 removed, qint64 total)>;
 // 0 when all went well. With `progress`, the entries are counted first and each removal
 // is reported.
 int DeleteFolderFiles(const QString& folder, const QString& suffix, const FolderDeleteProgress& progress = {});
+// The same below the open folder `fd` (which stays open).
+int DeleteFolderFilesAt(int fd, const QString& suffix, const FolderDeleteProgress& progress = {});
 
 // True when `folder` holds nothing, or is not there; false when it holds anything or
 // cannot be listed (what this user cannot see may be there all the same).

@@ -55,8 +55,9 @@ bool OthersCannotReplaceEntries(const struct stat& folder) {
 
 }  // namespace
 
-bool GroupIsThisUsersAlone(gid_t group) {
-  const uid_t uid = ::getuid();
+bool GroupIsThisUsersAlone(gid_t group) { return GroupIsUsersAlone(group, ::getuid()); }
+
+bool GroupIsUsersAlone(gid_t group, uid_t uid) {
   std::vector<char> userBuffer(kEntryBuffer);
   passwd userEntry{};
   passwd* user = nullptr;

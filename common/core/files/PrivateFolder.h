@@ -13,6 +13,8 @@
 // cannot be looked up, or that has no member at all (as groups of set-group-ID programs
 // have), is not the user's alone.
 bool GroupIsThisUsersAlone(gid_t group);
+// The same of the account `uid`.
+bool GroupIsUsersAlone(gid_t group, uid_t uid);
 
 // Opens the folder `path` (made when `create` and missing) when it is a folder of this
 // user that nobody else may enter (0700, not a link) and that no other user could have

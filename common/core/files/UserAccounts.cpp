@@ -1,6 +1,7 @@
 #include "core/files/UserAccounts.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include <grp.h>
@@ -19,6 +20,18 @@ QString UserAccountName(uid_t user) {
   if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
     return QString::fromLocal8Bit(found->pw_name);
   return QString::number(user);
+}
+
+QString GroupAccountName(gid_t group) {
+  struct group entry {};
+  struct group* found = nullptr;
+  std::vector<char> buffer(kEntryBuffer);
+  int error;
+  while ((error = ::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < 1024 * 1024)
+    buffer.resize(buffer.size() * 2);
+  if (error == 0 && found && found->gr_name) return QString::fromLocal8Bit(found->gr_name);
+  return QString::number(group);
 }
 
 bool UserInGroup(uid_t user, gid_t group) {

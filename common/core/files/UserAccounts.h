@@ -9,6 +9,9 @@
 // The account's login name; its number when the system knows no name for it.
 QString UserAccountName(uid_t user);
 
+// The group's name; its number when the system knows no name for it.
+QString GroupAccountName(gid_t group);
+
 // Whether the account belongs to `group`, as its own group or as one of its others;
 // false for an account the system does not know.
 bool UserInGroup(uid_t user, gid_t group);

@@ -105,22 +105,34 @@ QString FolderOf(const QString& path) {
   return slash < 0 ? QString() : path.left(slash + 1);
 }
 
+QByteArray NameOf(const QString& path) { return QFile::encodeName(path.mid(path.lastIndexOf(u'/') + 1)); }
+
+// What is at `path`, or with a folder descriptor (not -1) at its name in that folder,
+// never following a link.
+int LookAtPath(int folder, const QString& path, struct stat* info) {
+  if (folder < 0) return ::lstat(QFile::encodeName(path).constData(), info);
+  return ::fstatat(folder, NameOf(path).constData(), info, AT_SYMLINK_NOFOLLOW);
+}
+
 // The mode the file must have, when it is not simply the umask's: a private file's, that
 // of the plain file at `path` that it will replace, or the one asked for a new file.
-std::optional<mode_t> SettledMode(FileAccess access, const QString& path, std::optional<mode_t> newFileMode) {
+std::optional<mode_t> SettledMode(FileAccess access, int folder, const QString& path,
+                                  std::optional<mode_t> newFileMode) {
   if (access == FileAccess::Private) return mode_t(0600);
   if (access == FileAccess::OwnerWritable) return mode_t(0644);
   if (access == FileAccess::FarmFile) return std::nullopt;
   struct stat info {};
-  if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))
+  if (LookAtPath(folder, path, &info) == 0 && S_ISREG(info.st_mode))
     return mode_t(info.st_mode & 0777);
   return newFileMode;
 }
 
 // The read bits of a file for those who may reach into `folder`: its group, others.
-mode_t FolderReaders(const QString& folder) {
+mode_t FolderReaders(int folderFd, const QString& folder) {
   struct stat info {};
-  if (::stat(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(), &info) != 0) return 0;
+  if (folderFd >= 0 ? ::fstat(folderFd, &info) != 0
+                    : ::stat(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(), &info) != 0)
+    return 0;
   return ((info.st_mode & S_IXGRP) ? S_IRGRP : 0) | ((info.st_mode & S_IXOTH) ? S_IROTH : 0);
 }
 
@@ -150,7 +162,16 @@ WholeFile::WholeFile(QString path, FileAccess access) : path_(std::move(path)), 
 WholeFile::WholeFile(QString path, mode_t newFileMode)
     : path_(std::move(path)), access_(FileAccess::Ordinary), newFileMode_(newFileMode & 0777) {}
 
-WholeFile::~WholeFile() { Discard(); }
+WholeFile::~WholeFile() {
+  Discard();
+  if (folder_ >= 0) ::close(folder_);
+}
+
+bool WholeFile::InFolder(int folder) {
+  if (folder_ >= 0) ::close(folder_);
+  folder_ = folder < 0 ? -1 : ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  return folder < 0 || folder_ >= 0;
+}
 
 QIODevice& WholeFile::device() {
   // Before Open (or after a failed one) a closed device, which refuses writes.
@@ -163,22 +184,23 @@ bool WholeFile::IsOpen() const { return device_ && device_->isOpen() && !scratch
 bool WholeFile::Open(QString* error) {
   Discard();
   const QString folder = FolderOf(path_);
-  const std::optional<mode_t> mode = SettledMode(access_, path_, newFileMode_);
+  const std::optional<mode_t> mode = SettledMode(access_, folder_, path_, newFileMode_);
   // Made with its settled mode, which the umask can only narrow (the owner may read and
   // write it meanwhile), then given that mode whole.
-  int fd = CreateScratchFile(folder, mode ? *mode | S_IRUSR | S_IWUSR : 0666, &scratch_);
+  const mode_t made = mode ? *mode | S_IRUSR | S_IWUSR : 0666;
+  int fd = folder_ >= 0 ? CreateScratchFileAt(folder_, folder, made, &scratch_) : CreateScratchFile(folder, made, &scratch_);
   const int reason = fd < 0 ? errno : 0;
   QString refused;
   if (fd >= 0 && access_ == FileAccess::FolderReadable) {
     struct stat made {};
     if (::fstat(fd, &made) == 0)
-      refused = GiveSettledMode(fd, (mode ? *mode : made.st_mode & 0777) | FolderReaders(folder), access_);
+      refused = GiveSettledMode(fd, (mode ? *mode : made.st_mode & 0777) | FolderReaders(folder_, folder), access_);
   } else if (fd >= 0 && mode) {
     refused = GiveSettledMode(fd, *mode, access_);
   }
   if (!refused.isEmpty()) {
     ::close(fd);
-    ::unlink(QFile::encodeName(scratch_).constData());
+    RemoveScratch();
     fd = -1;
   }
   if (fd < 0) {
@@ -193,8 +215,10 @@ bool WholeFile::Open(QString* error) {
 bool WholeFile::Commit(QString* error) {
   return !CommitToFreeName(
               [this](const QString& scratch, QString* reason) {
-                if (::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(path_).constData()) == 0)
-                  return path_;
+                const int renamed =
+                    folder_ >= 0 ? ::renameat(folder_, NameOf(scratch).constData(), folder_, NameOf(path_).constData())
+                                 : ::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(path_).constData());
+                if (renamed == 0) return path_;
                 *reason = SystemErrorText(errno);
                 return QString();
               },
@@ -227,11 +251,17 @@ QString WholeFile::CommitToFreeName(const std::function<QString(const QString& s
 
 void WholeFile::Discard() {
   if (device_) device_->Release();
-  if (!scratch_.isEmpty()) ::unlink(QFile::encodeName(scratch_).constData());
+  RemoveScratch();
+}
+
+void WholeFile::RemoveScratch() {
+  if (scratch_.isEmpty()) return;
+  if (folder_ >= 0) ::unlinkat(folder_, NameOf(scratch_).constData(), 0);
+  else ::unlink(QFile::encodeName(scratch_).constData());
   scratch_.clear();
 }
 
-bool CopyWholeFile(const QString& source, const QString& target, QString* error, FileAccess access) {
+bool CopyWholeFile(const QString& source, const QString& target, QString* error, FileAccess access, int targetFolder) {
   const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
   if (from < 0) {
     if (error) *error = SystemErrorText(errno);
@@ -251,7 +281,9 @@ bool CopyWholeFile(const QString& source, const QString& target, QString* error,
   else
     made.emplace(target, access);
   WholeFile& copy = *made;
-  bool copied = copy.Open(error);
+  bool copied = copy.InFolder(targetFolder);
+  if (!copied && error) *error = SystemErrorText(errno);
+  copied = copied && copy.Open(error);
   std::vector<char> block(kCopyBlockBytes);
   while (copied) {
     const ssize_t read = ::read(from, block.data(), block.size());
@@ -270,11 +302,16 @@ bool CopyWholeFile(const QString& source, const QString& target, QString* error,
 }
 
 int CreateScratchFile(const QString& folder, mode_t mode, QString* path) {
+  return CreateScratchFileAt(AT_FDCWD, folder, mode, path);
+}
+
+int CreateScratchFileAt(int folderFd, const QString& folder, mode_t mode, QString* path) {
   int fd = -1;
   int reason = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0 && reason == EEXIST; ++attempt) {
     *path = NewScratchFilePath(folder);
-    fd = ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const QByteArray name = folderFd == AT_FDCWD ? QFile::encodeName(*path) : NameOf(*path);
+    fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     reason = fd < 0 ? errno : 0;
   }
   if (fd < 0) {

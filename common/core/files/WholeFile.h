@@ -50,6 +50,11 @@ class WholeFile {
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
 
+  // Writes into the open folder `folder` (one the caller proved, which another user may
+  // not swap for a folder or link of its own under the path's name): the scratch file is
+  // made, committed and removed there by name, the path's folder used in messages only.
+  // Before Open; false with errno when the descriptor cannot be kept.
+  bool InFolder(int folder);
   // Creates the scratch file; false with the reason in `error` when it cannot be made.
   [[nodiscard]] bool Open(QString* error);
   // Writes are gathered and go to the scratch file in large blocks. After a failed
@@ -75,7 +80,10 @@ class WholeFile {
  private:
   class Device;
 
+  void RemoveScratch();
+
   QString path_;
+  int folder_ = -1;
   FileAccess access_;
   std::optional<mode_t> newFileMode_;
   QString scratch_;
@@ -88,8 +96,9 @@ class WholeFile {
 // copy gets the source's permission bits, so a private file stays private (a
 // FolderReadable or FarmFile copy, the mode that access settles). False with the system's reason in
 // `error` (when given) when the source cannot be read or the copy cannot be written.
+// With `targetFolder` (not -1), the copy is written into that open folder (InFolder).
 [[nodiscard]] bool CopyWholeFile(const QString& source, const QString& target, QString* error = nullptr,
-                                 FileAccess access = FileAccess::Ordinary);
+                                 FileAccess access = FileAccess::Ordinary, int targetFolder = -1);
 
 // Whether `name` is that of a WholeFile's scratch file: ".part-" and 16 lower-case hex
 // digits. A write ended before its commit (a crash, a power cut) leaves one beside its
@@ -105,3 +114,5 @@ QString NewScratchFilePath(const QString& folder);
 // link, with `mode` (less the umask); answers its descriptor and sets `path`, or -1 with
 // errno set and `path` empty.
 int CreateScratchFile(const QString& folder, mode_t mode, QString* path);
+// The same in the open folder `folderFd` (`folder` its path, for `path`).
+int CreateScratchFileAt(int folderFd, const QString& folder, mode_t mode, QString* path);

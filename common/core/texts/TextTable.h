@@ -1099,5 +1099,11 @@ inline constexpr TextId kTextBackupCannotBeReadNotListed{12166, u"The backup '%s
 inline constexpr TextId kTextFarmCannotBeOpenedNotRead{12167, u"'%s' was not read: it cannot be opened (%s)."};
 inline constexpr TextId kTextFarmJournalOnlyItsOwnerCanEnd{12168, u"a change to it that %s's program left unfinished can only be ended by %s, who must open it first"};
 inline constexpr TextId kTextErrorAmountMarks{12170, u"Error: Type the amount with '%s' as its decimal mark and no other marks, as in %s"};
+inline constexpr TextId kTextFarmFileIsALink{12171, u"its file %s is a symbolic link, which the program never follows; %s"};
+inline constexpr TextId kTextFarmFileIsNotAPlainFile{12172, u"its file %s is not a plain file but a pipe, a device, a socket or a folder, which the program never opens; %s"};
+inline constexpr TextId kTextFarmFileHasOtherNames{12173, u"its file %s has other names too (hard links), so that it could be another file as well, and is not used; %s"};
+inline constexpr TextId kTextFarmFileOfAUserWhoMayNotChangeIt{12174, u"its file %s belongs to %s, who may not change the farm, and is not used; %s"};
+inline constexpr TextId kTextOnlyUserMayRemoveIt{12175, u"only %s or an administrator may remove it"};
+inline constexpr TextId kTextThisUserMayRemoveIt{12176, u"this user may remove it"};
 inline constexpr TextId kTextSettingsNotSaved{12190, u"The settings could not be saved: '%s' cannot be written (%s)."};
 // clang-format on

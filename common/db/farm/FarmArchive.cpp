@@ -105,11 +105,11 @@ bool IsRelativeEntryPath(const QString& name) {
 }
 
 ArchiveResult WriteArchive(const QString& archivePath, const std::vector<ArchiveFile>& files, const QString& firstComment,
-                           JobProgress& progress, QString* error) {
+                           JobProgress& progress, QString* error, const struct stat* like) {
   if (!LoadZipLibrary(error)) return ArchiveResult::Failed;
   // Written into a scratch file beside the archive, which takes the archive's name only
   // when zip_close succeeds. The target outlives the archive, which frees its source.
-  ZipScratchTarget target(archivePath);
+  ZipScratchTarget target(archivePath, like);
   zip_error_t openError;
   Zip().error_init_with_code(&openError, ZIP_ER_OK);
   zip_source_t* written = target.Source(&openError);

@@ -9,6 +9,8 @@
 #include "core/ProgressJob.h"
 
 #include <QString>
+
+#include <sys/stat.h>
 #include <QStringList>
 
 #include <functional>
@@ -27,9 +29,10 @@ struct ArchiveFile {
 // the first entry gets `firstComment`. Files in already-compressed formats are
 // stored, the rest deflated. The bar follows the bytes written; Cancel stops the write.
 // An existing archive of that path is replaced only when the new one is complete. On
-// failure `error` gets the reason.
+// failure `error` gets the reason. With `like`, the archive is no more open than the file
+// it describes (ZipScratchTarget).
 ArchiveResult WriteArchive(const QString& archivePath, const std::vector<ArchiveFile>& files, const QString& firstComment,
-                           JobProgress& progress, QString* error);
+                           JobProgress& progress, QString* error, const struct stat* like = nullptr);
 
 // Extensions (without the dot) of files that deflate cannot make smaller: an archive
 // stores them as they are, which keeps a backup of pictures and videos about as fast as

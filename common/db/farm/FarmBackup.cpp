@@ -3,6 +3,7 @@
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "core/texts/CaseFold.h"
@@ -11,7 +12,9 @@
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmJournal.h"
 #include "db/farm/FarmLock.h"
+#include "db/farm/FarmMediaFolder.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmSwap.h"
 #include "db/queries/QueryIo.h"
@@ -36,44 +39,6 @@
 namespace {
 
 constexpr char16_t kFarmBackupModule[] = u"ACFMFile";
-
-// A restored database takes the permissions, owner and group of the one it replaces,
-// not those of whoever restores it: a farm the users of a shared folder could all write
-// stays so, and a farm kept to its owner stays the owner's. Where the system lets only
-// the owner give a file away, the restore goes ahead only when the owner keeps using
-// the farm through its group; else it is refused before anything is touched. A farm
-// restored anew keeps what it was given.
-bool KeepFarmFileAccess(const QString& current, const QString& restored, QString* why) {
-  struct stat info {};
-  struct stat made {};
-  const QByteArray currentName = QFile::encodeName(current);
-  const QByteArray restoredName = QFile::encodeName(restored);
-  if (::stat(currentName.constData(), &info) != 0) return true;
-  if (::stat(restoredName.constData(), &made) != 0) {
-    *why = restored + QStringLiteral(": ") + SystemErrorText(errno);
-    return false;
-  }
-  const mode_t mode = info.st_mode & 0777;
-  int ownerError = 0;
-  if (made.st_uid != info.st_uid) {
-    if (::chown(restoredName.constData(), info.st_uid, info.st_gid) == 0) made.st_gid = info.st_gid;
-    else ownerError = errno;
-  }
-  if (made.st_gid != info.st_gid && ::chown(restoredName.constData(), uid_t(-1), info.st_gid) != 0) {
-    *why = current + QStringLiteral(": its group cannot be kept by a restore (") + SystemErrorText(errno) + u')';
-    return false;
-  }
-  const mode_t ownerAccess = (mode >> 6) & 06;
-  if (ownerError && (((mode >> 3) & ownerAccess) != ownerAccess || !UserInGroup(info.st_uid, info.st_gid))) {
-    *why = current + QStringLiteral(": it belongs to the user %1, who could no longer open it once another user "
-                                    "restored it (%2); %1 can restore it")
-                         .arg(UserAccountName(info.st_uid), SystemErrorText(ownerError));
-    return false;
-  }
-  if (::chmod(restoredName.constData(), mode) == 0) return true;
-  *why = restored + QStringLiteral(": ") + qt_error_string(errno);
-  return false;
-}
 
 std::u16string Utf16(const QString& text) { return text.toStdU16String(); }
 
@@ -110,6 +75,11 @@ bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobP
     *error = databasePath + QStringLiteral(": the database file does not exist");
     return false;
   }
+  // A file beside the farm that the engine must not use, named before the engine meets it.
+  if (const QString sideFile = FarmSideFileRefusal(databasePath); !sideFile.isEmpty()) {
+    *error = databasePath + QStringLiteral(": ") + sideFile;
+    return false;
+  }
   FileHandle database;
   if (!database.Open(databasePath)) {
     *error = databasePath + QStringLiteral(": ") + LibraryMessage(database.get());
@@ -119,7 +89,10 @@ bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobP
     return static_cast<JobProgress*>(context)->Cancelled() ? 0 : 1;
   };
   if (fnODBCSnapshotDatabase(database.get(), Utf16(copyPath).c_str(), keepGoing, &progress) != 1) {
-    *error = copyPath + QStringLiteral(": ") + LibraryMessage(database.get());
+    // The engine met such a file as it read the farm.
+    const QString refused = RefusedSideFileOf(database.get());
+    *error = refused.isEmpty() ? copyPath + QStringLiteral(": ") + LibraryMessage(database.get())
+                               : databasePath + QStringLiteral(": ") + refused;
     return false;
   }
   return true;
@@ -234,6 +207,13 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   progress.Status(farm);
   progress.Percent(0);
 
+  // The pictures backed up are the farm's own: a link or another user's folder in the
+  // media folder's place fails the backup, named.
+  if (const QString refusal = FarmMediaFolderRefusal(farm); !refusal.isEmpty()) {
+    why = refusal;
+    return ArchiveResult::Failed;
+  }
+
   ScratchFolder scratch(QStringLiteral("backup"));
   if (!scratch.isValid()) {
     why = ScratchFolderFailure(errno);
@@ -243,14 +223,21 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   if (!SnapshotDatabase(FarmDatabasePath(farm), snapshot, progress, &why))
     return progress.Cancelled() ? ArchiveResult::Cancelled : ArchiveResult::Failed;
 
-  QDir().mkpath(ApplicationFolderPath() + QStringLiteral("Media"));
+  // The media folders' folder, which a restore of the backup needs.
+  (void)OpenApplicationSubFolder(QStringLiteral("Media"), true);
   // The database entry is named "<farm>.db"; each media file keeps its path below the
   // media folder, so that files of one name in different folders stay apart.
   std::vector<ArchiveFile> files{{snapshot, farm + QStringLiteral(".db")}};
   const QDir mediaFolder(FarmMediaFolder(farm));
   for (const QString& path : CollectMediaFiles(mediaFolder.path()))
     files.push_back({path, mediaFolder.relativeFilePath(path)});
-  return WriteArchive(archive, files, description.left(255), progress, &why);
+  // The archive holds the farm's records: no user may read it who may not read the farm.
+  struct stat farmFile {};
+  if (::stat(QFile::encodeName(FarmDatabasePath(farm)).constData(), &farmFile) != 0) {
+    why = FarmDatabasePath(farm) + QStringLiteral(": ") + SystemErrorText(errno);
+    return ArchiveResult::Failed;
+  }
+  return WriteArchive(archive, files, description.left(255), progress, &why, &farmFile);
 }
 
 ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error,
@@ -297,6 +284,12 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
     why = name + QStringLiteral(": ") + obstacle.reason;
     return ArchiveResult::Failed;
   }
+  // Nor is a file beside the farm that no connection may use: it stays, and so does the
+  // farm.
+  if (const QString sideFile = FarmSideFileRefusal(FarmDatabasePath(name)); !sideFile.isEmpty()) {
+    why = FarmDatabasePath(name) + QStringLiteral(": ") + sideFile;
+    return ArchiveResult::Failed;
+  }
 
   ScratchFolder scratch(QStringLiteral("restore"));
   if (!scratch.isValid()) {
@@ -313,6 +306,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   FarmSwapPlan plan;
   plan.farm = name;
   plan.scratchFolder = scratch.path();
+  plan.scratchFd = scratch.fd();
   plan.stagedDatabase = scratch.filePath(QStringLiteral("farm.db"));
   plan.stagedMedia = scratch.filePath(QStringLiteral("media"));
   if (!QDir().mkpath(plan.stagedMedia)) {
@@ -328,7 +322,8 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
     why = archivePath + QStringLiteral(": ") + why;
     return ArchiveResult::Failed;
   }
-  if (!KeepFarmFileAccess(FarmDatabasePath(name), plan.stagedDatabase, &why)) return ArchiveResult::Failed;
+  if (!KeepFarmFileAccess(FarmDatabasePath(name), scratch.fd(), QByteArrayLiteral("farm.db"), plan.stagedDatabase, &why))
+    return ArchiveResult::Failed;
   if (progress.Cancelled()) return ArchiveResult::Cancelled;
   if (atStep) atStep(RestoreStep::Staged);
 

@@ -5,6 +5,8 @@
 #include "core/files/FileNames.h"
 #include "core/files/UserAccounts.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmJournal.h"
+#include "db/farm/FarmMediaFolder.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmPending.h"
@@ -18,6 +20,7 @@
 #include <cerrno>
 
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -52,7 +55,9 @@ MarkerStanding JudgeDelete(const MarkerFile& file, const FarmDatabaseFiles& farm
     else if (u'.' + marked->farm.toLower() + kDeleteSuffix != QFileInfo(file.path).fileName())
       formatFlaw = QStringLiteral("names the farm %1, which is not the farm of its name").arg(marked->farm);
   }
-  return JudgeMarker(file, {MarkerFarm(file.path, kDeleteSuffix)}, formatFlaw, farms, FarmChange::RenameOrDelete);
+  // Judged against the very file the delete acts on, the farm as the marker spells it.
+  const QString farm = file.readable && formatFlaw.isEmpty() ? marked->farm : MarkerFarm(file.path, kDeleteSuffix);
+  return JudgeMarker(file, {farm}, formatFlaw, farms, FarmChange::RenameOrDelete);
 }
 
 // What goes once the database is gone: the engine's side files, then the media folder,
@@ -60,10 +65,15 @@ MarkerStanding JudgeDelete(const MarkerFile& file, const FarmDatabaseFiles& farm
 void DeleteAfterDatabase(const QString& farm, JobProgress* progress = nullptr) {
   const QString database = FarmDatabasePath(farm);
   for (const char* suffix : kDatabaseSideSuffixes) QFile::remove(database + QLatin1String(suffix));
-  const QString media = FarmMediaFolder(farm);
   FolderDeleteProgress report;
   if (progress) report = [progress](qint64 removed, qint64 total) { progress->Percent(int(removed * 100 / total)); };
-  if (DeleteFolderFiles(media, QString(), report) == 0 && IsFolderEmpty(media)) QDir().rmdir(media);
+  // Only a folder that may hold the farm's pictures, through the descriptor it was proven
+  // on: a link or another user's folder put in its place keeps all it holds.
+  const FarmMediaFolderAccess media = OpenFarmMediaFolder(farm, false);
+  if (!media.folder.valid()) return;
+  if (DeleteFolderFilesAt(media.folder.get(), QString(), report) != 0) return;
+  const FolderFd mediaFolders = OpenApplicationSubFolder(QStringLiteral("Media"));
+  if (mediaFolders.valid()) ::unlinkat(mediaFolders.get(), QFile::encodeName(farm).constData(), AT_REMOVEDIR);
 }
 
 }  // namespace
@@ -79,6 +89,12 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* prog
     return 0;
   }
   const QString database = FarmDatabasePath(farm);
+  // A file beside the farm that the engine may not use would stay behind for the next
+  // farm of the name to meet: the farm stays whole until it is removed.
+  if (const QString sideFile = FarmSideFileRefusal(database); !sideFile.isEmpty()) {
+    text = sideFile;
+    return 0;
+  }
   const QString marker = DeleteMarkerPath(farm);
   if (!WriteDeleteMarker({farm, MarkedFileIdentity(database)}, &text)) return 0;
   // The database first: a farm whose file stays (another user's in a sticky folder, a

@@ -1,32 +1,73 @@
 #include "db/farm/FarmJournal.h"
 
+#include "core/files/UserAccounts.h"
 #include "core/texts/Texts.h"
 
+#include "TWACODBCSideFiles.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-QString UserNameOf(uid_t uid) {
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  char buffer[1024];
-  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-    return QString::fromLocal8Bit(found->pw_name);
-  return QString::number(uid);
+QString RefusalText(const DbRefusedFile& refused) {
+  const QString path = QString::fromUtf16(refused.path);
+  const uid_t owner = uid_t(refused.owner);
+  const QString remover = WhoMayRemove(path, owner);
+  switch (refused.flaw) {
+    case kSideFileLink: return FillPlaceholders(Text(kTextFarmFileIsALink), {path, remover});
+    case kSideFileNotPlain: return FillPlaceholders(Text(kTextFarmFileIsNotAPlainFile), {path, remover});
+    case kSideFileMoreNames: return FillPlaceholders(Text(kTextFarmFileHasOtherNames), {path, remover});
+    default:
+      return FillPlaceholders(Text(kTextFarmFileOfAUserWhoMayNotChangeIt), {path, UserAccountName(owner), remover});
+  }
 }
 
-}  // namespace
-
+// A journal left by another user's program that this user may not write.
 QString JournalOnlyItsOwnerCanEnd(const QString& databasePath) {
   const QByteArray journal = QFile::encodeName(databasePath + QStringLiteral("-journal"));
   struct stat info {};
   if (::lstat(journal.constData(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   if (::faccessat(AT_FDCWD, journal.constData(), W_OK, AT_EACCESS) == 0) return {};
-  const QString owner = UserNameOf(info.st_uid);
+  const QString owner = UserAccountName(info.st_uid);
   return FillPlaceholders(Text(kTextFarmJournalOnlyItsOwnerCanEnd), {owner, owner});
+}
+
+}  // namespace
+
+QString SideFileObstacle(const QString& databasePath) {
+  const QString refusal = FarmSideFileRefusal(databasePath);
+  return refusal.isEmpty() ? JournalOnlyItsOwnerCanEnd(databasePath) : refusal;
+}
+
+QString FarmSideFileRefusal(const QString& databasePath, const QString& sideFilesOf) {
+  const std::u16string database = databasePath.toStdU16String();
+  const std::u16string sides = sideFilesOf.toStdU16String();
+  DbRefusedFile refused;
+  if (fnODBCFindRefusedSideFile(database.c_str(), sideFilesOf.isEmpty() ? nullptr : sides.c_str(), &refused) != 1)
+    return {};
+  return RefusalText(refused);
+}
+
+QString RefusedSideFileOf(DbHandle database) {
+  DbRefusedFile refused;
+  return fnODBCGetRefusedSideFile(database, &refused) == 1 ? RefusalText(refused) : QString();
+}
+
+QString WhoMayRemove(const QString& path, uid_t owner) {
+  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+  const uid_t self = ::geteuid();
+  struct stat info {};
+  const bool known = ::stat(folder.constData(), &info) == 0;
+  // In a sticky folder (mode 1777) only a file's owner and the folder's remove the file.
+  const bool ownersOnly = known && (info.st_mode & S_ISVTX) != 0;
+  const bool mayChangeFolder = ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+  if (mayChangeFolder && (!ownersOnly || self == 0 || owner == self || info.st_uid == self))
+    return Text(kTextThisUserMayRemoveIt);
+  const uid_t remover = ownersOnly || !known ? owner : info.st_uid;
+  return FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(remover)});
 }

@@ -123,14 +123,19 @@ MarkerFile ReadMarkerFile(const QString& path) {
 FarmDatabaseFiles::FarmDatabaseFiles(const QString& databasesFolder) : folder_(databasesFolder) {
   for (const QString& name : QDir(folder_).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
     if (name.size() > 3 && name.endsWith(QLatin1String(".db")) && !IsHiddenFileName(name))
-      names_.insert(Folded(name.chopped(3)), name);
+      names_[Folded(name.chopped(3))].append(name);
   }
 }
 
 bool FarmDatabaseFiles::Find(const QString& farm, struct stat* info, QString* path) const {
   const auto it = names_.find(Folded(farm));
-  if (it == names_.end() || ::lstat(QFile::encodeName(folder_ + *it).constData(), info) != 0) return false;
-  if (path) *path = folder_ + *it;
+  if (it == names_.end()) return false;
+  // The file a farm's work acts on is the one spelled as the farm is; another user's
+  // file of the same name in other letters is not that farm's.
+  const QString exact = farm + QLatin1String(".db");
+  const QString& name = it->contains(exact) ? exact : it->first();
+  if (::lstat(QFile::encodeName(folder_ + name).constData(), info) != 0) return false;
+  if (path) *path = folder_ + name;
   return true;
 }
 

@@ -48,12 +48,13 @@ MarkerFile ReadMarkerFile(const QString& path);
 class FarmDatabaseFiles {
  public:
   explicit FarmDatabaseFiles(const QString& databasesFolder);
-  // The database of `farm`: false when it has none.
+  // The database of `farm`, the one spelled exactly as `farm` where case tells several
+  // apart: false when it has none.
   bool Find(const QString& farm, struct stat* info, QString* path = nullptr) const;
 
  private:
   QString folder_;
-  QHash<QString, QString> names_;  // the name folded to upper case -> the file's name
+  QHash<QString, QStringList> names_;  // the name folded to upper case -> the files' names
 };
 
 // Who may change a farm: a rename and a delete only its database's owner; a restore

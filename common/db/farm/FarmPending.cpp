@@ -5,6 +5,7 @@
 #include "core/files/UserAccounts.h"
 #include "db/farm/FarmDelete.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmMediaFolder.h"
 #include "db/farm/FarmRename.h"
 #include "db/farm/FarmSwap.h"
 
@@ -66,6 +67,11 @@ FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const
     if (FarmObstacle pending = PendingFarmWork(DatabasesFolder(), name); pending) return pending;
   if (command == FarmCommand::Rename || command == FarmCommand::Delete)
     if (FarmObstacle owner = NotTheUsersFarm(farm); owner) return owner;
+  // What these commands move, replace or delete in the media folder must be the farm's.
+  if (command != FarmCommand::Open)
+    for (const QString& name : names)
+      if (QString refusal = FarmMediaFolderRefusal(name); !refusal.isEmpty())
+        return {FarmObstacle::MediaNotFarms, std::move(refusal)};
   const bool makesFarm = command == FarmCommand::New ||
                          (command == FarmCommand::Restore && ExistingFarmName(farm).isEmpty());
   if (makesFarm)

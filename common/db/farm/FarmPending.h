@@ -19,6 +19,7 @@ struct FarmObstacle {
     PendingDelete,   // a delete of one of the names is not finished
     MediaInUse,      // the media folder of the name holds files, perhaps another farm's
     NotOwner,        // the farm is another user's, which only its owner may rename or delete
+    MediaNotFarms,   // the entry at the farm's media folder may not hold its pictures (FarmMediaFolder.h)
   };
   Kind kind = None;
   QString reason;  // a clause naming what, whose and what to do: "a restore of it by ..."
@@ -29,7 +30,9 @@ struct FarmObstacle {
 // `newName`): a pending restore, rename or delete of either name (a marker that holds the
 // name, FarmMarkers.h), a media folder holding files that a new farm would take (New, a
 // Restore that makes the farm, a rename's new name), another user's farm (Rename,
-// Delete). Open, Rename, Delete and Restore first
+// Delete), an entry at the media folder of either name that may not hold that farm's
+// pictures (a link, a file, another user's folder: New, Rename, Delete, Restore). Open,
+// Rename, Delete and Restore first
 // settle what this user's own killed renames left pending for `farm`, whose lock their
 // caller holds (one whose database moved is completed, one whose database never moved is
 // dropped); New settles nothing.

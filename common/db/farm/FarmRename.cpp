@@ -5,6 +5,7 @@
 #include "core/files/UserAccounts.h"
 #include "core/ProgressJob.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmJournal.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmPending.h"
@@ -252,6 +253,12 @@ bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QStri
   if (!text.isEmpty()) return false;
   const QString marker = RenameMarkerPath(to);
   const QString database = FarmDatabasePath(from);
+  // A file beside the farm that the engine may not use, under either name: one under the
+  // old name would stay behind for the next farm of that name to meet, one under the new
+  // name would meet the farm. The farm keeps its name until it is removed.
+  text = FarmSideFileRefusal(database);
+  if (text.isEmpty()) text = FarmSideFileRefusal(database, FarmDatabasePath(to));
+  if (!text.isEmpty()) return false;
   if (!WriteRenameMarker({from, to, backups, MarkedFileIdentity(database)}, &text)) return false;
   bool renamed = RenameNoReplace(database, FarmDatabasePath(to), &text);
   bool whole = true;

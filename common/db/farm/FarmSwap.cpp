@@ -3,9 +3,11 @@
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmJournal.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
 
@@ -17,10 +19,11 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -29,16 +32,24 @@
 
 namespace {
 
-constexpr char kOwnerFile[] = "/.owner";
 
 QString TempFolder() { return ApplicationFolderPath() + QStringLiteral("Temp"); }
 
 bool Exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
 
-void RemovePath(const QString& path) {
-  const QFileInfo info(path);
-  if (info.isDir() && !info.isSymLink()) QDir(path).removeRecursively();
-  else QFile::remove(path);
+// Removes the entry at `path` (below the application folder) with all it holds, reached
+// and emptied without following a link.
+void RemovePath(const QString& path) { RemoveEntryBelow(path); }
+
+// Renames `from` to `to`, both below the application folder and reached without
+// following a link, never over an entry at `to`; false with errno set.
+bool RenamePath(const QString& from, const QString& to) {
+  const ReachedEntry source = ReachEntry(from);
+  const ReachedEntry target = ReachEntry(to);
+  int error = !source.valid() ? source.error : !target.valid() ? target.error : 0;
+  if (!error) error = RenameNoReplaceAt(source.folder.get(), source.name, target.folder.get(), target.name);
+  errno = error;
+  return error == 0;
 }
 
 // The hidden name a farm file is moved to before its replacement takes its place.
@@ -136,26 +147,156 @@ QString WithoutIdentity(const QString& entryState) {
   return entryState.contains(u':') ? entryState.section(u' ', 1) : entryState;
 }
 
-// Puts `staged` in the place of `target`, the old one set aside first. The caller has
-// seen the staged copy there.
-bool MoveIn(const QString& staged, const QString& target) {
-  if (Exists(target)) {
-    RemovePath(AsidePath(target));
-    if (!QDir().rename(target, AsidePath(target))) return false;
-  }
-  return QDir().rename(staged, target);
-}
-
 bool SetAside(const QString& target) {
   if (!Exists(target)) return true;
   RemovePath(AsidePath(target));
-  return QDir().rename(target, AsidePath(target));
+  return RenamePath(target, AsidePath(target));
 }
 
 // Undoes SetAside when nothing took the target's place.
 void PutBack(const QString& target) {
-  if (!Exists(target) && Exists(AsidePath(target))) QDir().rename(AsidePath(target), target);
+  if (!Exists(target) && Exists(AsidePath(target))) RenamePath(AsidePath(target), target);
 }
+
+// ContentState of the entry `name` of the open folder `folder`, read from the file as it
+// was opened, never through a link.
+QString ContentStateAt(int folder, const QByteArray& name) {
+  const EntryLook look = LookAt(folder, name);
+  if (look.error) return QStringLiteral("unreadable ") + QString::number(look.error);
+  if (!look.there) return QStringLiteral("none");
+  const QString outline = Outline(look.info);
+  if (!S_ISREG(look.info.st_mode)) return outline;
+  const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat opened {};
+  QFile file;
+  QCryptographicHash digest(QCryptographicHash::Sha256);
+  const bool read = fd >= 0 && ::fstat(fd, &opened) == 0 && SameFile(opened, look.info) &&
+                    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) && digest.addData(&file);
+  if (fd >= 0 && !file.isOpen()) ::close(fd);
+  if (!read) return outline + QStringLiteral(" unreadable");
+  return outline + u' ' + QString::fromLatin1(digest.result().toHex());
+}
+
+// The staged files of a swap in its scratch folder, held open from the first look to the
+// last move: the restore's own folder, or the one the marker names, opened without
+// following a link and used only when it is this user's own and no other user may write
+// into it. Another user who swaps the folder's name for a folder of its own meanwhile
+// changes nothing that the swap moves in.
+class StagedFiles {
+ public:
+  explicit StagedFiles(const FarmSwapPlan& plan)
+      : path_(plan.scratchFolder),
+        database_(QFile::encodeName(QFileInfo(plan.stagedDatabase).fileName())),
+        media_(QFile::encodeName(QFileInfo(plan.stagedMedia).fileName())) {
+    if (plan.scratchFd >= 0) {
+      folder_ = FolderFd(::fcntl(plan.scratchFd, F_DUPFD_CLOEXEC, 0));
+      if (!folder_.valid() || ::fstat(folder_.get(), &self_) != 0) {
+        error_ = errno;
+        folder_ = FolderFd();
+      }
+      return;
+    }
+    const ReachedEntry entry = ReachEntry(path_);
+    if (!entry.valid()) {
+      if (entry.error != ENOENT) error_ = entry.error;
+      return;
+    }
+    folder_ = FolderFd(OpenSubFolderAt(entry.folder.get(), entry.name));
+    if (!folder_.valid()) {
+      const int error = errno;
+      const EntryLook look = LookAt(entry.folder.get(), entry.name);
+      if (look.there) flaw_ = OwnEntryFlaw(look.info, S_IFDIR, path_);
+      if (flaw_.isEmpty() && error != ENOENT) error_ = error;
+      return;
+    }
+    struct stat info {};
+    if (::fstat(folder_.get(), &info) != 0) {
+      error_ = errno;
+    } else {
+      flaw_ = OwnEntryFlaw(info, S_IFDIR, path_);
+      if (flaw_.isEmpty() && (info.st_mode & (S_IWGRP | S_IWOTH)))
+        flaw_ = path_ + QStringLiteral(" may be written by users other than its owner");
+      self_ = info;
+    }
+    if (error_ || !flaw_.isEmpty()) folder_ = FolderFd();
+  }
+
+  // Why the staged files cannot be used: the scratch folder cannot be seen, or is not one
+  // that only this user can change. Empty when they can, or when it is gone.
+  QString Problem() const {
+    if (!flaw_.isEmpty()) return flaw_;
+    return error_ ? path_ + QStringLiteral(": ") + SystemErrorText(error_) : QString();
+  }
+  Entry Database() const { return At(database_); }
+  Entry Media() const { return At(media_); }
+  QString DatabaseContent() const {
+    return folder_.valid() ? ContentStateAt(folder_.get(), database_) : QStringLiteral("none");
+  }
+  // Puts the staged database or media folder in the place of `target`, the old one set
+  // aside first; false with errno set.
+  bool MoveDatabaseIn(const QString& target) { return MoveIn(database_, target); }
+  bool MoveMediaIn(const QString& target) { return MoveIn(media_, target); }
+  // Gives the staged database the access of the farm's database `current`
+  // (KeepFarmFileAccess).
+  bool KeepAccessOf(const QString& current, QString* why) const {
+    return KeepFarmFileAccess(current, folder_.get(), database_, path_ + u'/' + QFile::decodeName(database_), why);
+  }
+  // Moves the farm's database `from` back to where the database was staged.
+  bool TakeBackDatabase(const QString& from) {
+    const ReachedEntry source = ReachEntry(from);
+    int error = !folder_.valid() ? EBADF : !source.valid() ? source.error : 0;
+    if (!error) error = RenameNoReplaceAt(source.folder.get(), source.name, folder_.get(), database_);
+    errno = error;
+    return error == 0;
+  }
+  // Deletes the scratch folder with what it still holds: what this object opened, and its
+  // name only while it names that folder.
+  void Remove() {
+    if (!folder_.valid()) return;
+    EmptyFolderAt(folder_.get(), kScratchFolderOwnerFile);
+    const ReachedEntry entry = ReachEntry(path_);
+    if (!entry.valid()) return;
+    const EntryLook look = LookAt(entry.folder.get(), entry.name);
+    if (look.there && SameFile(look.info, self_)) ::unlinkat(entry.folder.get(), entry.name.constData(), AT_REMOVEDIR);
+    folder_ = FolderFd();
+  }
+
+ private:
+  Entry At(const QByteArray& name) const {
+    Entry entry;
+    if (!folder_.valid()) {
+      entry.error = flaw_.isEmpty() ? error_ : EACCES;
+      return entry;
+    }
+    const EntryLook look = LookAt(folder_.get(), name);
+    entry.exists = look.there;
+    entry.error = look.error;
+    entry.info = look.info;
+    return entry;
+  }
+  bool MoveIn(const QByteArray& name, const QString& target) {
+    if (!folder_.valid()) {
+      errno = EBADF;
+      return false;
+    }
+    if (Exists(target)) {
+      RemovePath(AsidePath(target));
+      if (!RenamePath(target, AsidePath(target))) return false;
+    }
+    const ReachedEntry to = ReachEntry(target);
+    const int error = !to.valid() ? to.error : RenameNoReplaceAt(folder_.get(), name, to.folder.get(), to.name);
+    errno = error;
+    return error == 0;
+  }
+
+  QString path_;
+  QByteArray database_;
+  QByteArray media_;
+  FolderFd folder_;
+  struct stat self_ {};
+  int error_ = 0;
+  QString flaw_;
+};
 
 // A swap as its marker records it: the plan, the identity of the staged database, which
 // the farm's database has once the swap moved it in, and the farm as the marker found
@@ -320,7 +461,10 @@ MarkerStanding JudgeSwap(const MarkerFile& file, const QString& temp, const Farm
     else
       formatFlaw = StagedFilesFlaw(swap->plan, temp, file.owner);
   }
-  return JudgeMarker(file, {MarkerFarm(file.path, QStringLiteral(".restoring"))}, formatFlaw, farms,
+  // Judged against the very file the swap acts on, the farm as the marker spells it.
+  const QString farm =
+      file.readable && formatFlaw.isEmpty() ? swap->plan.farm : MarkerFarm(file.path, QStringLiteral(".restoring"));
+  return JudgeMarker(file, {farm}, formatFlaw, farms,
                      FarmChange::Restore);
 }
 
@@ -337,7 +481,7 @@ QString WhereFound(const QString& path) { return !Exists(path) && Exists(AsidePa
 // place and `isRecorded` tells it is still what the marker recorded.
 void PutBackAsMarked(const QString& path, const std::function<bool(const QString&)>& isRecorded) {
   if (Exists(path) || !Exists(AsidePath(path)) || !isRecorded(AsidePath(path))) return;
-  QDir().rename(AsidePath(path), path);
+  RenamePath(AsidePath(path), path);
 }
 
 // A folder at the farm's media path while the swap has still to move the restored media
@@ -365,6 +509,32 @@ QString ChangedText(const MarkedSwap& swap, const QString& path) {
   return text;
 }
 
+bool IsEmptyPlainFile(const QString& path) {
+  const Entry entry = Look(path);
+  return entry.exists && S_ISREG(entry.info.st_mode) && entry.info.st_size == 0;
+}
+
+// Why the staged database `staged` is not the one the restore checked and recorded in its
+// marker: not one plain file, or neither that very file nor one holding the same bytes
+// (once a copy of the folder gave it a new inode). A marker of the program before, which
+// recorded neither, takes it as it is.
+QString StagedDatabaseFlaw(const MarkedSwap& swap, const StagedFiles& staging, const Entry& staged) {
+  const QString notIt = swap.plan.stagedDatabase +
+                        QStringLiteral(" is not the database the restore checked (%1); the farm is left as it is");
+  if (!S_ISREG(staged.info.st_mode)) return notIt.arg(QStringLiteral("it is not a plain file"));
+  if (staged.info.st_nlink != 1) return notIt.arg(QStringLiteral("it has more than one name"));
+  if (!swap.stagedDatabaseFile.isEmpty() && FileIdentity(staged.info) == swap.stagedDatabaseFile) return {};
+  if (swap.restoredDatabaseContent.isEmpty()) {
+    return swap.stagedDatabaseFile.isEmpty() ? QString() : notIt.arg(QStringLiteral("it is another file"));
+  }
+  // The digest alone: a copy may have given the file a new time.
+  const QString digest = swap.restoredDatabaseContent.section(u' ', -1);
+  const QString now = staging.DatabaseContent();
+  if (now.section(u' ', -1) == digest && now.section(u' ', 1, 1) == swap.restoredDatabaseContent.section(u' ', 1, 1))
+    return {};
+  return notIt.arg(QStringLiteral("its content differs"));
+}
+
 enum class SwapEnd {
   Done,          // the restored files are in place; marker and scratch are gone
   NotSwapped,    // the database could not be moved in: the farm is as it was
@@ -375,32 +545,46 @@ enum class SwapEnd {
 // aside only once its database is known to be the restored one: the staged copy was
 // moved in here, or the farm's database is that very file or holds what it held. Marker
 // and scratch folder go last, so that a swap that got that far is never begun again.
-SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, const QString& marker, QString* error,
-                 const RestoreStepHook& atStep) {
+SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& staging, const QString& marker,
+                 QString* error, const RestoreStepHook& atStep) {
   const FarmSwapPlan& plan = swap.plan;
   const auto step = [&](RestoreStep reached) {
     if (atStep) atStep(reached);
   };
   const QString database = FarmDatabasePath(plan.farm);
   const QString media = FarmMediaFolder(plan.farm);
-  const Entry staged = Look(plan.stagedDatabase);
+  if (const QString problem = staging.Problem(); !problem.isEmpty()) {
+    *error = problem;
+    return SwapEnd::Failed;
+  }
+  const Entry staged = staging.Database();
   if (staged.error) {
     *error = plan.stagedDatabase + QStringLiteral(": ") + SystemErrorText(staged.error);
     return SwapEnd::Failed;
   }
   if (staged.exists) {
+    // What moves in is the database the restore checked, judged on the entry itself in
+    // the scratch folder only this user can change.
+    if (const QString flaw = StagedDatabaseFlaw(swap, staging, staged); !flaw.isEmpty()) {
+      *error = flaw;
+      return SwapEnd::NotSwapped;
+    }
+    // Whoever finishes the restore, the farm stays open to whom it was.
+    if (!staging.KeepAccessOf(WhereFound(database), error)) return SwapEnd::NotSwapped;
     // The old database's journal files must never meet the restored file.
     for (const char* suffix : kDatabaseSideSuffixes) {
       // An empty one holds nothing of the old database: one that only the user whose
       // program left it may move (in a sticky folder) stays.
-      const QFileInfo side(database + QLatin1String(suffix));
-      if (!SetAside(side.filePath()) && !(side.isFile() && !side.isSymLink() && side.size() == 0)) {
-        *error = database + QLatin1String(suffix) + QStringLiteral(": cannot be set aside");
+      const QString side = database + QLatin1String(suffix);
+      if (!SetAside(side) && !IsEmptyPlainFile(side)) {
+        struct stat entry {};
+        const uid_t owner = ::lstat(QFile::encodeName(side).constData(), &entry) == 0 ? entry.st_uid : 0;
+        *error = side + QStringLiteral(": cannot be set aside; ") + WhoMayRemove(side, owner);
         for (const char* each : kDatabaseSideSuffixes) PutBack(database + QLatin1String(each));
         return SwapEnd::NotSwapped;
       }
     }
-    if (!MoveIn(plan.stagedDatabase, database)) {
+    if (!staging.MoveDatabaseIn(database)) {
       *error = database + QStringLiteral(": cannot be replaced (") + SystemErrorText(errno) + u')';
       PutBack(database);
       if (!Exists(database)) return SwapEnd::Failed;
@@ -413,20 +597,21 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, const QString& ma
     return SwapEnd::Failed;
   }
   step(RestoreStep::DatabaseSwapped);
-  QDir().mkpath(QFileInfo(media).absolutePath());
-  const Entry stagedMedia = Look(plan.stagedMedia);
-  if (stagedMedia.exists && !MoveIn(plan.stagedMedia, media)) {
+  const FolderFd mediaFolders = OpenApplicationSubFolder(QStringLiteral("Media"), true);
+  const Entry stagedMedia = staging.Media();
+  if (stagedMedia.exists && (!mediaFolders.valid() || !staging.MoveMediaIn(media))) {
     *error = media + QStringLiteral(": cannot be replaced (") + SystemErrorText(errno) + u')';
     return SwapEnd::Failed;
   }
   // A backup without media leaves the farm without a media folder.
-  if (!plan.hasMedia) QDir().rmdir(media);
+  if (!plan.hasMedia && mediaFolders.valid())
+    ::unlinkat(mediaFolders.get(), QFile::encodeName(plan.farm).constData(), AT_REMOVEDIR);
   step(RestoreStep::MediaSwapped);
   RemovePath(AsidePath(database));
   for (const char* suffix : kDatabaseSideSuffixes) RemovePath(AsidePath(database + QLatin1String(suffix)));
   RemovePath(AsidePath(media));
   step(RestoreStep::SetAsideRemoved);
-  RemovePath(plan.scratchFolder);
+  staging.Remove();
   if (!QFile::remove(marker) && Exists(marker)) {
     *error = marker + QStringLiteral(": cannot be removed");
     return SwapEnd::Failed;
@@ -470,8 +655,9 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, QString* sa
   const QString database = FarmDatabasePath(plan.farm);
   const QString media = FarmMediaFolder(plan.farm);
   RecordedFiles files(swap);
-  const Entry staged = Look(plan.stagedDatabase);
-  const Entry stagedMedia = Look(plan.stagedMedia);
+  StagedFiles staging(plan);
+  const Entry staged = staging.Database();
+  const Entry stagedMedia = staging.Media();
   QString changed;
   QString over;
   if (staged.error || stagedMedia.error) {
@@ -490,7 +676,7 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, QString* sa
       changed = media;
       // Back into the scratch folder: killed after this, the next start finds the swap as
       // one that never moved the database in.
-      if (!QDir().rename(database, plan.stagedDatabase)) {
+      if (!staging.TakeBackDatabase(database)) {
         *said = QStringLiteral("The restore of %1 could not be finished: %2, and %3 cannot take back its place (%4); "
                                "both are left as they are.")
                     .arg(plan.farm, ChangedText(swap, media), AsidePath(database), SystemErrorText(errno));
@@ -509,14 +695,14 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, QString* sa
     }
     // The marker first: a start finds no marker whose staged files are gone.
     QFile::remove(marker);
-    RemovePath(plan.scratchFolder);
+    staging.Remove();
     *said = QStringLiteral("The restore of %1 was not finished: %2. The farm is kept as it was before the restore; "
                            "restore the backup again to replace it.")
                 .arg(plan.farm, ChangedText(swap, changed));
     return false;
   }
   QString error;
-  switch (CarryOut(swap, files, marker, &error, {})) {
+  switch (CarryOut(swap, files, staging, marker, &error, {})) {
     case SwapEnd::Done:
       if (!over.isEmpty())
         *said = QStringLiteral("The restore of %1 was finished: its restored database was worked on since, so the "
@@ -525,7 +711,7 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, QString* sa
       return true;
     case SwapEnd::NotSwapped:
       QFile::remove(marker);
-      RemovePath(plan.scratchFolder);
+      staging.Remove();
       *said = QStringLiteral("The restore of %1 could not be finished, and the farm is as it was: %2").arg(plan.farm, error);
       return false;
     case SwapEnd::Failed:
@@ -535,16 +721,29 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, QString* sa
   return false;
 }
 
-bool TryLockFile(const QString& path, int* fd) {
-  *fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (*fd < 0) return false;
-  int status;
-  do {
-    status = ::flock(*fd, LOCK_EX | LOCK_NB);
-  } while (status != 0 && errno == EINTR);
+// Whether no job holds the scratch folder `fd` (`info`) any longer: its owner file is
+// there and not locked (the lock taken to find out is in `lock`), or the folder never
+// got one and was made long ago (a job killed between the two steps of its making).
+bool ScratchFolderAbandoned(int fd, const struct stat& info, int* lock) {
+  *lock = ::openat(fd, kScratchFolderOwnerFile, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (*lock < 0) {
+    if (errno != ENOENT) return false;
+    // An empty one holds nothing to lose, a job's that is just being made included: that
+    // job fails to make its owner file and says so.
+    if (info.st_mtime < std::time(nullptr) - kAbandonedScratchSeconds) return true;
+    int error = 0;
+    return EntryNamesAt(fd, &error).empty() && error == 0;
+  }
+  struct stat owner {};
+  int status = -1;
+  if (::fstat(*lock, &owner) == 0 && S_ISREG(owner.st_mode)) {
+    do {
+      status = ::flock(*lock, LOCK_EX | LOCK_NB);
+    } while (status != 0 && errno == EINTR);
+  }
   if (status == 0) return true;
-  ::close(*fd);
-  *fd = -1;
+  ::close(*lock);
+  *lock = -1;
   return false;
 }
 
@@ -595,6 +794,39 @@ QString RestoreHeldBy(const QString& databasesFolder, const MarkedSwap& swap, ui
 
 }  // namespace
 
+bool KeepFarmFileAccess(const QString& current, int folder, const QByteArray& name, const QString& path, QString* why) {
+  struct stat info {};
+  struct stat made {};
+  if (::lstat(QFile::encodeName(current).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  if (::fstatat(folder, name.constData(), &made, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(made.st_mode)) {
+    *why = path + QStringLiteral(": ") + SystemErrorText(errno ? errno : EINVAL);
+    return false;
+  }
+  const mode_t mode = info.st_mode & 0777;
+  int ownerError = 0;
+  if (made.st_uid != info.st_uid) {
+    if (::fchownat(folder, name.constData(), info.st_uid, info.st_gid, AT_SYMLINK_NOFOLLOW) == 0) made.st_gid = info.st_gid;
+    else ownerError = errno;
+  }
+  if (made.st_gid != info.st_gid &&
+      ::fchownat(folder, name.constData(), uid_t(-1), info.st_gid, AT_SYMLINK_NOFOLLOW) != 0) {
+    *why = current + QStringLiteral(": its group cannot be kept by a restore (") + SystemErrorText(errno) + u')';
+    return false;
+  }
+  const mode_t ownerAccess = (mode >> 6) & 06;
+  if (ownerError && (((mode >> 3) & ownerAccess) != ownerAccess || !UserInGroup(info.st_uid, info.st_gid))) {
+    *why = current + QStringLiteral(": it belongs to the user %1, who could no longer open it once another user "
+                                    "restored it (%2); %1 can restore it")
+                         .arg(UserAccountName(info.st_uid), SystemErrorText(ownerError));
+    return false;
+  }
+  // The entry is a plain file of a folder only this user can change: nothing can have
+  // put a link in its place since it was looked at.
+  if (::fchmodat(folder, name.constData(), mode, 0) == 0 || IsModeChangeRefused(errno)) return true;
+  *why = path + QStringLiteral(": ") + SystemErrorText(errno);
+  return false;
+}
+
 QString RestoreMarkerPath(const QString& farm) { return MarkerIn(DatabasesFolder(), farm); }
 
 QString ReplacedFilePath(const QString& path) { return AsidePath(path); }
@@ -613,23 +845,28 @@ QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm)
 
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep) {
   MarkedSwap swap{plan, {}, {}, {}, {}, {}, {}, {}};
-  const Entry staged = Look(plan.stagedDatabase);
+  StagedFiles staging(plan);
+  if (QString problem = staging.Problem(); !problem.isEmpty()) {
+    *error = problem;
+    return false;
+  }
+  const Entry staged = staging.Database();
   if (!staged.exists) {
     *error = plan.stagedDatabase + QStringLiteral(": ") + SystemErrorText(staged.error ? staged.error : ENOENT);
     return false;
   }
   swap.stagedDatabaseFile = FileIdentity(staged.info);
-  swap.restoredDatabase = EntryState(plan.stagedDatabase);
+  swap.restoredDatabase = FileIdentity(staged.info) + u' ' + SizeAndTime(staged.info);
   swap.farmDatabase = EntryState(FarmDatabasePath(plan.farm));
   swap.farmMedia = FolderState(FarmMediaFolder(plan.farm));
-  swap.restoredDatabaseContent = ContentState(plan.stagedDatabase);
+  swap.restoredDatabaseContent = staging.DatabaseContent();
   swap.farmDatabaseContent = ContentState(FarmDatabasePath(plan.farm));
   swap.farmMediaListing = ListingState(FarmMediaFolder(plan.farm));
   if (!WriteMarker(swap, error)) return false;
   if (atStep) atStep(RestoreStep::Marked);
   const QString marker = RestoreMarkerPath(plan.farm);
   RecordedFiles files(swap);
-  switch (CarryOut(swap, files, marker, error, atStep)) {
+  switch (CarryOut(swap, files, staging, marker, error, atStep)) {
     case SwapEnd::Done: return true;
     case SwapEnd::Failed: return false;
     case SwapEnd::NotSwapped: break;
@@ -637,7 +874,7 @@ bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const Restore
   // Nothing was moved: the restore ends here, and no later start takes it up. The marker
   // goes first: a start finds no marker whose staged files are gone.
   QFile::remove(marker);
-  RemovePath(plan.scratchFolder);
+  staging.Remove();
   return false;
 }
 
@@ -677,13 +914,25 @@ void RemoveAbandonedScratch() {
     if (file.readable && ParseMarker(file.content, temp, &swap))
       needed.insert(QFileInfo(swap.plan.scratchFolder).fileName());
   }
-  const QDir tempFolder(temp);
-  for (const QString& name : tempFolder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-    if (!IsScratchFolderName(name)) continue;
-    int lock = -1;
-    if (!TryLockFile(tempFolder.filePath(name) + QLatin1String(kOwnerFile), &lock)) continue;
-    if (!needed.contains(name)) QDir(tempFolder.filePath(name)).removeRecursively();
-    ::close(lock);
+  // Only this user's own scratch folders go: real folders, opened without following a
+  // link and emptied through their descriptors. Another user's entry, or a link put
+  // under a scratch folder's name, stays as it is.
+  const FolderFd tempFolder = OpenApplicationSubFolder(QStringLiteral("Temp"));
+  if (tempFolder.valid()) {
+    for (const QByteArray& entry : EntryNamesAt(tempFolder.get())) {
+      const QString name = QFile::decodeName(entry);
+      if (!IsScratchFolderName(name) || needed.contains(name)) continue;
+      const EntryLook look = LookAt(tempFolder.get(), entry);
+      if (!look.there || !S_ISDIR(look.info.st_mode) || look.info.st_uid != ::geteuid()) continue;
+      const FolderFd folder(OpenSubFolderAt(tempFolder.get(), entry));
+      struct stat opened {};
+      if (!folder.valid() || ::fstat(folder.get(), &opened) != 0 || !SameFile(opened, look.info)) continue;
+      int lock = -1;
+      if (!ScratchFolderAbandoned(folder.get(), opened, &lock)) continue;
+      QString unused;
+      RemoveOwnFolderAt(tempFolder.get(), entry, temp + u'/' + name, &unused, kScratchFolderOwnerFile);
+      if (lock >= 0) ::close(lock);
+    }
   }
   // The scratch files of restore markers, new farms and archives whose writes never ended.
   RemoveAbandonedScratchFiles(DatabasesFolder(), IsDatabasesScratchName);
@@ -691,16 +940,50 @@ void RemoveAbandonedScratch() {
 }
 
 ScratchFolder::ScratchFolder(const QString& purpose) {
-  const QString temp = TempFolder();
-  if (ApplicationFolderPath().isEmpty() || !QDir().mkpath(temp)) return;
-  QTemporaryDir folder(temp + QStringLiteral("/.") + purpose + QStringLiteral("-XXXXXX"));
-  if (!folder.isValid()) return;
-  if (!TryLockFile(folder.path() + QLatin1String(kOwnerFile), &lock_)) return;
-  folder.setAutoRemove(false);
-  path_ = folder.path();
+  FolderFd temp = OpenApplicationSubFolder(QStringLiteral("Temp"), true);
+  if (!temp.valid()) return;
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  QByteArray name;
+  int made = -1;
+  for (int attempt = 0; attempt < 100 && made != 0; ++attempt) {
+    name = '.' + QFile::encodeName(purpose) + '-';
+    for (int i = 0; i < 6; ++i) name += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)];
+    made = ::mkdirat(temp.get(), name.constData(), S_IRWXU) == 0 ? 0 : errno;
+    if (made != 0 && made != EEXIST) break;
+  }
+  if (made != 0) {
+    errno = made;
+    return;
+  }
+  FolderFd folder(OpenSubFolderAt(temp.get(), name));
+  // The owner file is made new in the folder just made: nothing planted is opened.
+  if (folder.valid())
+    lock_ = ::openat(folder.get(), kScratchFolderOwnerFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
+    RemoveEntryAt(temp.get(), name);
+    errno = error;
+    return;
+  }
+  temp_ = temp.release();
+  folder_ = folder.release();
+  name_ = name;
+  path_ = TempFolder() + u'/' + QFile::decodeName(name);
 }
 
 ScratchFolder::~ScratchFolder() {
-  if (!path_.isEmpty() && !keep_) QDir(path_).removeRecursively();
-  if (lock_ >= 0) ::close(lock_);
+  if (folder_ >= 0 && !keep_) {
+    // What this object made, emptied through its own descriptor; its name only while the
+    // name is still that folder's.
+    // The owner file last: a folder killed while emptied still tells that it is a job's.
+    EmptyFolderAt(folder_, kScratchFolderOwnerFile);
+    struct stat self {};
+    const EntryLook look = LookAt(temp_, name_);
+    if (::fstat(folder_, &self) == 0 && look.there && SameFile(look.info, self))
+      ::unlinkat(temp_, name_.constData(), AT_REMOVEDIR);
+  }
+  for (int fd : {lock_, folder_, temp_})
+    if (fd >= 0) ::close(fd);
 }

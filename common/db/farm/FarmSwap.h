@@ -5,6 +5,7 @@
 // swap. Also the clean-up, at start, of the scratch files of killed jobs.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,9 @@ struct FarmSwapPlan {
   QString stagedMedia;     // the restored media folder
   bool hasMedia = false;   // false: the farm ends without a media folder
   QString scratchFolder;   // removed once the swap is done
+  // The scratch folder as its restore holds it open (ScratchFolder::fd), or -1: a start
+  // that finishes the swap opens the folder the marker names. Not recorded.
+  int scratchFd = -1;
 };
 
 // Records the swap and carries it out; the caller holds the farm's lock. False with
@@ -36,6 +40,15 @@ struct FarmSwapPlan {
 // as it was and the staged files go; after that, the marker stays, and the next start
 // finishes the swap.
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep = {});
+
+// A restored database takes the permissions, owner and group of the one it replaces,
+// not those of whoever restores it: a farm the users of a shared folder could all write
+// stays so, and a farm kept to its owner stays the owner's. Where the system lets only
+// the owner give a file away, the restore goes ahead only when the owner keeps using
+// the farm through its group; else it is refused (false, with `why`). A farm restored
+// anew keeps what it was given. The restored database is the entry `name` of the open
+// folder `folder` (a scratch folder only this user can change), `path` naming it.
+bool KeepFarmFileAccess(const QString& current, int folder, const QByteArray& name, const QString& path, QString* why);
 
 // The marker of a farm's swap: "Databases/.<farm in lower case>.restoring".
 QString RestoreMarkerPath(const QString& farm);
@@ -73,8 +86,9 @@ QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm)
 void RemoveAbandonedScratch();
 
 // A scratch folder "<application folder>Temp/.<purpose>-XXXXXX" that its job holds for
-// as long as the object lives; RemoveAbandonedScratch leaves it alone meanwhile. The
-// folder and its content go with the object.
+// as long as the object lives; RemoveAbandonedScratch leaves it alone meanwhile. It is
+// made new in Temp, reached without following a link, open to this user only. The
+// folder and its content go with the object. When it cannot be made, errno says why.
 class ScratchFolder {
  public:
   explicit ScratchFolder(const QString& purpose);
@@ -84,12 +98,18 @@ class ScratchFolder {
 
   bool isValid() const { return !path_.isEmpty(); }
   QString path() const { return path_; }
+  // The folder, held open from its making: what is staged in it is reached through this,
+  // whatever another user may have put under its name since.
+  int fd() const { return folder_; }
   QString filePath(const QString& name) const { return path_ + u'/' + name; }
   // Keeps the folder when the object goes (a swap that takes over the staged files).
   void keep() { keep_ = true; }
 
  private:
   QString path_;
+  int temp_ = -1;    // the folder it lies in
+  QByteArray name_;  // its name there
+  int folder_ = -1;
   int lock_ = -1;
   bool keep_ = false;
 };

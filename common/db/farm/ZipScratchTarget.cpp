@@ -28,6 +28,23 @@ void ZipScratchTarget::RemoveScratch() {
   scratch_.clear();
 }
 
+bool ZipScratchTarget::CreateScratch() {
+  const mode_t mode = hasLike_ ? (like_.st_mode & 0666) : 0666;
+  fd_ = CreateScratchFile(QFileInfo(archive_).absolutePath(), mode, &scratch_);
+  if (fd_ < 0 || !hasLike_ || !(mode & 0060)) return fd_ >= 0;
+  // The folder may give new files a group of its own: the group the file's bits let in
+  // must be the farm's, or none.
+  struct stat made {};
+  if (::fstat(fd_, &made) == 0 && made.st_gid == like_.st_gid) return true;
+  if (::fchown(fd_, uid_t(-1), like_.st_gid) == 0) return true;
+  // A file system that keeps no modes shows every file as open as the farm's.
+  if (::fchmod(fd_, made.st_mode & 0606) == 0 || IsModeChangeRefused(errno)) return true;
+  const int error = errno;
+  RemoveScratch();
+  errno = error;
+  return false;
+}
+
 zip_int64_t ZipScratchTarget::Fail(int zipError, int systemError) {
   zipError_ = zipError;
   systemError_ = systemError;
@@ -59,8 +76,7 @@ zip_int64_t ZipScratchTarget::Call(void* state, void* data, zip_uint64_t length,
       return 0;
     case ZIP_SOURCE_BEGIN_WRITE: {
       target.RemoveScratch();
-      target.fd_ = CreateScratchFile(QFileInfo(target.archive_).absolutePath(), 0666, &target.scratch_);
-      return target.fd_ >= 0 ? 0 : target.Fail(ZIP_ER_TMPOPEN, errno);
+      return target.CreateScratch() ? 0 : target.Fail(ZIP_ER_TMPOPEN, errno);
     }
     case ZIP_SOURCE_WRITE: {
       const int error = WriteAllBytes(target.fd_, static_cast<const char*>(data), size_t(length));

@@ -10,9 +10,19 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
 class ZipScratchTarget {
  public:
-  explicit ZipScratchTarget(QString archivePath) : archive_(std::move(archivePath)) {}
+  // With `like`, the archive is made no more open than the file it describes (a farm's
+  // database, whose records the archive holds): its permission bits, less the umask, and
+  // its group where those let a group in; a group that cannot be given is let in to
+  // nothing. Without, 0666 less the umask.
+  explicit ZipScratchTarget(QString archivePath, const struct stat* like = nullptr)
+      : archive_(std::move(archivePath)) {
+    if (like) like_ = *like;
+    hasLike_ = like != nullptr;
+  }
   ~ZipScratchTarget();  // removes a scratch file left uncommitted
   ZipScratchTarget(const ZipScratchTarget&) = delete;
   ZipScratchTarget& operator=(const ZipScratchTarget&) = delete;
@@ -26,7 +36,11 @@ class ZipScratchTarget {
   zip_int64_t Fail(int zipError, int systemError);
   void RemoveScratch();
 
+  bool CreateScratch();
+
   QString archive_;
+  struct stat like_ {};
+  bool hasLike_ = false;
   QString scratch_;
   int fd_ = -1;
   int zipError_ = ZIP_ER_OK;

@@ -21,7 +21,7 @@
 #include "db/schema/Schema.h"
 
 #include "TWACMisc.h"
-#include "TWACODBCReadOnly.h"
+#include "TWACODBCSideFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +56,7 @@ class ScanHandle {
 };
 
 // What reading one farm came to.
-enum class FarmRead { Listed, Skipped, Busy, OverLimit, NotPlainFile, Interrupted, Unreadable, Failed };
+enum class FarmRead { Listed, Skipped, Busy, OverLimit, NotPlainFile, SideFileRefused, Interrupted, Unreadable, Failed };
 
 // The outcome of a failed read, by the library's last error.
 FarmRead FailedRead(DbHandle database) {
@@ -65,6 +65,7 @@ FarmRead FailedRead(DbHandle database) {
     case kDbErrBusy: return FarmRead::Busy;
     case kDbErrReadLimit: return FarmRead::OverLimit;
     case kDbErrNotPlainFile: return FarmRead::NotPlainFile;
+    case kDbErrSideFileRefused: return FarmRead::SideFileRefused;
     default: return FarmRead::Failed;
   }
 }
@@ -84,7 +85,8 @@ FarmRead CheckFormat(DbHandle database) {
   int found = 0;
   if (ReadOption(database, option, &found) != 1) {
     const FarmRead failed = FailedRead(database);
-    return failed == FarmRead::Busy || failed == FarmRead::OverLimit || failed == FarmRead::NotPlainFile
+    return failed == FarmRead::Busy || failed == FarmRead::OverLimit || failed == FarmRead::NotPlainFile ||
+                   failed == FarmRead::SideFileRefused
                ? failed
                : FarmRead::Skipped;
   }
@@ -160,6 +162,13 @@ QString WhyNotOpened(const QString& path, DbHandle database) {
   return QString::fromStdU16String(DbLastFailure(database).message);
 }
 
+// The last failure of `database` for the user: a file beside the farm that the library
+// refused, named with who may remove it, or the library's message.
+QString FailureOf(DbHandle database) {
+  const QString refused = RefusedSideFileOf(database);
+  return refused.isEmpty() ? QString::fromStdU16String(DbLastFailure(database).message) : refused;
+}
+
 enum class Recovery { Done, InUse, Failed };
 
 // Undoes the half-done change of a killed writer of farm `farm` (database `path`): under
@@ -175,20 +184,18 @@ Recovery RollBackInterruptedChange(const QString& folder, const QString& farm, c
     case FarmLockResult::Failed: *why = qt_error_string(error); return Recovery::Failed;
   }
   Recovery result = Recovery::Failed;
-  // Only plain files: a connection that may write opens whatever the names stand for,
-  // and one that is not a file must not hold up the scan.
   const auto fileType = [](const QString& name) {
     struct stat info {};
     return ::lstat(QFile::encodeName(name).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
   };
-  const mode_t journal = fileType(path + QStringLiteral("-journal"));
-  // Left by another user's program, and this user may not write it to end it.
-  const QString ownersOnly = journal == S_IFREG ? JournalOnlyItsOwnerCanEnd(path) : QString();
-  if (fileType(path) != S_IFREG || (journal != 0 && journal != S_IFREG)) {
+  // A file beside the farm that no connection may use, or a journal left by another
+  // user's program that this user may not write to end it.
+  const QString obstacle = SideFileObstacle(path);
+  if (fileType(path) != S_IFREG) {
     *why = Text(kTextUnknown);
-  } else if (!ownersOnly.isEmpty()) {
-    *why = ownersOnly;
-  } else if (journal == 0) {
+  } else if (!obstacle.isEmpty()) {
+    *why = obstacle;
+  } else if (fileType(path + QStringLiteral("-journal")) == 0) {
     // Put right by another program meanwhile.
     result = Recovery::Done;
   } else {
@@ -203,10 +210,10 @@ Recovery RollBackInterruptedChange(const QString& folder, const QString& farm, c
       else if (fnODBCGetLastError(writer.get(), nullptr, 0, nullptr) == kDbErrBusy)
         result = Recovery::InUse;
       else
-        *why = QString::fromStdU16String(DbLastFailure(writer.get()).message);
+        *why = FailureOf(writer.get());
       fnODBCCloseDatabase(writer.get(), u"FarmReminders", __LINE__);
     } else if (writer.get()) {
-      *why = QString::fromStdU16String(DbLastFailure(writer.get()).message);
+      *why = FailureOf(writer.get());
     }
   }
   ReleaseFarmLock(&lock);
@@ -278,14 +285,15 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
     const QString path = databasesFolder + file;
     bool opened = false;
     QString unreadable;
-    const auto openAndRead = [&] {
+    const auto openAndReadOnce = [&] {
       opened = fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(path), kOpenReadOnly, u"FarmReminders",
                                   __LINE__) == 1;
       if (!opened) {
         // Gone since the folder was listed, say: nothing to name, unless something else
         // took its name, a restore is moving its restored file in, or it is there and
         // this user may not read it.
-        if (FailedRead(database) == FarmRead::NotPlainFile) return FarmRead::NotPlainFile;
+        const FarmRead failed = FailedRead(database);
+        if (failed == FarmRead::NotPlainFile || failed == FarmRead::SideFileRefused) return failed;
         if (BeingReplaced(path)) return FarmRead::Busy;
         unreadable = WhyNotOpened(path, database);
         return unreadable.isEmpty() ? FarmRead::Skipped : FarmRead::Unreadable;
@@ -293,6 +301,12 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
       if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows, limits.stop, LongestValueBytes()) != 1)
         return FarmRead::Failed;
       return ReadFarm(database, farm, filter, texts, scan);
+    };
+    const auto openAndRead = [&] {
+      const FarmRead read = openAndReadOnce();
+      // Named with the file and who may remove it, as a farm this user may not read is.
+      if (read == FarmRead::SideFileRefused) unreadable = RefusedSideFileOf(database);
+      return read;
     };
     FarmRead read = openAndRead();
     QString interrupted;
@@ -329,6 +343,7 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
                  u"Reminders: the farm '%s' was not read: a change to it was cut short and cannot be undone here (%s)",
                  Utf16Chars(farm), Utf16Chars(interrupted));
         break;
+      case FarmRead::SideFileRefused:
       case FarmRead::Unreadable:
         scan.unreadableFarms.push_back({farm, unreadable});
         fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"Reminders: the farm '%s' was not read: it cannot be opened (%s)",
@@ -383,18 +398,18 @@ ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, cons
   }
   if (const FarmObstacle pending = PendingFarmWork(databasesFolder, farm); pending)
     return notOpened(farm, pending.reason);
-  const QString journal = JournalOnlyItsOwnerCanEnd(path);
-  if (!journal.isEmpty()) return notOpened(farm, journal);
+  if (const QString sideFile = SideFileObstacle(path); !sideFile.isEmpty()) return notOpened(farm, sideFile);
   if (fnODBCGetHandle(&database_, 0) != 1) {
     database_ = 0;
     return notOpened(farm, Text(kTextUnknown));
   }
-  if (fnODBCOpenDatabase(database_, kDatabaseSqlite, Utf16Chars(path), 0, u"FarmReminders", __LINE__) != 1)
-    return notOpened(farm, QString::fromStdU16String(DbFailure(database_, u"FarmReminders", __LINE__).message));
+  if (fnODBCOpenDatabase(database_, kDatabaseSqlite, Utf16Chars(path), 0, u"FarmReminders", __LINE__) != 1) {
+    LogDbFailure(database_, u"FarmReminders", __LINE__);
+    return notOpened(farm, FailureOf(database_));
+  }
   auto stored = std::make_unique<ReminderRecord>();
   ReminderRecord* slot = stored.get();
-  if (ReadReminder(database_, listed.AFID_REM, &slot) != 1)
-    return notOpened(farm, QString::fromStdU16String(DbLastFailure(database_).message));
+  if (ReadReminder(database_, listed.AFID_REM, &slot) != 1) return notOpened(farm, FailureOf(database_));
   if (stored->AFID_REM != listed.AFID_REM ||
       QString::fromUtf16(stored->TIMESTAMP) != QString::fromUtf16(listed.TIMESTAMP)) {
     close();

@@ -44,7 +44,8 @@ struct FarmReminderScan {
   };
   std::vector<Interrupted> interruptedFarms;
   // Farms whose file is there but did not open for reading (another user's farm this
-  // user may not read), each with the reason (logged): not read.
+  // user may not read, a file beside it that the database library refuses), each with
+  // the reason (logged): not read.
   std::vector<Interrupted> unreadableFarms;
 };
 

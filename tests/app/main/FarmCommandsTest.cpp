@@ -5,7 +5,11 @@
 #include "main/MainMenuBar.h"
 
 #include "db/farm/FarmFiles.h"
+#include "db/FarmRows.h"
+#include "main/BackupCommands.h"
+#include "support/DialogDriving.h"
 #include "support/StopAtFile.h"
+#include "ui/lists/ListManagerDlg.h"
 #include "ui/ProgressDlg.h"
 
 #include <QAction>
@@ -86,6 +90,35 @@ class FarmCommandsTest : public MainProgramTest {
     QFile file(appFolder_ + relative);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(relative.toUtf8());
+  }
+  // A farm of four animals.
+  void CreateFarmOfFour(const QString& name) {
+    CreateFarm(name);
+    DbHandle handle = 0;
+    ASSERT_EQ(fnODBCGetHandle(&handle, 0), 1);
+    ASSERT_EQ(fnODBCOpenDatabase(handle, kDatabaseSqlite, FarmDatabasePath(name).toStdU16String().c_str(), 0, u"test",
+                                 __LINE__),
+              1);
+    ASSERT_TRUE(LoadKeyCounters(handle));
+    const RecordId flock = Insert<CategoryRecord>(handle, kTableCategories, &WriteCategory,
+                                                  [](CategoryRecord& r) { CopyToField(r.NAME, u"Flock"); });
+    for (const char16_t* animal : {u"Ewe", u"Ram", u"Lamb", u"Hogg"}) {
+      const RecordId key = AddAnimal(handle, 0, animal);
+      Insert<CategoryXrefRecord>(handle, kTableCategoryXref, &WriteCategoryXref, [&](CategoryXrefRecord& r) {
+        r.AFID_CAT = flock;
+        r.AFID_ANI = key;
+      });
+    }
+    fnODBCCloseDatabase(handle, u"test", __LINE__);
+    fnODBCReleaseHandle(handle);
+  }
+  static QLineEdit* LogLine(MainDlg& main) { return main.dialogLayout()->control<QLineEdit>(MainDlg::kLogLine); }
+  // Chooses the farm `name` in the combo box, as the user does.
+  static void SwitchTo(MainDlg& main, const QString& name) {
+    const int index = main.farmCombo()->findText(name);
+    ASSERT_GE(index, 0) << name.toStdString();
+    main.farmCombo()->setCurrentIndex(index);
+    Q_EMIT main.farmCombo()->activated(index);
   }
 };
 
@@ -265,6 +298,93 @@ TEST_F(FarmCommandsTest, SwitchingToABusyFarmWaitsBehindAProgressDialogThatCance
   });
   EXPECT_EQ(AcrefieldMain(), 0);
   EXPECT_TRUE(script.boxes().empty()) << "a cancel is not an error";
+}
+
+// Each command after which no farm is open leaves the log line as a start without a farm
+// leaves it, not counting the animals the closed farm showed.
+TEST_F(FarmCommandsTest, TheLogLineCountsNoAnimalsOnceACommandLeftNoFarmOpen) {
+  for (const char* farm : {"Hill", "Gone", "Dale"}) CreateFarmOfFour(QString::fromLatin1(farm));
+  CreateFarm(QStringLiteral("Newer"), u"0026");
+  ASSERT_EQ(RunBackup(nullptr, QStringLiteral("Hill"), QStringLiteral("Spring")), 1);
+  // In the way of the name a renamed farm would take.
+  ASSERT_TRUE(QDir().mkpath(appFolder_ + QStringLiteral("Media/Meadow")));
+  Touch(QStringLiteral("Media/Meadow/ewe.jpg"));
+  struct Case {
+    const char* command;
+    const char* farm;  // opened first
+    std::function<void(MainDlg&, UiScript&)> run;
+  };
+  const Case cases[] = {
+      {"delete", "Gone",
+       [](MainDlg& main, UiScript& script) {
+         script.planAnswer(IDYES);
+         Run(main, 32815);
+       }},
+      {"failed delete", "Dale",
+       [&](MainDlg& main, UiScript& script) {
+         // A folder took the name of the farm's database, which cannot be removed.
+         const QString dale = FarmDatabasePath(QStringLiteral("Dale"));
+         ASSERT_TRUE(QFile::rename(dale, dale + QStringLiteral(".kept")));
+         ASSERT_TRUE(QDir().mkdir(dale));
+         script.planAnswer(IDYES);
+         script.planAnswer(IDOK);
+         Run(main, 32815);
+         ASSERT_TRUE(QDir().rmdir(dale));
+         ASSERT_TRUE(QFile::rename(dale + QStringLiteral(".kept"), dale));
+       }},
+      {"failed open", "Hill",
+       [](MainDlg& main, UiScript& script) {
+         script.planAnswer(IDOK);
+         SwitchTo(main, QStringLiteral("Newer"));
+       }},
+      {"refused rename", "Hill",
+       [](MainDlg& main, UiScript& script) {
+         script.planDialog([](QDialog& dialog) {
+           DialogLayout::Of(&dialog)->control<QLineEdit>(RenameAcrefieldDlg::kNewName)->setText(QStringLiteral("Meadow"));
+           dialog.accept();
+         });
+         script.planAnswer(IDYES);
+         script.planAnswer(IDOK);
+         WaitForFill(main, [&] { Run(main, 32816); });
+       }},
+      {"failed restore", "Hill",
+       [&](MainDlg& main, UiScript& script) {
+         script.planDialog([&](QDialog& dialog) {
+           auto* list = DialogLayout::Of(&dialog)->control<RecordListView>(ListManagerDlg::kList);
+           ASSERT_TRUE(QTest::qWaitFor([&] { return list->records()->count() == 1; }, 20000));
+           list->selectionModel()->select(list->records()->index(0, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+           // The backup is gone by the time it is read.
+           for (const QString& file : QDir(BackupsFolder()).entryList(QDir::Files))
+             ASSERT_TRUE(QFile::remove(BackupsFolder() + file));
+           script.planAnswer(IDYES);
+           script.planAnswer(IDOK);
+           dialog.accept();
+         });
+         WaitForFill(main, [&] { Run(main, 32819); });
+       }},
+  };
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    QLineEdit* line = LogLine(main);
+    // No farm is open at this start.
+    ASSERT_EQ(CurrentDatabase, 0);
+    Settle();
+    const QString noFarm = line->text();
+    EXPECT_EQ(noFarm, QString());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.command);
+      SwitchTo(main, QString::fromLatin1(c.farm));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return line->text() == QStringLiteral("4 Animals shown in list"); }))
+          << line->text().toStdString();
+      c.run(main, script);
+      EXPECT_EQ(CurrentDatabase, 0);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return line->text() == noFarm; })) << line->text().toStdString();
+    }
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_EQ(script.unusedAnswers(), 0u);
 }
 
 }  // namespace

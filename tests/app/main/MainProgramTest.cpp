@@ -5,11 +5,13 @@
 
 #include "core/files/ApplicationFolder.h"
 #include "core/settings/WindowPlacement.h"
+#include "db/farm/FarmDelete.h"
 #include "db/farm/FarmLock.h"
 #include "main/PendingEntries.h"
 #include "support/DialogDriving.h"
 #include "support/ScopedEnv.h"
 #include "support/SettingsFileWrites.h"
+#include "support/StopAtFile.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/desktop/SingleInstance.h"
 
@@ -54,6 +56,10 @@ QStringList ThreadNames() {
   return names;
 }
 int ThreadCount() { return static_cast<int>(ThreadNames().size()); }
+
+bool WaitCursorShown() {
+  return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+}
 
 // Another process holding a farm's lock until it is told to end.
 class LockHolder {
@@ -345,6 +351,7 @@ TEST_F(MainProgramTest, ClosingTheMainWindowWhileSwitchToWaitsEndsTheProgram) {
   script.planDialog([](QDialog& prompt) { prompt.done(kPromptThird); });  // Switch To
   EXPECT_EQ(AcrefieldMain(), 0);
   EXPECT_TRUE(ended) << "the program waited for the one it switched to";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the start's wait cursor stayed";
   EXPECT_TRUE(script.boxes().empty());
   EXPECT_EQ(ProbeLock(QStringLiteral("Home")), FarmLockResult::InUse) << "the farm is still the other program's";
   // The program switched to runs on.
@@ -590,4 +597,69 @@ TEST_F(MainProgramTest, TheStartDeletesLogsOlderThanThirtyDaysAndReadsTheViewOpt
   EXPECT_FALSE(QFileInfo::exists(logs + QStringLiteral("ACRF_old.txt")));
   EXPECT_TRUE(QFileInfo::exists(logs + QStringLiteral("ACRF_recent.txt")));
   EXPECT_TRUE(QFileInfo::exists(logs + QStringLiteral("other_old.txt")));
+}
+
+// The start's steps run on its worker while the window is up. Whichever step the worker
+// is held at (finishing a delete a killed program left, sweeping the media of the farm
+// it opens), the wait cursor is up, from the start to its farm's lists; a dialog over
+// the window waits for the user, and shows the pointer as usual.
+TEST_F(MainProgramTest, TheStartShowsTheWaitCursorWhileItWorks) {
+  if (IsStoppedCopy()) return (void)DeleteAcrefieldFiles(QStringLiteral("Hill"));
+  if (!InCopyHoldingDeletes()) return;
+  const QString media = appFolder_ + QStringLiteral("Media/");
+  const auto plant = [](const QString& path) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("picture");
+  };
+  CreateFarm(QStringLiteral("Home"));
+  SetLastOpen(QStringLiteral("Home"));
+  CreateFarm(QStringLiteral("Hill"));
+  const QString hillPicture = media + QStringLiteral("Hill/1.jpg");
+  plant(hillPicture);
+  ASSERT_TRUE(KillCopyAt(hillPicture, QStringLiteral("delete")));
+  ASSERT_TRUE(QFileInfo::exists(DeleteMarkerPath(QStringLiteral("Hill"))));
+  struct Step {
+    const char* name;
+    QString held;
+    bool plant;
+  };
+  const Step steps[] = {
+      {"finishing a killed delete", hillPicture, false},
+      // A copy of a picture no row of Home names.
+      {"sweeping the media at open", media + QStringLiteral("Home/00000003.BMP"), true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.plant) plant(step.held);
+    HeldDelete held(step.held);
+    UiScript script;
+    script.planDialog([&](QDialog& dialog) {
+      auto& main = static_cast<MainDlg&>(dialog);
+      bool filled = false;
+      QObject connection;
+      QObject::connect(&main, &MainDlg::mainListsFilled, &connection, [&] { filled = true; });
+      EXPECT_TRUE(QTest::qWaitFor(WaitCursorShown));
+      {
+        QDialog question(&main);
+        question.setModal(true);
+        question.show();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !WaitCursorShown(); })) << "the wait cursor over a question";
+      }
+      EXPECT_TRUE(QTest::qWaitFor(WaitCursorShown));
+      EXPECT_TRUE(held.Release());
+      // The worker came to the step just now: nothing after it has reached the window.
+      EXPECT_TRUE(WaitCursorShown());
+      EXPECT_TRUE(QTest::qWaitFor([&] { return filled; }, 20000)) << "the first fill never came";
+      EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stayed";
+      EXPECT_EQ(main.farmCombo()->currentText(), QStringLiteral("Home"));
+      ExitProgram(main);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }, 20000));
+    });
+    EXPECT_EQ(AcrefieldMain(), 0);
+    EXPECT_FALSE(QFileInfo::exists(step.held));
+    EXPECT_TRUE(script.boxes().empty());
+  }
+  EXPECT_FALSE(QFileInfo::exists(DeleteMarkerPath(QStringLiteral("Hill"))));
 }

@@ -98,6 +98,7 @@ TEST_F(WritersKilledTest, NoWriterKilledAtItsScratchStepLeavesItsScratchFileBeyo
   const QString picture = home + QStringLiteral("/picture.bmp");
   WriteFile(picture, QByteArray(300000, 'p'));
   const QString mediaCopy = GetMediaCopyPath(QStringLiteral("Hill"), 7, QStringLiteral("bmp"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(mediaCopy).absolutePath()));
   // The update information, downloaded into "Temp".
   HttpsServer server;
   QString serverError;
@@ -175,8 +176,8 @@ TEST_F(WritersKilledTest, NoWriterKilledAtItsScratchStepLeavesItsScratchFileBeyo
          EXPECT_EQ(QFileInfo(other + QStringLiteral("/Species.INI")).size(), 300000);
        },
        {}},
-      {"media copy", QFileInfo(mediaCopy).absolutePath(), [&] { (void)WriteMediaCopy(picture, mediaCopy); },
-       [&] { EXPECT_TRUE(WriteMediaCopy(picture, mediaCopy)); }, {}},
+      {"media copy", QFileInfo(mediaCopy).absolutePath(), [&] { (void)WriteMediaCopy(QStringLiteral("Hill"), picture, mediaCopy); },
+       [&] { EXPECT_EQ(WriteMediaCopy(QStringLiteral("Hill"), picture, mediaCopy), QString()); }, {}},
       {"update information", app_ + QStringLiteral("Temp"), [&] { (void)downloadUpdateInfo(); },
        [&] { EXPECT_TRUE(downloadUpdateInfo()); }, {}},
       {"new farm", app_ + QStringLiteral("Databases"), [] { (void)CreateFarmDatabase(QStringLiteral("Dale")); },

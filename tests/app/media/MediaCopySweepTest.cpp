@@ -122,6 +122,7 @@ TEST_F(MediaCopySweepTest, TheSweepKeepsTheCopyOfEveryRowAsTheProgramShowsIt) {
   }
   // The copies where the program looks for them when it shows the owner's items.
   QStringList shown;
+  ASSERT_TRUE(QDir().mkpath(MediaFolder()));
   ASSERT_EQ(ForEachMediaItem(nullptr, db_, 7, kMediaOwnerAnimal,
                              [&](const MediaItem& item) {
                                const QString copy = MediaItemCopyPath(farm_, item.row);

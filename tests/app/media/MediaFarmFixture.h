@@ -15,6 +15,9 @@
 #include "support/TestEnv.h"
 #include "db/records/MediaRecords.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 class MediaFarmTest : public AppFolderFarmDbTest {
@@ -54,7 +57,9 @@ class MediaFarmTest : public AppFolderFarmDbTest {
     CopyToField(row.METADATA, MetadataEntriesToXml(rows, 65537));
     GetNowTimestamp(row.TIMESTAMP);
     EXPECT_EQ(WriteMediaObject(db_, row, false), 1);
-    EXPECT_EQ(RenderPictureFile(original, MediaItemCopyPath(owner_.farmName, row), 0, 0, 0), 1);
+    const QString copy = MediaItemCopyPath(owner_.farmName, row);
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    EXPECT_EQ(RenderPictureFile(original, copy, 0, 0, 0), 1);
     return row.AFID_OBJ;
   }
 

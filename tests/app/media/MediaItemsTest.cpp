@@ -2,6 +2,7 @@
 
 #include "support/ProcessLimits.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -72,11 +73,12 @@ TEST_F(MediaItemsTest, ACopyTakesTheModeOfTheFarmsFilesWhateverItsSource) {
     file.close();
     ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), c.source), 0);
     if (c.replaced) {
+      QDir().mkpath(QFileInfo(copy).absolutePath());
       ASSERT_TRUE(QFile::copy(source, copy));
       ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), mode_t(c.replaced)), 0);
     }
     const ScopedUmask mask(c.umask);
-    ASSERT_TRUE(WriteMediaCopy(source, copy));
+    ASSERT_EQ(WriteMediaCopy(farm_, source, copy), QString());
     EXPECT_EQ(ModeOf(copy), c.after);
   }
 }

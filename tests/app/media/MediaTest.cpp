@@ -82,7 +82,9 @@ TEST_F(MediaTest, NamesTheMediaCopies) {
   for (const Case& c : cases)
     EXPECT_EQ(BuildMediaCopyPath(app, QStringLiteral("Home Farm"), c.key, QString::fromUtf8(c.extension)), c.expected)
         << c.extension;
-  EXPECT_TRUE(QDir(folder).exists());
+  // Naming a copy makes nothing: the folder is made by the copy's writer, once it is known
+  // to be the farm's.
+  EXPECT_FALSE(QDir(folder).exists());
   EXPECT_TRUE(BuildMediaCopyPath(app, QStringLiteral("../x"), 1, QStringLiteral("jpg")).isEmpty());
 }
 

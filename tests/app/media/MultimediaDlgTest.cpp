@@ -210,6 +210,39 @@ TEST_F(MultimediaDlgTest, ARefusedWriteShowsOneBoxAndKeepsTheEditorOpen) {
   EXPECT_TRUE(script.boxes()[0].text.contains(QStringLiteral("refused")));
   EXPECT_EQ(script.boxes()[0].flags & 0xF0, MB_ICONERROR);
   EXPECT_EQ(item->row.AFID_OBJ, 0);
+  // The copy made for the item goes with it.
+  EXPECT_TRUE(QDir(QFileInfo(GetMediaCopyPath(farm_, 1, QStringLiteral("png"))).absolutePath())
+                  .isEmpty(QDir::Files | QDir::Hidden));
+}
+
+// A link put in place of the farm's media folder (to another farm's pictures, say): the
+// editor names it once, writes no item and no copy, and stays open with the user's input.
+TEST_F(MultimediaDlgTest, AMediaFolderThatMayNotHoldTheFarmsPicturesIsNamedAndNothingIsWritten) {
+  const QString original = TestHome() + QStringLiteral("/pictures/moo.png");
+  QDir().mkpath(TestHome() + QStringLiteral("/pictures"));
+  ASSERT_TRUE(WriteTestPicture(original, 120, 80, 96, Qt::blue));
+  const QString media = QFileInfo(GetMediaCopyPath(farm_, 1, QStringLiteral("png"))).absolutePath();
+  const QString elsewhere = TestHome() + QStringLiteral("/elsewhere");
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  QDir(media).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(media).absolutePath()));
+  ASSERT_TRUE(QFile::link(elsewhere, media));
+
+  UiScript script;
+  script.planChoice(original);
+  auto item = NewOwnedItem(false);
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  editor.show();
+  QTest::qWait(10);
+  script.planAnswer(IDOK);
+  editor.accept();
+  EXPECT_NE(editor.result(), 1);
+  EXPECT_TRUE(editor.isVisible());
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_TRUE(script.boxes()[0].text.contains(media + QStringLiteral(" is a symbolic link"))) << script.boxes()[0].text.toStdString();
+  EXPECT_EQ(item->row.AFID_OBJ, 0);
+  EXPECT_EQ(SqliteRows(QString::fromStdU16String(path_), "SELECT COUNT(*) FROM dbObjects").rows, QStringList{"0"});
+  EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST_F(MultimediaDlgTest, TheChooserStartsInTheUsersPicturesUntilAFolderWasUsed) {

@@ -30,7 +30,8 @@ class SharedFolderRestoreTest : public AppFolderFarmTest {
 
   // Makes the application folder the owner's: its folders of `folderMode`, its files of
   // `fileMode`, the owner's group on all of them; the backups readable by the group, and
-  // the farms' lock files as the program makes them, for every user.
+  // the farms' lock files as the program makes them, for every user. The farm's media
+  // folders are as open as its files, as the program makes them.
   void GiveToOwner(mode_t folderMode, mode_t fileMode) {
     QStringList paths{app_};
     QDirIterator it(app_, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -41,7 +42,9 @@ class SharedFolderRestoreTest : public AppFolderFarmTest {
     for (const QString& path : paths) {
       const QByteArray name = QFile::encodeName(path);
       ASSERT_EQ(::lchown(name.constData(), kOwner.uid, kOwner.group), 0) << name.constData();
-      const mode_t mode = QFileInfo(path).isDir()             ? folderMode
+      const bool media = path.startsWith(app_ + QStringLiteral("Media/"));
+      const mode_t mediaFolderMode = (folderMode & S_ISGID) | fileMode | ((fileMode & 0444) >> 2);
+      const mode_t mode = QFileInfo(path).isDir()             ? (media ? mediaFolderMode : folderMode)
                           : path.endsWith(QStringLiteral(".bdb")) ? mode_t(fileMode | 0040)
                                                                   : fileMode;
       ASSERT_EQ(::chmod(name.constData(), mode), 0) << name.constData();
@@ -141,6 +144,11 @@ TEST_F(SharedFolderRestoreTest, ARestoreKilledByOneUserIsLeftToThatUserAndNamedA
       // Its writer's start finishes it, and the owner opens the restored farm.
       EXPECT_EQ(Start(kSecond, 1, 0, QString()), 0);
       EXPECT_TRUE(Markers().isEmpty());
+      // Whoever finished it, the farm is still the group's to write.
+      struct stat farm {};
+      ASSERT_EQ(::stat(QFile::encodeName(Database()).constData(), &farm), 0);
+      EXPECT_EQ(farm.st_mode & 0777, 0660u);
+      EXPECT_EQ(farm.st_gid, gid_t(kOwner.group));
       EXPECT_EQ(Rows(Database()), restoredRows);
       EXPECT_EQ(Media(), restoredMedia);
       EXPECT_EQ(AsUser(kOwner, [&] { return Rows(Database()) == restoredRows ? 0 : 1; }), 0);

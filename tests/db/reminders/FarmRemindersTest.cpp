@@ -256,8 +256,9 @@ TEST_F(FarmRemindersTest, APipeSwappedUnderAFarmsNameIsNamedAndNeverHoldsUpTheSc
 }
 
 // A farm kept in write-ahead-log mode reads two files beside its own: the log, and the
-// shared memory that the engine opens on its own while it reads. A pipe under either
-// name is named as not read, never taken for a file that is not a farm.
+// shared memory that the engine opens on its own while it reads. A farm with a pipe under
+// either name is named as not read, with the pipe, never taken for a file that is not a
+// farm.
 TEST_F(FarmRemindersTest, AFarmWhoseLogOrSharedMemoryIsAPipeIsNamed) {
   ASSERT_EQ(MakeReminderFarm(folder_, "Good", u"0025", {{u"good", u"a20240301"}}).size(), 1u);
   for (const char* farm : {"Log", "Memory"}) {
@@ -272,9 +273,14 @@ TEST_F(FarmRemindersTest, AFarmWhoseLogOrSharedMemoryIsAPipeIsNamed) {
 
   const FarmReminderScan scan = ScanFarmReminders(folder_, kReminderFilterDue);
   EXPECT_EQ(Listed(scan), QStringList{"Good|good"});
-  QStringList named = scan.notPlainFileFarms;
+  QStringList named;
+  for (const auto& unread : scan.unreadableFarms) {
+    const QString pipe = folder_ + unread.farm + (unread.farm == "Log" ? ".db-wal" : ".db-shm");
+    named << unread.farm + (unread.why.contains(pipe) ? " with its pipe" : " without it");
+  }
   named.sort();
-  EXPECT_EQ(named, (QStringList{"Log", "Memory"}));
+  EXPECT_EQ(named, (QStringList{"Log with its pipe", "Memory with its pipe"}));
+  EXPECT_TRUE(scan.notPlainFileFarms.isEmpty());
   EXPECT_TRUE(scan.failedFarms.isEmpty());
 }
 

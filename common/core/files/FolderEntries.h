@@ -1,0 +1,109 @@
+// Entries of the folders below the application folder (Databases, Temp, Media, Backups),
+// which the users of a shared application folder all write into, and of which any may
+// have been put there by another user, a hostile one included. Each is reached through
+// folder descriptors, a step at a time from the application folder, without following a
+// link, and is judged on what was opened: a name that another user swaps for a link or
+// for a folder of its own between a look and the act leads the act nowhere else.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// An open folder, closed when the object goes.
+class FolderFd {
+ public:
+  FolderFd() = default;
+  explicit FolderFd(int fd) : fd_(fd) {}
+  ~FolderFd();
+  FolderFd(FolderFd&& other) noexcept : fd_(other.release()) {}
+  FolderFd& operator=(FolderFd&& other) noexcept;
+  FolderFd(const FolderFd&) = delete;
+  FolderFd& operator=(const FolderFd&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release();
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens the folder `relative` ("Media/Hill": names separated by '/', none "." or "..")
+// below `base`: `base` as its path leads (a folder the user chose), every step below it
+// only when it is a folder itself, never through a link. With `create`, a missing step
+// is made (mode 0777 less the umask). Invalid with errno set when a step is missing, is
+// not a folder or is a link (ELOOP or ENOTDIR).
+FolderFd OpenFolderBelow(const QString& base, const QString& relative, bool create = false);
+
+// The same below the application folder; invalid (ENOENT) when none is set.
+FolderFd OpenApplicationSubFolder(const QString& relative, bool create = false);
+
+// What is at `name` in the open folder `folder`, never following a link.
+struct EntryLook {
+  bool there = false;
+  int error = 0;  // neither found nor known to be absent: the system's reason
+  struct stat info {};
+};
+EntryLook LookAt(int folder, const QByteArray& name);
+
+// An entry below the application folder named by its path: the folder that holds it,
+// opened as OpenApplicationSubFolder opens it, and its own name there.
+struct ReachedEntry {
+  FolderFd folder;
+  QByteArray name;
+  QString path;  // as given, for messages
+  int error = 0;  // why the folder that holds it cannot be opened (errno); 0 when it is open
+
+  bool valid() const { return folder.valid(); }
+};
+// `path` must lie below the application folder; an entry elsewhere, or whose folder is
+// reached through a link, answers an invalid entry (error ELOOP, ENOTDIR or EXDEV).
+ReachedEntry ReachEntry(const QString& path);
+
+// Opens the folder `name` of `folder` without following a link: -1 with errno when it is
+// none (ELOOP for a link, ENOTDIR for another kind).
+int OpenSubFolderAt(int folder, const QByteArray& name);
+
+// Why the opened entry `info` is not one of this user's own that none but this user (and
+// the administrator) can change: not of the kind `kind` (S_IFDIR, S_IFREG), not the
+// user's, a second link to a file, writable by others. Empty when it is. `what` names it
+// in the answer.
+QString OwnEntryFlaw(const struct stat& info, mode_t kind, const QString& what);
+
+// Deletes the entry `name` of the open folder `folder` with everything below it: a
+// folder is opened without following a link and emptied through its descriptors (what
+// lies in it as a link is deleted as a link), everything else is unlinked. Nothing is
+// ever followed out of the folder. 0, or the errno of the first removal that failed (the
+// entry then stays, perhaps emptied in part); an entry already gone is 0.
+int RemoveEntryAt(int folder, const QByteArray& name);
+
+// Empties the open folder `fd` as RemoveEntryAt empties a folder, the entry `last` (when
+// given) only once all else is gone. 0 or the first errno.
+int EmptyFolderAt(int fd, const QByteArray& last = {});
+
+// The names in the open folder `fd` but "." and "..", in listing order; `error` (when
+// given) receives why the listing ended early.
+std::vector<QByteArray> EntryNamesAt(int fd, int* error = nullptr);
+
+// RemoveEntryAt for the entry at `path` below the application folder (ReachEntry).
+int RemoveEntryBelow(const QString& path);
+
+// Removes the folder `name` of `folder` with its content only when it is a real folder of
+// this user's own (OwnEntryFlaw), judged on the folder as it was opened: an entry swapped
+// in after the look is not removed. False with the reason (naming `path`) when it is not,
+// or cannot be removed. Its entry `last` goes last (EmptyFolderAt).
+bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, QString* why,
+                       const QByteArray& last = {});
+
+// Renames the entry `from` of `fromFolder` to `to` of `toFolder`, never replacing an
+// existing entry (a file system without that flag: a plain file is linked and unlinked,
+// a folder moved only when nothing is seen at `to`). 0 or errno.
+int RenameNoReplaceAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
+
+// Whether two stat results name one file.
+inline bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }

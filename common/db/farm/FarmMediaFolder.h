@@ -1,0 +1,38 @@
+// A farm's media folder "Media/<farm>" as the farm's users may trust it. Every user of a
+// shared application folder may make a folder under Media, a link or a folder of its own
+// among them, before the farm's first picture: a folder is taken for the farm's only
+// when it is a real folder, reached without following a link, made by a user who may
+// change the farm, and writable by no user who may not. Whatever the programs put in it,
+// remove from it or back up of it goes through the folder so proven.
+#pragma once
+
+#include "core/files/FolderEntries.h"
+
+#include <QString>
+
+#include <sys/stat.h>
+
+// Why the folder `folder` (as opened, or as looked at) may not hold the pictures of the
+// farm whose database is `database` (null: a farm that has no database yet, which only
+// this user may have made it for); `path` names it. Empty when it may.
+QString MediaFolderFlaw(const struct stat& folder, const struct stat* database, const QString& path);
+
+// The media folder of a farm, opened.
+struct FarmMediaFolderAccess {
+  FolderFd folder;  // valid when it is there and may hold the farm's pictures
+  bool there = false;
+  QString refusal;  // why it is there and may not, naming it; or why it cannot be opened or made
+};
+
+// Opens the media folder of `farm` when it may hold the farm's pictures (MediaFolderFlaw);
+// with `create`, a missing one is made, no more open than the farm's database. With
+// neither a folder nor `create`, the folder is invalid and nothing refused.
+FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create);
+
+// Why the media folder of `farm` may not be used by a command that moves, replaces or
+// removes it (empty when it is missing or may).
+QString FarmMediaFolderRefusal(const QString& farm);
+
+// The permission bits a new folder of a farm's gets: the database's read and write bits,
+// with search where it may be read, less the umask.
+mode_t FarmFolderMode(const struct stat& database);

@@ -1,0 +1,187 @@
+#include "SideFiles.h"
+
+#include "Connection.h"
+#include "SqlText.h"
+#include "Utf16.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace dblib {
+namespace {
+
+constexpr const char* kSideSuffixes[] = {"-journal", "-wal", "-shm"};
+
+thread_local SideFileRefusal t_sideFileRefusal;
+thread_local bool t_sideFileRefused = false;
+
+// Whether the account `user` belongs to `group`, as its own group or one of its others;
+// false for an account the system does not know.
+bool AccountInGroup(uid_t user, gid_t group) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(4096);
+  while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE) buffer.resize(buffer.size() * 2);
+  if (!found) return false;
+  if (found->pw_gid == group) return true;
+  std::vector<gid_t> groups(64);
+  int count = int(groups.size());
+  while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) groups.resize(size_t(count));
+  groups.resize(size_t(count));
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// Whether the user `owner` may change the database at `database`: its owner, a user its
+// group's or everyone's bits let write it, the administrator. (A database that is gone
+// is this user's own business.)
+bool OwnerMayWrite(uid_t owner, const std::string& database) {
+  if (owner == 0) return true;
+  struct stat info {};
+  if (::stat(database.c_str(), &info) != 0) return owner == ::geteuid();
+  if (owner == info.st_uid) return true;
+  if ((info.st_mode & S_IWGRP) && AccountInGroup(owner, info.st_gid)) return true;
+  return (info.st_mode & S_IWOTH) != 0;
+}
+
+int Refuse(const char* path, DbSideFileFlaw flaw, uid_t owner) {
+  t_sideFileRefusal.flaw = flaw;
+  t_sideFileRefusal.owner = owner;
+  t_sideFileRefusal.path = path;
+  t_sideFileRefused = true;
+  errno = EACCES;
+  return -1;
+}
+
+void Fill(DbRefusedFile* refused, DbSideFileFlaw flaw, uid_t owner, std::string_view path) {
+  refused->flaw = flaw;
+  refused->owner = int64_t(owner);
+  const std::u16string text = utf16::FromUtf8(path);
+  FormatMessage(refused->path, kDbMessageCapacity, text);
+}
+
+}  // namespace
+
+size_t DatabaseOfSideFile(const char* path) {
+  const size_t length = path ? std::strlen(path) : 0;
+  for (const char* suffix : kSideSuffixes) {
+    const size_t suffixLength = std::strlen(suffix);
+    if (length > suffixLength && std::strcmp(path + length - suffixLength, suffix) == 0) return length - suffixLength;
+  }
+  return 0;
+}
+
+DbSideFileFlaw JudgeSideFile(const struct stat& entry, const char* database, size_t databaseLength) {
+  if (S_ISLNK(entry.st_mode)) return kSideFileLink;
+  if (!S_ISREG(entry.st_mode)) return kSideFileNotPlain;
+  // Another name of the file could be anything of anyone's: a farm's, a user's key.
+  if (entry.st_nlink > 1) return kSideFileMoreNames;
+  if (!OwnerMayWrite(entry.st_uid, std::string(database, databaseLength))) return kSideFileOtherUser;
+  return kSideFileNone;
+}
+
+int OpenSideFile(OpenCall open, const char* path, int flags, int mode) {
+  const size_t database = DatabaseOfSideFile(path);
+  struct stat entry {};
+  // Only what looks like a plain file is opened at all: the open of a device may act on it.
+  if (::lstat(path, &entry) == 0 && !S_ISREG(entry.st_mode))
+    return Refuse(path, JudgeSideFile(entry, path, database), entry.st_uid);
+  const int fd = open(path, flags | O_NONBLOCK | O_NOFOLLOW, mode);
+  if (fd < 0) {
+    const int error = errno;
+    // A link put there since the look.
+    if (error == ELOOP && ::lstat(path, &entry) == 0 && S_ISLNK(entry.st_mode))
+      return Refuse(path, kSideFileLink, entry.st_uid);
+    errno = error;
+    return fd;
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  const DbSideFileFlaw flaw = JudgeSideFile(opened, path, database);
+  if (flaw != kSideFileNone) {
+    ::close(fd);
+    return Refuse(path, flaw, opened.st_uid);
+  }
+  AsAskedFor(fd, flags);
+  return fd;
+}
+
+void AsAskedFor(int fd, int flags) {
+  if (flags & O_NONBLOCK) return;
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+}
+
+bool TakeSideFileRefusal(SideFileRefusal* refusal) {
+  if (!t_sideFileRefused) return false;
+  t_sideFileRefused = false;
+  if (refusal) *refusal = std::move(t_sideFileRefusal);
+  t_sideFileRefusal = SideFileRefusal{};
+  return true;
+}
+
+void ForgetSideFileRefusal() {
+  if (t_sideFileRefused) (void)TakeSideFileRefusal(nullptr);
+}
+
+void SetSideFileError(ConnectionRecord* rec, const SideFileRefusal& refusal) {
+  rec->refusedFlaw = refusal.flaw;
+  rec->refusedOwner = int64_t(refusal.owner);
+  const std::u16string path = utf16::FromUtf8(refusal.path);
+  FormatMessage(rec->refusedPath, kDbMessageCapacity, path);
+  std::u16string message = u"The database's side file " + path;
+  switch (refusal.flaw) {
+    case kSideFileLink: message += u" is a symbolic link; it was not followed."; break;
+    case kSideFileNotPlain: message += u" is not a plain file (a pipe, a device, a socket or a folder); it was not opened."; break;
+    case kSideFileMoreNames: message += u" has more than one name (a hard link); it was not used."; break;
+    default:
+      message += u" belongs to the user " + IntText(int64_t(refusal.owner)) +
+                 u", who may not write the database; it was not used.";
+      break;
+  }
+  SetError(rec, kDbErrSideFileRefused, message);
+}
+
+}  // namespace dblib
+
+using namespace dblib;
+
+int fnODBCGetRefusedSideFile(DbHandle handle, DbRefusedFile* refused) {
+  if (refused) *refused = DbRefusedFile{};
+  const ConnectionRecord* rec = FindConnection(handle, false);
+  if (!rec || !refused || rec->lastError != kDbErrSideFileRefused) return 0;
+  refused->flaw = DbSideFileFlaw(rec->refusedFlaw);
+  refused->owner = rec->refusedOwner;
+  FormatMessage(refused->path, kDbMessageCapacity, rec->refusedPath);
+  return 1;
+}
+
+int fnODBCFindRefusedSideFile(const char16_t* databasePath, const char16_t* sideFilesOf, DbRefusedFile* refused) {
+  if (!refused) return 0;
+  *refused = DbRefusedFile{};
+  if (!databasePath) return 0;
+  const std::string database = utf16::ToUtf8(databasePath);
+  const std::string base = sideFilesOf ? utf16::ToUtf8(sideFilesOf) : database;
+  for (const char* suffix : kSideSuffixes) {
+    const std::string side = base + suffix;
+    struct stat entry {};
+    if (::lstat(side.c_str(), &entry) != 0) continue;
+    const DbSideFileFlaw flaw = JudgeSideFile(entry, database.c_str(), database.size());
+    if (flaw == kSideFileNone) continue;
+    Fill(refused, flaw, entry.st_uid, side);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,188 @@
+// What another user or program may put at a farm's media folder "Media/<farm>" before the
+// farm has pictures, or in place of its folder: a link to another farm's pictures or to a
+// folder outside, a pipe, a plain file, a folder of its own that every user may write.
+// Every command that writes, sweeps, backs up, restores, renames or deletes the farm's
+// pictures refuses such an entry by its path, never waits on it, and leaves everything
+// as it was, the other farm's pictures and the folder outside included.
+#include "db/AppFolderFarm.h"
+
+#include "core/files/UserAccounts.h"
+#include "db/farm/FarmBackup.h"
+#include "db/farm/FarmDelete.h"
+#include "db/farm/FarmMediaFolder.h"
+#include "db/farm/FarmPending.h"
+#include "db/farm/FarmRename.h"
+#include "media/MediaCopySweep.h"
+#include "media/MediaItems.h"
+#include "support/OtherUser.h"
+
+#include "TWACODBC.h"
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FarmMediaFolderTest : public AppFolderFarmTest {
+ protected:
+  void SetUp() override {
+    AppFolderFarmTest::SetUp();
+    ASSERT_TRUE(CreateFarm(QStringLiteral("Vale"), 2));
+    ASSERT_TRUE(CreateFarm(QStringLiteral("Dale"), 2));
+    WriteMedia(QStringLiteral("Dale/00000001.BMP"), 500, 5);
+    WriteMedia(QStringLiteral("Dale/00000002.BMP"), 500, 6);
+    outside_ = TestHome() + QStringLiteral("/outside");
+    QDir().mkpath(outside_);
+    PlantFile(outside_ + QStringLiteral("/00000003.BMP"), "the user's own file");
+    source_ = TestHome() + QStringLiteral("/ewe.jpg");
+    PlantFile(source_, "a picture");
+  }
+
+  QString Vale() const { return app_ + QStringLiteral("Media/Vale"); }
+
+  // Everything a command must leave as it was: the application folder's files, and the
+  // folder outside it.
+  std::map<QString, QByteArray> State() const {
+    std::map<QString, QByteArray> state = AllFiles();
+    for (const auto& [name, hash] : Files(outside_)) state[QStringLiteral("outside/") + name] = hash;
+    return state;
+  }
+
+  // Vale's database, opened as the program opens a farm.
+  DbHandle OpenVale() {
+    DbHandle db = 0;
+    const std::u16string path = FarmDatabasePath(QStringLiteral("Vale")).toStdU16String();
+    EXPECT_EQ(fnODBCGetHandle(&db, 0), 1);
+    EXPECT_EQ(fnODBCOpenDatabase(db, kDatabaseSqlite, path.c_str(), 0, u"test", __LINE__), 1);
+    return db;
+  }
+  static void Close(DbHandle db) {
+    fnODBCCloseDatabase(db, u"test", __LINE__);
+    fnODBCReleaseHandle(db);
+  }
+
+  QString outside_;
+  QString source_;
+};
+
+struct Planted {
+  const char* what;
+  std::function<bool(const QString& at, const QString& dale, const QString& outside)> plant;
+  bool otherUser = false;
+};
+
+const Planted kPlanted[] = {
+    {"a link to another farm's media folder",
+     [](const QString& at, const QString& dale, const QString&) {
+       return ::symlink(QFile::encodeName(dale).constData(), QFile::encodeName(at).constData()) == 0;
+     }},
+    {"a link to a folder outside",
+     [](const QString& at, const QString&, const QString& outside) {
+       return ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(at).constData()) == 0;
+     }},
+    {"a pipe", [](const QString& at, const QString&, const QString&) {
+       return ::mkfifo(QFile::encodeName(at).constData(), 0666) == 0;
+     }},
+    {"a plain file",
+     [](const QString& at, const QString&, const QString&) {
+       QFile file(at);
+       return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+     }},
+    {"a folder every user may write",
+     [](const QString& at, const QString&, const QString&) {
+       return QDir().mkpath(at) && ::chmod(QFile::encodeName(at).constData(), 0777) == 0;
+     }},
+    {"another user's folder",
+     [](const QString& at, const QString&, const QString&) {
+       return QDir().mkpath(at) && ::chown(QFile::encodeName(at).constData(), kOtherUser, kOtherUser) == 0;
+     },
+     true},
+};
+
+TEST_F(FarmMediaFolderTest, EveryCommandRefusesAnEntryThatMayNotHoldTheFarmsPictures) {
+  const QString archive = [&] {
+    JobProgress progress;
+    QString path, error;
+    EXPECT_EQ(BackupFarm(QStringLiteral("Vale"), QString(), progress, &path, &error), ArchiveResult::Ok);
+    return path;
+  }();
+  for (const Planted& planted : kPlanted) {
+    if (planted.otherUser && !CanBeOtherUser()) continue;
+    SCOPED_TRACE(planted.what);
+    ASSERT_TRUE(planted.plant(Vale(), app_ + QStringLiteral("Media/Dale"), outside_));
+    const auto before = State();
+    const auto refused = [&](const QString& said) {
+      EXPECT_TRUE(said.contains(Vale())) << said.toStdString();
+      EXPECT_EQ(State(), before);
+    };
+
+    const QString copy = GetMediaCopyPath(QStringLiteral("Vale"), 3, QStringLiteral("jpg"));
+    refused(WriteMediaCopy(QStringLiteral("Vale"), source_, copy));
+
+    DbHandle db = OpenVale();
+    EXPECT_EQ(RemoveUnnamedMediaCopies(db, QStringLiteral("Vale")), 0);
+    Close(db);
+    EXPECT_EQ(State(), before);
+
+    JobProgress progress;
+    QString path, error;
+    EXPECT_EQ(BackupFarm(QStringLiteral("Vale"), QString(), progress, &path, &error), ArchiveResult::Failed);
+    refused(error);
+    EXPECT_EQ(RestoreFarm(QStringLiteral("Vale"), archive, progress, &error), ArchiveResult::Failed);
+    refused(error);
+    EXPECT_FALSE(RenameFarmFiles(QStringLiteral("Vale"), QStringLiteral("Zed"), false, &error));
+    refused(error);
+    EXPECT_EQ(DeleteAcrefieldFiles(QStringLiteral("Vale"), &error), 0);
+    refused(error);
+    EXPECT_TRUE(FinishInterruptedFarmWork().isEmpty());
+    EXPECT_EQ(State(), before);
+
+    // A new farm of the name, once the farm is gone.
+    ASSERT_TRUE(QFile::rename(FarmDatabasePath(QStringLiteral("Vale")), TestHome() + QStringLiteral("/Vale.db")));
+    const QString obstacle = NewFarmObstacle(QStringLiteral("Vale"));
+    EXPECT_TRUE(obstacle.contains(Vale())) << obstacle.toStdString();
+    ASSERT_TRUE(QFile::rename(TestHome() + QStringLiteral("/Vale.db"), FarmDatabasePath(QStringLiteral("Vale"))));
+
+    ASSERT_EQ(::unlink(QFile::encodeName(Vale()).constData()) == 0 || QDir(Vale()).removeRecursively(), true);
+  }
+}
+
+// The farm's own folder, and one made for the farm: a picture goes in, no more open than
+// the farm, and what the farm's work sets aside beside it is removed without following
+// a link planted there.
+TEST_F(FarmMediaFolderTest, TheFarmsOwnFolderTakesItsPicturesNoMoreOpenThanTheFarm) {
+  ASSERT_EQ(::chmod(QFile::encodeName(FarmDatabasePath(QStringLiteral("Vale"))).constData(), 0600), 0);
+  const QString copy = GetMediaCopyPath(QStringLiteral("Vale"), 3, QStringLiteral("jpg"));
+  EXPECT_EQ(WriteMediaCopy(QStringLiteral("Vale"), source_, copy), QString());
+  EXPECT_EQ(QFileInfo(copy).size(), 9);
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(Vale()).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0077, 0u);
+  EXPECT_EQ(MediaFolderFlaw(info, nullptr, Vale()), QString());
+}
+
+// A group folder's media folder, writable by the group: taken when the farm is the
+// group's to change, refused when its members may not change the farm.
+TEST_F(FarmMediaFolderTest, AGroupMayWriteTheMediaFolderOnlyWhereItMayChangeTheFarm) {
+  struct stat database {};
+  ASSERT_EQ(::stat(QFile::encodeName(FarmDatabasePath(QStringLiteral("Vale"))).constData(), &database), 0);
+  struct stat folder = database;
+  folder.st_mode = S_IFDIR | 02775;
+  folder.st_uid = ::geteuid();
+  folder.st_gid = gid_t(kOtherUser);
+  database.st_gid = gid_t(kOtherUser);
+  database.st_mode = S_IFREG | 0664;
+  EXPECT_EQ(MediaFolderFlaw(folder, &database, Vale()), QString());
+  database.st_mode = S_IFREG | 0644;
+  EXPECT_TRUE(MediaFolderFlaw(folder, &database, Vale()).contains(QStringLiteral("group")));
+  folder.st_mode = S_IFDIR | 0755;
+  EXPECT_EQ(MediaFolderFlaw(folder, &database, Vale()), QString());
+  folder.st_uid = kOtherUser;
+  EXPECT_TRUE(MediaFolderFlaw(folder, &database, Vale()).contains(UserAccountName(kOtherUser)));
+  database.st_mode = S_IFREG | 0666;
+  EXPECT_EQ(MediaFolderFlaw(folder, &database, Vale()), QString());
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The files beside a farm's database (journal, write-ahead log, shared memory) in a folder
+// other users may write: whatever meets one that no connection may use (a link, a pipe,
+// a second name of another file, the file of a user who may not write the farm) refuses
+// at once with the file named and who may remove it, leaving the farm and everything
+// outside the folder as they were; a killed writer's own journal is still rolled back.
+#include "db/AppFolderFarm.h"
+
+#include "core/ProgressJob.h"
+#include "core/files/UserAccounts.h"
+#include "db/farm/FarmBackup.h"
+#include "db/farm/FarmDelete.h"
+#include "db/farm/FarmJournal.h"
+#include "db/farm/FarmRename.h"
+#include "db/reminders/FarmReminders.h"
+#include "db/reminders/ReminderList.h"
+
+#include "support/OtherUser.h"
+
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+QByteArray Bytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Runs `work` on a thread of its own. A work held for good (in the open of a pipe, the
+// fault under test) fails the test instead of hanging it, and is let go by writers
+// opening the pipe `held` until it ends.
+void WithoutHanging(const std::function<void()>& work, const QString& held) {
+  std::atomic<bool> done = false;
+  std::thread worker([&] {
+    work();
+    done = true;
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 60000)) << "it waited for " << held.toStdString();
+  while (!done) {
+    const int writer = ::open(QFile::encodeName(held).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+    std::this_thread::yield();
+  }
+  worker.join();
+}
+
+class FarmSideFilesTest : public AppFolderFarmTest {
+ protected:
+  void SetUp() override {
+    AppFolderFarmTest::SetUp();
+    database_ = FarmDatabasePath(QStringLiteral("Hill"));
+    ASSERT_EQ(::chmod(QFile::encodeName(database_).constData(), 0644), 0);
+    outside_ = TestHome() + QStringLiteral("/outside/");
+    ASSERT_TRUE(QDir().mkpath(outside_));
+  }
+
+  QString database_;
+  QString outside_;
+
+  // Leaves the files a writer of the database at `path` leaves when it is killed inside a
+  // transaction that runs `change`: the database with part of the change in it, and the
+  // hot journal that undoes it.
+  static void KilledInsideTransaction(const QString& path, const QByteArray& change) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    // More than its small cache holds: the change goes into the file before the commit.
+    const QByteArray sql = "PRAGMA cache_size = 10; BEGIN; " + change +
+                           "; CREATE TABLE filler(x); INSERT INTO filler WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                           "SELECT i + 1 FROM n WHERE i < 2000) SELECT randomblob(1000) FROM n;";
+    ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    const QByteArray database = Bytes(path);
+    const QByteArray journal = Bytes(path + "-journal");
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_GT(journal.size(), 0);
+    PlantFile(path, database);
+    PlantFile(path + "-journal", journal);
+  }
+};
+
+// Every way into a farm, at each of its side files, for each kind of file it may not use.
+TEST_F(FarmSideFilesTest, AFileBesideTheFarmItMayNotUseIsNamedAndTheFarmStaysAsItWas) {
+  JobProgress progress;
+  QString archive;
+  QString error;
+  ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QStringLiteral("before"), progress, &archive, &error), ArchiveResult::Ok)
+      << error.toStdString();
+  // The change another user would have rolled into the farm: a journal of a copy of it
+  // whose animals that user renamed, killed inside a transaction.
+  const QString copy = outside_ + QStringLiteral("copy.db");
+  ASSERT_TRUE(QFile::copy(database_, copy));
+  ASSERT_EQ(SqliteExec(copy, "UPDATE dbAnimals SET NAME = 'taken over'"), QString());
+  KilledInsideTransaction(copy, "UPDATE dbAnimals SET NAME = 'half done'");
+  const QByteArray foreignJournal = Bytes(copy + QStringLiteral("-journal"));
+  const QString secret = outside_ + QStringLiteral("secret");
+  PlantFile(secret, foreignJournal);
+  const QByteArray secretBytes = Bytes(secret);
+
+  enum Kind { Link, Pipe, SecondName, OtherUsers };
+  const struct {
+    const char* what;
+    Kind kind;
+  } kinds[] = {
+      {"a link to a file outside the folder", Link},
+      {"a pipe", Pipe},
+      {"a second name of a file outside the folder", SecondName},
+      {"a file of a user who may not write the farm", OtherUsers},
+  };
+  // Each way answers what it said; empty when it did not refuse.
+  const struct {
+    const char* what;
+    bool newName;  // the file lies beside the name the farm is to take
+    std::function<QString()> run;
+  } ways[] = {
+      {"the reminders scan", false,
+       [] {
+         const FarmReminderScan scan = ScanFarmReminders(DatabasesFolder(), kReminderFilterDue);
+         return scan.unreadableFarms.size() == 1 && scan.unreadableFarms[0].farm == QStringLiteral("Hill")
+                    ? scan.unreadableFarms[0].why
+                    : QString();
+       }},
+      {"a backup", false,
+       [] {
+         JobProgress progress;
+         QString why;
+         return BackupFarm(QStringLiteral("Hill"), QStringLiteral("now"), progress, nullptr, &why) ==
+                        ArchiveResult::Failed
+                    ? why
+                    : QString();
+       }},
+      {"a restore", false,
+       [&archive] {
+         JobProgress progress;
+         QString why;
+         return RestoreFarm(QStringLiteral("Hill"), archive, progress, &why) == ArchiveResult::Failed ? why : QString();
+       }},
+      {"a rename", false,
+       [] {
+         QString why;
+         return RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), false, &why) ? QString() : why;
+       }},
+      {"a rename onto the name", true,
+       [] {
+         QString why;
+         return RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), false, &why) ? QString() : why;
+       }},
+      {"a delete", false,
+       [] {
+         QString why;
+         return DeleteAcrefieldFiles(QStringLiteral("Hill"), &why) == 0 ? why : QString();
+       }},
+  };
+  const auto before = AllFiles();
+  const QStringList rows = Rows(database_);
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    for (const auto& kind : kinds) {
+      if (kind.kind == OtherUsers && !CanBeOtherUser()) continue;
+      for (const auto& way : ways) {
+        SCOPED_TRACE(QStringLiteral("%1 meets %2 at %3").arg(way.what, kind.what, suffix).toStdString());
+        const QString base = way.newName ? FarmDatabasePath(QStringLiteral("Dale")) : database_;
+        const QString side = base + QLatin1String(suffix);
+        const QByteArray name = QFile::encodeName(side);
+        // The shared memory is opened once a log is there (the engine takes an empty file
+        // for none): one of this user's.
+        const QString log = base + QStringLiteral("-wal");
+        if (QLatin1String(suffix) == QLatin1String("-shm")) PlantFile(log, "x");
+        switch (kind.kind) {
+          case Link: ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), name.constData()), 0); break;
+          case Pipe: ASSERT_EQ(::mkfifo(name.constData(), 0666), 0); break;
+          case SecondName: ASSERT_EQ(::link(QFile::encodeName(secret).constData(), name.constData()), 0); break;
+          case OtherUsers:
+            PlantFile(side, foreignJournal);
+            ASSERT_EQ(::chown(name.constData(), kOtherUser, kOtherUser), 0);
+            ASSERT_EQ(::chmod(name.constData(), 0666), 0);
+            break;
+        }
+        QString said;
+        WithoutHanging([&] { said = way.run(); }, side);
+        EXPECT_TRUE(said.contains(side)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("may remove it"))) << said.toStdString();
+        ASSERT_EQ(::unlink(name.constData()), 0);
+        QFile::remove(log);
+        EXPECT_EQ(AllFiles(), before);
+        EXPECT_EQ(Rows(database_), rows);
+        EXPECT_EQ(Bytes(secret), secretBytes);
+      }
+    }
+  }
+}
+
+// A writer killed inside a transaction leaves its journal: the farm's own user's, or, in
+// a group's folder, another member's who may write the farm. The scan rolls it back
+// before it reads the farm, as before.
+TEST_F(FarmSideFilesTest, AKilledWritersJournalOfAUserWhoMayWriteTheFarmIsRolledBack) {
+  const QStringList rows = Rows(database_);
+  const QByteArray journal = QFile::encodeName(database_ + QStringLiteral("-journal"));
+  for (const bool member : {false, true}) {
+    SCOPED_TRACE(member ? "another member of the farm's group" : "the farm's owner");
+    if (member) {
+      if (!CanBeOtherUser()) GTEST_SKIP() << "another user's journal needs a test run as root";
+      ASSERT_EQ(::chown(QFile::encodeName(database_).constData(), ::geteuid(), kOtherUser), 0);
+      ASSERT_EQ(::chmod(QFile::encodeName(database_).constData(), 0664), 0);
+    }
+    KilledInsideTransaction(database_, "UPDATE dbAnimals SET NAME = 'half done'");
+    if (member) {
+      ASSERT_EQ(::chown(journal.constData(), kOtherUser, kOtherUser), 0);
+      ASSERT_EQ(::chmod(journal.constData(), 0664), 0);
+    }
+    const FarmReminderScan scan = ScanFarmReminders(DatabasesFolder(), kReminderFilterDue);
+    EXPECT_TRUE(scan.unreadableFarms.empty() && scan.interruptedFarms.empty() && scan.failedFarms.empty());
+    EXPECT_EQ(Rows(database_), rows);
+    EXPECT_EQ(SqliteRows(database_, "PRAGMA integrity_check").rows, QStringList{"ok"});
+  }
+}
+
+}  // namespace
+
+// Who may remove a file the farm may not use, as another user of the folder sees it: in a
+// folder where only owners remove their files, the file's owner; elsewhere whoever may
+// change the folder.
+TEST(WhoMayRemoveTest, TheOwnerInAStickyFolderElseWhoeverMayChangeTheFolder) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+  QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/shared-XXXXXX"));
+  ASSERT_TRUE(shared.isValid());
+  ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+  const QString root = UserAccountName(0);
+  const struct {
+    const char* folder;
+    std::function<bool(const char*)> make;
+    uid_t owner;  // of the file
+    QString said;
+  } cases[] = {
+      {"sticky", [](const char* path) { return MakeSharedFolder(path, SharedFolderKind::Sticky); }, 0,
+       "only " + root + " or an administrator may remove it"},
+      {"sticky-own", [](const char* path) { return MakeSharedFolder(path, SharedFolderKind::Sticky); }, kOtherUser,
+       "this user may remove it"},
+      {"group", [](const char* path) { return MakeSharedFolder(path, SharedFolderKind::Group); }, 0,
+       "this user may remove it"},
+      {"closed", [](const char* path) { return ::chmod(path, 0755) == 0; }, kOtherUser,
+       "only " + root + " or an administrator may remove it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const QString folder = shared.path() + u'/' + QLatin1String(c.folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(c.make(QFile::encodeName(folder).constData()));
+    const QString file = folder + QStringLiteral("/Hill.db-journal");
+    ASSERT_EQ(::symlink("elsewhere", QFile::encodeName(file).constData()), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(file).constData(), c.owner, c.owner), 0);
+    EXPECT_EQ(AsOtherUser([&] { return WhoMayRemove(file, c.owner) == c.said ? 0 : 1; }), 0);
+  }
+}
