@@ -62,7 +62,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -177,6 +176,7 @@ W* OnPage(QueryDlg& dialog, int page, int id) {
 
 struct FloorRow {
   QString texts[9];  // animal, species, event type, date, end date, location, comment, modified, contacts
+  RecordId link = 0;  // the event link, where a floor compares its rows with the program's
 };
 
 class FloorModel : public QAbstractTableModel {
@@ -186,6 +186,7 @@ class FloorModel : public QAbstractTableModel {
     rows_ = std::move(rows);
     endResetModel();
   }
+  const std::vector<FloorRow>& rows() const { return rows_; }
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
   int columnCount(const QModelIndex& = {}) const override { return 9; }
   QVariant data(const QModelIndex& index, int role) const override {
@@ -197,24 +198,40 @@ class FloorModel : public QAbstractTableModel {
   std::vector<FloorRow> rows_;
 };
 
+// The floor's list: a plain view of the floor's model, as large as the program's list.
+void ShowFloorView(QTreeView& view, FloorModel& model, const QSize& size) {
+  view.setRootIsDecorated(false);
+  view.setUniformRowHeights(true);
+  view.setModel(&model);
+  view.resize(size);
+  view.show();
+  QApplication::processEvents();
+}
+
 QString ColumnText(sqlite3_stmt* statement, int column) {
   const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
   return text ? QString::fromUtf16(text, sqlite3_column_bytes16(statement, column) / 2) : QString();
 }
 
-// The ranks of the distinct texts of one column by the collation, as the list orders them.
+// The ranks of the rows' texts of one column by the collation, as the list orders them:
+// each distinct text ranked once, texts the collation holds equal alike.
 std::vector<int> Ranks(const std::vector<FloorRow>& rows, int column, const QCollator& collator) {
-  std::unordered_map<QString, int> place;
-  for (const FloorRow& row : rows) place.try_emplace(row.texts[column], 0);
-  std::vector<std::pair<const QString, int>*> distinct;
-  for (auto& entry : place) distinct.push_back(&entry);
-  std::sort(distinct.begin(), distinct.end(),
-            [&](const auto* a, const auto* b) { return collator.compare(a->first, b->first) < 0; });
-  for (size_t i = 0; i < distinct.size(); ++i) distinct[i]->second = int(i);
-  std::vector<int> ranks;
-  ranks.reserve(rows.size());
-  for (const FloorRow& row : rows) ranks.push_back(place[row.texts[column]]);
-  return ranks;
+  std::unordered_map<QString, int> distinct;
+  std::vector<int> place(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    place[i] = distinct.try_emplace(rows[i].texts[column], int(distinct.size())).first->second;
+  std::vector<const QString*> texts(distinct.size());
+  for (const auto& [text, n] : distinct) texts[size_t(n)] = &text;
+  std::vector<int> order(texts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return collator.compare(*texts[size_t(a)], *texts[size_t(b)]) < 0; });
+  std::vector<int> rank(texts.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    rank[size_t(order[i])] =
+        i > 0 && collator.compare(*texts[size_t(order[i - 1])], *texts[size_t(order[i])]) == 0 ? rank[size_t(order[i - 1])]
+                                                                                                 : int(i);
+  for (int& at : place) at = rank[size_t(at)];
+  return place;
 }
 
 double FloorQuery(const std::string& path, bool selective, FloorModel& model, QTreeView& view, int* rowCount) {
@@ -292,12 +309,7 @@ void RunGetResults(benchmark::State& state, bool selective) {
   dialog.show();
   FloorModel model;
   QTreeView view;
-  view.setRootIsDecorated(false);
-  view.setUniformRowHeights(true);
-  view.setModel(&model);
-  view.resize(dialog.results()->size());
-  view.show();
-  QApplication::processEvents();
+  ShowFloorView(view, model, dialog.results()->size());
   const std::string path = BenchFarmPath(events).toStdString();
   int rows = 0, floorRows = 0;
   PairedRounds rounds;
@@ -341,30 +353,6 @@ BENCHMARK(BM_EventsQueryDateAndComment)->Arg(10000)->Arg(100000)->Unit(benchmark
 // same default order: the three texts ranked once by the collation, then the date, then
 // the read. After the rounds both sides' rows are compared, key, texts and order.
 
-struct WorkFloorRow {
-  RecordId link = 0;
-  QString texts[9];  // animal, species, event type, date, end date, location, comment, modified, contacts
-};
-
-class WorkFloorModel : public QAbstractTableModel {
- public:
-  void reset(std::vector<WorkFloorRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-  }
-  const std::vector<WorkFloorRow>& rows() const { return rows_; }
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-  int columnCount(const QModelIndex& = {}) const override { return 9; }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole) return {};
-    return rows_[size_t(index.row())].texts[index.column()];
-  }
-
- private:
-  std::vector<WorkFloorRow> rows_;
-};
-
 // A statement's rows, each handed to `take` with the statement.
 template <class Take>
 void EachRow(sqlite3* db, const char* sql, Take take) {
@@ -384,7 +372,7 @@ struct BytesKeyHash {
   size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
 };
 
-void WorkFloorQuery(sqlite3* db, WorkFloorModel& model) {
+void WorkFloorQuery(sqlite3* db, FloorModel& model) {
   struct Animal {
     QString name;
     int species = 0;
@@ -424,7 +412,7 @@ void WorkFloorQuery(sqlite3* db, WorkFloorModel& model) {
     const QString decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     return dates.emplace(std::string(bytes), Date{decoded, uint32_t(StoredDateSortKey(decoded, 0))}).first->second;
   };
-  std::vector<WorkFloorRow> rows;
+  std::vector<FloorRow> rows;
   std::vector<uint32_t> dateKeys;
   EachRow(db,
           "SELECT x.AFID_EVX, x.AFID_EVT, x.AFID_ANI, e.AFID_ETY, e.DATE, e.DATE2, e.AFID_LOC, e.COMMENT, e.TIMESTAMP"
@@ -432,7 +420,7 @@ void WorkFloorQuery(sqlite3* db, WorkFloorModel& model) {
           [&](sqlite3_stmt* s) {
             const auto type = types.find(sqlite3_column_int(s, 3));
             if (type == types.end()) return;
-            WorkFloorRow& row = rows.emplace_back();
+            FloorRow& row = rows.emplace_back();
             row.link = sqlite3_column_int(s, 0);
             const auto animal = animals.find(sqlite3_column_int(s, 2));
             if (animal != animals.end()) {
@@ -456,41 +444,24 @@ void WorkFloorQuery(sqlite3* db, WorkFloorModel& model) {
                               names->second.join(QStringLiteral("; ")))
                                  .left(256);
           });
-  // Each distinct text of a column ranked once; equal by the collation, equal rank.
   const QCollator collator = ListCollator();
-  std::vector<std::array<int, 3>> ranks(rows.size());
-  for (int column = 0; column < 3; ++column) {
-    std::unordered_map<QString, int> distinct;
-    std::vector<int> place(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-      place[i] = distinct.try_emplace(rows[i].texts[column], int(distinct.size())).first->second;
-    std::vector<const QString*> texts(distinct.size());
-    for (const auto& [text, n] : distinct) texts[size_t(n)] = &text;
-    std::vector<int> order(texts.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return collator.compare(*texts[size_t(a)], *texts[size_t(b)]) < 0; });
-    std::vector<int> rank(texts.size());
-    for (size_t i = 0; i < order.size(); ++i)
-      rank[size_t(order[i])] =
-          i > 0 && collator.compare(*texts[size_t(order[i - 1])], *texts[size_t(order[i])]) == 0 ? rank[size_t(order[i - 1])]
-                                                                                                   : int(i);
-    for (size_t i = 0; i < rows.size(); ++i) ranks[i][size_t(column)] = rank[size_t(place[i])];
-  }
+  const std::vector<int> ranks[3] = {Ranks(rows, 0, collator), Ranks(rows, 1, collator), Ranks(rows, 2, collator)};
   std::vector<uint32_t> order(rows.size());
   std::iota(order.begin(), order.end(), 0u);
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return std::tie(ranks[a], dateKeys[a], a) < std::tie(ranks[b], dateKeys[b], b);
+    return std::tie(ranks[0][a], ranks[1][a], ranks[2][a], dateKeys[a], a) <
+           std::tie(ranks[0][b], ranks[1][b], ranks[2][b], dateKeys[b], b);
   });
-  std::vector<WorkFloorRow> sorted;
+  std::vector<FloorRow> sorted;
   sorted.reserve(rows.size());
   for (uint32_t i : order) sorted.push_back(std::move(rows[i]));
   model.reset(std::move(sorted));
 }
 
 // Where the program's listed rows differ from the floor's (empty when they do not).
-std::string WorkFloorDifference(QueryDlg& dialog, const WorkFloorModel& model) {
+std::string WorkFloorDifference(QueryDlg& dialog, const FloorModel& model) {
   const RecordListModel& listed = *dialog.results()->records();
-  const std::vector<WorkFloorRow>& rows = model.rows();
+  const std::vector<FloorRow>& rows = model.rows();
   if (size_t(listed.count()) != rows.size())
     return "rows " + std::to_string(listed.count()) + " against " + std::to_string(rows.size());
   const QueryText fields[9] = {QueryText::AnimalName,   QueryText::SpeciesName, QueryText::EventTypeName,
@@ -517,14 +488,9 @@ void BM_EventsQueryWork(benchmark::State& state) {
   auto params = std::make_unique<QueryParams>(EventsQueryParams(db));
   QueryDlg dialog(*params);
   dialog.show();
-  WorkFloorModel model;
+  FloorModel model;
   QTreeView view;
-  view.setRootIsDecorated(false);
-  view.setUniformRowHeights(true);
-  view.setModel(&model);
-  view.resize(dialog.results()->size());
-  view.show();
-  QApplication::processEvents();
+  ShowFloorView(view, model, dialog.results()->size());
   sqlite3* floorDb = nullptr;
   if (sqlite3_open_v2(BenchFarmPath(kEvents).toStdString().c_str(), &floorDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     state.SkipWithError("the floor could not open the farm");

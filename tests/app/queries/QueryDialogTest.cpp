@@ -49,6 +49,31 @@ QStringList Column(RecordListView* list, int column) {
   return texts;
 }
 
+// The query rows a list shows, in its order, and each by its key.
+struct ListedRows {
+  std::vector<RecordId> keys;
+  std::map<RecordId, const QueryResultRow*> byKey;
+};
+ListedRows Listed(RecordListView* list) {
+  ListedRows listed;
+  for (int i = 0; i < list->records()->count(); ++i) {
+    const auto* row = list->records()->recordAt<QueryResultRow>(i);
+    if (!row) continue;
+    listed.keys.push_back(row->key);
+    listed.byKey[row->key] = row;
+  }
+  return listed;
+}
+
+// The keys of rows in the order they were read, put into the order the list's
+// comparator gives them.
+std::vector<RecordId> InComparatorsOrder(std::vector<RecordId> read, const ListedRows& listed) {
+  std::stable_sort(read.begin(), read.end(), [&](RecordId a, RecordId b) {
+    return QueryResultCompare(*listed.byKey.at(a), *listed.byKey.at(b), -1, 1) < 0;
+  });
+  return read;
+}
+
 template <class W = QWidget>
 W* OnPage(QueryDlg& dialog, int page, int id) {
   return DialogLayout::Of(dialog.page(page))->control<W>(id);
@@ -329,25 +354,15 @@ TEST_F(QueryTest, EventsResultsAreTheFarmsLinksInTheComparatorsOrder) {
     std::optional<ScopedRegionLanguage> language;
     if (*locale) language.emplace(locale);
     ASSERT_EQ(dialog.getResults(), 1);
-    const RecordListModel& listed = *dialog.results()->records();
-    ASSERT_EQ(size_t(listed.count()), expected.size());
-    std::map<RecordId, const QueryResultRow*> byKey;
-    std::vector<RecordId> order;
-    for (int i = 0; i < listed.count(); ++i) {
-      const auto* row = listed.recordAt<QueryResultRow>(i);
-      ASSERT_NE(row, nullptr);
-      order.push_back(row->key);
-      byKey[row->key] = row;
-      const auto shown = expected.find(row->key);
-      ASSERT_NE(shown, expected.end()) << row->key;
-      for (int n = 0; n < 9; ++n)
-        EXPECT_EQ(row->text(fields[n]), shown->second.texts[n]) << "link " << row->key << ", text " << n;
+    const ListedRows listed = Listed(dialog.results());
+    ASSERT_EQ(listed.keys.size(), expected.size());
+    ASSERT_EQ(listed.byKey.size(), expected.size()) << "a link listed twice";
+    for (const auto& [key, row] : listed.byKey) {
+      const auto shown = expected.find(key);
+      ASSERT_NE(shown, expected.end()) << key;
+      for (int n = 0; n < 9; ++n) EXPECT_EQ(row->text(fields[n]), shown->second.texts[n]) << "link " << key << ", text " << n;
     }
-    ASSERT_EQ(byKey.size(), expected.size()) << "a link listed twice";
-    std::vector<RecordId> compared = read;
-    std::stable_sort(compared.begin(), compared.end(),
-                     [&](RecordId a, RecordId b) { return QueryResultCompare(*byKey[a], *byKey[b], -1, 1) < 0; });
-    EXPECT_EQ(order, compared);
+    EXPECT_EQ(listed.keys, InComparatorsOrder(read, listed));
   }
 }
 
@@ -514,20 +529,10 @@ TEST_F(QueryTest, MilkingResultsComeInTheComparatorsOrder) {
     std::optional<ScopedRegionLanguage> language;
     if (*locale) language.emplace(locale);
     ASSERT_EQ(dialog.getResults(), 1);
-    const RecordListModel& listed = *dialog.results()->records();
-    std::map<RecordId, const QueryResultRow*> byKey;
-    std::vector<RecordId> order;
-    for (int i = 0; i < listed.count(); ++i) {
-      const auto* row = listed.recordAt<QueryResultRow>(i);
-      ASSERT_NE(row, nullptr);
-      order.push_back(row->key);
-      byKey[row->key] = row;
-    }
-    ASSERT_EQ(byKey.size(), read.size());
-    std::vector<RecordId> compared = read;
-    std::stable_sort(compared.begin(), compared.end(),
-                     [&](RecordId a, RecordId b) { return QueryResultCompare(*byKey[a], *byKey[b], -1, 1) < 0; });
-    EXPECT_EQ(order, compared);
+    const ListedRows listed = Listed(dialog.results());
+    ASSERT_EQ(listed.keys.size(), read.size());
+    ASSERT_EQ(listed.byKey.size(), read.size());
+    EXPECT_EQ(listed.keys, InComparatorsOrder(read, listed));
   }
 }
 
