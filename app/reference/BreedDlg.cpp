@@ -10,7 +10,6 @@
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "db/rows/StoredRows.h"
-#include "db/breeding/BreedingReminderRefresh.h"
 #include "db/rows/ChangeTracking.h"
 #include "ui/prompts/DbErrorBox.h"
 #include "db/rows/KeyCounters.h"
@@ -287,12 +286,16 @@ int BreedDlg::save() {
   e.GESTATION = BreedOwnRange(PackDayRange(gestation[0], gestation[1], gestation[2]), specie->GESTATION);
   e.HEAT = BreedOwnRange(PackDayRange(heat[0], heat[1], heat[2]), specie->HEAT);
 
-  // The write.
+  // The write: a new gestation or reminder lead time rewrites the reminders of every
+  // pregnancy of the breed's dams, which takes a while on a large farm.
   int32_t changes = 0;
-  if (!CheckDbResult(this, SaveBreed(database_, record_, e, &changes))) return 0;
+  DbResult saved;
+  {
+    const BusyCursorScope busy(this);
+    saved = SaveBreed(database_, record_, e, &changes);
+  }
+  if (!CheckDbResult(this, saved)) return 0;
   if (changes == 0) return 1;
-  if (changes != kNewRow && (changes & kBreedReminderBits))
-    CheckDbResult(this, RefreshBreedingReminders(database_, 0, 0, e.AFID_BRE));
   record_ = e;
   return 1;
 }

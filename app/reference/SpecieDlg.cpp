@@ -9,7 +9,6 @@
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "db/rows/StoredRows.h"
-#include "db/breeding/BreedingReminderRefresh.h"
 #include "db/rows/ChangeTracking.h"
 #include "ui/prompts/DbErrorBox.h"
 #include "db/rows/KeyCounters.h"
@@ -371,12 +370,17 @@ int SpecieDlg::save() {
 
   // ---- Write ----
   int32_t changes = 0;
-  if (!CheckDbResult(this, SaveSpecie(database_, record_, e, &changes))) return 0;
+  DbResult saved;
+  {
+    // A new gestation or reminder lead time rewrites the reminders of every pregnancy of
+    // the species, which takes a while on a large farm.
+    const BusyCursorScope busy(this);
+    saved = SaveSpecie(database_, record_, e, &changes);
+  }
+  if (!CheckDbResult(this, saved)) return 0;
   if (changes == 0) return 1;
   record_ = e;
   layout_->changed = true;
-  if (changes != kNewRow && (changes & kSpecieReminderBits))
-    CheckDbResult(this, RefreshBreedingReminders(database_, 0, e.AFID_SPE, 0));
   return 1;
 }
 

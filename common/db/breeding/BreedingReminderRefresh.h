@@ -9,5 +9,6 @@
 
 // Rewrites the due-date and breeding reminders of every confirmed breeding result,
 // restricted to the dam `animal` when it is not 0 and to dams of `species` and `breed`
-// when they are not 0. Success, or the database failure.
+// when they are not 0, in one transaction (joining one the caller holds open): after a
+// failure no reminder has changed. Success, or the database failure.
 DbResult RefreshBreedingReminders(DbHandle database, RecordId animal, RecordId species, RecordId breed);

@@ -1,5 +1,6 @@
 #include "db/reference/SpeciesWrites.h"
 
+#include "db/breeding/BreedingReminderRefresh.h"
 #include "db/rows/ChangeTracking.h"
 #include "db/rows/ColumnBits.h"
 #include "db/DbError.h"
@@ -75,6 +76,9 @@ DbResult SaveSpecie(DbHandle database, const SpecieRecord& stored, SpecieRecord&
   auto written = std::make_unique<SpecieRecord>(edited);
   if (!transaction.IsOpen() || !WriteSpecie(database, *written, false)) return DbLastFailure(database);
   if (DbResult cleared = ClearBreedOverrides(database, edited.AFID_SPE, clears); !cleared) return cleared;
+  if (bits & kSpecieReminderBits) {
+    if (DbResult refreshed = RefreshBreedingReminders(database, 0, edited.AFID_SPE, 0); !refreshed) return refreshed;
+  }
   if (!transaction.Commit()) return DbLastFailure(database);
   *changes = bits;
   return DbSuccess();
@@ -92,8 +96,15 @@ DbResult SaveBreed(DbHandle database, const BreedRecord& stored, BreedRecord& ed
     edited.MODIFIED = kNewRow;
   }
   GetNowTimestamp(edited.TIMESTAMP);
+  // The breed and the reminders of its dams' pregnancies are written together or not at all.
+  DbTransaction transaction(database);
   auto written = std::make_unique<BreedRecord>(edited);
-  if (edited.AFID_BRE == 0 || !WriteBreed(database, *written, false)) return DbLastFailure(database);
+  if (edited.AFID_BRE == 0 || !transaction.IsOpen() || !WriteBreed(database, *written, false))
+    return DbLastFailure(database);
+  if (bits != kNewRow && (bits & kBreedReminderBits)) {
+    if (DbResult refreshed = RefreshBreedingReminders(database, 0, 0, edited.AFID_BRE); !refreshed) return refreshed;
+  }
+  if (!transaction.Commit()) return DbLastFailure(database);
   *changes = bits;
   return DbSuccess();
 }

@@ -20,11 +20,14 @@ DbResult ClearBreedOverrides(DbHandle database, RecordId species, const BreedOve
 int DeleteSpecieWithBreeds(DbHandle database, RecordId species);
 
 // The species editor's save of `edited` (key 0: new, inserted under a new key; else the
-// columns that differ from `stored`, with what its breeds lose with them, in one
-// transaction). *changes tells what was written: kNewRow, the change bits, or 0 when
+// columns that differ from `stored`, with what its breeds lose with them and, when its
+// gestation or a reminder's days changed, the breeding reminders of its dams' confirmed
+// pregnancies, in one transaction). *changes tells what was written: kNewRow, the change bits, or 0 when
 // nothing differed (then nothing is written). On success `edited` is the stored row.
 DbResult SaveSpecie(DbHandle database, const SpecieRecord& stored, SpecieRecord& edited, int32_t* changes);
 // The breed editor's save of `edited` (key 0: new, inserted under a new key; else the
-// columns that differ from `stored`). *changes: kNewRow, the change bits, or 0 when
-// nothing differed (then nothing is written).
+// columns that differ from `stored` and, when its gestation or a reminder's days changed,
+// the breeding reminders of its dams' confirmed pregnancies, in one transaction).
+// *changes: kNewRow, the change bits, or 0 when nothing differed (then nothing is
+// written).
 DbResult SaveBreed(DbHandle database, const BreedRecord& stored, BreedRecord& edited, int32_t* changes);

@@ -1,7 +1,8 @@
 // The reminders of one record kept in line kind after kind (a breeding result has six
 // kinds): the record's reminders are read once for all its kinds, the pre-notify
 // default once, at the first reminder the pass adds, and the clock once, at its first
-// write, so that every reminder the pass writes carries the same timestamp.
+// write, so that every reminder the pass writes carries the same timestamp. A pass may go
+// on to further records of its kind (BeginInTransaction), keeping both.
 #pragma once
 
 #include "db/records/ReminderRecords.h"
@@ -23,6 +24,10 @@ class RecordReminderPass {
 
   // Reads the record's reminders; 0 after a database failure.
   [[nodiscard]] int Begin();
+  // Begins on the record `ownerKey`, for a caller that holds one transaction open over
+  // this read and the updates that follow: the MODIFIED read is then the stored one, and
+  // a write merges it without reading it again. 0 after a database failure.
+  [[nodiscard]] int BeginInTransaction(RecordId ownerKey);
   // What UpdateRemindersOfRecord does for the reminders of `kindBits` (0 any), on the
   // reminders read by Begin as the earlier updates of the pass left them. 0 after a
   // database failure.
@@ -44,6 +49,7 @@ class RecordReminderPass {
   const char16_t* subKey_;
   const char16_t* valueName_;
   std::vector<Kept> reminders_;
+  bool readInTransaction_ = false;  // reminders_ were read by BeginInTransaction
   std::optional<int32_t> preNotify_;
   char16_t stamp_[15] = {};
 };

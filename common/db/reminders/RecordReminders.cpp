@@ -100,12 +100,20 @@ int UpdateMedInventoryReminder(DbHandle database, const MedInventoryRecord& item
                                  u"ReminderMinEx", task.text(), item.DATE2, 0, 0);
 }
 
+RecordReminderPass BreedingReminderPass(DbHandle database, RecordId result) {
+  return RecordReminderPass(database, result, kReminderTypeBreeding, kDefaultsKey, u"ReminderBrxRem");
+}
+
 int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result, const BreedingResultDam& dam,
                             const BreedingRecord& breeding, int deleteOthers) {
   if (result.TYPE != 1 && !deleteOthers) return 1;
+  RecordReminderPass reminders = BreedingReminderPass(database, result.AFID_BRX);
+  return reminders.Begin() && UpdateBreedingReminders(reminders, result, dam, breeding);
+}
+
+int UpdateBreedingReminders(RecordReminderPass& reminders, const BreedingXrefRecord& result,
+                            const BreedingResultDam& dam, const BreedingRecord& breeding) {
   // Every write stops the update at its failure, so the handle's error is that failure's.
-  RecordReminderPass reminders(database, result.AFID_BRX, kReminderTypeBreeding, kDefaultsKey, u"ReminderBrxRem");
-  if (!reminders.Begin()) return 0;
   const auto clear = [&](int32_t kind) { return reminders.Update(kind, u"", u"", 0, 1); };
   if (result.TYPE != 1) {
     for (int32_t kind : {0x1, 0x2, 0x4, 0x8, 0x10, int32_t(kReminderDueDate)})

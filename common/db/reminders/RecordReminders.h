@@ -6,6 +6,7 @@
 #include "db/breeding/BreedingResults.h"
 #include "db/records/BreedingRecords.h"
 #include "db/records/EventRecords.h"
+#include "db/reminders/RecordReminderPass.h"
 #include "TWACODBC.h"
 
 // The next-planned-procedure reminder of `event` (reminder type 2, kind 0x20, date
@@ -28,3 +29,11 @@ int UpdateMedInventoryReminder(DbHandle database, const MedInventoryRecord& item
 // at the first reminder write that failed (the later ones are not tried).
 int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result, const BreedingResultDam& dam,
                             const BreedingRecord& breeding, int deleteOthers);
+
+// A pass over the reminders of the breeding result `result` (reminder type 4), which a
+// caller that brings many results in line begins on each in turn.
+RecordReminderPass BreedingReminderPass(DbHandle database, RecordId result);
+// UpdateBreedingReminders with `deleteOthers` on `reminders`, a breeding reminder pass
+// begun on the result's reminders.
+int UpdateBreedingReminders(RecordReminderPass& reminders, const BreedingXrefRecord& result,
+                            const BreedingResultDam& dam, const BreedingRecord& breeding);

@@ -7,6 +7,7 @@
 #include "db/rows/KeyCounters.h"
 #include "db/queries/QueryIo.h"
 #include "db/rows/RowAccess.h"
+#include "db/rows/RowIo.h"
 #include "db/schema/Schema.h"
 
 #include "core/texts/CaseFold.h"
@@ -50,10 +51,19 @@ void StampOnce(char16_t* passStamp, char16_t (&timestamp)[15]) {
 
 enum class ReminderChange { kNone, kWritten, kDeleted };
 
+// Writes a changed reminder; `storedMask` points at its MODIFIED as read inside this
+// transaction, or is null (then the writer reads it).
+int WriteChangedReminder(DbHandle database, ReminderRecord& reminder, const int32_t* storedMask) {
+  if (!storedMask) return WriteReminder(database, reminder, false);
+  return WriteRowRecordOverStoredMask(database, TableList, kTableReminders, &reminder, *storedMask);
+}
+
 // Brings one reminder of the record in line with the planned date; 0 after a failure.
 int UpdateOneReminder(DbHandle database, ReminderRecord& reminder, int16_t ownerKind, const char16_t* task,
-                      const char16_t* date, int32_t time, int force, char16_t* passStamp,
+                      const char16_t* date, int32_t time, int force, char16_t* passStamp, bool storedMaskKnown,
                       ReminderChange* change) {
+  const int32_t stored = reminder.MODIFIED;
+  const int32_t* storedMask = storedMaskKnown ? &stored : nullptr;
   *change = ReminderChange::kWritten;
   if (!IsEmpty(date)) {
     int32_t mask = 0;
@@ -72,7 +82,7 @@ int UpdateOneReminder(DbHandle database, ReminderRecord& reminder, int16_t owner
     }
     reminder.MODIFIED = mask | kChangedTimestamp;
     StampOnce(passStamp, reminder.TIMESTAMP);
-    return WriteReminder(database, reminder, false);
+    return WriteChangedReminder(database, reminder, storedMask);
   }
   // No planned date any more: the reminder goes, unless the user made it his own.
   if (force || !(reminder.MODIFIED & (kTaskChanged | kResultChanged))) {
@@ -87,7 +97,7 @@ int UpdateOneReminder(DbHandle database, ReminderRecord& reminder, int16_t owner
   reminder.TIME = time;
   reminder.MODIFIED = kDateChanged | kChangedTimestamp;
   StampOnce(passStamp, reminder.TIMESTAMP);
-  return WriteReminder(database, reminder, false);
+  return WriteChangedReminder(database, reminder, storedMask);
 }
 
 }  // namespace
@@ -122,12 +132,20 @@ RecordReminderPass::~RecordReminderPass() = default;
 
 int RecordReminderPass::Begin() {
   reminders_.clear();
+  readInTransaction_ = false;
   const int t = kTableReminders;
   const Conditions conditions = {UInt32Condition(TableOrdinal(t, u"AFID_XXX"), ownerKey_),
                                  IntCondition(TableOrdinal(t, u"TARGET"), kValueUInt16, ownerKind_)};
   return CollectReminders(database_, conditions, [&](const ReminderRecord& reminder) {
     reminders_.push_back(Kept{std::make_unique<ReminderRecord>(reminder)});
   });
+}
+
+int RecordReminderPass::BeginInTransaction(RecordId ownerKey) {
+  ownerKey_ = ownerKey;
+  const int read = Begin();
+  readInTransaction_ = true;
+  return read;
 }
 
 int RecordReminderPass::ReadAgain(Kept& kept) {
@@ -159,7 +177,9 @@ int RecordReminderPass::Update(int32_t kindBits, const char16_t* task, const cha
     found = true;
     if (kept->written && !ReadAgain(*kept)) return 0;
     ReminderChange change = ReminderChange::kNone;
-    if (!UpdateOneReminder(database_, *kept->row, ownerKind_, task, date, time, force, stamp_, &change)) return 0;
+    if (!UpdateOneReminder(database_, *kept->row, ownerKind_, task, date, time, force, stamp_, readInTransaction_,
+                           &change))
+      return 0;
     if (change == ReminderChange::kDeleted) {
       kept = reminders_.erase(kept);
       continue;

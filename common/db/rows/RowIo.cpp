@@ -61,7 +61,11 @@ int SelectRowByKey(DbHandle database, TableDescriptor* list, int tableId, Record
   return 1;
 }
 
-int WriteRowRecord(DbHandle database, TableDescriptor* list, int tableId, void* record) {
+namespace {
+
+// WriteRowRecord, with the stored mask of an update given (not null) or read.
+int WriteRowRecordMerging(DbHandle database, TableDescriptor* list, int tableId, void* record,
+                          const int32_t* storedMask) {
   const TableDescriptor* table = FindDescriptor(list, tableId);
   if (!table) return 0;
   const ColumnDescriptor* maskColumn = MaskColumn(*table);
@@ -83,8 +87,8 @@ int WriteRowRecord(DbHandle database, TableDescriptor* list, int tableId, void* 
   // The columns come from the caller's mask, before the stored history is merged in.
   BuildChangedColumnList(list, bindings, ColumnCount(*table) + 1, tableId, mask);
   if (!(mask & kWriteMaskOnly)) {
-    int32_t stored = 0;
-    if (ReadStoredMask(database, list, tableId, *maskColumn, key, &stored)) {
+    int32_t stored = storedMask ? *storedMask : 0;
+    if (storedMask || ReadStoredMask(database, list, tableId, *maskColumn, key, &stored)) {
       mask |= stored;
       SetInt32At(record, maskColumn->recordOffset, mask);
     }
@@ -95,4 +99,15 @@ int WriteRowRecord(DbHandle database, TableDescriptor* list, int tableId, void* 
     return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int WriteRowRecord(DbHandle database, TableDescriptor* list, int tableId, void* record) {
+  return WriteRowRecordMerging(database, list, tableId, record, nullptr);
+}
+
+int WriteRowRecordOverStoredMask(DbHandle database, TableDescriptor* list, int tableId, void* record,
+                                 int32_t storedMask) {
+  return WriteRowRecordMerging(database, list, tableId, record, &storedMask);
 }

@@ -24,6 +24,11 @@ int SelectRowByKey(DbHandle database, TableDescriptor* list, int tableId, Record
 // stored mask merged into MODIFIED (unless kWriteMaskOnly). Returns 1 on success or
 // when there was nothing to write, 0 after a reported failure.
 int WriteRowRecord(DbHandle database, TableDescriptor* list, int tableId, void* record);
+// WriteRowRecord of a row that the caller read inside the transaction the write runs in
+// (BEGIN IMMEDIATE: nobody else wrote it since): `storedMask`, the MODIFIED it read, is
+// merged into an update's MODIFIED instead of being read again.
+int WriteRowRecordOverStoredMask(DbHandle database, TableDescriptor* list, int tableId, void* record,
+                                 int32_t storedMask);
 
 // The record a reader fills: the slot's record, or a new one from `heap` stored in the
 // slot. Null when neither is there.

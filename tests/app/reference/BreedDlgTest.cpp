@@ -4,10 +4,13 @@
 
 #include "reference/BreedDlg.h"
 
+#include "db/breeding/BreedingReminderRefresh.h"
+
 #include "support/Screenshot.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/combos/SpeciesCombos.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 
@@ -168,6 +171,45 @@ TEST_F(BreedDlgTest, AFailedWriteKeepsTheDialogOpen) {
   EXPECT_EQ(SaveWith(record, [](BreedDlg& d) { Type(d, BreedDlg::kName, "Angus"); }), 0);
   EXPECT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(record.AFID_BRE, 0);
+}
+
+// A breed's own lead time moves that reminder of every pregnancy of its dams in the
+// save's own transaction; a write refused part way leaves the breed and every reminder as
+// they were, says why once and keeps what the user typed.
+TEST_F(BreedDlgTest, ARefusedReminderWriteLeavesEverythingAsItWasAndTheDialogOpen) {
+  const RecordId angus = AddBreed(cow_, u"Angus");
+  std::vector<RecordId> ofAngus;
+  for (const char16_t* name : {u"Daisy", u"Bella"})
+    ofAngus.push_back(AddPregnancy(AddAnimal(name, cow_, angus), u"a20200101"));
+  const RecordId other = AddPregnancy(AddAnimal(u"Rosie", cow_), u"a20200101");
+  ASSERT_TRUE(RefreshBreedingReminders(db_, 0, cow_, 0));
+  const std::string before = StoredRows();
+  const std::vector<QString> inherited = {"1|Dry off|e2020080820200818", "64|Due Date|e2020100720201017"};
+  EXPECT_EQ(Reminders(other), inherited);
+  RefuseReminderWrite(2);
+
+  auto stored = Breed(angus);
+  BreedDlg dialog(*stored, db_);
+  dialog.show();
+  Type(dialog, BreedDlg::kBreedDays[0], "30");
+  ui_.planAnswer(IDOK);
+  Press(dialog, BreedDlg::kOk);
+  EXPECT_TRUE(dialog.isVisible());
+  const std::vector<QString> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].contains("disk full")) << boxes[0].toStdString();
+  EXPECT_EQ(Field(dialog, BreedDlg::kBreedDays[0]), "30");
+  EXPECT_EQ(StoredRows(), before);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  RefuseReminderWrite(0);
+  Press(dialog, BreedDlg::kOk);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Breed(angus)->BRDREM1D, 30);
+  for (RecordId pregnancy : ofAngus)
+    EXPECT_EQ(Reminders(pregnancy), (std::vector<QString>{"1|Dry off|e2020090720200917", "64|Due Date|e2020100720201017"}));
+  EXPECT_EQ(Reminders(other), inherited);
 }
 
 TEST_F(BreedDlgTest, BreedCombosSelectByKeyOrByNameIgnoringCase) {

@@ -4,10 +4,13 @@
 
 #include "reference/SpecieDlg.h"
 
+#include "db/breeding/BreedingReminderRefresh.h"
+
 #include "support/Screenshot.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/combos/SpeciesCombos.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -272,6 +275,47 @@ TEST_F(SpecieDlgTest, AFailedWriteKeepsTheDialogOpenAndChangesNothing) {
   EXPECT_EQ(Specie(cow)->GESTATION, 280283290);
   EXPECT_EQ(stored->GESTATION, 280283290);
   EXPECT_EQ(Breed(angus)->GESTATION, 279282289);
+}
+
+// A new gestation moves the reminders of every pregnancy of the species in the save's
+// own transaction. A reminder write refused part way leaves the species and every
+// reminder as they were, says why once and keeps what the user typed; OK again writes it
+// all, with the wait cursor gone either way.
+TEST_F(SpecieDlgTest, ARefusedReminderWriteLeavesEverythingAsItWasAndTheDialogOpen) {
+  const RecordId cow = AddSpecies(u"Cow", [](SpecieRecord& s) {
+    s.GESTATION = 280283290;
+    CopyToField(s.BRDREM1L, u"Dry off");
+    s.BRDREM1D = 60;
+  });
+  std::vector<RecordId> pregnancies;
+  for (const char16_t* name : {u"Daisy", u"Bella"}) pregnancies.push_back(AddPregnancy(AddAnimal(name, cow), u"a20200101"));
+  ASSERT_TRUE(RefreshBreedingReminders(db_, 0, cow, 0));
+  const std::string before = StoredRows();
+  RefuseReminderWrite(3);
+
+  auto stored = Specie(cow);
+  SpecieDlg dialog(*stored, db_);
+  dialog.show();
+  Type(dialog, SpecieDlg::kGestationMin, "281");
+  ui_.planAnswer(IDOK);
+  Press(dialog, SpecieDlg::kOk);
+  EXPECT_TRUE(dialog.isVisible());
+  const std::vector<QString> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].contains("disk full")) << boxes[0].toStdString();
+  EXPECT_EQ(Field(dialog, SpecieDlg::kGestationMin), "281");
+  EXPECT_EQ(StoredRows(), before);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  RefuseReminderWrite(0);
+  Press(dialog, SpecieDlg::kOk);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), IDOK);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Specie(cow)->GESTATION, 281283290);
+  for (RecordId pregnancy : pregnancies)
+    EXPECT_EQ(Reminders(pregnancy), (std::vector<QString>{"1|Dry off|e2020080920200818", "64|Due Date|e2020100820201017"}));
 }
 
 TEST_F(SpecieDlgTest, SpecieCombosListByNameAndFilterByOption) {

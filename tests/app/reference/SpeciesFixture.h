@@ -13,12 +13,16 @@
 #include "support/DialogDriving.h"
 #include "support/UiScript.h"
 #include "ui/prompts/DbErrorBox.h"
+#include "core/breeding/BreedingVocabulary.h"
 #include "db/records/AnimalRecords.h"
+#include "db/records/BreedingRecords.h"
 #include "db/records/SpeciesRecords.h"
 
 #include <QLineEdit>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class SpeciesTest : public FarmDbTest {
  protected:
@@ -66,6 +70,45 @@ class SpeciesTest : public FarmDbTest {
     BreedRecord* slot = record.get();
     EXPECT_EQ(ReadBreed(db_, key, &slot), 1);
     return record;
+  }
+  // A confirmed pregnancy of `dam`, conceived on the stored date `conceived`.
+  RecordId AddPregnancy(RecordId dam, const char16_t* conceived) {
+    const RecordId breeding = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) {
+      b.TYPE = 3;
+      CopyToField(b.DATE, conceived);
+    });
+    return Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
+      r.AFID_BRD = breeding;
+      r.AFID_ANI = dam;
+      r.TYPE = kResultConfirmed;
+      CopyToField(r.CONCPTNDATE, conceived);
+    });
+  }
+  // Makes reminder write number `n` (an insert, update or delete) of what follows fail
+  // as a full disk fails it; 0: none fails.
+  void RefuseReminderWrite(int n) {
+    Exec("CREATE TABLE IF NOT EXISTS writes (n INTEGER, refusedAt INTEGER)");
+    Exec(("DELETE FROM writes; INSERT INTO writes VALUES (0, " + std::to_string(n) + ")").c_str());
+    for (const char* write : {"INSERT", "UPDATE", "DELETE"})
+      Exec((std::string("CREATE TRIGGER IF NOT EXISTS refuse") + write + " BEFORE " + write +
+            " ON dbReminder BEGIN UPDATE writes SET n = n + 1; "
+            "SELECT RAISE(ABORT, 'disk full') FROM writes WHERE n = refusedAt; END")
+               .c_str());
+  }
+  // Every reminder, species and breed as stored, a line each: what a refused save leaves
+  // as it was.
+  std::string StoredRows() {
+    std::string rows;
+    for (const char* sql : {"SELECT * FROM dbReminder ORDER BY AFID_REM", "SELECT * FROM dbSpecies ORDER BY AFID_SPE",
+                            "SELECT * FROM dbBreeds ORDER BY AFID_BRE"})
+      for (const QString& row : Query(sql)) rows += row.toStdString() + "\n";
+    return rows;
+  }
+  // "FLAGS & 0x5F|TASK|DATE" of each breeding reminder of the result, by kind.
+  std::vector<QString> Reminders(RecordId result) {
+    return Query(("SELECT FLAGS & 95, TRIM(TASK), TRIM(DATE) FROM dbReminder WHERE TARGET = 4 AND AFID_XXX = " +
+                  std::to_string(result) + " ORDER BY FLAGS & 95")
+                     .c_str());
   }
   int Count(const char* table) { return QueryOne((std::string("SELECT COUNT(*) FROM ") + table).c_str()).toInt(); }
 

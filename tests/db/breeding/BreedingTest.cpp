@@ -4,6 +4,8 @@
 #include "db/breeding/BreedingResults.h"
 #include "db/breeding/BreedingSave.h"
 #include "db/events/EventLifeCycle.h"
+#include "db/reference/SpeciesRules.h"
+#include "db/reference/SpeciesWrites.h"
 #include "db/reminders/RecordReminders.h"
 
 #include "db/FarmFixture.h"
@@ -220,6 +222,148 @@ TEST_F(Breeding, ABreedsRefreshRedoesOnlyTheResultsOfDamsOfThatBreed) {
   EXPECT_EQ(Reminders(ofBreed), (std::vector<QString>{"1|Move to calving pen|e2020092720201007",
                                                       "64|Due Date|e2020100720201017"}));
   EXPECT_TRUE(Reminders(other).empty());
+}
+
+TEST_F(Breeding, ADamsRefreshRedoesOnlyHerResultsFromHerOwnGestation) {
+  const RecordId breeding = AddBreeding(u"a20191220");
+  const RecordId hers = AddResult(breeding, damB_, kResultConfirmed, u"a20200101");
+  const RecordId other = AddResult(breeding, damA_, kResultConfirmed, u"a20200101");
+  ASSERT_EQ(UpdateReminders(hers), 1);
+  ASSERT_EQ(UpdateReminders(other), 1);
+  const std::vector<QString> others = Reminders(other);
+  Exec(("UPDATE dbAnimals SET GESTATION = " + std::to_string(Triple(270, 275, 280)) +
+        " WHERE AFID_ANI IN (" + std::to_string(damA_) + ", " + std::to_string(damB_) + ")")
+           .c_str());
+  EXPECT_TRUE(RefreshBreedingReminders(db_, damB_, 0, 0));
+  EXPECT_EQ(Reminders(hers), (std::vector<QString>{"1|Move to calving pen|e2020091320200923",
+                                                   "2|Check udder|e2020092020200930",
+                                                   "64|Due Date|e2020092720201007"}));
+  EXPECT_EQ(Reminders(other), others);
+}
+
+// The species' and breed's saves bring the reminders of their dams' confirmed
+// pregnancies in line in the same transaction: moved, added where a lead time now
+// applies, removed with the gestation unless the user recorded a result on one (which a
+// move before kept as such); another species' pregnancies keep theirs.
+TEST_F(Breeding, SpeciesAndBreedSavesBringTheirPregnanciesRemindersInLine) {
+  const RecordId breeding = AddBreeding(u"a20191220");
+  const RecordId ofJersey = AddResult(breeding, damA_, kResultConfirmed, u"a20200101");
+  const RecordId ofNoBreed = AddResult(breeding, damB_, kResultConfirmed, u"a20200101");
+  const RecordId goats = Insert<SpecieRecord>(db_, kTableSpecies, [](DbHandle d, SpecieRecord& r) { return WriteSpecie(d, r, false); },
+                                              [](SpecieRecord& r) {
+                                                CopyToField(r.NAME, u"Goat");
+                                                r.GESTATION = Triple(145, 150, 155);
+                                                r.BRDREM1D = 14;
+                                                CopyToField(r.BRDREM1L, u"Move to calving pen");
+                                              });
+  const RecordId ofGoat = AddResult(breeding, AddAnimal(db_, goats, u"Nanny"), kResultConfirmed, u"a20200101");
+  for (RecordId result : {ofJersey, ofNoBreed, ofGoat}) ASSERT_EQ(UpdateReminders(result), 1);
+  Exec(("UPDATE dbReminder SET MODIFIED = MODIFIED | 64, RESULT = 'Called' WHERE FLAGS & 1 AND AFID_XXX = " +
+        std::to_string(ofNoBreed))
+           .c_str());
+  const std::vector<QString> goatReminders = Reminders(ofGoat);
+  ASSERT_EQ(goatReminders.size(), 2u);
+
+  const auto saveSpecies = [&](const std::function<void(SpecieRecord&)>& change) {
+    auto stored = std::make_unique<SpecieRecord>();
+    EXPECT_EQ(ReadRecordInto(db_, species_, *stored, ReadSpecie), 1);
+    auto edited = std::make_unique<SpecieRecord>(*stored);
+    change(*edited);
+    int32_t changes = 0;
+    EXPECT_TRUE(SaveSpecie(db_, *stored, *edited, &changes));
+    EXPECT_NE(changes & kSpecieReminderBits, 0);
+  };
+  saveSpecies([](SpecieRecord& s) { s.BRDREM1D = 10; });
+  EXPECT_EQ(Reminders(ofJersey), (std::vector<QString>{"1|Move to calving pen|e2020092720201007",
+                                                       "64|Due Date|e2020100720201017"}));
+  EXPECT_EQ(Reminders(ofNoBreed), (std::vector<QString>{"1|Move to calving pen|e2020092720201007",
+                                                        "2|Check udder|e2020093020201010",
+                                                        "64|Due Date|e2020100720201017"}));
+
+  // The breed's own lead time for reminder 2, which did not apply to it before.
+  auto stored = std::make_unique<BreedRecord>();
+  ASSERT_EQ(ReadRecordInto(db_, breed_, *stored, ReadBreed), 1);
+  auto edited = std::make_unique<BreedRecord>(*stored);
+  edited->BRDREM2D = 3;
+  int32_t changes = 0;
+  EXPECT_TRUE(SaveBreed(db_, *stored, *edited, &changes));
+  EXPECT_EQ(Reminders(ofJersey), (std::vector<QString>{"1|Move to calving pen|e2020092720201007",
+                                                       "2|Check udder|e2020100420201014",
+                                                       "64|Due Date|e2020100720201017"}));
+  EXPECT_EQ(Reminders(ofNoBreed)[1], "2|Check udder|e2020093020201010");
+
+  saveSpecies([](SpecieRecord& s) { s.GESTATION = Triple(279, 283, 290); });
+  EXPECT_EQ(Reminders(ofNoBreed), (std::vector<QString>{"1|Move to calving pen|e2020092620201007",
+                                                        "2|Check udder|e2020092920201010",
+                                                        "64|Due Date|e2020100620201017"}));
+  saveSpecies([](SpecieRecord& s) { s.GESTATION = 0; });
+  EXPECT_TRUE(Reminders(ofJersey).empty());
+  EXPECT_EQ(Reminders(ofNoBreed), (std::vector<QString>{"1|Move to calving pen|"}));
+  EXPECT_EQ(Reminders(ofGoat), goatReminders);
+}
+
+// A reminder write refused part way through a save (a full disk, a trigger) leaves the
+// species or breed and every reminder as they were, wherever it comes; the save answers
+// the refusal. Without it, the same save writes every one of those reminders.
+TEST_F(Breeding, ASaveRefusedAtAnyReminderWriteLeavesTheRowAndEveryReminderAsTheyWere) {
+  const RecordId breeding = AddBreeding(u"a20191220");
+  for (RecordId dam : {damA_, damB_, damB_})
+    ASSERT_EQ(UpdateReminders(AddResult(breeding, dam, kResultConfirmed, u"a20200101")), 1);
+  Exec("CREATE TABLE writes (n INTEGER, refusedAt INTEGER); INSERT INTO writes VALUES (0, 0)");
+  for (const char* write : {"INSERT", "UPDATE", "DELETE"})
+    Exec((std::string("CREATE TRIGGER refuse") + write + " BEFORE " + write +
+          " ON dbReminder BEGIN UPDATE writes SET n = n + 1; "
+          "SELECT RAISE(ABORT, 'disk full') FROM writes WHERE n = refusedAt; END")
+             .c_str());
+  const auto farm = [&] {
+    std::string rows;
+    for (const char* sql : {"SELECT * FROM dbReminder ORDER BY AFID_REM", "SELECT * FROM dbSpecies", "SELECT * FROM dbBreeds"})
+      for (const QString& row : Query(sql)) rows += row.toStdString() + "\n";
+    return rows;
+  };
+  const auto saveSpecies = [&](int16_t SpecieRecord::*days, int16_t value) {
+    auto stored = std::make_unique<SpecieRecord>();
+    EXPECT_EQ(ReadRecordInto(db_, species_, *stored, ReadSpecie), 1);
+    auto edited = std::make_unique<SpecieRecord>(*stored);
+    (*edited).*days = value;
+    int32_t changes = 0;
+    return SaveSpecie(db_, *stored, *edited, &changes);
+  };
+  struct Case {
+    const char* what;
+    std::function<DbResult()> save;
+    int writes;
+  };
+  const Case cases[] = {
+      {"the species' reminder 1 moves", [&] { return saveSpecies(&SpecieRecord::BRDREM1D, 10); }, 3},
+      {"the species' reminder 2 goes", [&] { return saveSpecies(&SpecieRecord::BRDREM2D, -1); }, 2},
+      {"the breed's reminder 2 comes",
+       [&] {
+         auto stored = std::make_unique<BreedRecord>();
+         EXPECT_EQ(ReadRecordInto(db_, breed_, *stored, ReadBreed), 1);
+         auto edited = std::make_unique<BreedRecord>(*stored);
+         edited->BRDREM2D = 3;
+         int32_t changes = 0;
+         return SaveBreed(db_, *stored, *edited, &changes);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = farm();
+    for (int refused = 1; refused <= c.writes; ++refused) {
+      SCOPED_TRACE(refused);
+      Exec(("UPDATE writes SET n = 0, refusedAt = " + std::to_string(refused)).c_str());
+      const DbResult saved = c.save();
+      EXPECT_FALSE(saved);
+      EXPECT_TRUE(QString::fromStdU16String(saved.message).contains("disk full"));
+      EXPECT_EQ(farm(), before);
+    }
+    Exec("UPDATE writes SET n = 0, refusedAt = 0");
+    EXPECT_TRUE(c.save());
+    EXPECT_EQ(QueryOne("SELECT n FROM writes").toInt(), c.writes);
+    EXPECT_NE(farm(), before);
+  }
 }
 
 TEST_F(Breeding, DeletingABreedingUnlinksItsOffspringAndRemovesItsResultsAndTheirReminders) {
