@@ -6,6 +6,7 @@
 #include "Median.h"
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,19 @@ inline double TimeOf(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor seconds that `work` took in this process, all its threads: on a shared machine
+// the time a side waits for a processor is not its work.
+inline double ProcessTimeOf(const std::function<void()>& work) {
+  const auto now = [] {
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+  };
+  const double start = now();
+  work();
+  return now() - start;
 }
 
 // `subject` and `floor` answer the seconds of what they measured (negative: it failed,

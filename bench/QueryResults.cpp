@@ -25,6 +25,7 @@
 #include "queries/QueryDlg.h"
 #include "queries/QueryResults.h"
 
+#include "core/dates/StoredDate.h"
 #include "core/texts/TextBuffer.h"
 #include "db/rows/ChangeTracking.h"
 #include "db/DbTransaction.h"
@@ -64,7 +65,9 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -173,6 +176,7 @@ W* OnPage(QueryDlg& dialog, int page, int id) {
 
 struct FloorRow {
   QString texts[9];  // animal, species, event type, date, end date, location, comment, modified, contacts
+  RecordId link = 0;  // the event link, where a floor compares its rows with the program's
 };
 
 class FloorModel : public QAbstractTableModel {
@@ -182,6 +186,7 @@ class FloorModel : public QAbstractTableModel {
     rows_ = std::move(rows);
     endResetModel();
   }
+  const std::vector<FloorRow>& rows() const { return rows_; }
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
   int columnCount(const QModelIndex& = {}) const override { return 9; }
   QVariant data(const QModelIndex& index, int role) const override {
@@ -193,24 +198,40 @@ class FloorModel : public QAbstractTableModel {
   std::vector<FloorRow> rows_;
 };
 
+// The floor's list: a plain view of the floor's model, as large as the program's list.
+void ShowFloorView(QTreeView& view, FloorModel& model, const QSize& size) {
+  view.setRootIsDecorated(false);
+  view.setUniformRowHeights(true);
+  view.setModel(&model);
+  view.resize(size);
+  view.show();
+  QApplication::processEvents();
+}
+
 QString ColumnText(sqlite3_stmt* statement, int column) {
   const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
   return text ? QString::fromUtf16(text, sqlite3_column_bytes16(statement, column) / 2) : QString();
 }
 
-// The ranks of the distinct texts of one column by the collation, as the list orders them.
+// The ranks of the rows' texts of one column by the collation, as the list orders them:
+// each distinct text ranked once, texts the collation holds equal alike.
 std::vector<int> Ranks(const std::vector<FloorRow>& rows, int column, const QCollator& collator) {
-  std::unordered_map<QString, int> place;
-  for (const FloorRow& row : rows) place.try_emplace(row.texts[column], 0);
-  std::vector<std::pair<const QString, int>*> distinct;
-  for (auto& entry : place) distinct.push_back(&entry);
-  std::sort(distinct.begin(), distinct.end(),
-            [&](const auto* a, const auto* b) { return collator.compare(a->first, b->first) < 0; });
-  for (size_t i = 0; i < distinct.size(); ++i) distinct[i]->second = int(i);
-  std::vector<int> ranks;
-  ranks.reserve(rows.size());
-  for (const FloorRow& row : rows) ranks.push_back(place[row.texts[column]]);
-  return ranks;
+  std::unordered_map<QString, int> distinct;
+  std::vector<int> place(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    place[i] = distinct.try_emplace(rows[i].texts[column], int(distinct.size())).first->second;
+  std::vector<const QString*> texts(distinct.size());
+  for (const auto& [text, n] : distinct) texts[size_t(n)] = &text;
+  std::vector<int> order(texts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return collator.compare(*texts[size_t(a)], *texts[size_t(b)]) < 0; });
+  std::vector<int> rank(texts.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    rank[size_t(order[i])] =
+        i > 0 && collator.compare(*texts[size_t(order[i - 1])], *texts[size_t(order[i])]) == 0 ? rank[size_t(order[i - 1])]
+                                                                                                 : int(i);
+  for (int& at : place) at = rank[size_t(at)];
+  return place;
 }
 
 double FloorQuery(const std::string& path, bool selective, FloorModel& model, QTreeView& view, int* rowCount) {
@@ -288,12 +309,7 @@ void RunGetResults(benchmark::State& state, bool selective) {
   dialog.show();
   FloorModel model;
   QTreeView view;
-  view.setRootIsDecorated(false);
-  view.setUniformRowHeights(true);
-  view.setModel(&model);
-  view.resize(dialog.results()->size());
-  view.show();
-  QApplication::processEvents();
+  ShowFloorView(view, model, dialog.results()->size());
   const std::string path = BenchFarmPath(events).toStdString();
   int rows = 0, floorRows = 0;
   PairedRounds rounds;
@@ -325,6 +341,187 @@ void BM_EventsQueryDateAndComment(benchmark::State& state) { RunGetResults(state
 
 BENCHMARK(BM_EventsQueryAllEvents)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_EventsQueryDateAndComment)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// ---- Get Results alone against a floor that does only its work ----
+//
+// Get Results with every event of the farm of 100,000 events, in processor time of the
+// process: the read, the names, the default order and the rows in the result list, not
+// painted (what the list paints is the same whatever made its rows). Floor: raw SQLite
+// reading the names once (animals, species, locations, event types, the events'
+// contacts) and the link/event join, rows with the same texts (a date decoded once per
+// distinct text), each round's rows replacing the last round's in a plain model, in the
+// same default order: the three texts ranked once by the collation, then the date, then
+// the read. After the rounds both sides' rows are compared, key, texts and order.
+
+// A statement's rows, each handed to `take` with the statement.
+template <class Take>
+void EachRow(sqlite3* db, const char* sql, Take take) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) std::abort();
+  while (sqlite3_step(statement) == SQLITE_ROW) take(statement);
+  sqlite3_finalize(statement);
+}
+
+QString Utf8Column(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
+}
+
+struct BytesKeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+};
+
+void WorkFloorQuery(sqlite3* db, FloorModel& model) {
+  struct Animal {
+    QString name;
+    int species = 0;
+  };
+  struct Type {
+    QString name;
+    QString party;
+  };
+  std::unordered_map<int, Animal> animals;
+  std::unordered_map<int, QString> species, locations;
+  std::unordered_map<int, Type> types;
+  std::unordered_map<int, QStringList> contacts;
+  EachRow(db, "SELECT AFID_ANI, AFID_SPE, NAME FROM dbAnimals", [&](sqlite3_stmt* s) {
+    animals[sqlite3_column_int(s, 0)] = Animal{Utf8Column(s, 2).trimmed(), sqlite3_column_int(s, 1)};
+  });
+  EachRow(db, "SELECT AFID_SPE, NAME FROM dbSpecies",
+          [&](sqlite3_stmt* s) { species[sqlite3_column_int(s, 0)] = Utf8Column(s, 1).trimmed(); });
+  EachRow(db, "SELECT AFID_LOC, NAME FROM dbLocations",
+          [&](sqlite3_stmt* s) { locations[sqlite3_column_int(s, 0)] = Utf8Column(s, 1).trimmed(); });
+  EachRow(db, "SELECT AFID_ETY, NAME, PARTY2 FROM dbEventType", [&](sqlite3_stmt* s) {
+    types[sqlite3_column_int(s, 0)] = Type{Utf8Column(s, 1), Utf8Column(s, 2).trimmed()};
+  });
+  EachRow(db,
+          "SELECT cx.AFID_XXX, c.NAME FROM dbContactXref cx JOIN dbContacts c ON c.AFID_CON = cx.AFID_CON"
+          " WHERE cx.TARGET = 2",
+          [&](sqlite3_stmt* s) { contacts[sqlite3_column_int(s, 0)].push_back(Utf8Column(s, 1).trimmed()); });
+  struct Date {
+    QString text;
+    uint32_t key = 0;
+  };
+  std::unordered_map<std::string, Date, BytesKeyHash, std::equal_to<>> dates;
+  const auto dateOf = [&](sqlite3_stmt* s, int column) -> const Date& {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    const std::string_view bytes = text ? std::string_view(text, size_t(sqlite3_column_bytes(s, column))) : std::string_view();
+    const auto found = dates.find(bytes);
+    if (found != dates.end()) return found->second;
+    const QString decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return dates.emplace(std::string(bytes), Date{decoded, uint32_t(StoredDateSortKey(decoded, 0))}).first->second;
+  };
+  std::vector<FloorRow> rows;
+  std::vector<uint32_t> dateKeys;
+  EachRow(db,
+          "SELECT x.AFID_EVX, x.AFID_EVT, x.AFID_ANI, e.AFID_ETY, e.DATE, e.DATE2, e.AFID_LOC, e.COMMENT, e.TIMESTAMP"
+          " FROM dbEventXref x JOIN dbEvent e ON e.AFID_EVT = x.AFID_EVT",
+          [&](sqlite3_stmt* s) {
+            const auto type = types.find(sqlite3_column_int(s, 3));
+            if (type == types.end()) return;
+            FloorRow& row = rows.emplace_back();
+            row.link = sqlite3_column_int(s, 0);
+            const auto animal = animals.find(sqlite3_column_int(s, 2));
+            if (animal != animals.end()) {
+              row.texts[0] = animal->second.name;
+              const auto specie = species.find(animal->second.species);
+              if (specie != species.end()) row.texts[1] = specie->second;
+            }
+            row.texts[2] = type->second.name;
+            const Date& date = dateOf(s, 4);
+            row.texts[3] = date.text;
+            dateKeys.push_back(date.key);
+            row.texts[4] = dateOf(s, 5).text;
+            const auto location = locations.find(sqlite3_column_int(s, 6));
+            if (location != locations.end()) row.texts[5] = location->second;
+            row.texts[6] = Utf8Column(s, 7);
+            row.texts[7] = Utf8Column(s, 8);
+            if (type->second.party.isEmpty()) return;
+            const auto names = contacts.find(sqlite3_column_int(s, 1));
+            if (names != contacts.end())
+              row.texts[8] = (QStringLiteral("[") + type->second.party + QStringLiteral("] ") +
+                              names->second.join(QStringLiteral("; ")))
+                                 .left(256);
+          });
+  const QCollator collator = ListCollator();
+  const std::vector<int> ranks[3] = {Ranks(rows, 0, collator), Ranks(rows, 1, collator), Ranks(rows, 2, collator)};
+  std::vector<uint32_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return std::tie(ranks[0][a], ranks[1][a], ranks[2][a], dateKeys[a], a) <
+           std::tie(ranks[0][b], ranks[1][b], ranks[2][b], dateKeys[b], b);
+  });
+  std::vector<FloorRow> sorted;
+  sorted.reserve(rows.size());
+  for (uint32_t i : order) sorted.push_back(std::move(rows[i]));
+  model.reset(std::move(sorted));
+}
+
+// Where the program's listed rows differ from the floor's (empty when they do not).
+std::string WorkFloorDifference(QueryDlg& dialog, const FloorModel& model) {
+  const RecordListModel& listed = *dialog.results()->records();
+  const std::vector<FloorRow>& rows = model.rows();
+  if (size_t(listed.count()) != rows.size())
+    return "rows " + std::to_string(listed.count()) + " against " + std::to_string(rows.size());
+  const QueryText fields[9] = {QueryText::AnimalName,   QueryText::SpeciesName, QueryText::EventTypeName,
+                               QueryText::Date,         QueryText::EndDate,     QueryText::LocationName,
+                               QueryText::Comment,      QueryText::Timestamp,   QueryText::Contacts};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto* row = listed.recordAt<QueryResultRow>(int(i));
+    if (!row || row->key != rows[i].link) return "row " + std::to_string(i) + ": another link";
+    for (int n = 0; n < 9; ++n)
+      if (row->text(fields[n]) != rows[i].texts[n])
+        return "row " + std::to_string(i) + ", text " + std::to_string(n) + ": " + row->text(fields[n]).toStdString() +
+               " against " + rows[i].texts[n].toStdString();
+  }
+  return {};
+}
+
+void BM_EventsQueryWork(benchmark::State& state) {
+  constexpr int kEvents = 100000;
+  const DbHandle db = OpenBenchFarm(kEvents);
+  if (!db) {
+    state.SkipWithError("the bench farm could not be made");
+    return;
+  }
+  auto params = std::make_unique<QueryParams>(EventsQueryParams(db));
+  QueryDlg dialog(*params);
+  dialog.show();
+  FloorModel model;
+  QTreeView view;
+  ShowFloorView(view, model, dialog.results()->size());
+  sqlite3* floorDb = nullptr;
+  if (sqlite3_open_v2(BenchFarmPath(kEvents).toStdString().c_str(), &floorDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    state.SkipWithError("the floor could not open the farm");
+    return;
+  }
+  const int rounds = int(state.range(0));
+  PairedRounds paired;
+  for (auto _ : state) {
+    paired = RunPairedRounds(
+        rounds,
+        [&] {
+          const double seconds = ProcessTimeOf([&] { dialog.getResults(); });
+          QApplication::processEvents();  // what the list posted, outside the time
+          return seconds;
+        },
+        [&] {
+          const double seconds = ProcessTimeOf([&] { WorkFloorQuery(floorDb, model); });
+          QApplication::processEvents();
+          return seconds;
+        });
+    state.SetIterationTime(Median(paired.subject));
+  }
+  sqlite3_close(floorDb);
+  state.counters["rows"] = dialog.results()->records()->count();
+  state.counters["ratio"] = Median(paired.ratio);
+  const std::string difference = WorkFloorDifference(dialog, model);
+  if (!difference.empty()) state.SkipWithError(("the floor's rows differ: " + difference).c_str());
+  PrintPairedRounds("events query, all events, read to listed, 100000 events, process time", paired);
+}
+
+BENCHMARK(BM_EventsQueryWork)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // ---- Peak memory of the milking query ----
 

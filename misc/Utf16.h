@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,17 @@ inline char32_t DecodeCodePoint(const unsigned char* in, size_t bytes, size_t* u
 inline size_t DecodeUtf8(const unsigned char* in, size_t bytes, char16_t* out, size_t maxUnits) {
   size_t i = 0, n = 0;
   while (i < bytes && n < maxUnits) {
+    // ASCII, the commonest text, eight bytes at a time while none of them has its high
+    // bit set: each is its own unit.
+    while (bytes - i >= 8 && maxUnits - n >= 8) {
+      uint64_t eight = 0;
+      std::memcpy(&eight, in + i, sizeof eight);
+      if (eight & 0x8080808080808080u) break;
+      for (size_t k = 0; k < 8; ++k) out[n + k] = static_cast<char16_t>(in[i + k]);
+      i += 8;
+      n += 8;
+    }
+    if (i == bytes || n == maxUnits) break;
     size_t used = 1;
     char32_t cp = DecodeCodePoint(in + i, bytes - i, &used);
     if (cp >= 0x10000) {

@@ -8,6 +8,7 @@
 #include "core/StartupHeap.h"
 #include "core/dates/StoredDate.h"
 #include "core/dates/StoredTime.h"
+#include "core/texts/NameOrder.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
 #include "db/rows/StoredRows.h"
@@ -169,6 +170,16 @@ void QueryResultRow::setText(QueryText field, QStringView value) {
   if (texts && slot >= 0) textIds[size_t(slot)] = texts->add(value);
 }
 
+void QueryResultRow::setSharedText(QueryText field, const QString& value) {
+  const int slot = SlotOf(rowType, field);
+  if (texts && slot >= 0) textIds[size_t(slot)] = texts->addShared(value);
+}
+
+void QueryResultRow::setTextNumber(QueryText field, uint32_t number) {
+  const int slot = SlotOf(rowType, field);
+  if (texts && slot >= 0) textIds[size_t(slot)] = number;
+}
+
 EventXrefRecord QueryEventLink(const QueryResultRow& row) {
   EventXrefRecord link{};
   link.AFID_EVX = row.key;
@@ -199,13 +210,18 @@ QueryResultRow EventResultRow(TextPool& texts, const QueryParams& params, Querie
   QueryResultRow row = RowOf(texts, params);
   SetQueryEventLink(row, event.eventXref);
   row.location = event.location;
-  row.setText(QueryText::Date, event.date);
-  row.setText(QueryText::EndDate, event.endDate);
+  // A read decodes each distinct date once and hands the same text to all its rows.
+  row.setSharedText(QueryText::Date, event.date);
+  row.setSharedText(QueryText::EndDate, event.endDate);
   row.setText(QueryText::Comment, event.comment);
   row.setText(QueryText::Timestamp, event.timestamp);
-  row.setText(QueryText::EventTypeName, type.name);
-  row.setText(QueryText::SecondParty, type.secondParty);
+  row.setTextNumber(QueryText::EventTypeName, type.name);
+  row.setTextNumber(QueryText::SecondParty, type.secondParty);
   return row;
+}
+
+QueryEventTypeTexts QueryEventTypeTextsOf(TextPool& texts, const EventTypeRecord& type) {
+  return QueryEventTypeTexts{texts.add(Str(type.NAME)), texts.add(Str(type.PARTY2).trimmed())};
 }
 
 QueryResultRow MilkingResultRow(TextPool& texts, const QueryParams& params, const MilkingAnimalJoinRecord& joined) {
@@ -265,8 +281,15 @@ QueryResultRow FinancialResultRow(TextPool& texts, const QueryParams& params, co
 // ---- Names ----
 
 struct QueryNames::Tables {
+  // A name as rows show it: read once, and added to the pool of the rows once, after
+  // which the rows of that pool take its number.
+  struct Name {
+    QString text;
+    const TextPool* pool = nullptr;  // the pool `number` is of
+    uint32_t number = 0;
+  };
   struct Animal {
-    QString name;
+    Name name;
     RecordId species = 0;
     RecordId breed = 0;
   };
@@ -279,7 +302,7 @@ struct QueryNames::Tables {
   std::unordered_map<RecordId, Animal> animals;
   // When not empty, the only animals read: those the rows of a fill name.
   std::unordered_set<RecordId> wantedAnimals;
-  std::unordered_map<RecordId, QString> species, breeds, locations, accounts, categories;
+  std::unordered_map<RecordId, Name> species, breeds, locations, accounts, categories;
   std::unordered_map<RecordId, Currency> currencies;
   std::unordered_map<RecordId, QStringList> eventContacts;
 };
@@ -292,12 +315,12 @@ QueryNames::~QueryNames() = default;
 namespace {
 
 // Reads the key and one text column of every row of a table into `names`, trimmed.
-template <class Record>
+template <class Record, class Names>
 void ReadNames(DbHandle database, int tableId, const char16_t* keyColumn, const char16_t* nameColumn,
-               char16_t* (*nameOf)(Record&), std::unordered_map<RecordId, QString>& names) {
+               char16_t* (*nameOf)(Record&), Names& names) {
   ForEachStoredRow<Record>(
       database, tableId, Conditions{},
-      [&](Record& record) { names[RecordKey(FarmTable(tableId), record)] = Str(nameOf(record)).trimmed(); }, 0,
+      [&](Record& record) { names[RecordKey(FarmTable(tableId), record)] = {Str(nameOf(record)).trimmed()}; }, 0,
       {TableOrdinal(tableId, keyColumn), TableOrdinal(tableId, nameColumn)});
 }
 
@@ -306,10 +329,22 @@ void ReadNames(DbHandle database, int tableId, const char16_t* keyColumn, const 
 void QueryNames::resolve(QueryResultRow& row) {
   Tables& t = *tables_;
   const DbHandle db = params_.Db;
-  const auto lookup = [](const std::unordered_map<RecordId, QString>& names, RecordId key) {
-    if (key == 0) return QString();
+  // Sets a row's text to a name (empty for none).
+  const auto setName = [&row](QueryText field, Tables::Name* name) {
+    if (!name || !row.texts) {
+      row.setTextNumber(field, 0);
+      return;
+    }
+    if (name->pool != row.texts) {
+      name->number = row.texts->add(name->text);
+      name->pool = row.texts;
+    }
+    row.setTextNumber(field, name->number);
+  };
+  const auto lookup = [](std::unordered_map<RecordId, Tables::Name>& names, RecordId key) -> Tables::Name* {
+    if (key == 0) return nullptr;
     const auto found = names.find(key);
-    return found == names.end() ? QString() : found->second;
+    return found == names.end() ? nullptr : &found->second;
   };
   const auto needAnimals = [&] {
     if (t.animalsRead) return;
@@ -325,8 +360,8 @@ void QueryNames::resolve(QueryResultRow& row) {
       auto& tables = *static_cast<Tables*>(context);
       if (!tables.wantedAnimals.empty() && !tables.wantedAnimals.contains(number(0))) return;
       tables.animals[number(0)] = Tables::Animal{
-          ColumnFieldText(fnODBCRowText(row, 3), std::extent_v<decltype(AnimalRecord::NAME)>, ColumnBlanks::kKept)
-              .trimmed(),
+          {ColumnFieldText(fnODBCRowText(row, 3), std::extent_v<decltype(AnimalRecord::NAME)>, ColumnBlanks::kKept)
+               .trimmed()},
           number(1), number(2)};
     };
     // When the rows name a few animals of what may be a big farm, only those are fetched:
@@ -347,7 +382,7 @@ void QueryNames::resolve(QueryResultRow& row) {
         db, kTableAnimals, Conditions{},
         [&](AnimalRecord& a) {
           if (t.wantedAnimals.empty() || t.wantedAnimals.contains(a.AFID_ANI))
-            t.animals[a.AFID_ANI] = Tables::Animal{Str(a.NAME).trimmed(), a.AFID_SPE, a.AFID_BRE};
+            t.animals[a.AFID_ANI] = Tables::Animal{{Str(a.NAME).trimmed()}, a.AFID_SPE, a.AFID_BRE};
         },
         0, columns);
   };
@@ -374,12 +409,12 @@ void QueryNames::resolve(QueryResultRow& row) {
     if (row.target == 1) {
       needAnimals();
       const auto found = t.animals.find(row.animal);
-      row.setText(QueryText::AnimalName, found == t.animals.end() ? QString() : found->second.name);
+      setName(QueryText::AnimalName, found == t.animals.end() ? nullptr : &found->second.name);
     } else {
       row.setText(QueryText::AnimalName, Text(kTextNA));
     }
-    row.setText(QueryText::AccountName, lookup(t.accounts, row.account));
-    row.setText(QueryText::CategoryName, lookup(t.categories, row.category));
+    setName(QueryText::AccountName, lookup(t.accounts, row.account));
+    setName(QueryText::CategoryName, lookup(t.categories, row.category));
     row.setText(QueryText::AmountText, QString());
     if (row.amount != 0) {
       if (!t.currenciesRead) {
@@ -400,15 +435,15 @@ void QueryNames::resolve(QueryResultRow& row) {
 
   needSpecies();
   needLocations();
-  row.setText(QueryText::LocationName, lookup(t.locations, row.location));
+  setName(QueryText::LocationName, lookup(t.locations, row.location));
   if (row.rowType == kQueryEvents) {
     needAnimals();
     const auto found = t.animals.find(row.animal);
     if (found != t.animals.end()) {
-      row.setText(QueryText::AnimalName, found->second.name);
+      setName(QueryText::AnimalName, &found->second.name);
       row.species = found->second.species;
     }
-    row.setText(QueryText::SpeciesName, lookup(t.species, row.species));
+    setName(QueryText::SpeciesName, lookup(t.species, row.species));
     row.setText(QueryText::Contacts, QString());
     if (!row.text(QueryText::SecondParty).isEmpty()) {
       if (!t.contactsRead) {
@@ -435,8 +470,8 @@ void QueryNames::resolve(QueryResultRow& row) {
   }
   // Milking and eggs: species and breed by key.
   needBreeds();
-  row.setText(QueryText::SpeciesName, lookup(t.species, row.species));
-  row.setText(QueryText::BreedName, lookup(t.breeds, row.breed));
+  setName(QueryText::SpeciesName, lookup(t.species, row.species));
+  setName(QueryText::BreedName, lookup(t.breeds, row.breed));
   if (row.rowType == kQueryEggsByBird || row.rowType == kQueryEggsByFlock) {
     const EggSizeNameTable& table =
         QuantityUnitOf(row.weight) == kDecimalGrams ? params_.SizeNamesGrams : params_.SizeNamesOunces;
@@ -628,35 +663,46 @@ struct DefaultOrderKey {
   }
 };
 
+// The texts of the first three default-order columns of the types ordered by ranks: the
+// cells of those columns show them as they are.
+std::array<QueryText, 3> RankedTexts(int queryType) {
+  if (queryType == kQueryEvents) return {QueryText::AnimalName, QueryText::SpeciesName, QueryText::EventTypeName};
+  return {QueryText::AnimalName, QueryText::SpeciesName, QueryText::BreedName};
+}
+
 // Sets the keys' ranks: the places of the rows' first three default-order texts by the
 // list's collation (equal texts share one), worked out once per fill so that sorting
-// many rows compares numbers.
-void RankTexts(const std::vector<QueryResultRow*>& rows, const QueryCellStyle& style, std::vector<DefaultOrderKey>& keys) {
+// many rows compares numbers. The rows of a fill share one pool, which numbers each
+// distinct text once: each number is ranked once.
+void RankTexts(const std::vector<QueryResultRow*>& rows, int queryType, std::vector<DefaultOrderKey>& keys) {
   if (rows.empty()) return;
+  const TextPool& pool = *rows.front()->texts;
   const QCollator collator = ListCollator();
-  for (int n = 0; n < 3; ++n) {
-    // Each distinct text once, its place filled in below; a row looks its text up again
-    // then rather than keeping where it is (the texts are few, the rows many).
-    std::unordered_map<QString, int> place;
-    for (const QueryResultRow* row : rows) place.try_emplace(QueryResultItemText(*row, n, style), 0);
-    std::vector<std::pair<const QString, int>*> distinct;
-    distinct.reserve(place.size());
-    for (auto& entry : place) distinct.push_back(&entry);
-    std::sort(distinct.begin(), distinct.end(), [&](const auto* a, const auto* b) {
-      const int order = collator.compare(a->first, b->first);
-      return order != 0 ? order < 0 : a->first < b->first;
-    });
-    int rank = 0;
-    for (size_t i = 0; i < distinct.size(); ++i) {
-      if (i == 0 || collator.compare(distinct[i - 1]->first, distinct[i]->first) != 0) ++rank;
-      distinct[i]->second = rank;
+  const std::array<QueryText, 3> fields = RankedTexts(queryType);
+  std::vector<int> rankOf(pool.size());
+  std::vector<uint32_t> distinct;
+  std::vector<const QString*> texts;
+  for (size_t n = 0; n < fields.size(); ++n) {
+    const size_t slot = size_t(SlotOf(uint16_t(queryType), fields[n]));
+    distinct.clear();
+    std::fill(rankOf.begin(), rankOf.end(), -1);
+    for (const QueryResultRow* row : rows) {
+      const uint32_t number = row->textIds[slot];
+      if (rankOf[number] < 0) {
+        rankOf[number] = 0;
+        distinct.push_back(number);
+      }
     }
-    for (size_t i = 0; i < rows.size(); ++i) keys[i].ranks[size_t(n)] = place.find(QueryResultItemText(*rows[i], n, style))->second;
+    texts.clear();
+    for (const uint32_t number : distinct) texts.push_back(&pool.text(number));
+    const std::vector<int> ranks = CollationRanks(texts, collator);
+    for (size_t i = 0; i < distinct.size(); ++i) rankOf[distinct[i]] = ranks[i];
+    for (size_t i = 0; i < rows.size(); ++i) keys[i].ranks[n] = rankOf[rows[i]->textIds[slot]];
   }
 }
 
 // Puts the rows into the default order (QueryResultCompare with column -1).
-void SortInDefaultOrder(std::vector<QueryResultRow*>& rows, int queryType, const QueryCellStyle& style) {
+void SortInDefaultOrder(std::vector<QueryResultRow*>& rows, int queryType) {
   if (queryType == kQueryFinancial) {
     // Its order starts with texts, not ranks: compared as they stand.
     std::stable_sort(rows.begin(), rows.end(),
@@ -666,12 +712,21 @@ void SortInDefaultOrder(std::vector<QueryResultRow*>& rows, int queryType, const
   const bool timed = queryType != kQueryEvents;
   const bool milking = queryType == kQueryMilking;
   std::vector<DefaultOrderKey> keys(rows.size());
+  // Each distinct date keyed once, by its number in the rows' pool.
+  const size_t dateSlot = size_t(SlotOf(uint16_t(queryType), QueryText::Date));
+  std::vector<uint32_t> dateKeys(rows.empty() ? 0 : rows.front()->texts->size());
+  std::vector<bool> dateKeyed(dateKeys.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const QueryResultRow& row = *rows[i];
-    keys[i] = DefaultOrderKey{{}, DateKey(row.text(QueryText::Date)), timed ? Time24(row.time) : 0,
+    const uint32_t date = row.textIds[dateSlot];
+    if (!dateKeyed[date]) {
+      dateKeys[date] = DateKey(row.text(QueryText::Date));
+      dateKeyed[date] = true;
+    }
+    keys[i] = DefaultOrderKey{{}, dateKeys[date], timed ? Time24(row.time) : 0,
                               milking ? ConvertQuantity(row.quantity, kUnitLiters) / 100 : 0, uint32_t(i)};
   }
-  RankTexts(rows, style, keys);
+  RankTexts(rows, queryType, keys);
   std::sort(keys.begin(), keys.end());
   // Row i becomes the row read at keys[i].readPlace, rewritten in place cycle by cycle
   // (no second list of the rows beside the keys); a place taken is marked done.
@@ -712,7 +767,7 @@ int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCrit
       std::unordered_map<RecordId, QueryEventTypeTexts> types;
       result = ReadQueriedEvents(params.Db, criteria, [&](QueriedEvent&& event, const EventTypeRecord& type) {
         auto [entry, added] = types.try_emplace(type.AFID_ETY);
-        if (added) entry->second = QueryEventTypeTexts{Str(type.NAME), Str(type.PARTY2).trimmed()};
+        if (added) entry->second = QueryEventTypeTextsOf(texts, type);
         keep(EventResultRow(texts, params, std::move(event), entry->second));
       });
       if (!result) ReportDbError(dialog, params.Db, u"ACFMEvent", __LINE__);
@@ -736,7 +791,7 @@ int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCrit
   UseQueryResultRows(list);  // the style the texts of this fill are shown in
   std::vector<QueryResultRow*> rows = store->rows.takeRecords();
   names.resolveAll(rows);
-  SortInDefaultOrder(rows, params.QueryType, CurrentQueryCellStyle());
+  SortInDefaultOrder(rows, params.QueryType);
   // What reading and sorting worked in goes back before the list makes its rows.
   ReturnFreedPagesOf(rows.size());
   DialogLayout* layout = DialogLayout::Of(list);

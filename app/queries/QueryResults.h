@@ -84,6 +84,10 @@ struct QueryResultRow {
   const QString& text(QueryText field) const;
   void setText(QueryText field, const QString& value);
   void setText(QueryText field, QStringView value);
+  // The same for a text that many rows are given as copies of one QString (TextPool::addShared).
+  void setSharedText(QueryText field, const QString& value);
+  // A text by its number in the pool of the row's fill.
+  void setTextNumber(QueryText field, uint32_t number);
 };
 
 // The event link an events row stands for: its keys (the link's other fields are not
@@ -125,11 +129,13 @@ QString QueryResultItemText(const QueryResultRow& row, int column);  // in the c
 // `direction` 1 or -1 turns the whole order round.
 int QueryResultCompare(const QueryResultRow& first, const QueryResultRow& second, int column, int direction);
 
-// The texts an event row shows of its event type.
+// The texts an event row shows of its event type, by their numbers in the pool of the
+// fill, which adds them once per type rather than once per row.
 struct QueryEventTypeTexts {
-  QString name;
-  QString secondParty;  // PARTY2, trimmed
+  uint32_t name = 0;
+  uint32_t secondParty = 0;  // PARTY2, trimmed
 };
+QueryEventTypeTexts QueryEventTypeTextsOf(TextPool& texts, const EventTypeRecord& type);
 
 // The rows a filler made from a database row (display fields not yet resolved), their
 // texts in `texts`. An event's texts are moved in.

@@ -254,6 +254,13 @@ static std::optional<QMargins> FrameAround(const QWidget* window) {
   return frame;
 }
 
+// Each side of two frames as wide as the wider of the two; either may be missing.
+static std::optional<QMargins> WiderFrame(const std::optional<QMargins>& a, const std::optional<QMargins>& b) {
+  if (!a || !b) return a ? a : b;
+  return QMargins(std::max(a->left(), b->left()), std::max(a->top(), b->top()), std::max(a->right(), b->right()),
+                  std::max(a->bottom(), b->bottom()));
+}
+
 // The frame the window manager puts around a window, as it is around the framed windows
 // of the program that can be resized, each side as wide as the widest; nothing before
 // one is framed. A window that cannot be resized may lack the edges others are dragged
@@ -262,11 +269,7 @@ static std::optional<QMargins> KnownWindowFrame() {
   std::optional<QMargins> widest;
   for (const QWidget* window : QApplication::topLevelWidgets()) {
     if (!window->isVisible() || window->minimumSize() == window->maximumSize()) continue;
-    const std::optional<QMargins> frame = FrameAround(window);
-    if (!frame) continue;
-    widest = widest ? QMargins(std::max(widest->left(), frame->left()), std::max(widest->top(), frame->top()),
-                               std::max(widest->right(), frame->right()), std::max(widest->bottom(), frame->bottom()))
-                    : *frame;
+    widest = WiderFrame(widest, FrameAround(window));
   }
   return widest;
 }
@@ -895,7 +898,39 @@ void DialogLayout::keepFrameOnScreen() {
   dialog_->setGeometry(ClampPlacement(dialog_->geometry(), dialog_->minimumSize(), area - *frame));
 }
 
+// Whether `window`, with `frame` around it, has the size a window manager gives a window
+// it maximizes: its inside within the available area of its screen, its frame past it on
+// both axes. A window manager drops the frame's edges of a maximized window and gives
+// their room to the inside; a size the user gives keeps the frame within the area. (At a
+// fractional scale the sides are rounded each to whole pixels of the program's: a pixel
+// past the area is rounding.)
+static bool FramedPastItsScreen(const QWidget* window, const QMargins& frame) {
+  const QScreen* screen = window->screen();
+  if (!screen) return false;
+  const QSize inside = window->size();
+  const QSize framed = (window->geometry() + frame).size();
+  const QSize area = screen->availableGeometry().size();
+  const qreal ratio = screen->devicePixelRatio();
+  const int rounding = ratio != std::floor(ratio) ? 1 : 0;
+  return inside.width() <= area.width() + rounding && inside.height() <= area.height() + rounding &&
+         framed.width() > area.width() + rounding && framed.height() > area.height() + rounding;
+}
+
+bool DialogLayout::hasNormalGeometry() const {
+  if (!inNormalState()) return false;
+  // The frame is the one the window has in its normal state: once the window manager has
+  // sent the maximized size, the window system may already report the smaller frame of a
+  // maximized window.
+  const std::optional<QMargins> frame = WiderFrame(normalFrame_, FrameAround(dialog_));
+  return !frame || !FramedPastItsScreen(dialog_, *frame);
+}
+
 void DialogLayout::noteNormalGeometry() {
+  // A window manager may send the maximized size and place well before the maximized
+  // state, in a batch of notices of their own on a busy machine: not what the window
+  // returns to.
+  if (!hasNormalGeometry()) return;
+  normalFrame_ = WiderFrame(normalFrame_, FrameAround(dialog_));
   noticedNormal_ = {dialog_->geometry(), FrameIsOnScreen(dialog_)};
   if (commitQueued_) return;
   // Posted events are handled once the window system's notices at hand all are.
@@ -912,7 +947,7 @@ void DialogLayout::commitNormalGeometry() {
 void DialogLayout::onResized() {
   if (placementRestoring_ || sizeValueName_.isEmpty()) return;
   sizeChanged_ = true;
-  if (!inNormalState()) {
+  if (!hasNormalGeometry()) {
     sizeChanged_ = false;
     return;
   }
@@ -932,7 +967,7 @@ void DialogLayout::onResized() {
 
 void DialogLayout::onMoved() {
   if (placementRestoring_ || positionValueName_.isEmpty()) return;
-  if (!inNormalState()) return;
+  if (!hasNormalGeometry()) return;
   noteNormalGeometry();
   moved_ = true;
   if (FrameIsOnScreen(dialog_)) {
@@ -982,7 +1017,7 @@ void DialogLayout::writePending() {
   saveTimer_->stop();
   // The values are read now, not when the events came: the first moves of a window that
   // a window manager maps arrive before it has placed the window.
-  if (shown_ && inNormalState()) {
+  if (shown_ && hasNormalGeometry()) {
     if (pendingSize_) pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
     if (pendingPosition_ && FrameIsOnScreen(dialog_))
       pendingPositionValue_ = PackedInsidePosition(dialog_);
@@ -1007,7 +1042,7 @@ void DialogLayout::writePending() {
 void DialogLayout::flushPlacement() { writePending(); }
 
 void DialogLayout::savePlacementSoon() {
-  if (sizeValueName_.isEmpty() || !inNormalState()) return;
+  if (sizeValueName_.isEmpty() || !hasNormalGeometry()) return;
   pendingSize_ = true;
   pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
   if (!positionValueName_.isEmpty() && FrameIsOnScreen(dialog_)) {

@@ -12,6 +12,7 @@
 #include "core/texts/TextTable.h"
 
 #include <QColor>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -183,6 +185,9 @@ class DialogLayout : public QObject {
   void noteNormalGeometry();
   void commitNormalGeometry();
   bool inNormalState() const;
+  // In its normal state, with a size and place of that state: not the maximized ones a
+  // window manager may send before it says that the window is maximized.
+  bool hasNormalGeometry() const;
 
   QWidget* dialog_;
   std::vector<ControlSlot> controls_;
@@ -223,6 +228,8 @@ class DialogLayout : public QObject {
   };
   NormalPlacement latestNormal_;
   NormalPlacement noticedNormal_;
+  // The frame around the window in its normal state, each side as wide as it was seen.
+  std::optional<QMargins> normalFrame_;
   bool commitQueued_ = false;
   bool shown_ = false;
   QTimer* saveTimer_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,34 @@ TEST(Utf8Decoding, ShortSequencesDecodeAsQtDecodesThem) {
     if (utf16::FromUtf8(bytes) != QtDecoded(bytes) && ++different <= 10) ADD_FAILURE() << Hex(bytes);
   }
   EXPECT_EQ(different, 0) << "of " << sequences.size();
+}
+
+// Texts of every length with a character of each size at every place in them decode as
+// Qt decodes them, whole and into fields of every size, each field ending before a
+// character it has no room for: the runs of plain ASCII around it are read in blocks.
+TEST(Utf8Decoding, LongTextsDecodeAsQtDecodesThemIntoFieldsOfEverySize) {
+  const std::string others[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x90\x91", "\x80", "\xE2\x82"};
+  for (size_t length = 0; length <= 20; ++length) {
+    for (size_t at = 0; at <= length; ++at) {
+      for (const std::string& other : others) {
+        std::string bytes;
+        for (size_t i = 0; i < length; ++i) bytes += char('a' + i % 26);
+        bytes.insert(at, other);
+        const std::u16string whole = QtDecoded(bytes);
+        ASSERT_EQ(utf16::FromUtf8(bytes), whole) << Hex(bytes);
+        for (size_t room = 0; room <= whole.size() + 1; ++room) {
+          std::u16string field(room + 1, u'#');
+          const size_t n = utf16::DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                             field.data(), room);
+          std::u16string expected = whole.substr(0, std::min(room, whole.size()));
+          if (!expected.empty() && expected.size() < whole.size() && (expected.back() & 0xFC00) == 0xD800)
+            expected.pop_back();  // no half of a pair
+          ASSERT_EQ(field.substr(0, n), expected) << Hex(bytes) << " in " << room;
+          ASSERT_EQ(field.substr(n), std::u16string(room + 1 - n, u'#')) << "written past the text";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -51,6 +51,3 @@ class SmtpTestServer {
   std::unique_ptr<QProcess> process_;
   int ports_[4] = {0, 0, 0, 0};
 };
-
-// A loopback port that nothing listens on.
-int ClosedLoopbackPort();

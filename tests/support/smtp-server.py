@@ -83,16 +83,17 @@ def make_auth(name):
 
 
 class Listener(Controller):
+    # Listens on a port the system gives it as it binds the socket here: a port chosen
+    # first and bound later may be taken by another program in between.
+    def __init__(self, handler, **kwargs):
+        self.socket = socket.create_server(('127.0.0.1', 0))
+        super().__init__(handler, hostname='127.0.0.1', port=self.socket.getsockname()[1], **kwargs)
+
+    def _create_server(self):
+        return self.loop.create_server(self._factory_invoker, sock=self.socket, ssl=self.ssl_context)
+
     def factory(self):
         return Recording(self.handler, **self.SMTP_kwargs)
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(('127.0.0.1', 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 def context():
@@ -102,14 +103,11 @@ def context():
 
 
 listeners = [
-    Listener(Keep('starttls'), hostname='127.0.0.1', port=free_port(), tls_context=context(),
-             require_starttls=True, authenticator=make_auth('starttls'), auth_require_tls=True),
-    Listener(Keep('tls'), hostname='127.0.0.1', port=free_port(), ssl_context=context(),
-             authenticator=make_auth('tls'), auth_require_tls=False),
-    Listener(Keep('plain'), hostname='127.0.0.1', port=free_port(),
-             authenticator=make_auth('plain'), auth_require_tls=False),
-    Listener(Keep('paused'), hostname='127.0.0.1', port=free_port(),
-             authenticator=make_auth('paused'), auth_require_tls=False),
+    Listener(Keep('starttls'), tls_context=context(), require_starttls=True, authenticator=make_auth('starttls'),
+             auth_require_tls=True),
+    Listener(Keep('tls'), ssl_context=context(), authenticator=make_auth('tls'), auth_require_tls=False),
+    Listener(Keep('plain'), authenticator=make_auth('plain'), auth_require_tls=False),
+    Listener(Keep('paused'), authenticator=make_auth('paused'), auth_require_tls=False),
 ]
 for listener in listeners:
     listener.start()

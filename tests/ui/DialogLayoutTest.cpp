@@ -265,9 +265,10 @@ class PlacedWindow : public QDialog {
 // A window closed maximized opens maximized again, and keeps the size and place it had
 // before it was maximized for when the user restores it, in whatever order the window
 // system tells it of the change: what it reports in the same batch of notices as the
-// maximized state is the maximized size and place, what it reported before is the user's.
+// maximized state is the maximized size and place, what it reported before is the user's,
+// unless its frame reaches past the screen's area: a maximized window's frame is dropped.
 TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
-  enum class Notices { ProgramState, SizeThenState, AlmostThenSizeThenState, UsersFullScreen };
+  enum class Notices { ProgramState, SizeThenState, AlmostThenSizeThenState, SizeLongBeforeState, UsersFullScreen };
   const struct {
     Notices notices;
     const char* what;
@@ -275,6 +276,9 @@ TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
       {Notices::ProgramState, "maximized by the program: the state, then the maximized size"},
       {Notices::SizeThenState, "maximized by the window system: the maximized size and place, then the state"},
       {Notices::AlmostThenSizeThenState, "a size a little under the screen's area first, then the maximized one"},
+      {Notices::SizeLongBeforeState,
+       "on a busy machine: the maximized size and place, the frame dropped, in a batch of their own, the state 300 ms "
+       "later"},
       {Notices::UsersFullScreen, "the user's own size, as large as the screen's area, then maximized"},
   };
   for (const auto& c : cases) {
@@ -283,9 +287,13 @@ TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
     {
       PlacedWindow dialog;
       dialog.show();
+      // Once its frame has settled: a window reaching past the screen before then is
+      // brought back into it.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.layout->awaitingFrame(); }));
       Settle();
       // Where the window system puts the inside of a maximized window.
-      const QRect maximized = dialog.screen()->availableGeometry() - dialog.windowHandle()->frameMargins();
+      const QRect area = dialog.screen()->availableGeometry();
+      const QRect maximized = area - dialog.windowHandle()->frameMargins();
       if (c.notices == Notices::UsersFullScreen) {
         dialog.setGeometry(maximized);
       } else {
@@ -303,6 +311,16 @@ TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
         case Notices::ProgramState: dialog.setWindowState(Qt::WindowMaximized); break;
         case Notices::AlmostThenSizeThenState:
           handle->setGeometry(maximized.adjusted(0, 0, -6, -4));
+          handle->setWindowStates(Qt::WindowMaximized);
+          break;
+        case Notices::SizeLongBeforeState:
+          // A window manager that drops the frame of a maximized window gives its inside the
+          // whole area. The batch is handled before the state comes, as when the window
+          // manager is held up between the two.
+          handle->setGeometry(area);
+          Settle();
+          ASSERT_EQ(dialog.size(), area.size());
+          ASSERT_FALSE(dialog.isMaximized());
           handle->setWindowStates(Qt::WindowMaximized);
           break;
         case Notices::SizeThenState:

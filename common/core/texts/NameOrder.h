@@ -15,6 +15,10 @@ QCollator NameCollator();
 // The same collation in `locale` (for work off the user-interface thread).
 QCollator NameCollator(const QLocale& locale);
 
+// The places of distinct texts in the collation's order, counted from 1; texts the
+// collation holds equal share a place. Each text is worked on once, not once a comparison.
+std::vector<int> CollationRanks(const std::vector<const QString*>& texts, const QCollator& collator);
+
 // Orders `items` by the name `nameOf` gives (a QString); equal names keep the order
 // they came in, so a caller that read them by key gets equal names by key.
 template <class Item, class NameOf>

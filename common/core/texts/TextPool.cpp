@@ -15,3 +15,13 @@ uint32_t TextPool::add(const QString& text) {
   if (added) texts_.push_back(text);
   return entry->second;
 }
+
+uint32_t TextPool::addShared(const QString& text) {
+  if (text.isEmpty()) return 0;
+  const auto found = byCharacters_.constFind(text.constData());
+  if (found != byCharacters_.cend() && texts_[*found].size() == text.size()) return *found;
+  const uint32_t id = add(text);
+  if (found == byCharacters_.cend() && texts_[id].constData() == text.constData())
+    byCharacters_.insert(text.constData(), id);
+  return id;
+}

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <QChar>
+#include <QHash>
 
 #include <bitset>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -200,19 +202,36 @@ class SharedDateColumn {
                        : std::string_view();
   }
   const Date& entry(std::string_view bytes) {
-    const auto found = dates_.find(bytes);
-    if (found != dates_.end()) return found->second;
+    // The commonest form, an exact date, is found by its eight digits as one number.
+    if (ExactStoredDateSortKey(bytes, 0) >= 0) {
+      uint64_t digits = 0;
+      static_assert(sizeof digits == 8);
+      std::memcpy(&digits, bytes.data() + 1, sizeof digits);
+      auto found = exact_.find(digits);
+      if (found == exact_.end()) found = exact_.insert(digits, decoded(bytes));
+      return *found;
+    }
+    // Rows without an end date follow each other: the last other form is looked at first.
+    if (last_ && last_->first == bytes) return last_->second;
+    auto found = others_.find(bytes);
+    if (found == others_.end()) found = others_.emplace(std::string(bytes), decoded(bytes)).first;
+    last_ = &*found;  // a map's entries stay where they are as it grows
+    return found->second;
+  }
+  Date decoded(std::string_view bytes) const {
     QueryColumn column{};
     column.text = reinterpret_cast<const unsigned char*>(bytes.data());
     column.bytes = int(bytes.size());
     Date date;
     date.text = ColumnFieldText(column, std::extent_v<decltype(EventRecord::DATE)>);
     date.passes = matcher_(reinterpret_cast<const char16_t*>(date.text.utf16()), 0);
-    return dates_.emplace(std::string(bytes), std::move(date)).first->second;
+    return date;
   }
 
   const DateCriterionMatcher matcher_;
-  std::unordered_map<std::string, Date, BytesHash, std::equal_to<>> dates_;
+  QHash<uint64_t, Date> exact_;
+  std::unordered_map<std::string, Date, BytesHash, std::equal_to<>> others_;
+  const std::pair<const std::string, Date>* last_ = nullptr;
 };
 
 const char16_t* Units(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }

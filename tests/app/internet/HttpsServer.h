@@ -8,14 +8,13 @@
 
 #include "core/prompts/PromptSettings.h"
 #include "core/settings/SettingsStore.h"
+#include "support/ClosedLoopbackPort.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QProcess>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -91,15 +90,6 @@ class HttpsServer {
   void useForPrograms() const {
     WriteRegistryString(0, ProductKeyPath, kWebServerValue, kDefaultsSubKey, U16(address()));
     WriteRegistryString(0, ProductKeyPath, kWebServerCaFileValue, kDefaultsSubKey, U16(caFile()));
-  }
-
-  // A port on 127.0.0.1 where nothing listens.
-  static int ClosedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
   }
 
   static const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }

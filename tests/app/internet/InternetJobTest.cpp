@@ -114,7 +114,8 @@ TEST_F(InternetJobTest, CancelStopsADownloadBetweenBlocksAndKeepsNothing) {
 }
 
 TEST_F(InternetJobTest, ARefusedConnectionFailsWhileConnectingWithItsCode) {
-  params_.url = QStringLiteral("https://127.0.0.1:%1/progupdt/").arg(HttpsServer::ClosedPort());
+  const ClosedLoopbackPort closed;
+  params_.url = QStringLiteral("https://127.0.0.1:%1/progupdt/").arg(closed.port());
   bool jobRan = false;
   params_.job = [&](InternetJobParams&, int&) {
     jobRan = true;

@@ -137,13 +137,14 @@ TEST_F(ProgramUpdatesTest, FailuresAreShownOnceAndNoListOpens) {
       {huge.constData(), false, "Error downloading information (RC=-2, MSG=The file is larger than the 1024 KB allowed)"},
       {kGeneric, true, "Error connecting to Tarnwick Software website (RC=7, MSG="},
   };
+  const ClosedLoopbackPort closed;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.box);
     QFile::remove(server_.root() + QStringLiteral("progupdt/ACRF0000_prod.ini"));
     if (c.generic) server_.put(QStringLiteral("progupdt/ACRF0000_prod.ini"), c.generic);
     if (c.refused) {
-      const QString closed = QStringLiteral("https://127.0.0.1:%1").arg(HttpsServer::ClosedPort());
-      WriteRegistryString(0, ProductKeyPath, kWebServerValue, kDefaultsSubKey, HttpsServer::U16(closed));
+      const QString address = QStringLiteral("https://127.0.0.1:%1").arg(closed.port());
+      WriteRegistryString(0, ProductKeyPath, kWebServerValue, kDefaultsSubKey, HttpsServer::U16(address));
     }
     UiScript script;
     script.planAnswer(IDOK);

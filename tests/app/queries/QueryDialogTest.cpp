@@ -20,6 +20,7 @@
 #include "core/settings/SettingsStore.h"
 #include "db/options/FarmOptions.h"
 #include "db/reference/SpeciesRules.h"
+#include "support/LanguageCases.h"
 #include "support/ReadingOrder.h"
 #include "ui/lists/ListExport.h"
 #include "ui/lists/ListView.h"
@@ -32,7 +33,11 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +47,31 @@ QStringList Column(RecordListView* list, int column) {
   QStringList texts;
   for (int row = 0; row < list->records()->count(); ++row) texts << list->records()->cellText(row, column);
   return texts;
+}
+
+// The query rows a list shows, in its order, and each by its key.
+struct ListedRows {
+  std::vector<RecordId> keys;
+  std::map<RecordId, const QueryResultRow*> byKey;
+};
+ListedRows Listed(RecordListView* list) {
+  ListedRows listed;
+  for (int i = 0; i < list->records()->count(); ++i) {
+    const auto* row = list->records()->recordAt<QueryResultRow>(i);
+    if (!row) continue;
+    listed.keys.push_back(row->key);
+    listed.byKey[row->key] = row;
+  }
+  return listed;
+}
+
+// The keys of rows in the order they were read, put into the order the list's
+// comparator gives them.
+std::vector<RecordId> InComparatorsOrder(std::vector<RecordId> read, const ListedRows& listed) {
+  std::stable_sort(read.begin(), read.end(), [&](RecordId a, RecordId b) {
+    return QueryResultCompare(*listed.byKey.at(a), *listed.byKey.at(b), -1, 1) < 0;
+  });
+  return read;
 }
 
 template <class W = QWidget>
@@ -227,6 +257,115 @@ TEST_F(QueryTest, EventsResultsComeByAnimalTypeAndDateWithCaseBlindNamesAndQuali
                                                       "between"}));
 }
 
+// The events query against the farm as plain SQL reads it and the record path orders
+// it, in the machine's collation and in languages with rules of their own: every link
+// listed once, with the texts its rows show (names trimmed, shared by many rows or
+// missing, dates of every form, second parties' contacts), in the order the list's own
+// comparator gives the rows taken in the order they were read.
+TEST_F(QueryTest, EventsResultsAreTheFarmsLinksInTheComparatorsOrder) {
+  const RecordId species[] = {AddSpecies(u"Sheep", 0), AddSpecies(u"  sheep ", 0), AddSpecies(u"\u00C9land", 0), 0};
+  std::vector<QString> names = {u"Ewe"_s,    u"ewe"_s, u"\u00C9we"_s,  u"Ewe 2"_s, u"Ewe 10"_s, u"  Ram  "_s,
+                                u"Ram"_s,    u"\u00DF"_s, u"ss"_s,     u"SS"_s,    u"i"_s,      u"I"_s,
+                                u"\u0130"_s, u"\u0131"_s, u"\u200B"_s, u""_s,      u"\U0001F411"_s, u"10"_s,
+                                u"9"_s,      u"Ch"_s,  u"h"_s,        u"z"_s};
+  for (int i = 0; i < 30; ++i) names.push_back(u"Lamb %1"_s.arg(i * 7 % 30));  // equal names under other keys
+  std::vector<RecordId> animals;
+  for (size_t i = 0; i < names.size(); ++i) {
+    animals.push_back(Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
+      CopyToField(a.NAME, reinterpret_cast<const char16_t*>(names[i].utf16()));
+      a.AFID_SPE = species[i % std::size(species)];
+      a.FLAGS = 0x2;
+    }));
+  }
+  const auto addType = [&](const char16_t* name, const char16_t* party) {
+    return Add<EventTypeRecord>(kTableEventTypes, [&](EventTypeRecord& t) {
+      CopyToField(t.NAME, name);
+      CopyToField(t.PARTY2, party);
+      t.TYPE = 7;
+    });
+  };
+  const RecordId types[] = {addType(u"Shearing", u"Shearer"), addType(u"shearing", u" Vet "), addType(u"Dipping", u""),
+                            addType(u"\u00C9tiquette", u""), addType(u"Weighing", u"Buyer")};
+  const RecordId locations[] = {0, AddLocation(u"Pen"), AddLocation(u"  Barn ")};
+  const char16_t* const dates[] = {u"a20240105", u"c20240105",  u"A",         u"0at the fair", u"e2023010120250101",
+                                   u"",          u"a00000105",  u"a20231231", u"  a20240105  "};
+  const char16_t* const comments[] = {u"routine", u"blue tag", u"", u"M\u00FCller \u725B"};
+  const RecordId contacts[] = {
+      Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"  Bob  "); }),
+      Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"Dr. Vet"); })};
+  for (int i = 0; i < 150; ++i) {
+    const RecordId event = AddEvent(types[i % std::size(types)], [&](EventRecord& e) {
+      CopyToField(e.DATE, dates[i % std::size(dates)]);
+      if (i % 4 == 0) CopyToField(e.DATE2, dates[i / 4 % std::size(dates)]);
+      e.AFID_LOC = locations[i % std::size(locations)];
+      const QString comment = i % 10 == 9 ? u"note %1"_s.arg(i) : QString::fromUtf16(comments[i % std::size(comments)]);
+      CopyToField(e.COMMENT, reinterpret_cast<const char16_t*>(comment.utf16()));
+    });
+    Link(event, animals[size_t(i * 7) % animals.size()]);
+    if (i % 11 == 0) Link(event, animals[size_t(i) % animals.size()]);
+    if (i == 20) Link(event, 999);  // an animal the farm no longer has
+    if (i % 3 == 0) {
+      Add<ContactXrefRecord>(kTableContactXref, [&](ContactXrefRecord& x) {
+        x.AFID_XXX = event;
+        x.TARGET = i % 9 == 0 ? 1 : 2;  // an animal's link with the event's key is not the event's
+        x.AFID_CON = contacts[i % 2];
+      });
+    }
+  }
+
+  // What each link's row shows, from plain SQL.
+  struct Shown {
+    QString texts[9];
+  };
+  std::map<RecordId, Shown> expected;
+  const QStringList stored = Stored(
+      u"SELECT x.AFID_EVX, a.NAME, s.NAME, t.NAME, e.DATE, e.DATE2, l.NAME, e.COMMENT, e.TIMESTAMP, t.PARTY2,"
+      " (SELECT c.NAME FROM dbContactXref cx JOIN dbContacts c ON c.AFID_CON = cx.AFID_CON"
+      "  WHERE cx.AFID_XXX = e.AFID_EVT AND cx.TARGET = 2)"
+      " FROM dbEventXref x JOIN dbEvent e ON e.AFID_EVT = x.AFID_EVT JOIN dbEventType t ON t.AFID_ETY = e.AFID_ETY"
+      " LEFT JOIN dbAnimals a ON a.AFID_ANI = x.AFID_ANI LEFT JOIN dbSpecies s ON s.AFID_SPE = a.AFID_SPE"
+      " LEFT JOIN dbLocations l ON l.AFID_LOC = e.AFID_LOC"_s);
+  for (const QString& line : stored) {
+    QStringList v = line.split(u'|');
+    ASSERT_EQ(v.size(), 11) << line.toStdString();
+    for (QString& value : v)
+      if (value == u"<null>") value.clear();
+    const QString party = v[9].trimmed();
+    const QString contact =
+        party.isEmpty() || v[10].isEmpty() ? QString() : u"["_s + party + u"] "_s + v[10].trimmed();
+    expected[v[0].toInt()] = Shown{{v[1].trimmed(), v[2].trimmed(), v[3], v[4].trimmed(), v[5].trimmed(),
+                                    v[6].trimmed(), v[7].trimmed(), v[8], contact}};
+  }
+  ASSERT_EQ(expected.size(), 150u + 14u + 1u);
+  // The links in the order the record path reads them.
+  std::vector<RecordId> read;
+  ASSERT_TRUE(ReadEventQueryRows(db_, QueryCriteria{}, [&](const EventXrefEventJoinRecord& row, const EventTypeRecord&) {
+    read.push_back(row.eventXref.AFID_EVX);
+  }));
+
+  PrepareEventsQuery();
+  QueryDlg& dialog = Open();
+  SwitchCriterion(true);  // every event type
+  const QueryText fields[9] = {QueryText::AnimalName, QueryText::SpeciesName,  QueryText::EventTypeName,
+                               QueryText::Date,       QueryText::EndDate,      QueryText::LocationName,
+                               QueryText::Comment,    QueryText::Timestamp,    QueryText::Contacts};
+  for (const char* locale : {"", "de_DE", "tr_TR", "sv_SE"}) {
+    SCOPED_TRACE(locale);
+    std::optional<ScopedRegionLanguage> language;
+    if (*locale) language.emplace(locale);
+    ASSERT_EQ(dialog.getResults(), 1);
+    const ListedRows listed = Listed(dialog.results());
+    ASSERT_EQ(listed.keys.size(), expected.size());
+    ASSERT_EQ(listed.byKey.size(), expected.size()) << "a link listed twice";
+    for (const auto& [key, row] : listed.byKey) {
+      const auto shown = expected.find(key);
+      ASSERT_NE(shown, expected.end()) << key;
+      for (int n = 0; n < 9; ++n) EXPECT_EQ(row->text(fields[n]), shown->second.texts[n]) << "link " << key << ", text " << n;
+    }
+    EXPECT_EQ(listed.keys, InComparatorsOrder(read, listed));
+  }
+}
+
 TEST_F(QueryTest, DatePanelRefusesIncompleteDatesAndSameEnds) {
   params_->QueryType = kQueryEvents;
   params_->SkipEventTypes = 1;
@@ -337,6 +476,64 @@ TEST_F(QueryTest, MilkingQueryOffersFemalesOfMilkedSpeciesAndDeletesOnlyWhatTheF
   dialog.deleteSelected();
   EXPECT_EQ(results->records()->count(), 1);
   EXPECT_EQ(StoredOne("SELECT COUNT(*) FROM dbMilking"), "1");
+}
+
+// The milking query's rows come in the order the list's comparator gives them taken in
+// the order they were read: cow, species and breed by the collation (equal names under
+// other keys, a breed the farm lacks), then day, time and litres, whatever the units.
+TEST_F(QueryTest, MilkingResultsComeInTheComparatorsOrder) {
+  const RecordId species[] = {AddSpecies(u"Cattle", kSpeciesMilking), AddSpecies(u"  cattle", kSpeciesMilking),
+                              AddSpecies(u"Goats", kSpeciesMilking)};
+  const auto addBreed = [&](const char16_t* name, RecordId specie) {
+    return Add<BreedRecord>(kTableBreeds, [&](BreedRecord& b) {
+      CopyToField(b.NAME, name);
+      b.AFID_SPE = specie;
+    });
+  };
+  const RecordId breeds[] = {0, addBreed(u"Jersey", species[0]), addBreed(u"jersey ", species[1]),
+                             addBreed(u"\u00C9tive", species[2]), 999};
+  std::vector<RecordId> cows;
+  for (int i = 0; i < 40; ++i) {
+    const QString name = i % 4 == 0 ? u"Daisy"_s : i % 4 == 1 ? u"daisy %1"_s.arg(i % 7) : u"Cow %1"_s.arg(i);
+    cows.push_back(Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
+      CopyToField(a.NAME, reinterpret_cast<const char16_t*>(name.utf16()));
+      a.AFID_SPE = species[i % std::size(species)];
+      a.AFID_BRE = breeds[i % std::size(breeds)];
+      a.GENDER = 2;
+      a.FLAGS = 0x2;
+    }));
+  }
+  const char16_t* const dates[] = {u"a20240105", u"a20240104", u"c20240105", u"A"};
+  const int32_t times[] = {0, 600001, 1700001, 1200002};
+  const int32_t quantities[] = {12802, 300004, 10004, 30004};
+  for (int i = 0; i < 120; ++i) {
+    Add<MilkingRecord>(kTableMilking, [&](MilkingRecord& m) {
+      m.AFID_ANI = cows[size_t(i * 7) % cows.size()];
+      CopyToField(m.DATE, dates[i % std::size(dates)]);
+      m.TIME = times[i / 3 % std::size(times)];
+      m.QUANTITY = quantities[i / 2 % std::size(quantities)];
+      m.HOW = 1;
+    });
+  }
+  std::vector<RecordId> read;
+  ASSERT_TRUE(ReadMilkingQueryRows(db_, QueryCriteria{}, [&](const MilkingAnimalJoinRecord& row) {
+    read.push_back(row.milking.AFID_MLK);
+  }));
+  ASSERT_EQ(read.size(), 120u);
+  params_->QueryType = kQueryMilking;
+  params_->JoinId = kJoinMilkingAnimal;
+  params_->SkipAnimals = params_->SkipDate = params_->SkipLocations = params_->SkipQuantity = params_->SkipHow = 1;
+  QueryDlg& dialog = Open();
+  for (const char* locale : {"", "de_DE"}) {
+    SCOPED_TRACE(locale);
+    std::optional<ScopedRegionLanguage> language;
+    if (*locale) language.emplace(locale);
+    ASSERT_EQ(dialog.getResults(), 1);
+    const ListedRows listed = Listed(dialog.results());
+    ASSERT_EQ(listed.keys.size(), read.size());
+    ASSERT_EQ(listed.byKey.size(), read.size());
+    EXPECT_EQ(listed.keys, InComparatorsOrder(read, listed));
+  }
 }
 
 TEST_F(QueryTest, MilkingQueryWithoutMilkedSpeciesClosesAtOnce) {

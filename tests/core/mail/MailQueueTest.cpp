@@ -7,6 +7,7 @@
 #include "core/mail/SmtpPassword.h"
 #include "core/files/FileNames.h"
 #include "support/ChildProcess.h"
+#include "support/ClosedLoopbackPort.h"
 #include "support/MailSenderSetup.h"
 #include "support/ProcessLimits.h"
 #include "support/RefusedModes.h"
@@ -619,7 +620,8 @@ TEST_F(MailSender, EveryFileOfAMessageIsTheUsersAloneWhateverTheUmask) {
     allPrivate("sent");
 
     ASSERT_FALSE(Queue(record).isEmpty());
-    sender.settings.port = uint32_t(ClosedLoopbackPort());
+    const ClosedLoopbackPort closed;
+    sender.settings.port = uint32_t(closed.port());
     RunMailSenderWake(sender.setup);
     const QStringList failed = ListMailFiles(kMailFailed, QueueFolder());
     ASSERT_EQ(failed.size(), 1);
@@ -652,7 +654,8 @@ TEST_F(MailSender, EveryFileOfAMessageIsTheUsersAloneWhateverTheUmask) {
 TEST_F(MailSender, AWrongServerFailsEveryFileAndShowsTheErrorCount) {
   Queue(Compose(QStringLiteral("One")));
   TestMailSender sender(server_, QueueFolder());
-  sender.settings.port = uint32_t(ClosedLoopbackPort());
+  const ClosedLoopbackPort closed;
+  sender.settings.port = uint32_t(closed.port());
   RunMailSenderWake(sender.setup);
   EXPECT_EQ(Names(QStringLiteral("*")), QStringList({"20260329140509.error"}));
   EXPECT_EQ(sender.statuses.last(), "1 Email(s) with Error");

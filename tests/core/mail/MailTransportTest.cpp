@@ -1,6 +1,7 @@
 #include "core/mail/MailManager.h"
 #include "core/mail/SmtpTest.h"
 #include "core/texts/TextTable.h"
+#include "support/ClosedLoopbackPort.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestEnv.h"
 
@@ -184,10 +185,11 @@ TEST_F(MailTransport, EachFailureHasItsOwnResultAndNoneShowsThePassword) {
   };
   // Every case logs in with this password, which the server does not accept.
   const std::string password = "Wrong-But-Secret-4482";
+  const ClosedLoopbackPort closed;
   const Case cases[] = {
       {"wrong password", [](MailManager&) {}, MailResult::LoginRefused},
       {"unknown host", [](MailManager& m) { m.put_SmtpHost("no-such-host.invalid"); }, MailResult::UnknownHost},
-      {"closed port", [](MailManager& m) { m.put_SmtpPort(ClosedLoopbackPort()); }, MailResult::ConnectFailed},
+      {"closed port", [&closed](MailManager& m) { m.put_SmtpPort(closed.port()); }, MailResult::ConnectFailed},
       {"untrusted certificate", [](MailManager& m) { m.put_CaFile(""); }, MailResult::TlsFailed},
       {"no STARTTLS offered", [this](MailManager& m) { m.put_SmtpPort(server_.PlainPort()); },
        MailResult::EncryptionNotOffered},
@@ -249,11 +251,12 @@ TEST_F(MailTransport, TheSettingsTestSendsToTheUserAndNamesWhatIsWrong) {
     bool sent;
     std::vector<int> statuses;
   };
+  const ClosedLoopbackPort closed;
   const Case cases[] = {
       {"sound settings", [](SmtpTestSettings&) {}, true, {10934, kSending, 10935}},
       {"wrong password", [](SmtpTestSettings& s) { s.password = "not-it"; }, false, {10934, kSending, 11985}},
       {"unknown host", [](SmtpTestSettings& s) { s.server = "no-such-host.invalid"; }, false, {10934, kSending, 11984}},
-      {"closed port", [](SmtpTestSettings& s) { s.port = ClosedLoopbackPort(); }, false, {10934, kSending, 11983}},
+      {"closed port", [&closed](SmtpTestSettings& s) { s.port = closed.port(); }, false, {10934, kSending, 11983}},
       // The connection check fails as the send did: the settings, not the login, are wrong.
       {"untrusted certificate", [](SmtpTestSettings& s) { s.caFile.clear(); }, false,
        {10934, kSending, 11982, 11980}},
