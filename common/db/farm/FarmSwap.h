@@ -69,9 +69,10 @@ QString ReplacedFilePath(const QString& path);
 // so is one whose farm changed since its marker was written while restored files
 // were still to replace the farm's (said, the farm left as it is). The farm's files are
 // told by what the marker recorded of them (entry, size, time and digest), so that a
-// swap is finished or dropped also once the folder was copied to new inode numbers. A
-// folder another program made in the way of the farm's media holds the swap, said by
-// its path, until the user moves it away; an empty one is removed. The marker names its
+// swap is finished or dropped also once the folder was copied to new inode numbers.
+// Something another program put in the way of the farm's media (a folder, a file, a
+// link) holds the swap, said by its path and kind, until the user moves it away; an
+// empty folder is removed. A farm another program holds is left for a later start, said. The marker names its
 // staged files by the paths they had when the restore began: they are taken by their
 // names in the Temp folder beside the marker, wherever the application folder lies now.
 // Many lines alike are summed up in one (MarkersLeft). `scan`: the markers as the start
