@@ -7,6 +7,7 @@
 #include "core/dates/StoredDate.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
+#include "db/farm/FarmMediaFolder.h"
 #include "db/rows/ChangeTracking.h"
 #include "db/rows/ColumnBits.h"
 #include "db/rows/KeyCounters.h"
@@ -389,11 +390,11 @@ int EditMultimediaDlg::save() {
   }
   if (!CheckDbResult(this, WriteMediaItem(owner_.database, row))) {
     // A new item's copy goes with it; an item's own copy was replaced by what it shows.
-    if (copied && (isNew || copy != oldCopy)) RemoveMediaCopy(owner_.farmName, copy);
+    if (copied && (isNew || copy != oldCopy)) RemoveFarmMediaFiles({copy});
     comment_->setFocus();
     return 0;  // the user's input stays
   }
-  if (copied && !oldCopy.isEmpty() && oldCopy != copy) RemoveMediaCopy(owner_.farmName, oldCopy);
+  if (copied && !oldCopy.isEmpty() && oldCopy != copy) RemoveFarmMediaFiles({oldCopy});
   row.MODIFIED = 0;
   item_ = *edited;
   return 1;

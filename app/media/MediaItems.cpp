@@ -19,8 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 
 namespace {
@@ -73,14 +71,6 @@ QString WriteMediaCopy(const QString& farmName, const QString& file, const QStri
   QString why;
   if (CopyWholeFile(file, copy, &why, FileAccess::FarmFile, media.folder.get())) return {};
   return copy + QStringLiteral(": ") + why;
-}
-
-void RemoveMediaCopy(const QString& farmName, const QString& copy) {
-  const FarmMediaFolderAccess media = OpenFarmMediaFolder(farmName, false);
-  if (!media.folder.valid()) return;
-  const QByteArray name = QFile::encodeName(QFileInfo(copy).fileName());
-  const EntryLook look = LookAt(media.folder.get(), name);
-  if (look.there && S_ISREG(look.info.st_mode)) ::unlinkat(media.folder.get(), name.constData(), 0);
 }
 
 namespace {
@@ -137,7 +127,7 @@ int ReadMediaItem(QWidget* window, const MediaOwner& owner, RecordId key, MediaI
 int DeleteMediaItem(DbHandle database, const QString& farmName, const MediaObjectRecord& item) {
   if (!DeleteMediaObjectRow(database, item.AFID_OBJ)) return 0;
   const QString copy = MediaItemCopyPath(farmName, item);
-  if (!copy.isEmpty()) RemoveMediaCopy(farmName, copy);
+  if (!copy.isEmpty()) RemoveFarmMediaFiles({copy});
   return 1;
 }
 

@@ -59,9 +59,6 @@ QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row)
 // the descriptor it was proven on. Empty, or why the copy was not written (naming the
 // folder or the file).
 QString WriteMediaCopy(const QString& farmName, const QString& file, const QString& copy);
-// Deletes the program's copy `copy` from the media folder of `farmName`, when the folder
-// may hold the farm's pictures and the copy is a plain file there.
-void RemoveMediaCopy(const QString& farmName, const QString& copy);
 
 // The items of an owner in database order, texts trimmed. Returns 1, or 0 after a
 // database failure (reported with the module "ACFMGraphics"). ForEachMediaItem hands

@@ -9,12 +9,12 @@
 #include "db/reference/ContactLinks.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
+#include "db/farm/FarmMediaFolder.h"
 #include "db/rows/KeyCounters.h"
 #include "db/queries/QueryIo.h"
 #include "db/rows/RowAccess.h"
 #include "db/schema/Schema.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <memory>
@@ -176,7 +176,7 @@ DbResult DeleteAnimalCascade(DbHandle database, RecordId animal, const MediaCopy
     }
     if (!transaction.Commit()) return DbFailure(database, kModule, __LINE__);
   }
-  for (const QString& path : files) QFile::remove(path);
+  RemoveFarmMediaFiles(files);
   return DbSuccess();
 }
 

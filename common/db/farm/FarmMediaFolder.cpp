@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <map>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,10 +31,16 @@ bool GroupMayChangeFarm(gid_t group, uid_t folderOwner, const struct stat& datab
   return GroupIsUsersAlone(group, folderOwner) && MayChangeFarm(folderOwner, database);
 }
 
-bool DatabaseOf(const QString& farm, struct stat* info) {
-  const QString existing = ExistingFarmName(farm);
-  const QString path = FarmDatabasePath(existing.isEmpty() ? farm : existing);
+bool IsDatabaseAt(const QString& path, struct stat* info) {
   return ::lstat(QFile::encodeName(path).constData(), info) == 0 && S_ISREG(info->st_mode);
+}
+
+// The farm's database as spelled, else as the folder spells it in other letters: the
+// listing only where the name does not find it.
+bool DatabaseOf(const QString& farm, struct stat* info) {
+  if (IsDatabaseAt(FarmDatabasePath(farm), info)) return true;
+  const QString existing = ExistingFarmName(farm);
+  return !existing.isEmpty() && existing != farm && IsDatabaseAt(FarmDatabasePath(existing), info);
 }
 
 }  // namespace
@@ -48,14 +55,10 @@ QString MediaFolderFlaw(const struct stat& folder, const struct stat* database, 
   if (S_ISLNK(folder.st_mode)) return QStringLiteral("%1 is a symbolic link, not a folder").arg(path);
   if (!S_ISDIR(folder.st_mode)) return QStringLiteral("%1 is not a folder").arg(path);
   const uid_t owner = folder.st_uid;
-  const QString whose = QStringLiteral("%1 was made by the user %2, who may not change the farm; only that user or an "
-                                       "administrator may remove it")
-                            .arg(path, UserAccountName(owner));
-  if (!database) {
-    if (owner != ::geteuid() && owner != 0) return whose;
-  } else if (!MayChangeFarm(owner, *database)) {
-    return whose;
-  }
+  if (database ? !MayChangeFarm(owner, *database) : owner != ::geteuid() && owner != 0)
+    return QStringLiteral("%1 was made by the user %2, who may not change the farm; only that user or an "
+                          "administrator may remove it")
+        .arg(path, UserAccountName(owner));
   // Bits that let others write it matter where another user could (OtherWriters.h): a
   // file system that shows every folder as writable by all may be this user's alone.
   if ((folder.st_mode & (S_IWGRP | S_IWOTH)) && OtherWriters().Of(path, folder).None()) return {};
@@ -115,3 +118,18 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
 }
 
 QString FarmMediaFolderRefusal(const QString& farm) { return OpenFarmMediaFolder(farm, false).refusal; }
+
+void RemoveFarmMediaFiles(const std::vector<QString>& paths) {
+  std::map<QString, FolderFd> folders;  // by farm; invalid where the folder may not be used
+  for (const QString& path : paths) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString farm = QStringView(path).left(slash).mid(path.lastIndexOf(u'/', slash - 1) + 1).toString();
+    if (slash < 0 || farm.isEmpty() || path.left(slash) != FarmMediaFolder(farm)) continue;
+    auto folder = folders.find(farm);
+    if (folder == folders.end()) folder = folders.emplace(farm, OpenFarmMediaFolder(farm, false).folder).first;
+    if (!folder->second.valid()) continue;
+    const QByteArray name = QFile::encodeName(path.mid(slash + 1));
+    const EntryLook look = LookAt(folder->second.get(), name);
+    if (look.there && S_ISREG(look.info.st_mode)) ::unlinkat(folder->second.get(), name.constData(), 0);
+  }
+}

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <vector>
+
 #include <sys/stat.h>
 
 // Why the folder `folder` (as opened, or as looked at) may not hold the pictures of the
@@ -32,6 +34,11 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create);
 // Why the media folder of `farm` may not be used by a command that moves, replaces or
 // removes it (empty when it is missing or may).
 QString FarmMediaFolderRefusal(const QString& farm);
+
+// Deletes the plain files `paths`, copies "Media/<farm>/<name>" of farms' pictures, each
+// from its farm's media folder only when that folder may hold the farm's pictures, and
+// through the descriptor it was proven on: a path elsewhere, a link or a folder stays.
+void RemoveFarmMediaFiles(const std::vector<QString>& paths);
 
 // The permission bits a new folder of a farm's gets: the database's read and write bits,
 // with search where it may be read, less the umask.

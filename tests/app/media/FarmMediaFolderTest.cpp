@@ -123,6 +123,10 @@ TEST_F(FarmMediaFolderTest, EveryCommandRefusesAnEntryThatMayNotHoldTheFarmsPict
     const QString copy = GetMediaCopyPath(QStringLiteral("Vale"), 3, QStringLiteral("jpg"));
     refused(WriteMediaCopy(QStringLiteral("Vale"), source_, copy));
 
+    // The copies an item's or an animal's delete removes.
+    RemoveFarmMediaFiles({Vale() + QStringLiteral("/00000001.BMP"), Vale() + QStringLiteral("/00000003.BMP")});
+    EXPECT_EQ(State(), before);
+
     DbHandle db = OpenVale();
     EXPECT_EQ(RemoveUnnamedMediaCopies(db, QStringLiteral("Vale")), 0);
     Close(db);

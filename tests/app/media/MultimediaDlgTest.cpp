@@ -233,7 +233,8 @@ TEST_F(MultimediaDlgTest, AMediaFolderThatMayNotHoldTheFarmsPicturesIsNamedAndNo
   auto item = NewOwnedItem(false);
   EditMultimediaDlg editor(nullptr, owner_, *item);
   editor.show();
-  QTest::qWait(10);
+  // The chooser's file is read once the editor is on screen.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QLineEdit>(editor, kMediaOriginal)->text() == original; }));
   script.planAnswer(IDOK);
   editor.accept();
   EXPECT_NE(editor.result(), 1);
