@@ -1,4 +1,5 @@
 #include "db/farm/FarmBackup.h"
+#include "db/farm/ScratchFolder.h"
 
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"

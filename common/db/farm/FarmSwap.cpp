@@ -11,6 +11,7 @@
 #include "db/farm/FarmJournal.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
+#include "db/farm/ScratchFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -34,7 +35,7 @@
 namespace {
 
 
-QString TempFolder() { return ApplicationFolderPath() + QStringLiteral("Temp"); }
+QString TempFolder() { return ScratchTempFolder(); }
 
 bool Exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
 
@@ -390,8 +391,6 @@ QJsonObject MarkerObject(const MarkedSwap& swap) {
   object[QStringLiteral("farmMediaListing")] = swap.farmMediaListing;
   return object;
 }
-
-bool IsScratchFolderName(QStringView name);
 
 // Whether `path`, in its canonical form, is an entry of `folder` (canonical too).
 bool IsEntryOf(const QString& path, const QString& folder) {
@@ -771,50 +770,6 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, SwapSaid* s
   return false;
 }
 
-// Whether no job holds the scratch folder `fd` (`info`) any longer: its owner file is
-// there and not locked (the lock taken to find out is in `lock`), or the folder never
-// got one and was made long ago (a job killed between the two steps of its making).
-bool ScratchFolderAbandoned(int fd, const struct stat& info, int* lock) {
-  *lock = ::openat(fd, kScratchFolderOwnerFile, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (*lock < 0) {
-    if (errno != ENOENT) return false;
-    // An empty one holds nothing to lose, a job's that is just being made included: that
-    // job fails to make its owner file and says so.
-    if (info.st_mtime < std::time(nullptr) - kAbandonedScratchSeconds) return true;
-    int error = 0;
-    return EntryNamesAt(fd, &error).empty() && error == 0;
-  }
-  struct stat owner {};
-  int status = -1;
-  if (::fstat(*lock, &owner) == 0 && S_ISREG(owner.st_mode)) {
-    do {
-      status = ::flock(*lock, LOCK_EX | LOCK_NB);
-    } while (status != 0 && errno == EINTR);
-  }
-  if (status == 0) return true;
-  ::close(*lock);
-  *lock = -1;
-  return false;
-}
-
-// The names below are checked by hand, not by patterns: the start-up worker runs these
-// checks, and a thread's first pattern match takes the program loader's lock, which the
-// user-interface thread holds for milliseconds while it loads the picture plug-ins.
-
-// The six letters or digits that make a temporary name unique.
-bool IsUniquePart(QStringView text) {
-  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](QChar c) {
-           return c.unicode() < 128 && c.isLetterOrNumber();
-         });
-}
-
-// ".backup-XXXXXX" and ".restore-XXXXXX": the scratch folders of backups and restores.
-bool IsScratchFolderName(QStringView name) {
-  for (QLatin1StringView prefix : {QLatin1StringView(".backup-"), QLatin1StringView(".restore-")})
-    if (name.startsWith(prefix)) return IsUniquePart(name.sliced(prefix.size()));
-  return false;
-}
-
 // The scratch files of the folder of farms: restore markers' and new farms' databases,
 // with the journal the engine keeps beside a database while it writes one.
 bool IsDatabasesScratchName(const QString& name) {
@@ -1013,51 +968,3 @@ void RemoveAbandonedScratch(MarkerScan* shared) {
   RemoveAbandonedScratchFiles(BackupsFolder(), IsWholeFileScratchName);
 }
 
-ScratchFolder::ScratchFolder(const QString& purpose) {
-  FolderFd temp = OpenApplicationSubFolder(QStringLiteral("Temp"), true);
-  if (!temp.valid()) return;
-  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  QByteArray name;
-  int made = -1;
-  for (int attempt = 0; attempt < 100 && made != 0; ++attempt) {
-    name = '.' + QFile::encodeName(purpose) + '-';
-    for (int i = 0; i < 6; ++i) name += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)];
-    made = ::mkdirat(temp.get(), name.constData(), S_IRWXU) == 0 ? 0 : errno;
-    if (made != 0 && made != EEXIST) break;
-  }
-  if (made != 0) {
-    errno = made;
-    return;
-  }
-  FolderFd folder(OpenSubFolderAt(temp.get(), name));
-  // The owner file is made new in the folder just made: nothing planted is opened.
-  if (folder.valid())
-    lock_ = ::openat(folder.get(), kScratchFolderOwnerFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    if (lock_ >= 0) ::close(lock_);
-    lock_ = -1;
-    RemoveEntryAt(temp.get(), name);
-    errno = error;
-    return;
-  }
-  temp_ = temp.release();
-  folder_ = folder.release();
-  name_ = name;
-  path_ = TempFolder() + u'/' + QFile::decodeName(name);
-}
-
-ScratchFolder::~ScratchFolder() {
-  if (folder_ >= 0 && !keep_) {
-    // What this object made, emptied through its own descriptor; its name only while the
-    // name is still that folder's.
-    // The owner file last: a folder killed while emptied still tells that it is a job's.
-    EmptyFolderAt(folder_, kScratchFolderOwnerFile);
-    struct stat self {};
-    const EntryLook look = LookAt(temp_, name_);
-    if (::fstat(folder_, &self) == 0 && look.there && SameFile(look.info, self))
-      ::unlinkat(temp_, name_.constData(), AT_REMOVEDIR);
-  }
-  for (int fd : {lock_, folder_, temp_})
-    if (fd >= 0) ::close(fd);
-}

@@ -95,31 +95,3 @@ QString UnfinishedRestoreOf(MarkerScan& scan, const QString& farm);
 // them, when it shares them with the finishers.
 void RemoveAbandonedScratch(MarkerScan* scan = nullptr);
 
-// A scratch folder "<application folder>Temp/.<purpose>-XXXXXX" that its job holds for
-// as long as the object lives; RemoveAbandonedScratch leaves it alone meanwhile. It is
-// made new in Temp, reached without following a link, open to this user only. The
-// folder and its content go with the object. When it cannot be made, errno says why.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const QString& purpose);
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  bool isValid() const { return !path_.isEmpty(); }
-  QString path() const { return path_; }
-  // The folder, held open from its making: what is staged in it is reached through this,
-  // whatever another user may have put under its name since.
-  int fd() const { return folder_; }
-  QString filePath(const QString& name) const { return path_ + u'/' + name; }
-  // Keeps the folder when the object goes (a swap that takes over the staged files).
-  void keep() { keep_ = true; }
-
- private:
-  QString path_;
-  int temp_ = -1;    // the folder it lies in
-  QByteArray name_;  // its name there
-  int folder_ = -1;
-  int lock_ = -1;
-  bool keep_ = false;
-};

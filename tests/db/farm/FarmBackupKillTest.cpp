@@ -6,6 +6,7 @@
 
 #include "core/dates/Clock.h"
 #include "db/farm/FarmBackup.h"
+#include "db/farm/ScratchFolder.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmPending.h"
 #include "support/KillEveryCall.h"

@@ -8,6 +8,7 @@
 #include "core/files/AbandonedScratch.h"
 #include "core/files/UserAccounts.h"
 #include "db/farm/FarmBackup.h"
+#include "db/farm/ScratchFolder.h"
 #include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmSwap.h"
