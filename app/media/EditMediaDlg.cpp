@@ -17,6 +17,7 @@
 #include "media/MediaItems.h"
 #include "media/PictureLibrary.h"
 #include "media/PictureBox.h"
+#include "media/PreparedPicture.h"
 #include "ui/dates/CalendarDlg.h"
 #include "ui/dates/DateCalculatorDlg.h"
 #include "ui/prompts/DbErrorBox.h"
@@ -35,6 +36,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +63,11 @@ QString FileFilter() {
          Text(kTextVideo) + QStringLiteral(" (") + patterns(kVideoPatterns) + QStringLiteral(");;") +
          Text(kTextDocument) + QStringLiteral(" (") + patterns(kDocumentPatterns) + QStringLiteral(");;") +
          Text(kTextAllFiles) + QStringLiteral(" (*)");
+}
+
+// The refusal of the file the user chose, with why.
+QString CannotBeAdded(const QString& chosen, const QString& why) {
+  return QStringLiteral("The file %1 cannot be added: %2").arg(chosen, why);
 }
 
 // Where the chooser opens: the folder last used, else the user's pictures (or home), as
@@ -159,6 +166,8 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   layout_->ready = true;
 }
 
+EditMultimediaDlg::~EditMultimediaDlg() = default;
+
 void EditMultimediaDlg::enableFields(bool on) {
   for (QWidget* field : std::initializer_list<QWidget*>{date_, calendar_, calculator_, location_, newLocation_,
                                                         comment_, metadata_})
@@ -196,7 +205,7 @@ void EditMultimediaDlg::showItem() {
   picture_->setPicturePath(previewFile_);
   switch (MediaKindOf(original)) {
     case MediaKind::Picture:
-      if (!picture_->loadThumbnail(ApplicationTempFolder())) picture_->showIcon(IconForBitmap(366));
+      if (!picture_->loadThumbnail()) picture_->showIcon(IconForBitmap(366));
       break;
     case MediaKind::Video: picture_->showIcon(IconForBitmap(367)); break;
     case MediaKind::Document: picture_->showIcon(IconForBitmap(370)); break;
@@ -243,47 +252,47 @@ bool EditMultimediaDlg::browse() {
   // rather than kept cut, and nothing is written for it.
   if (const qsizetype keeps = qsizetype(std::size(item_.row.ORIGINAL)) - 1; path.size() > keeps) {
     MessageBox(this,
-               QStringLiteral("The file %1 cannot be added: its path has %2 characters, and a multimedia item keeps "
-                              "at most %3 of the path of its file. Move the file to a folder with a shorter path, "
-                              "then add it from there.")
-                   .arg(path)
-                   .arg(path.size())
-                   .arg(keeps),
+               CannotBeAdded(path, QStringLiteral("its path has %1 characters, and a multimedia item keeps at most %2 "
+                                                  "of the path of its file. Move the file to a folder with a shorter "
+                                                  "path, then add it from there.")
+                                       .arg(path.size())
+                                       .arg(keeps)),
                ProductTitle(), MB_OK | MB_ICONERROR);
     return false;
   }
-  loadMediaFile(path);
-  return true;
+  return loadMediaFile(path);
 }
 
 void EditMultimediaDlg::reload() {
-  item_.reloaded = 1;
-  loadMediaFile(QString::fromUtf16(item_.row.ORIGINAL));
+  if (loadMediaFile(QString::fromUtf16(item_.row.ORIGINAL))) item_.reloaded = 1;
 }
 
-void EditMultimediaDlg::loadMediaFile(const QString& path) {
+bool EditMultimediaDlg::loadMediaFile(const QString& path) {
   const QString folder = QFileInfo(path).absolutePath();
   WriteRegistryString(0, ProductKeyPath, u"LastObject", u"Options\\Locations",
                       reinterpret_cast<const char16_t*>(folder.utf16()));
+  const MediaKind kind = MediaKindOf(path);
+  if (kind == MediaKind::Picture) {
+    if (!prepared_) prepared_ = std::make_unique<PreparedPicture>();
+    QImage thumbnail;
+    if (const QString why = prepared_->prepare(path, picture_->thumbnailBox(), &thumbnail); !why.isEmpty()) {
+      MessageBox(this, CannotBeAdded(path, why), ProductTitle(), MB_OK | MB_ICONERROR);
+      return false;
+    }
+    picture_->showThumbnail(thumbnail);
+  } else {
+    prepared_.reset();
+  }
   metadata_->records()->clear();
   const QString previousName = QFileInfo(original_->text()).fileName();
-  picture_->setPicturePath(QString());
-  picture_->clearPicture();
-  previewFile_.clear();
-  switch (MediaKindOf(path)) {
+  picture_->setPicturePath(path);
+  switch (kind) {
     case MediaKind::Picture: {
-      const QString temp = ApplicationTempFolder();
-      QDir().mkpath(temp);
-      const QString prepared = temp + QStringLiteral("$$IMAGE_00000000$$.BMP");
-      if (RenderPictureFile(path, prepared, 0, 0, 0)) {
-        previewFile_ = prepared;
-        QString exifDate;
-        for (const MetadataEntry& entry : ParseMetadataXml(ReadPictureMetadataXml(path), &exifDate))
-          InsertListItem(metadata_, metadata_->records()->count(), entry);
-        if (date_->text().trimmed().isEmpty() && !exifDate.isEmpty()) date_->setText(FormatStoredDate(exifDate, 0x1));
-        picture_->setPicturePath(prepared);
-        picture_->loadThumbnail(temp);
-      }
+      previewFile_ = prepared_->readPath();
+      QString exifDate;
+      for (const MetadataEntry& entry : ParseMetadataXml(ReadPictureMetadataXml(path), &exifDate))
+        InsertListItem(metadata_, metadata_->records()->count(), entry);
+      if (date_->text().trimmed().isEmpty() && !exifDate.isEmpty()) date_->setText(FormatStoredDate(exifDate, 0x1));
       break;
     }
     case MediaKind::Video:
@@ -307,6 +316,7 @@ void EditMultimediaDlg::loadMediaFile(const QString& path) {
     QString stamp, storedDate;
     if (GetFileTimestamps(path, &stamp, &storedDate)) date_->setText(FormatStoredDate(storedDate, 0x1));
   }
+  return true;
 }
 
 bool EditMultimediaDlg::event(QEvent* event) {
@@ -328,6 +338,11 @@ void EditMultimediaDlg::deleteMetadataRow() {
 
 void EditMultimediaDlg::accept() {
   if (save()) done(1);
+}
+
+void EditMultimediaDlg::done(int result) {
+  prepared_.reset();
+  QDialog::done(result);
 }
 
 // Writes the item; 1 when the dialog may close with OK.
@@ -381,8 +396,7 @@ int EditMultimediaDlg::save() {
     copy = MediaItemCopyPath(owner_.farmName, row);
     if (!copy.isEmpty() && copy != previewFile_) {
       if (const QString why = WriteMediaCopy(owner_.farmName, previewFile_, copy); !why.isEmpty()) {
-        MessageBox(this, QStringLiteral("The file %1 cannot be added: %2").arg(previewFile_, why), ProductTitle(),
-                   MB_OK | MB_ICONERROR);
+        MessageBox(this, CannotBeAdded(original, why), ProductTitle(), MB_OK | MB_ICONERROR);
         return 0;  // the user's input stays
       }
       copied = true;

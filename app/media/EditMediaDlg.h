@@ -6,6 +6,9 @@
 
 #include <QDialog>
 
+#include <memory>
+
+class PreparedPicture;
 class QComboBox;
 class QPushButton;
 class QToolButton;
@@ -15,17 +18,21 @@ class EditMultimediaDlg : public QDialog {
  public:
   static constexpr int kDialogId = 1382;
   EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, MediaItem& item);
+  ~EditMultimediaDlg() override;
 
   DialogLayout* dialogLayout() const { return layout_; }
-  // Takes a chosen file into the editor (preview, metadata, date and comment).
-  void loadMediaFile(const QString& path);
+  // Takes a chosen file into the editor (preview, metadata, date and comment). A picture
+  // that cannot be prepared for the farm is named in a message and changes nothing:
+  // false.
+  bool loadMediaFile(const QString& path);
   // Browse: the file chooser; a permitted file is loaded.
   bool browse();
   void reload();
   void accept() override;
+  // Closing, whichever way, removes the picture prepared for the farm.
+  void done(int result) override;
   // Removes the selected metadata row (asks for a selection when there is none).
   void deleteMetadataRow();
-  QString previewFile() const { return previewFile_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -54,7 +61,10 @@ class EditMultimediaDlg : public QDialog {
   QPushButton* browse_;
   PictureBox* picture_;
   RecordListView* metadata_;
+  // What OK copies into the farm: the picture prepared from the chosen file, another
+  // chosen file itself, or the item's own copy.
   QString previewFile_;
+  std::unique_ptr<PreparedPicture> prepared_;
   bool started_ = false;
 };
 

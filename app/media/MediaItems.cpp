@@ -46,8 +46,6 @@ MediaKind MediaKindOf(const QString& original) {
   return MediaKind::Other;
 }
 
-QString ApplicationTempFolder() { return ApplicationFolderPath() + QStringLiteral("Temp/"); }
-
 QString GetMediaCopyPath(const QString& farmName, int32_t key, const QString& extension) {
   const QString folder = ApplicationFolderPath();
   if (folder.isEmpty()) return {};

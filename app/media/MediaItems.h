@@ -44,8 +44,6 @@ enum class MediaKind { Picture, Video, Document, Other };
 // The kind of an item by the extension of its original.
 MediaKind MediaKindOf(const QString& original);
 
-// The scratch folder "Temp" of the application folder, ending in '/'.
-QString ApplicationTempFolder();
 // The program's copy of item `key` of the farm `farmName` whose original has `extension`
 // (BuildMediaCopyPath in the application folder); empty when the name is refused.
 QString GetMediaCopyPath(const QString& farmName, int32_t key, const QString& extension);

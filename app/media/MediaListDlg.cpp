@@ -292,7 +292,7 @@ void MultimediaListDlg::showPreview() {
   picture_->setPicturePath(MediaItemCopyPath(owner_.farmName, item->row));
   switch (MediaKindOf(OriginalOf(*item))) {
     case MediaKind::Picture:
-      if (!picture_->loadThumbnail(ApplicationTempFolder())) picture_->showIcon(IconForBitmap(366));
+      if (!picture_->loadThumbnail()) picture_->showIcon(IconForBitmap(366));
       break;
     case MediaKind::Video: picture_->showIcon(IconForBitmap(368)); break;
     case MediaKind::Document: picture_->showIcon(IconForBitmap(369)); break;

@@ -5,8 +5,6 @@
 
 #include "ui/icons/Icons.h"
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,25 +49,16 @@ QRect PictureBox::pictureArea() const {
   return QRect(2 * kBorder, 2 * kBorder, width() - 8 * kBorder, height() - 8 * kBorder);
 }
 
-bool PictureBox::loadThumbnail(const QString& tempFolder) {
-  bool loaded = false;
-  if (!picturePath_.isEmpty()) {
-    QDir().mkpath(tempFolder);
-    const QString scratch = QDir(tempFolder).filePath(QStringLiteral("$$THUMB$$.BMP"));
-    const QRect area = pictureArea();
-    if (RenderPictureFile(picturePath_, scratch, area.width(), area.height(), 96)) {
-      // Through QImage: a pixmap loaded by file name may come from the pixmap cache,
-      // which knows the scratch file's name from the previous thumbnail.
-      const QImage thumbnail(scratch);
-      if (!thumbnail.isNull()) {
-        pixmap_ = QPixmap::fromImage(thumbnail);
-        loaded = true;
-      }
-    }
-    QFile::remove(scratch);
-  }
+bool PictureBox::loadThumbnail() {
+  if (picturePath_.isEmpty()) return showThumbnail(QImage());
+  const QSize box = thumbnailBox();
+  return showThumbnail(PictureThumbnail(LoadPictureFile(picturePath_), box.width(), box.height()));
+}
+
+bool PictureBox::showThumbnail(const QImage& thumbnail) {
+  if (!thumbnail.isNull()) pixmap_ = QPixmap::fromImage(thumbnail);
   update();
-  return loaded;
+  return !thumbnail.isNull();
 }
 
 void PictureBox::showIcon(const QIcon& icon) {
@@ -103,7 +92,7 @@ void ShowMediaFile(PictureBox* box, const QString& path) {
   }
   switch (MediaKindOf(path)) {
     case MediaKind::Picture:
-      if (!box->loadThumbnail(ApplicationTempFolder())) box->showIcon(IconForBitmap(kOtherFile));
+      if (!box->loadThumbnail()) box->showIcon(IconForBitmap(kOtherFile));
       break;
     case MediaKind::Video: box->showIcon(IconForBitmap(kVideo)); break;
     case MediaKind::Document: box->showIcon(IconForBitmap(kDocument)); break;

@@ -1,5 +1,6 @@
 // The picture control of the main window and the multimedia dialogs: shows a picture
-// file as a thumbnail fitted into the control, or the picture of a bitmap id.
+// file as a thumbnail fitted into the control, rendered in memory, or the picture of a
+// bitmap id.
 #pragma once
 
 #include <QFrame>
@@ -21,10 +22,15 @@ class PictureBox : public QFrame {
   void setPicturePath(const QString& path) { picturePath_ = path; }
   QString picturePath() const { return picturePath_; }
 
-  // Renders the picture file as a thumbnail the size of the control (less its border)
-  // at 96 dots per inch through a scratch file in `tempFolder`. On failure the previous
-  // picture stays and the result is false. Repaints in every case.
-  bool loadThumbnail(const QString& tempFolder);
+  // Renders the picture file as a thumbnail the size of the control (less its border),
+  // in memory: no file is written for it. On failure the previous picture stays and the
+  // result is false. Repaints in every case.
+  bool loadThumbnail();
+  // The box a thumbnail is rendered into.
+  QSize thumbnailBox() const { return pictureArea().size(); }
+  // Shows a thumbnail rendered for that box; for a null image the previous picture stays
+  // and the result is false.
+  bool showThumbnail(const QImage& thumbnail);
   // Shows an icon in place of a picture (video, document, no picture ...).
   void showIcon(const QIcon& icon);
   void clearPicture();

@@ -1,6 +1,7 @@
 #include "media/PictureLibrary.h"
 
 #include "TWACMisc.h"
+#include "core/files/FileNames.h"
 #include "core/settings/SettingsStore.h"
 
 #include <FreeImage.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -40,7 +42,7 @@ void LogPictureMessage(FREE_IMAGE_FORMAT, const char* message) {
   X(GetWidth) X(GetHeight) X(GetBPP) X(GetDotsPerMeterX) X(GetDotsPerMeterY) X(SetDotsPerMeterX)          \
   X(SetDotsPerMeterY) X(Rescale) X(ConvertTo24Bits) X(FindFirstMetadata) X(GetTagKey) X(GetTagDescription) \
   X(TagToString) X(FindNextMetadata) X(FindCloseMetadata) X(Load) X(FIFSupportsWriting)                  \
-  X(FIFSupportsExportBPP) X(Save) X(ConvertFromRawBits)
+  X(FIFSupportsExportBPP) X(Save) X(SaveToHandle) X(ConvertFromRawBits) X(ConvertToRawBits)
 
 struct FreeImageApi {
 #define ACRE_FREEIMAGE_MEMBER(name) decltype(&::FreeImage_##name) name = nullptr;
@@ -106,16 +108,20 @@ void LimitReader(QImageReader& reader) {
   reader.setAllocationLimit(int(kMaxPicturePixels * 8 / (1024 * 1024)));
 }
 
+// The library's pixel order in memory is blue, green, red (and alpha): these formats.
+QImage::Format ImageFormatOfDepth(bool alpha) { return alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888; }
+
 // The library's bitmap of pixels that Qt decoded: 24 bits, or 32 when the picture has
-// transparency, with the picture's resolution. The library never sees the file.
-FIBITMAP* BitmapOfImage(const QImage& decoded) {
+// transparency, with the picture's resolution. The library never sees the file. The
+// decoded image is converted where it lies, so that a large picture is not held twice
+// in Qt's formats besides the bitmap.
+FIBITMAP* BitmapOfImage(QImage decoded) {
   const bool alpha = decoded.hasAlphaChannel();
-  // The library's pixel order in memory is blue, green, red (and alpha).
-  const QImage pixels = decoded.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
-  if (pixels.isNull()) return nullptr;
-  FIBITMAP* bitmap = Fi().ConvertFromRawBits(const_cast<BYTE*>(pixels.constBits()), pixels.width(),
-                                                  pixels.height(), int(pixels.bytesPerLine()), alpha ? 32 : 24,
-                                                  FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+  decoded.convertTo(ImageFormatOfDepth(alpha));
+  if (decoded.isNull()) return nullptr;
+  FIBITMAP* bitmap = Fi().ConvertFromRawBits(const_cast<BYTE*>(decoded.constBits()), decoded.width(),
+                                             decoded.height(), int(decoded.bytesPerLine()), alpha ? 32 : 24,
+                                             FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
   if (!bitmap) return nullptr;
   Fi().SetDotsPerMeterX(bitmap, unsigned(std::max(0, decoded.dotsPerMeterX())));
   Fi().SetDotsPerMeterY(bitmap, unsigned(std::max(0, decoded.dotsPerMeterY())));
@@ -175,6 +181,22 @@ Picture Picture::converted24() const {
   return Picture(Fi().ConvertTo24Bits(bitmap_));
 }
 
+QImage Picture::toImage() const {
+  if (!bitmap_) return {};
+  const int depth = bitsPerPixel();
+  if (depth != 24 && depth != 32) {
+    const Picture colour24 = converted24();
+    return colour24.bitsPerPixel() == 24 ? colour24.toImage() : QImage();
+  }
+  QImage image(width(), height(), ImageFormatOfDepth(depth == 32));
+  if (image.isNull()) return {};
+  Fi().ConvertToRawBits(image.bits(), bitmap_, int(image.bytesPerLine()), unsigned(depth), FI_RGBA_RED_MASK,
+                        FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+  image.setDotsPerMeterX(int(dotsPerMetreX()));
+  image.setDotsPerMeterY(int(dotsPerMetreY()));
+  return image;
+}
+
 std::vector<PictureTag> Picture::tags(int model) const {
   std::vector<PictureTag> result;
   if (!bitmap_) return result;
@@ -230,9 +252,9 @@ Picture LoadPictureFile(const QString& path, QString* error) {
     QImageReader reader(path);
     LimitReader(reader);
     reader.setAutoTransform(false);
-    const QImage decoded = reader.read();
+    QImage decoded = reader.read();
     if (decoded.isNull()) reason = QStringLiteral("the picture is damaged (%1)").arg(reader.errorString());
-    else picture = Picture(BitmapOfImage(decoded));
+    else picture = Picture(BitmapOfImage(std::move(decoded)));
     if (reason.isEmpty() && picture.isNull()) reason = QStringLiteral("the picture cannot be converted");
   }
   if (!reason.isEmpty()) LogRefusal(path, reason);
@@ -351,23 +373,85 @@ std::vector<PictureTag> ReadPictureTags(const QString& path) {
   return ParseTags(bytes);
 }
 
-bool SavePictureFile(const Picture& picture, const QString& path, QString* error) {
-  auto fail = [&](const QString& reason) {
-    if (error) *error = reason;
-    return false;
-  };
+namespace {
+
+// The format the name `name` names, when it can be written and can hold the picture's
+// bit depth; FIF_UNKNOWN with the reason otherwise.
+FREE_IMAGE_FORMAT FormatToSave(const Picture& picture, const QString& name, QString* reason) {
   // A picture exists only once the library was started.
-  if (picture.isNull()) return fail(QStringLiteral("no picture"));
-  const QByteArray local = LocalPath(path);
-  const FREE_IMAGE_FORMAT format = Fi().GetFIFFromFilename(local.constData());
-  if (format == FIF_UNKNOWN || !Fi().FIFSupportsWriting(format))
-    return fail(QStringLiteral("pictures cannot be written in this format"));
-  if (!Fi().FIFSupportsExportBPP(format, picture.bitsPerPixel()))
-    return fail(QStringLiteral("this format cannot hold the picture's colour depth"));
-  if (!Fi().Save(format, picture.bitmap_, local.constData(), 0))
-    return fail(QStringLiteral("the picture could not be written"));
-  if (error) error->clear();
-  return true;
+  if (picture.isNull()) {
+    *reason = QStringLiteral("no picture");
+    return FIF_UNKNOWN;
+  }
+  const FREE_IMAGE_FORMAT format = Fi().GetFIFFromFilename(LocalPath(name).constData());
+  if (format == FIF_UNKNOWN || !Fi().FIFSupportsWriting(format)) {
+    *reason = QStringLiteral("pictures cannot be written in this format");
+    return FIF_UNKNOWN;
+  }
+  if (!Fi().FIFSupportsExportBPP(format, picture.bitsPerPixel())) {
+    *reason = QStringLiteral("this format cannot hold the picture's colour depth");
+    return FIF_UNKNOWN;
+  }
+  return format;
+}
+
+// The library's writer of an open file: a buffered stream of the caller's descriptor,
+// which keeps the system's reason of the first write that failed.
+struct SaveStream {
+  FILE* file = nullptr;
+  int error = 0;
+};
+
+unsigned DLL_CALLCONV StreamRead(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+  return unsigned(std::fread(buffer, size, count, static_cast<SaveStream*>(handle)->file));
+}
+
+unsigned DLL_CALLCONV StreamWrite(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+  auto* stream = static_cast<SaveStream*>(handle);
+  errno = 0;
+  const size_t written = std::fwrite(buffer, size, count, stream->file);
+  if (written != count && stream->error == 0) stream->error = errno != 0 ? errno : EIO;
+  return unsigned(written);
+}
+
+int DLL_CALLCONV StreamSeek(fi_handle handle, long offset, int origin) {
+  return std::fseek(static_cast<SaveStream*>(handle)->file, offset, origin);
+}
+
+long DLL_CALLCONV StreamTell(fi_handle handle) { return std::ftell(static_cast<SaveStream*>(handle)->file); }
+
+}  // namespace
+
+bool SavePictureFile(const Picture& picture, const QString& path, QString* error) {
+  QString reason;
+  const FREE_IMAGE_FORMAT format = FormatToSave(picture, path, &reason);
+  if (format != FIF_UNKNOWN && !Fi().Save(format, picture.bitmap_, LocalPath(path).constData(), 0))
+    reason = QStringLiteral("the picture could not be written");
+  if (error) *error = reason;
+  return reason.isEmpty();
+}
+
+bool SavePictureFile(const Picture& picture, int fd, const QString& name, QString* error) {
+  QString reason;
+  const FREE_IMAGE_FORMAT format = FormatToSave(picture, name, &reason);
+  if (format != FIF_UNKNOWN) {
+    SaveStream stream;
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    stream.file = own >= 0 ? ::fdopen(own, "wb") : nullptr;
+    if (!stream.file) {
+      stream.error = errno;
+      if (own >= 0) ::close(own);
+    } else {
+      FreeImageIO io{StreamRead, StreamWrite, StreamSeek, StreamTell};
+      const bool saved = Fi().SaveToHandle(format, picture.bitmap_, &io, &stream, 0);
+      if (std::fflush(stream.file) != 0 && stream.error == 0) stream.error = errno;
+      std::fclose(stream.file);
+      if (!saved && stream.error == 0) reason = QStringLiteral("the picture could not be written");
+    }
+    if (stream.error != 0) reason = SystemErrorText(stream.error);
+  }
+  if (error) *error = reason;
+  return reason.isEmpty();
 }
 
 // ---- Rendering ----
@@ -389,11 +473,8 @@ PictureSize FitPictureSize(int width, int height, int boxWidth, int boxHeight) {
   return fitted;
 }
 
-int RenderPictureFile(const QString& source, const QString& target, int boxWidth, int boxHeight,
-                      int dotsPerInch) {
-  const Picture picture = LoadPictureFile(source);
-  if (picture.isNull()) return 0;
-
+Picture RenderPicture(Picture picture, int boxWidth, int boxHeight, int dotsPerInch) {
+  if (picture.isNull()) return {};
   unsigned resolutionX = picture.dotsPerMetreX();
   unsigned resolutionY = picture.dotsPerMetreY();
   if (dotsPerInch > 0 && DotsPerInchFromMetre(resolutionX) > dotsPerInch &&
@@ -402,13 +483,25 @@ int RenderPictureFile(const QString& source, const QString& target, int boxWidth
   }
 
   const PictureSize size = FitPictureSize(picture.width(), picture.height(), boxWidth, boxHeight);
-  Picture result = picture.rescaled(size.width, size.height);
-  if (result.isNull()) return 0;
-  result.setDotsPerMetre(resolutionX, resolutionY);
-  if (result.bitsPerPixel() == 32 && !Fi().FIFSupportsExportBPP(FIF_BMP, 32)) {
-    result = result.converted24();
-    if (result.isNull()) return 0;
-    result.setDotsPerMetre(resolutionX, resolutionY);
+  if (size != PictureSize{picture.width(), picture.height()}) picture = picture.rescaled(size.width, size.height);
+  if (picture.isNull()) return {};
+  picture.setDotsPerMetre(resolutionX, resolutionY);
+  if (picture.bitsPerPixel() == 32 && !Fi().FIFSupportsExportBPP(FIF_BMP, 32)) {
+    picture = picture.converted24();
+    if (picture.isNull()) return {};
+    picture.setDotsPerMetre(resolutionX, resolutionY);
   }
+  return picture;
+}
+
+QImage PictureThumbnail(const Picture& picture, int boxWidth, int boxHeight) {
+  const PictureSize size = FitPictureSize(picture.width(), picture.height(), boxWidth, boxHeight);
+  if (size == PictureSize{picture.width(), picture.height()}) return picture.toImage();
+  return picture.rescaled(size.width, size.height).toImage();
+}
+
+int RenderPictureFile(const QString& source, const QString& target, int boxWidth, int boxHeight,
+                      int dotsPerInch) {
+  const Picture result = RenderPicture(LoadPictureFile(source), boxWidth, boxHeight, dotsPerInch);
   return SavePictureFile(result, target) ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct FIBITMAP;
+class QImage;
 
 // Loads and starts, and stops, the picture library; its own messages go to the log. The
 // functions below start it themselves when they first need it (a picture file that
@@ -50,12 +51,16 @@ class Picture {
   Picture rescaled(int width, int height) const;
   // A 24-bit copy; null on failure.
   Picture converted24() const;
+  // The pixels as an image of Qt's (32 bits with the transparency when the picture has
+  // it, else 24) with the picture's resolution; null on failure.
+  QImage toImage() const;
   // The tags of one metadata model, in the library's order.
   std::vector<PictureTag> tags(int model) const;
 
  private:
   friend Picture LoadPictureFile(const QString& path, QString* error);
   friend bool SavePictureFile(const Picture& picture, const QString& path, QString* error);
+  friend bool SavePictureFile(const Picture& picture, int fd, const QString& name, QString* error);
   explicit Picture(FIBITMAP* bitmap) : bitmap_(bitmap) {}
   FIBITMAP* bitmap_ = nullptr;
 };
@@ -82,6 +87,9 @@ std::vector<PictureTag> ReadPictureTags(const QString& path);
 // Saves in the format the file name names, when that format can be written and can
 // hold the picture's bit depth. Returns false (with *error) otherwise.
 bool SavePictureFile(const Picture& picture, const QString& path, QString* error = nullptr);
+// The same into the open file `fd` (at its offset), in the format the file name `name`
+// names; a failed write answers the system's reason. The descriptor stays open.
+bool SavePictureFile(const Picture& picture, int fd, const QString& name, QString* error = nullptr);
 
 // Dots per metre of a dots-per-inch value, and back, rounded.
 unsigned DotsPerMetreFromInch(int dotsPerInch);
@@ -97,8 +105,15 @@ struct PictureSize {
 };
 PictureSize FitPictureSize(int width, int height, int boxWidth, int boxHeight);
 
-// Renders `source` into `target` (format by the target's extension), fitted into the
-// box (FitPictureSize) and, when dotsPerInch is above 0 and the picture's resolution
-// is above it on both axes, brought down to that resolution. Returns 1 or 0.
+// `picture` fitted into the box (FitPictureSize) and, when dotsPerInch is above 0 and
+// the picture's resolution is above it on both axes, brought down to that resolution,
+// in a bit depth a BMP file holds. A picture that keeps its size is handed back, not
+// copied. Null on failure.
+Picture RenderPicture(Picture picture, int boxWidth, int boxHeight, int dotsPerInch);
+// `picture` fitted into the box (FitPictureSize) as an image of Qt's, for the screen;
+// null on failure.
+QImage PictureThumbnail(const Picture& picture, int boxWidth, int boxHeight);
+// Renders the picture file `source` into `target` (format by the target's extension) as
+// RenderPicture renders it. Returns 1 or 0.
 int RenderPictureFile(const QString& source, const QString& target, int boxWidth, int boxHeight,
                       int dotsPerInch);

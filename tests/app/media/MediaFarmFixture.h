@@ -63,6 +63,15 @@ class MediaFarmTest : public AppFolderFarmDbTest {
     return row.AFID_OBJ;
   }
 
+  // A new item of the owner, as the list's Add makes it.
+  std::unique_ptr<MediaItem> NewOwnedItem(bool primary) {
+    auto item = NewMediaItem();
+    item->ownerKey = owner_.ownerKey;
+    item->ownerKind = owner_.ownerKind;
+    item->makePrimary = primary ? 1 : 0;
+    return item;
+  }
+
   int32_t StoredFlags(int32_t key) {
     auto record = std::make_unique<MediaObjectRecord>();
     MediaObjectRecord* slot = record.get();

@@ -43,14 +43,6 @@ namespace {
 
 class MultimediaDlgTest : public MediaFarmTest {
  protected:
-  // A new item of the owner, as the list's Add makes it.
-  std::unique_ptr<MediaItem> NewOwnedItem(bool primary) {
-    auto item = NewMediaItem();
-    item->ownerKey = owner_.ownerKey;
-    item->ownerKind = owner_.ownerKind;
-    item->makePrimary = primary ? 1 : 0;
-    return item;
-  }
   int RowOf(MultimediaListDlg& dialog, int32_t key) {
     for (int row = 0; row < dialog.itemList()->records()->count(); ++row)
       if (dialog.keyAt(row) == key) return row;
@@ -240,6 +232,8 @@ TEST_F(MultimediaDlgTest, AMediaFolderThatMayNotHoldTheFarmsPicturesIsNamedAndNo
   EXPECT_NE(editor.result(), 1);
   EXPECT_TRUE(editor.isVisible());
   ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_TRUE(script.boxes()[0].text.startsWith(QStringLiteral("The file %1 cannot be added: ").arg(original)))
+      << script.boxes()[0].text.toStdString();
   EXPECT_TRUE(script.boxes()[0].text.contains(media + QStringLiteral(" is a symbolic link"))) << script.boxes()[0].text.toStdString();
   EXPECT_EQ(item->row.AFID_OBJ, 0);
   EXPECT_EQ(SqliteRows(QString::fromStdU16String(path_), "SELECT COUNT(*) FROM dbObjects").rows, QStringList{"0"});

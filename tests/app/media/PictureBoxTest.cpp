@@ -25,23 +25,21 @@ TEST(PictureBoxTest, FitsPicturesIntoTheirBox) {
 }
 
 TEST(PictureBoxTest, ShowsAThumbnailAndKeepsTheOldPictureWhenANewOneFails) {
-  const QString temp = TestHome() + QStringLiteral("/Temp");
   ASSERT_TRUE(WriteTestPicture(TestHome() + QStringLiteral("/cow.png"), 800, 600));
   PictureBox box;
   box.resize(208, 208);
   box.setPicturePath(TestHome() + QStringLiteral("/cow.png"));
-  ASSERT_TRUE(box.loadThumbnail(temp));
+  ASSERT_TRUE(box.loadThumbnail());
   EXPECT_EQ(box.pixmap().size(), QSize(200, 150));
-  EXPECT_TRUE(QDir(temp).isEmpty());  // the scratch file is gone
 
-  // Another picture through the same scratch file shows the new picture.
+  // Another picture shows the new picture.
   ASSERT_TRUE(WriteTestPicture(TestHome() + QStringLiteral("/red.png"), 800, 600, 96, Qt::red));
   box.setPicturePath(TestHome() + QStringLiteral("/red.png"));
-  ASSERT_TRUE(box.loadThumbnail(temp));
+  ASSERT_TRUE(box.loadThumbnail());
   EXPECT_EQ(QColor(box.pixmap().toImage().pixel(10, 100)).red(), 255);
 
   box.setPicturePath(TestHome() + QStringLiteral("/none.png"));
-  EXPECT_FALSE(box.loadThumbnail(temp));
+  EXPECT_FALSE(box.loadThumbnail());
   EXPECT_EQ(box.pixmap().size(), QSize(200, 150));
 }
 
