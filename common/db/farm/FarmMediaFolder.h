@@ -8,16 +8,26 @@
 
 #include "core/files/FolderEntries.h"
 
+#include "Permissions.h"
+
 #include <QString>
 
 #include <vector>
 
 #include <sys/stat.h>
 
-// Why the folder `folder` (as opened, or as looked at) may not hold the pictures of the
-// farm whose database is `database` (null: a farm that has no database yet, which only
-// this user may have made it for); `path` names it. Empty when it may.
-QString MediaFolderFlaw(const struct stat& folder, const struct stat* database, const QString& path);
+// A farm's database as who may change it is judged: as looked at, with its access list.
+struct FarmDatabaseLook {
+  struct stat info {};
+  permissions::AccessList accessList;
+};
+
+// Why the folder `folder` (as opened through `fd`, or as looked at) may not hold the
+// pictures of the farm whose database is `database` (null: a farm that has no database
+// yet, which only this user may have made it for): made by, or writable by, an account
+// that may not change the farm (Permissions.h), which it names with the entry that lets
+// it write; `path` names the folder. Empty when it may.
+QString MediaFolderFlaw(const struct stat& folder, const FarmDatabaseLook* database, const QString& path, int fd = -1);
 
 // The media folder of a farm, opened.
 struct FarmMediaFolderAccess {

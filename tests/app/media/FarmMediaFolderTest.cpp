@@ -174,22 +174,22 @@ TEST_F(FarmMediaFolderTest, TheFarmsOwnFolderTakesItsPicturesNoMoreOpenThanTheFa
 // members reach the folder, as in a folder shared with them.)
 TEST_F(FarmMediaFolderTest, AGroupMayWriteTheMediaFolderOnlyWhereItMayChangeTheFarm) {
   ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
-  struct stat database {};
-  ASSERT_EQ(::stat(QFile::encodeName(FarmDatabasePath(QStringLiteral("Vale"))).constData(), &database), 0);
-  struct stat folder = database;
+  FarmDatabaseLook database;
+  ASSERT_EQ(::stat(QFile::encodeName(FarmDatabasePath(QStringLiteral("Vale"))).constData(), &database.info), 0);
+  struct stat folder = database.info;
   folder.st_mode = S_IFDIR | 02775;
   folder.st_uid = ::geteuid();
   folder.st_gid = gid_t(kOtherUser);
-  database.st_gid = gid_t(kOtherUser);
-  database.st_mode = S_IFREG | 0664;
+  database.info.st_gid = gid_t(kOtherUser);
+  database.info.st_mode = S_IFREG | 0664;
   EXPECT_EQ(MediaFolderFlaw(folder, &database, Vale()), QString());
-  database.st_mode = S_IFREG | 0644;
+  database.info.st_mode = S_IFREG | 0644;
   EXPECT_TRUE(MediaFolderFlaw(folder, &database, Vale()).contains(QStringLiteral("group")));
   folder.st_mode = S_IFDIR | 0755;
   EXPECT_EQ(MediaFolderFlaw(folder, &database, Vale()), QString());
   folder.st_uid = kOtherUser;
   EXPECT_TRUE(MediaFolderFlaw(folder, &database, Vale()).contains(UserAccountName(kOtherUser)));
-  database.st_mode = S_IFREG | 0666;
+  database.info.st_mode = S_IFREG | 0666;
   EXPECT_EQ(MediaFolderFlaw(folder, &database, Vale()), QString());
 }
 
