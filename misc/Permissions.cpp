@@ -100,6 +100,10 @@ Credentials AccountCredentials(uid_t user) {
 
 Credentials CredentialsOf(uid_t user) { return user == ::geteuid() ? ProcessCredentials() : AccountCredentials(user); }
 
+bool AccessListApplies(const struct stat& info, const AccessList& list) {
+  return !list.empty() && (info.st_mode & S_IRWXG) != 0;
+}
+
 Decision Decide(const struct stat& info, const AccessList& list, const Credentials& who, mode_t rights) {
   rights &= kRead | kWrite | kSearch;
   if (who.user == 0) {
@@ -108,7 +112,7 @@ Decision Decide(const struct stat& info, const AccessList& list, const Credentia
     const bool runs = (rights & kSearch) && !S_ISDIR(info.st_mode);
     return {!runs || (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0, DecidedBy::Administrator, 0};
   }
-  if (list.empty()) {
+  if (!AccessListApplies(info, list)) {
     if (who.user == info.st_uid) return {Has(info.st_mode >> 6, rights), DecidedBy::Owner, uint32_t(info.st_uid)};
     if (who.Holds(info.st_gid)) return {Has(info.st_mode >> 3, rights), DecidedBy::Group, uint32_t(info.st_gid)};
     return {Has(info.st_mode, rights), DecidedBy::Others, 0};
@@ -145,7 +149,7 @@ bool MayChange(const struct stat& info, const AccessList& list, const Credential
 }
 
 bool EveryAccountMayChange(const struct stat& info, const AccessList& list) {
-  if (list.empty()) return Has(info.st_mode, kWrite) && Has(info.st_mode >> 3, kWrite);
+  if (!AccessListApplies(info, list)) return Has(info.st_mode, kWrite) && Has(info.st_mode >> 3, kWrite);
   mode_t others = info.st_mode & 07;
   mode_t mask = 07;
   for (const Entry& entry : list) {

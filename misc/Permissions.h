@@ -45,6 +45,12 @@ TWACMISC_CPP_API AccessList ParseAccessList(const void* bytes, size_t size);
 TWACMISC_CPP_API AccessList ReadAccessList(int fd);
 TWACMISC_CPP_API AccessList ReadAccessList(const char* path, bool followLink);
 
+// Whether the system reads the access list `list` of the entry `info`: only where its
+// mask (the mode's group bits) leaves some right. Under an empty mask the entries for
+// users and groups are void: a user an entry names is judged as any other, by the
+// others' bits, and the file's group by its bits.
+TWACMISC_CPP_API bool AccessListApplies(const struct stat& info, const AccessList& list);
+
 // Who asks: a user, its own group and the other groups it holds.
 struct Credentials {
   uid_t user = 0;

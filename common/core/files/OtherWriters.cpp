@@ -85,7 +85,7 @@ OtherAccounts OtherWriters::Granted(const struct stat& info, const permissions::
       for (const uid_t user : Members(group)) consider(user);
   };
   consider(info.st_uid);
-  if (list.empty()) {
+  if (!permissions::AccessListApplies(info, list)) {
     considerMembers(info.st_gid, (info.st_mode >> 3) & 07);
     granted.every = (info.st_mode & rights) == rights;
     return granted;
