@@ -300,6 +300,41 @@ TEST_F(SideFiles, AUserWhoMayWriteByAnAccessListOrAHeldGroupSavesAndLeavesNothin
   }
 }
 
+// A user who may only read a database kept with a write-ahead log: the engine makes the
+// log for its read, a file the database may not use, which goes again at once; the
+// database's owner reads and saves after it, in a folder where only a file's owner may
+// remove a file.
+TEST_F(SideFiles, ASideFileMadeForAUserWhoMayOnlyReadGoesAtOnce) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "other users need a test run as root";
+  const TestUser owner{33, 33, {33}};
+  const TestUser reader{kOtherUser, kOtherUser, {kOtherUser}};
+  ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
+  const QString folder = TestHome() + QStringLiteral("/shared");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+  const QString database = folder + QStringLiteral("/farm.db");
+  QByteArray bytes = Bytes(database_);
+  // The header's file format versions: 2 for a database kept with a write-ahead log.
+  bytes[18] = bytes[19] = 2;
+  Write(database, bytes);
+  ASSERT_EQ(::chown(QFile::encodeName(database).constData(), owner.uid, owner.group), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0644), 0);
+  const std::u16string path = U(database);
+  const std::string read = AsUserAnswering(reader, [&path] {
+    const Outcome outcome = Use(path, true);
+    return std::to_string(outcome.read) + " " + std::to_string(outcome.error);
+  });
+  EXPECT_EQ(read.rfind("child failed", 0), std::string::npos) << read;
+  for (const char* suffix : {"-wal", "-shm", "-journal"})
+    EXPECT_FALSE(QFileInfo::exists(database + QLatin1String(suffix))) << suffix << " after a read (" << read << ")";
+  EXPECT_EQ(AsUser(owner,
+                   [&path] {
+                     const Outcome outcome = Use(path, false);
+                     return outcome.read == 3 && outcome.wrote == 1 ? 0 : 1;
+                   }),
+            0);
+}
+
 // Beside databases of many owners, groups, modes and access lists, a journal of each of
 // several users is used exactly where the system lets that user open the database for
 // writing, or the user owns it: judged by that user's own process, with the groups it
