@@ -3,7 +3,8 @@
 // an access list names by that entry under the mask; a member of the file's group or of
 // a group an entry names by those group entries alone (under the mask; the others' bits
 // never stand in for a group that withholds a right); everyone else by the others' bits.
-// The administrator may read and write anything. One rule for the database library (who
+// An access list counts only where its mask leaves some right (AccessListApplies). The
+// administrator may read and write anything. One rule for the database library (who
 // may write a database beside which a side file lies) and the programs (who may change a
 // farm, who besides this user could change an entry).
 #pragma once

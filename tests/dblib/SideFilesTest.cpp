@@ -244,6 +244,14 @@ TEST_F(SideFiles, TheFilesOfThoseWhoMayWriteTheDatabaseAreUsed) {
 
 namespace {
 
+// Whether `user` reads the `rows` rows of the database at `path` and saves one more.
+bool ReadsAndSaves(const TestUser& user, const std::u16string& path, int rows) {
+  return AsUser(user, [&] {
+           const Outcome outcome = Use(path, false);
+           return outcome.read == rows && outcome.wrote == 1 ? 0 : 1;
+         }) == 0;
+}
+
 // A user who may write the database only through an access list, or through a group its
 // process holds that its account does not, saves a row and adds an index (as a farm's
 // open does); its journal goes with each transaction, and the database's owner reads and
@@ -261,14 +269,12 @@ TEST_F(SideFiles, AUserWhoMayWriteByAnAccessListOrAHeldGroupSavesAndLeavesNothin
       {"a user an access list lets write", {1, 1, {1}}, true},
       {"a user holding the database's group in its process alone", {1, 1, {1, 33}}, false},
   };
-  ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
   int made = 0;
   for (const bool sticky : {false, true}) {
     for (const auto& w : writers) {
       SCOPED_TRACE(std::string(w.what) + (sticky ? ", in a sticky folder" : ", in a folder every user may write"));
-      const QString folder = TestHome() + QStringLiteral("/shared%1").arg(++made);
-      ASSERT_TRUE(QDir().mkpath(folder));
-      ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), sticky ? 01777 : 0777), 0);
+      const QString folder = FolderOthersReach(QStringLiteral("shared%1").arg(++made), sticky ? 01777 : 0777);
+      ASSERT_FALSE(folder.isEmpty());
       const QString database = folder + QStringLiteral("/farm.db");
       const QByteArray name = QFile::encodeName(database);
       ASSERT_TRUE(QFile::copy(database_, database));
@@ -290,12 +296,7 @@ TEST_F(SideFiles, AUserWhoMayWriteByAnAccessListOrAHeldGroupSavesAndLeavesNothin
       });
       EXPECT_EQ(wrote, 0) << "1: not opened, 2: the row not saved, 3: no index";
       EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-journal")));
-      EXPECT_EQ(AsUser(owner,
-                       [&path] {
-                         const Outcome outcome = Use(path, false);
-                         return outcome.read == 4 && outcome.wrote == 1 ? 0 : 1;
-                       }),
-                0);
+      EXPECT_TRUE(ReadsAndSaves(owner, path, 4));
     }
   }
 }
@@ -308,10 +309,8 @@ TEST_F(SideFiles, ASideFileMadeForAUserWhoMayOnlyReadGoesAtOnce) {
   if (!CanBeOtherUser()) GTEST_SKIP() << "other users need a test run as root";
   const TestUser owner{33, 33, {33}};
   const TestUser reader{kOtherUser, kOtherUser, {kOtherUser}};
-  ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
-  const QString folder = TestHome() + QStringLiteral("/shared");
-  ASSERT_TRUE(QDir().mkpath(folder));
-  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+  const QString folder = acltest::FolderOthersReach(QStringLiteral("shared"), 01777);
+  ASSERT_FALSE(folder.isEmpty());
   const QString database = folder + QStringLiteral("/farm.db");
   QByteArray bytes = Bytes(database_);
   // The header's file format versions: 2 for a database kept with a write-ahead log.
@@ -327,12 +326,7 @@ TEST_F(SideFiles, ASideFileMadeForAUserWhoMayOnlyReadGoesAtOnce) {
   EXPECT_EQ(read.rfind("child failed", 0), std::string::npos) << read;
   for (const char* suffix : {"-wal", "-shm", "-journal"})
     EXPECT_FALSE(QFileInfo::exists(database + QLatin1String(suffix))) << suffix << " after a read (" << read << ")";
-  EXPECT_EQ(AsUser(owner,
-                   [&path] {
-                     const Outcome outcome = Use(path, false);
-                     return outcome.read == 3 && outcome.wrote == 1 ? 0 : 1;
-                   }),
-            0);
+  EXPECT_TRUE(ReadsAndSaves(owner, path, 3));
 }
 
 // Beside databases of many owners, groups, modes and access lists, a journal of each of
@@ -341,10 +335,8 @@ TEST_F(SideFiles, ASideFileMadeForAUserWhoMayOnlyReadGoesAtOnce) {
 // holds, and by another user's, with the groups the account files give it.
 TEST(SideFileOwners, AJournalIsUsedWhereTheSystemLetsItsOwnerWriteTheDatabase) {
   if (!CanBeOtherUser()) GTEST_SKIP() << "other users need a test run as root";
-  const QString folder = TestHome() + QStringLiteral("/farms");
-  ASSERT_TRUE(QDir().mkpath(folder));
-  ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
-  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+  const QString folder = acltest::FolderOthersReach(QStringLiteral("farms"), 0755);
+  ASSERT_FALSE(folder.isEmpty());
   bool accessLists = false;
   const std::vector<QString> databases = acltest::MakeEntries(folder, 200, 11, &accessLists);
   ASSERT_EQ(databases.size(), 200u);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "support/OtherUser.h"
+#include "support/TestEnv.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -66,6 +67,15 @@ inline bool SetAccessList(const QString& path, std::vector<AclEntry> entries) {
   }
   return ::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", bytes.constData(),
                     size_t(bytes.size()), 0) == 0;
+}
+
+// A new folder `name` of the test's home with `mode`, which other users reach through the
+// home; empty when it cannot be made.
+inline QString FolderOthersReach(const QString& name, mode_t mode) {
+  const QString folder = TestHome() + u'/' + name;
+  const bool made = QDir().mkpath(folder) && ::chmod(QFile::encodeName(TestHome()).constData(), 0711) == 0 &&
+                    ::chmod(QFile::encodeName(folder).constData(), mode) == 0;
+  return made ? folder : QString();
 }
 
 // Debian's accounts as the tests take them on: with the groups the account files give

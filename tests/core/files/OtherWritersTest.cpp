@@ -104,10 +104,8 @@ TEST(OtherWriters, AnAccessListThatLetsAnotherUserSearchAFolderLetsThatUserReach
 // (or its owner), and any other it lets is among every user.
 TEST(OtherWriters, TheAccountsNamedAreThoseTheSystemLetsWrite) {
   if (!CanBeOtherUser()) GTEST_SKIP() << "other users need a test run as root";
-  const QString folder = TestHome() + QStringLiteral("/shared");
-  ASSERT_TRUE(QDir().mkpath(folder));
-  ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
-  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+  const QString folder = acltest::FolderOthersReach(QStringLiteral("shared"), 0755);
+  ASSERT_FALSE(folder.isEmpty());
   bool accessLists = false;
   const std::vector<QString> files = acltest::MakeEntries(folder, 300, 7, &accessLists);
   ASSERT_EQ(files.size(), 300u);
