@@ -42,10 +42,13 @@ QString OtherAccountsText(const OtherAccounts& accounts) {
          (names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
 }
 
+permissions::AccessList AccessListOf(const QString& path, int fd) {
+  if (fd >= 0) return permissions::ReadAccessList(fd);
+  return permissions::ReadAccessList(QFile::encodeName(path).constData(), false);
+}
+
 OtherAccounts OtherWriters::Of(const QString& path, const struct stat& info, int fd) {
-  const permissions::AccessList list =
-      fd >= 0 ? permissions::ReadAccessList(fd) : permissions::ReadAccessList(QFile::encodeName(path).constData(), false);
-  OtherAccounts writers = Granted(info, list, permissions::kWrite);
+  OtherAccounts writers = Granted(info, AccessListOf(path, fd), permissions::kWrite);
   if (!writers.None()) writers.Keep(Reachers(QFileInfo(path).path()));
   return writers;
 }

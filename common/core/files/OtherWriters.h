@@ -36,6 +36,10 @@ struct OtherAccounts {
 // the computer".
 QString OtherAccountsText(const OtherAccounts& accounts);
 
+// The access list of the entry at `path` (a link's own), read through `fd` when it is
+// open (>= 0).
+permissions::AccessList AccessListOf(const QString& path, int fd = -1);
+
 // Answers who may write entries, keeping what it learnt of folders and groups for the
 // next question: one for each command that asks about many entries.
 class OtherWriters {

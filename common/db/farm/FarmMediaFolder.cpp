@@ -56,8 +56,7 @@ QString MediaFolderFlaw(const struct stat& folder, const FarmDatabaseLook* datab
   const OtherAccounts writers = OtherWriters().Of(path, folder, fd);
   if (writers.every && !(database && permissions::EveryAccountMayChange(database->info, database->accessList)))
     return QStringLiteral("%1 may be written by every user, also those who may not change the farm").arg(path);
-  const permissions::AccessList list = fd >= 0 ? permissions::ReadAccessList(fd)
-                                               : permissions::ReadAccessList(QFile::encodeName(path).constData(), false);
+  const permissions::AccessList list = AccessListOf(path, fd);
   for (const uid_t user : writers.some) {
     if (database && MayChangeFarm(user, *database)) continue;
     // Named by the entry that lets the user write the folder.

@@ -27,7 +27,8 @@ constexpr uid_t kAnotherAccount = 65534;
 
 // The access list of `mode` that also gives `user` the bits `userBits`.
 std::vector<acltest::AclEntry> AccessList(mode_t mode, uid_t user, quint16 userBits) {
-  return acltest::ModeAnd(mode, {{acltest::kUserEntry, userBits, quint32(user)}}, quint16(userBits | ((mode >> 3) & 7)));
+  const quint16 mask = quint16(userBits | ((mode >> 3) & 7));
+  return acltest::ModeAnd(mode, {{acltest::kUserEntry, userBits, quint32(user)}}, mask);
 }
 
 }  // namespace
@@ -91,7 +92,8 @@ TEST(OtherWriters, AnAccessListThatLetsAnotherUserSearchAFolderLetsThatUserReach
   ASSERT_TRUE(made.open(QIODevice::WriteOnly));
   made.close();
   ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
-  if (!acltest::SetAccessList(home, AccessList(0700, kAnotherAccount, 01))) GTEST_SKIP() << "the file system keeps no access lists";
+  if (!acltest::SetAccessList(home, AccessList(0700, kAnotherAccount, 01)))
+    GTEST_SKIP() << "the file system keeps no access lists";
   struct stat info {};
   ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
   const OtherAccounts writers = OtherWriters().Of(file, info);
