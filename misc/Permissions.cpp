@@ -144,6 +144,17 @@ Decision Decide(const struct stat& info, const AccessList& list, const Credentia
   return {Has(others, rights), DecidedBy::Others, 0};
 }
 
+mode_t OwningGroupRights(const struct stat& info, const AccessList& list) {
+  mode_t group = (info.st_mode >> 3) & 07;
+  if (!AccessListApplies(info, list)) return group;
+  mode_t mask = 07;
+  for (const Entry& entry : list) {
+    if (entry.tag == kOwningGroup) group = entry.bits;
+    if (entry.tag == kMask) mask = entry.bits;
+  }
+  return group & mask;
+}
+
 bool MayChange(const struct stat& info, const AccessList& list, const Credentials& who) {
   return who.user == info.st_uid || Grants(info, list, who, kWrite);
 }

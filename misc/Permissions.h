@@ -91,6 +91,10 @@ inline bool Grants(const struct stat& info, const AccessList& list, const Creden
   return Decide(info, list, who, rights).granted;
 }
 
+// The rights of the members of the entry's group (kRead | kWrite | kSearch): its entry
+// under the mask where the access list counts, else the mode's group bits.
+TWACMISC_CPP_API mode_t OwningGroupRights(const struct stat& info, const AccessList& list);
+
 // Whether `who` may change the entry: write it, or own it (an owner may give itself the
 // right at any time).
 TWACMISC_CPP_API bool MayChange(const struct stat& info, const AccessList& list, const Credentials& who);

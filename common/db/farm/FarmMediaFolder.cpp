@@ -36,8 +36,9 @@ bool DatabaseOf(const QString& farm, FarmDatabaseLook* database) {
 
 }  // namespace
 
-mode_t FarmFolderMode(const struct stat& database) {
-  const mode_t bits = database.st_mode & 0666;
+mode_t FarmFolderMode(const FarmDatabaseLook& database) {
+  const mode_t group = permissions::OwningGroupRights(database.info, database.accessList);
+  const mode_t bits = (database.info.st_mode & 0606) | ((group & 06) << 3);
   // Read lets a folder be listed; search comes with it.
   return bits | ((bits & 0444) >> 2);
 }
@@ -84,7 +85,7 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
   const bool hasDatabase = DatabaseOf(farm, &database);
   const QByteArray name = QFile::encodeName(farm);
   if (create) {
-    const mode_t mode = hasDatabase ? FarmFolderMode(database.info) : mode_t(0777);
+    const mode_t mode = hasDatabase ? FarmFolderMode(database) : mode_t(0777);
     if (::mkdirat(media.get(), name.constData(), mode) != 0 && errno != EEXIST) {
       access.refusal = path + QStringLiteral(": ") + SystemErrorText(errno);
       return access;

@@ -50,6 +50,7 @@ QString FarmMediaFolderRefusal(const QString& farm);
 // through the descriptor it was proven on: a path elsewhere, a link or a folder stays.
 void RemoveFarmMediaFiles(const std::vector<QString>& paths);
 
-// The permission bits a new folder of a farm's gets: the database's read and write bits,
-// with search where it may be read, less the umask.
-mode_t FarmFolderMode(const struct stat& database);
+// The permission bits a new folder of a farm's gets: the database's read and write bits
+// (its group's as its access list gives them), with search where it may be read, less
+// the umask.
+mode_t FarmFolderMode(const FarmDatabaseLook& database);

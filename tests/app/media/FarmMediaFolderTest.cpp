@@ -17,6 +17,7 @@
 #include "media/MediaItems.h"
 #include "support/AccessCases.h"
 #include "support/OtherUser.h"
+#include "support/ProcessLimits.h"
 
 #include "TWACODBC.h"
 
@@ -169,6 +170,22 @@ TEST_F(FarmMediaFolderTest, TheFarmsOwnFolderTakesItsPicturesNoMoreOpenThanTheFa
   ASSERT_EQ(::stat(QFile::encodeName(Vale()).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 0077, 0u);
   EXPECT_EQ(MediaFolderFlaw(info, nullptr, Vale()), QString());
+}
+
+// A farm whose access list lets a user write it, and its group only read it (its mode shows
+// the mask, which lets write): the folder made for its pictures lets the group only read
+// it too, under a umask that lets the group write, and takes the picture.
+TEST_F(FarmMediaFolderTest, AFolderMadeForAFarmWithAnAccessListIsNoMoreOpenToItsGroupThanTheFarm) {
+  const QString database = FarmDatabasePath(QStringLiteral("Vale"));
+  ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0644), 0);
+  if (!acltest::SetAccessList(database, acltest::ModeAnd(0644, {{acltest::kUserEntry, 6, 33}}, 6)))
+    GTEST_SKIP() << "the file system keeps no access lists";
+  const ScopedUmask umask(002);
+  const QString copy = GetMediaCopyPath(QStringLiteral("Vale"), 3, QStringLiteral("jpg"));
+  EXPECT_EQ(WriteMediaCopy(QStringLiteral("Vale"), source_, copy), QString());
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(Vale()).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
 }
 
 // A group folder's media folder, writable by the group: taken when the farm is the
