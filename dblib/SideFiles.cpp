@@ -1,6 +1,7 @@
 #include "SideFiles.h"
 
 #include "Connection.h"
+#include "Permissions.h"
 #include "SqlText.h"
 #include "Utf16.h"
 
@@ -23,32 +24,15 @@ constexpr const char* kSideSuffixes[] = {"-journal", "-wal", "-shm"};
 thread_local SideFileRefusal t_sideFileRefusal;
 thread_local bool t_sideFileRefused = false;
 
-// Whether the account `user` belongs to `group`, as its own group or one of its others;
-// false for an account the system does not know.
-bool AccountInGroup(uid_t user, gid_t group) {
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  std::vector<char> buffer(4096);
-  while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE) buffer.resize(buffer.size() * 2);
-  if (!found) return false;
-  if (found->pw_gid == group) return true;
-  std::vector<gid_t> groups(64);
-  int count = int(groups.size());
-  while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) groups.resize(size_t(count));
-  groups.resize(size_t(count));
-  return std::find(groups.begin(), groups.end(), group) != groups.end();
-}
-
-// Whether the user `owner` may change the database at `database`: its owner, a user its
-// group's or everyone's bits let write it, the administrator. (A database that is gone
-// is this user's own business.)
+// Whether the user `owner` may change the database at `database` (permissions::MayChange;
+// this process as it holds its groups). A database that is gone is this user's own
+// business.
 bool OwnerMayWrite(uid_t owner, const std::string& database) {
   if (owner == 0) return true;
   struct stat info {};
   if (::stat(database.c_str(), &info) != 0) return owner == ::geteuid();
-  if (owner == info.st_uid) return true;
-  if ((info.st_mode & S_IWGRP) && AccountInGroup(owner, info.st_gid)) return true;
-  return (info.st_mode & S_IWOTH) != 0;
+  return permissions::MayChange(info, permissions::ReadAccessList(database.c_str(), true),
+                                permissions::CredentialsOf(owner));
 }
 
 int Refuse(const char* path, DbSideFileFlaw flaw, uid_t owner) {
@@ -87,13 +71,48 @@ DbSideFileFlaw JudgeSideFile(const struct stat& entry, const char* database, siz
   return kSideFileNone;
 }
 
+namespace {
+
+// Opens `path` as `open` does with `flags` and `mode`, noting in *created whether the
+// open made the file: one that is there is opened without O_CREAT, and one is made only
+// where none is (O_EXCL), anew while other processes make and remove one between the two.
+int OpenNotingCreation(OpenCall open, const char* path, int flags, int mode, bool* created) {
+  // Rounds of a race between looking for the file and making it that are run again.
+  constexpr int kOpenAttempts = 100;
+  *created = false;
+  if (!(flags & O_CREAT)) return open(path, flags, mode);
+  int fd = -1;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    if (!(flags & O_EXCL)) {
+      fd = open(path, flags & ~O_CREAT, mode);
+      if (fd >= 0 || errno != ENOENT) return fd;
+    }
+    fd = open(path, flags | O_EXCL, mode);
+    if (fd >= 0) {
+      *created = true;
+      return fd;
+    }
+    if (errno != EEXIST || (flags & O_EXCL)) return fd;
+  }
+  return fd;
+}
+
+// Removes the file `path` names while it still names the file `made`.
+void RemoveWhileStill(const char* path, const struct stat& made) {
+  struct stat now {};
+  if (::lstat(path, &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino) ::unlink(path);
+}
+
+}  // namespace
+
 int OpenSideFile(OpenCall open, const char* path, int flags, int mode) {
   const size_t database = DatabaseOfSideFile(path);
   struct stat entry {};
   // Only what looks like a plain file is opened at all: the open of a device may act on it.
   if (::lstat(path, &entry) == 0 && !S_ISREG(entry.st_mode))
     return Refuse(path, JudgeSideFile(entry, path, database), entry.st_uid);
-  const int fd = open(path, flags | O_NONBLOCK | O_NOFOLLOW, mode);
+  bool created = false;
+  const int fd = OpenNotingCreation(open, path, flags | O_NONBLOCK | O_NOFOLLOW, mode, &created);
   if (fd < 0) {
     const int error = errno;
     // A link put there since the look.
@@ -111,6 +130,9 @@ int OpenSideFile(OpenCall open, const char* path, int flags, int mode) {
   }
   const DbSideFileFlaw flaw = JudgeSideFile(opened, path, database);
   if (flaw != kSideFileNone) {
+    // A file this open made and may not use would stand in the way of every later writer
+    // (in a sticky folder none but its owner may remove it).
+    if (created) RemoveWhileStill(path, opened);
     ::close(fd);
     return Refuse(path, flaw, opened.st_uid);
   }

@@ -26,7 +26,8 @@ DbSideFileFlaw JudgeSideFile(const struct stat& entry, const char* database, siz
 // `mode`, without following a link and without waiting for a pipe or a device, and only
 // when the opened file passes JudgeSideFile; the descriptor keeps the engine's flags.
 // Else answers -1: with errno EACCES for a refused file, which is noted for the calling
-// thread (TakeSideFileRefusal), and the open's own errno otherwise.
+// thread (TakeSideFileRefusal) and, when this open made it, removed again; and the
+// open's own errno otherwise.
 using OpenCall = int (*)(const char*, int, int);
 int OpenSideFile(OpenCall open, const char* path, int flags, int mode);
 

@@ -2,8 +2,10 @@
 // every connection uses one only when it is a plain file of one name whose owner may
 // write the database, and refuses anything else at once, on the file it opens.
 #include "DbTestSupport.h"
+#include "TWACODBCIndexes.h"
 #include "TWACODBCSideFiles.h"
 
+#include "support/AccessCases.h"
 #include "support/OtherUser.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +16,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -169,8 +173,10 @@ TEST_F(SideFiles, WhatTheDatabaseMayNotUseIsRefusedAndNamed) {
   EXPECT_EQ(Use(db_.path, false).read, 3);
 }
 
-// Side files the database may use: this user's own, and another user's where that user
-// may write the database (a group's folder, a database every user may write).
+// Side files the database may use: this user's own, and another user's where the system
+// lets that user write the database (a group's folder, a database every user may write,
+// an access list), as it judges a member of the database's group by the group's entries
+// alone (never by the others' bits) and a user an access list names by that entry.
 TEST_F(SideFiles, TheFilesOfThoseWhoMayWriteTheDatabaseAreUsed) {
   const QString journal = database_ + QStringLiteral("-journal");
   const QByteArray journalName = QFile::encodeName(journal);
@@ -186,20 +192,42 @@ TEST_F(SideFiles, TheFilesOfThoseWhoMayWriteTheDatabaseAreUsed) {
   EXPECT_EQ(own.wrote, 1);
   if (!CanBeOtherUser()) GTEST_SKIP() << "another user's files need a test run as root";
 
+  using namespace acltest;
+  // The journal's owner, kOtherUser, is a member of its own group kOtherUser only.
+  const quint32 member = kOtherUser;
   const struct {
     const char* what;
     gid_t group;
     mode_t mode;
+    std::vector<AclEntry> named;  // an access list of the mode with these, when not empty
+    quint16 mask;
     bool used;
   } cases[] = {
-      {"a member of the database's group, which may write it", kOtherUser, 0664, true},
-      {"a member of the database's group, which may only read it", kOtherUser, 0644, false},
-      {"any user, when every user may write it", 0, 0666, true},
+      {"a member of the database's group, which may write it", kOtherUser, 0664, {}, 0, true},
+      {"a member of the database's group, which alone may write it", kOtherUser, 0660, {}, 0, true},
+      {"a member of the database's group, which may only read it", kOtherUser, 0644, {}, 0, false},
+      {"a member of the database's group, which may only read it where every user may write", kOtherUser, 0646, {},
+       0, false},
+      {"a member of the database's group, which may not read it where every user may write", kOtherUser, 0602, {}, 0,
+       false},
+      {"any user, when every user may write it", 0, 0666, {}, 0, true},
+      {"a user an access list lets write it", 0, 0644, {{kUserEntry, 6, member}}, 6, true},
+      {"a user an access list lets only read it, in a group that may write it", kOtherUser, 0664,
+       {{kUserEntry, 4, member}}, 6, false},
+      {"a member of a group an access list lets write it", 0, 0644, {{kNamedGroupEntry, 6, member}}, 6, true},
+      {"a member of the group, whose entry lets it read, beside a user's that lets write", kOtherUser, 0644,
+       {{kUserEntry, 6, 1}}, 6, false},
+      {"a member of the group that may write, under a mask that lets only read", kOtherUser, 0666, {}, 4, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    ::removexattr(databaseName.constData(), "system.posix_acl_access");
     ASSERT_EQ(::chown(databaseName.constData(), ::geteuid(), c.group), 0);
     ASSERT_EQ(::chmod(databaseName.constData(), c.mode), 0);
+    if ((!c.named.empty() || c.mask) && !SetAccessList(database_, ModeAnd(c.mode, c.named, c.mask))) {
+      std::fprintf(stderr, "skipped: the file system keeps no access lists\n");
+      continue;
+    }
     Write(journal, ended);
     ASSERT_EQ(::chown(journalName.constData(), kOtherUser, kOtherUser), 0);
     ASSERT_EQ(::chmod(journalName.constData(), 0666), 0);
@@ -209,6 +237,149 @@ TEST_F(SideFiles, TheFilesOfThoseWhoMayWriteTheDatabaseAreUsed) {
     EXPECT_EQ(outcome.error, c.used ? 0 : int(kDbErrSideFileRefused));
     ASSERT_EQ(::unlink(journalName.constData()), 0);
   }
+  ::removexattr(databaseName.constData(), "system.posix_acl_access");
+}
+
+}  // namespace
+
+namespace {
+
+// Whether `user` reads the `rows` rows of the database at `path` and saves one more.
+bool ReadsAndSaves(const TestUser& user, const std::u16string& path, int rows) {
+  return AsUser(user, [&] {
+           const Outcome outcome = Use(path, false);
+           return outcome.read == rows && outcome.wrote == 1 ? 0 : 1;
+         }) == 0;
+}
+
+// A user who may write the database only through an access list, or through a group its
+// process holds that its account does not, saves a row and adds an index (as a farm's
+// open does); its journal goes with each transaction, and the database's owner reads and
+// saves after it: in a folder every user may write, and in one where only a file's owner
+// may remove it.
+TEST_F(SideFiles, AUserWhoMayWriteByAnAccessListOrAHeldGroupSavesAndLeavesNothingInTheWay) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "other users need a test run as root";
+  using namespace acltest;
+  const TestUser owner{33, 33, {33}};
+  const struct {
+    const char* what;
+    TestUser writer;
+    bool accessList;  // else the database's group lets it write
+  } writers[] = {
+      {"a user an access list lets write", {1, 1, {1}}, true},
+      {"a user holding the database's group in its process alone", {1, 1, {1, 33}}, false},
+  };
+  int made = 0;
+  for (const bool sticky : {false, true}) {
+    for (const auto& w : writers) {
+      SCOPED_TRACE(std::string(w.what) + (sticky ? ", in a sticky folder" : ", in a folder every user may write"));
+      const QString folder = FolderOthersReach(QStringLiteral("shared%1").arg(++made), sticky ? 01777 : 0777);
+      ASSERT_FALSE(folder.isEmpty());
+      const QString database = folder + QStringLiteral("/farm.db");
+      const QByteArray name = QFile::encodeName(database);
+      ASSERT_TRUE(QFile::copy(database_, database));
+      ASSERT_EQ(::chown(name.constData(), owner.uid, owner.group), 0);
+      ASSERT_EQ(::chmod(name.constData(), w.accessList ? 0644 : 0664), 0);
+      if (w.accessList && !SetAccessList(database, ModeAnd(0644, {{kUserEntry, 6, w.writer.uid}}, 6)))
+        GTEST_SKIP() << "the file system keeps no access lists";
+      const std::u16string path = U(database);
+      const int wrote = AsUser(w.writer, [&path] {
+        DbHandle h = 0;
+        fnODBCGetHandle(&h, 0);
+        int failed = fnODBCOpenDatabase(h, kDatabaseSqlite, path.c_str(), 0, u"t", 1) == 1 ? 0 : 1;
+        CategoryRow row = Category(50, u"saved by another user");
+        if (!failed && Insert(h, row) != 1) failed = 2;
+        if (!failed && fnODBCEnsureIndex(h, Tables().data(), kCategories, 4) != 1) failed = 3;
+        fnODBCCloseDatabase(h, u"t", 1);
+        fnODBCReleaseHandle(h);
+        return failed;
+      });
+      EXPECT_EQ(wrote, 0) << "1: not opened, 2: the row not saved, 3: no index";
+      EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-journal")));
+      EXPECT_TRUE(ReadsAndSaves(owner, path, 4));
+    }
+  }
+}
+
+// A user who may only read a database kept with a write-ahead log: the engine makes the
+// log for its read, a file the database may not use, which goes again at once; the
+// database's owner reads and saves after it, in a folder where only a file's owner may
+// remove a file.
+TEST_F(SideFiles, ASideFileMadeForAUserWhoMayOnlyReadGoesAtOnce) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "other users need a test run as root";
+  const TestUser owner{33, 33, {33}};
+  const TestUser reader{kOtherUser, kOtherUser, {kOtherUser}};
+  const QString folder = acltest::FolderOthersReach(QStringLiteral("shared"), 01777);
+  ASSERT_FALSE(folder.isEmpty());
+  const QString database = folder + QStringLiteral("/farm.db");
+  QByteArray bytes = Bytes(database_);
+  // The header's file format versions: 2 for a database kept with a write-ahead log.
+  bytes[18] = bytes[19] = 2;
+  Write(database, bytes);
+  ASSERT_EQ(::chown(QFile::encodeName(database).constData(), owner.uid, owner.group), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0644), 0);
+  const std::u16string path = U(database);
+  const std::string read = AsUserAnswering(reader, [&path] {
+    const Outcome outcome = Use(path, true);
+    return std::to_string(outcome.read) + " " + std::to_string(outcome.error);
+  });
+  EXPECT_EQ(read.rfind("child failed", 0), std::string::npos) << read;
+  for (const char* suffix : {"-wal", "-shm", "-journal"})
+    EXPECT_FALSE(QFileInfo::exists(database + QLatin1String(suffix))) << suffix << " after a read (" << read << ")";
+  EXPECT_TRUE(ReadsAndSaves(owner, path, 3));
+}
+
+// Beside databases of many owners, groups, modes and access lists, a journal of each of
+// several users is used exactly where the system lets that user open the database for
+// writing, or the user owns it: judged by that user's own process, with the groups it
+// holds, and by another user's, with the groups the account files give it.
+TEST(SideFileOwners, AJournalIsUsedWhereTheSystemLetsItsOwnerWriteTheDatabase) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "other users need a test run as root";
+  const QString folder = acltest::FolderOthersReach(QStringLiteral("farms"), 0755);
+  ASSERT_FALSE(folder.isEmpty());
+  bool accessLists = false;
+  const std::vector<QString> databases = acltest::MakeEntries(folder, 200, 11, &accessLists);
+  ASSERT_EQ(databases.size(), 200u);
+  if (!accessLists) std::fprintf(stderr, "the file system keeps no access lists: modes only\n");
+  for (const QString& database : databases) Write(database + QStringLiteral("-journal"), {});
+  const auto used = [](const QString& database) {
+    DbRefusedFile found;
+    return fnODBCFindRefusedSideFile(U(database).c_str(), nullptr, &found) == 0;
+  };
+  std::vector<std::string> wrong;
+  for (const acltest::Account& account : acltest::Accounts()) {
+    for (const QString& database : databases)
+      ASSERT_EQ(::chown(QFile::encodeName(database + QStringLiteral("-journal")).constData(), account.user.uid,
+                        account.user.group),
+                0);
+    // Two marks a database: whether the system lets the user write it, and whether its
+    // own process uses its journal.
+    const std::string answer = AsUserAnswering(account.user, [&] {
+      std::string marks;
+      for (const QString& database : databases) {
+        marks += acltest::OpensForWriting(database) ? '1' : '0';
+        marks += used(database) ? '1' : '0';
+      }
+      return marks;
+    });
+    ASSERT_EQ(answer.size(), 2 * databases.size()) << account.name << ": " << answer;
+    for (size_t i = 0; i < databases.size(); ++i) {
+      struct stat info {};
+      ASSERT_EQ(::stat(QFile::encodeName(databases[i]).constData(), &info), 0);
+      const bool may = answer[2 * i] == '1' || info.st_uid == account.user.uid;
+      const auto note = [&](const char* who, bool usedThere) {
+        if (usedThere != may)
+          wrong.push_back(QStringLiteral("%1 (mode %2): the journal of %3 %4 by %5")
+                              .arg(databases[i], QString::number(info.st_mode & 0777, 8),
+                                   QString::fromUtf8(account.name), QLatin1String(usedThere ? "used" : "refused"),
+                                   QLatin1String(who))
+                              .toStdString());
+      };
+      note("its own process", answer[2 * i + 1] == '1');
+      if (account.asAccountFilesSay) note("another user", used(databases[i]));
+    }
+  }
+  EXPECT_TRUE(wrong.empty()) << acltest::FirstOf(wrong);
 }
 
 }  // namespace

@@ -2,96 +2,19 @@
 
 #include "core/files/UserAccounts.h"
 
+#include "Permissions.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <functional>
-
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
 // Accounts named one by one; more are counted.
 constexpr size_t kAccountsNamed = 5;
-
-// The access list of an entry as the system stores it: a version, then entries of a tag,
-// the permissions and the account or group they are for.
-constexpr char kAccessListName[] = "system.posix_acl_access";
-constexpr quint32 kAccessListVersion = 2;
-constexpr qsizetype kLargestAccessList = 64 * 1024;
-enum : quint16 { kUserEntry = 0x02, kGroupEntry = 0x04, kNamedGroupEntry = 0x08, kMaskEntry = 0x10, kOthersEntry = 0x20 };
-struct AccessEntry {
-  quint16 tag;
-  quint16 permissions;
-  quint32 id;
-};
-
-// The entries of an access list (`bytes`); none when it is not one.
-std::vector<AccessEntry> AccessEntries(const QByteArray& bytes) {
-  std::vector<AccessEntry> entries;
-  quint32 version = 0;
-  if (bytes.size() < 4 || (bytes.size() - 4) % 8 != 0) return entries;
-  std::memcpy(&version, bytes.constData(), 4);
-  if (version != kAccessListVersion) return entries;
-  for (qsizetype at = 4; at < bytes.size(); at += 8) {
-    AccessEntry entry{};
-    std::memcpy(&entry.tag, bytes.constData() + at, 2);
-    std::memcpy(&entry.permissions, bytes.constData() + at + 2, 2);
-    std::memcpy(&entry.id, bytes.constData() + at + 4, 4);
-    entries.push_back(entry);
-  }
-  return entries;
-}
-
-// The access list that `read` reads (empty when the entry has none).
-QByteArray ReadAccessList(const std::function<ssize_t(char*, size_t)>& read) {
-  QByteArray bytes(256, '\0');
-  for (;;) {
-    const ssize_t size = read(bytes.data(), size_t(bytes.size()));
-    if (size >= 0) return bytes.left(size);
-    if (errno != ERANGE || bytes.size() >= kLargestAccessList) return {};
-    bytes.resize(bytes.size() * 4);
-  }
-}
-
-// The accounts to which the entry `info` with the access list `accessList` gives
-// `permission` (4 read, 2 write, 1 search), `members` the accounts of a group.
-OtherAccounts Granted(const struct stat& info, const QByteArray& accessList, mode_t permission,
-                      const std::function<const std::vector<uid_t>&(gid_t)>& members) {
-  OtherAccounts granted;
-  const uid_t self = ::geteuid();
-  const auto addUser = [&](uid_t user) {
-    if (user != self && user != 0) granted.some.insert(user);
-  };
-  const auto addGroup = [&](gid_t group) {
-    for (const uid_t user : members(group)) addUser(user);
-  };
-  addUser(info.st_uid);
-  const std::vector<AccessEntry> entries = AccessEntries(accessList);
-  if (entries.empty()) {
-    if (info.st_mode & (permission << 3)) addGroup(info.st_gid);
-    if (info.st_mode & permission) granted.every = true;
-    return granted;
-  }
-  // With an access list, the group's bits are the most any named account or group gets.
-  quint16 mask = 07;
-  for (const AccessEntry& entry : entries)
-    if (entry.tag == kMaskEntry) mask = entry.permissions;
-  for (const AccessEntry& entry : entries) {
-    const bool gives = (entry.permissions & permission) != 0;
-    if (entry.tag == kUserEntry && gives && (mask & permission)) addUser(uid_t(entry.id));
-    if (entry.tag == kGroupEntry && gives && (mask & permission)) addGroup(info.st_gid);
-    if (entry.tag == kNamedGroupEntry && gives && (mask & permission)) addGroup(gid_t(entry.id));
-    if (entry.tag == kOthersEntry && gives) granted.every = true;
-  }
-  return granted;
-}
 
 }  // namespace
 
@@ -119,13 +42,13 @@ QString OtherAccountsText(const OtherAccounts& accounts) {
          (names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
 }
 
+permissions::AccessList AccessListOf(const QString& path, int fd) {
+  if (fd >= 0) return permissions::ReadAccessList(fd);
+  return permissions::ReadAccessList(QFile::encodeName(path).constData(), false);
+}
+
 OtherAccounts OtherWriters::Of(const QString& path, const struct stat& info, int fd) {
-  const QByteArray name = QFile::encodeName(path);
-  const QByteArray accessList = ReadAccessList([&](char* bytes, size_t size) {
-    return fd >= 0 ? ::fgetxattr(fd, kAccessListName, bytes, size)
-                   : ::lgetxattr(name.constData(), kAccessListName, bytes, size);
-  });
-  OtherAccounts writers = Granted(info, accessList, S_IWOTH, [this](gid_t group) -> const auto& { return Members(group); });
+  OtherAccounts writers = Granted(info, AccessListOf(path, fd), permissions::kWrite);
   if (!writers.None()) writers.Keep(Reachers(QFileInfo(path).path()));
   return writers;
 }
@@ -143,19 +66,53 @@ const OtherAccounts& OtherWriters::Reachers(const QString& folder) {
       reach = OtherAccounts{true, {}};
       break;
     }
-    reach.Keep(Granted(info,
-                       ReadAccessList([&](char* bytes, size_t size) {
-                         return ::getxattr(name.constData(), kAccessListName, bytes, size);
-                       }),
-                       S_IXOTH, [this](gid_t group) -> const auto& { return Members(group); }));
+    reach.Keep(Granted(info, permissions::ReadAccessList(name.constData(), true), permissions::kSearch));
     seen = !reach.None() && path != QStringLiteral("/");
     path = QFileInfo(path).path();
   }
   return reachers_.emplace(folder, std::move(reach)).first->second;
 }
 
+OtherAccounts OtherWriters::Granted(const struct stat& info, const permissions::AccessList& list, mode_t rights) {
+  OtherAccounts granted;
+  const uid_t self = ::geteuid();
+  const auto consider = [&](uid_t user) {
+    if (user == self || user == 0 || granted.some.count(user)) return;
+    // The owner may give itself any right.
+    if (user == info.st_uid || permissions::Grants(info, list, Account(user), rights)) granted.some.insert(user);
+  };
+  // A group's members are judged where its entry gives the rights: elsewhere each gets
+  // them only by another entry, whose users are judged there.
+  const auto considerMembers = [&](gid_t group, mode_t bits) {
+    if ((bits & rights) == rights)
+      for (const uid_t user : Members(group)) consider(user);
+  };
+  consider(info.st_uid);
+  if (!permissions::AccessListApplies(info, list)) {
+    considerMembers(info.st_gid, (info.st_mode >> 3) & 07);
+    granted.every = (info.st_mode & rights) == rights;
+    return granted;
+  }
+  mode_t mask = 07;
+  for (const permissions::Entry& entry : list)
+    if (entry.tag == permissions::kMask) mask = entry.bits;
+  for (const permissions::Entry& entry : list) {
+    if (entry.tag == permissions::kUser) consider(uid_t(entry.id));
+    if (entry.tag == permissions::kOwningGroup) considerMembers(info.st_gid, entry.bits & mask);
+    if (entry.tag == permissions::kGroup) considerMembers(gid_t(entry.id), entry.bits & mask);
+    if (entry.tag == permissions::kOthers) granted.every = (entry.bits & rights) == rights;
+  }
+  return granted;
+}
+
 const std::vector<uid_t>& OtherWriters::Members(gid_t group) {
   auto found = members_.find(group);
   if (found == members_.end()) found = members_.emplace(group, GroupAccounts(group)).first;
+  return found->second;
+}
+
+const permissions::Credentials& OtherWriters::Account(uid_t user) {
+  auto found = accounts_.find(user);
+  if (found == accounts_.end()) found = accounts_.emplace(user, permissions::AccountCredentials(user)).first;
   return found->second;
 }

@@ -37,19 +37,6 @@ QString GroupAccountName(gid_t group) {
   return QString::number(group);
 }
 
-bool UserInGroup(uid_t user, gid_t group) {
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  std::vector<char> buffer(kEntryBuffer);
-  if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return false;
-  if (found->pw_gid == group) return true;
-  int count = 64;
-  std::vector<gid_t> groups(64);
-  while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) groups.resize(size_t(count));
-  groups.resize(size_t(count));
-  return std::find(groups.begin(), groups.end(), group) != groups.end();
-}
-
 std::vector<uid_t> GroupAccounts(gid_t group) {
   std::vector<uid_t> accounts;
   std::vector<char> buffer(kEntryBuffer);

@@ -1,5 +1,5 @@
 // The accounts of the computer, as the system's user database knows them: for saying
-// whose a file is, and whether its owner reaches it through its group.
+// whose a file is, and who belongs to a group.
 #pragma once
 
 #include <QString>
@@ -13,10 +13,6 @@ QString UserAccountName(uid_t user);
 
 // The group's name; its number when the system knows no name for it.
 QString GroupAccountName(gid_t group);
-
-// Whether the account belongs to `group`, as its own group or as one of its others;
-// false for an account the system does not know.
-bool UserInGroup(uid_t user, gid_t group);
 
 // The accounts that belong to `group`: those whose own group it is and those it lists as
 // its members, each once.

@@ -9,6 +9,7 @@
 #include "core/texts/CaseFold.h"
 #include "db/farm/FarmFiles.h"
 
+#include "Permissions.h"
 #include "TWACMisc.h"
 
 #include <QDir>
@@ -46,13 +47,14 @@ QString Flaw(const struct stat& info) {
   return {};
 }
 
-// Whether `user` may write the file `path` (`info`): this user as the system answers for
-// its own groups, another as its account's groups give it.
+// Whether `user` may write the file `path` (`info`), as an open of it would, through a
+// link: this user with the groups it holds, another with those its account's give it.
 bool MayWrite(uid_t user, const QString& path, const struct stat& info) {
-  if (user == ::geteuid()) return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
-  if (user == info.st_uid) return info.st_mode & S_IWUSR;
-  if ((info.st_mode & S_IWGRP) && UserInGroup(user, info.st_gid)) return true;
-  return info.st_mode & S_IWOTH;
+  const QByteArray name = QFile::encodeName(path);
+  struct stat target = info;
+  if (S_ISLNK(info.st_mode) && ::stat(name.constData(), &target) != 0) return false;
+  return permissions::Grants(target, permissions::ReadAccessList(name.constData(), true),
+                             permissions::CredentialsOf(user), permissions::kWrite);
 }
 
 // The users who own `markers`, with how many each: "ann: 2999, bob: 1".

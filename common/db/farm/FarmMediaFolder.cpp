@@ -2,7 +2,6 @@
 
 #include "core/files/ApplicationFolder.h"
 #include "core/files/OtherWriters.h"
-#include "core/files/PrivateFolder.h"
 #include "core/files/UserAccounts.h"
 #include "db/farm/FarmFiles.h"
 
@@ -15,43 +14,36 @@
 
 namespace {
 
-// Whether the account `user` may change the farm whose database is `database`: its owner,
-// a user its group or everyone's bits let write it, the administrator.
-bool MayChangeFarm(uid_t user, const struct stat& database) {
-  if (user == 0 || user == database.st_uid) return true;
-  if ((database.st_mode & S_IWGRP) && UserInGroup(user, database.st_gid)) return true;
-  return database.st_mode & S_IWOTH;
+// Whether the account `user` may change the farm whose database is `database`.
+bool MayChangeFarm(uid_t user, const FarmDatabaseLook& database) {
+  return permissions::MayChange(database.info, database.accessList, permissions::CredentialsOf(user));
 }
 
-// Whether every member of the group `group` may change the farm.
-bool GroupMayChangeFarm(gid_t group, uid_t folderOwner, const struct stat& database) {
-  if (database.st_mode & S_IWOTH) return true;
-  if ((database.st_mode & S_IWGRP) && group == database.st_gid) return true;
-  // A group of the folder's owner alone (a user's private group) lets in none but it.
-  return GroupIsUsersAlone(group, folderOwner) && MayChangeFarm(folderOwner, database);
-}
-
-bool IsDatabaseAt(const QString& path, struct stat* info) {
-  return ::lstat(QFile::encodeName(path).constData(), info) == 0 && S_ISREG(info->st_mode);
+bool IsDatabaseAt(const QString& path, FarmDatabaseLook* database) {
+  const QByteArray name = QFile::encodeName(path);
+  if (::lstat(name.constData(), &database->info) != 0 || !S_ISREG(database->info.st_mode)) return false;
+  database->accessList = permissions::ReadAccessList(name.constData(), false);
+  return true;
 }
 
 // The farm's database as spelled, else as the folder spells it in other letters: the
 // listing only where the name does not find it.
-bool DatabaseOf(const QString& farm, struct stat* info) {
-  if (IsDatabaseAt(FarmDatabasePath(farm), info)) return true;
+bool DatabaseOf(const QString& farm, FarmDatabaseLook* database) {
+  if (IsDatabaseAt(FarmDatabasePath(farm), database)) return true;
   const QString existing = ExistingFarmName(farm);
-  return !existing.isEmpty() && existing != farm && IsDatabaseAt(FarmDatabasePath(existing), info);
+  return !existing.isEmpty() && existing != farm && IsDatabaseAt(FarmDatabasePath(existing), database);
 }
 
 }  // namespace
 
-mode_t FarmFolderMode(const struct stat& database) {
-  const mode_t bits = database.st_mode & 0666;
+mode_t FarmFolderMode(const FarmDatabaseLook& database) {
+  const mode_t group = permissions::OwningGroupRights(database.info, database.accessList);
+  const mode_t bits = (database.info.st_mode & 0606) | ((group & 06) << 3);
   // Read lets a folder be listed; search comes with it.
   return bits | ((bits & 0444) >> 2);
 }
 
-QString MediaFolderFlaw(const struct stat& folder, const struct stat* database, const QString& path) {
+QString MediaFolderFlaw(const struct stat& folder, const FarmDatabaseLook* database, const QString& path, int fd) {
   if (S_ISLNK(folder.st_mode)) return QStringLiteral("%1 is a symbolic link, not a folder").arg(path);
   if (!S_ISDIR(folder.st_mode)) return QStringLiteral("%1 is not a folder").arg(path);
   const uid_t owner = folder.st_uid;
@@ -59,17 +51,24 @@ QString MediaFolderFlaw(const struct stat& folder, const struct stat* database, 
     return QStringLiteral("%1 was made by the user %2, who may not change the farm; only that user or an "
                           "administrator may remove it")
         .arg(path, UserAccountName(owner));
+  if (!(folder.st_mode & (S_IWGRP | S_IWOTH))) return {};
   // Bits that let others write it matter where another user could (OtherWriters.h): a
   // file system that shows every folder as writable by all may be this user's alone.
-  if ((folder.st_mode & (S_IWGRP | S_IWOTH)) && OtherWriters().Of(path, folder).None()) return {};
-  const bool othersWrite = folder.st_mode & S_IWOTH;
-  const bool groupWrites = folder.st_mode & S_IWGRP;
-  if (othersWrite && !(database && (database->st_mode & S_IWOTH)))
+  const OtherAccounts writers = OtherWriters().Of(path, folder, fd);
+  if (writers.every && !(database && permissions::EveryAccountMayChange(database->info, database->accessList)))
     return QStringLiteral("%1 may be written by every user, also those who may not change the farm").arg(path);
-  if (groupWrites && !(database ? GroupMayChangeFarm(folder.st_gid, owner, *database)
-                                : GroupIsUsersAlone(folder.st_gid, owner)))
-    return QStringLiteral("%1 may be written by the members of the group %2, also those who may not change the farm")
-        .arg(path, GroupAccountName(folder.st_gid));
+  const permissions::AccessList list = AccessListOf(path, fd);
+  for (const uid_t user : writers.some) {
+    if (database && MayChangeFarm(user, *database)) continue;
+    // Named by the entry that lets the user write the folder.
+    const permissions::Decision by =
+        permissions::Decide(folder, list, permissions::AccountCredentials(user), permissions::kWrite);
+    if (by.by == permissions::DecidedBy::Group)
+      return QStringLiteral("%1 may be written by the members of the group %2, also those who may not change the farm")
+          .arg(path, GroupAccountName(gid_t(by.id)));
+    return QStringLiteral("%1 may be written by the user %2, who may not change the farm")
+        .arg(path, UserAccountName(user));
+  }
   return {};
 }
 
@@ -82,7 +81,7 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
       access.refusal = ApplicationFolderPath() + QStringLiteral("Media: ") + SystemErrorText(errno);
     return access;
   }
-  struct stat database {};
+  FarmDatabaseLook database;
   const bool hasDatabase = DatabaseOf(farm, &database);
   const QByteArray name = QFile::encodeName(farm);
   if (create) {
@@ -112,7 +111,7 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
     access.refusal = path + QStringLiteral(": ") + SystemErrorText(errno);
     return access;
   }
-  access.refusal = MediaFolderFlaw(info, hasDatabase ? &database : nullptr, path);
+  access.refusal = MediaFolderFlaw(info, hasDatabase ? &database : nullptr, path, folder.get());
   if (access.refusal.isEmpty()) access.folder = std::move(folder);
   return access;
 }

@@ -8,16 +8,26 @@
 
 #include "core/files/FolderEntries.h"
 
+#include "Permissions.h"
+
 #include <QString>
 
 #include <vector>
 
 #include <sys/stat.h>
 
-// Why the folder `folder` (as opened, or as looked at) may not hold the pictures of the
-// farm whose database is `database` (null: a farm that has no database yet, which only
-// this user may have made it for); `path` names it. Empty when it may.
-QString MediaFolderFlaw(const struct stat& folder, const struct stat* database, const QString& path);
+// A farm's database as who may change it is judged: as looked at, with its access list.
+struct FarmDatabaseLook {
+  struct stat info {};
+  permissions::AccessList accessList;
+};
+
+// Why the folder `folder` (as opened through `fd`, or as looked at) may not hold the
+// pictures of the farm whose database is `database` (null: a farm that has no database
+// yet, which only this user may have made it for): made by, or writable by, an account
+// that may not change the farm (Permissions.h), which it names with the entry that lets
+// it write; `path` names the folder. Empty when it may.
+QString MediaFolderFlaw(const struct stat& folder, const FarmDatabaseLook* database, const QString& path, int fd = -1);
 
 // The media folder of a farm, opened.
 struct FarmMediaFolderAccess {
@@ -40,6 +50,7 @@ QString FarmMediaFolderRefusal(const QString& farm);
 // through the descriptor it was proven on: a path elsewhere, a link or a folder stays.
 void RemoveFarmMediaFiles(const std::vector<QString>& paths);
 
-// The permission bits a new folder of a farm's gets: the database's read and write bits,
-// with search where it may be read, less the umask.
-mode_t FarmFolderMode(const struct stat& database);
+// The permission bits a new folder of a farm's gets: the database's read and write bits
+// (its group's as its access list gives them), with search where it may be read, less
+// the umask.
+mode_t FarmFolderMode(const FarmDatabaseLook& database);

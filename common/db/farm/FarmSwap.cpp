@@ -819,7 +819,11 @@ bool KeepFarmFileAccess(const QString& current, int folder, const QByteArray& na
     return false;
   }
   const mode_t ownerAccess = (mode >> 6) & 06;
-  if (ownerError && (((mode >> 3) & ownerAccess) != ownerAccess || !UserInGroup(info.st_uid, info.st_gid))) {
+  // The restored file as its owner would open it, once its group and mode are set.
+  struct stat restored = made;
+  restored.st_gid = info.st_gid;
+  restored.st_mode = S_IFREG | mode;
+  if (ownerError && !permissions::Grants(restored, {}, permissions::CredentialsOf(info.st_uid), ownerAccess)) {
     *why = current + QStringLiteral(": it belongs to the user %1, who could no longer open it once another user "
                                     "restored it (%2); %1 can restore it")
                          .arg(UserAccountName(info.st_uid), SystemErrorText(ownerError));

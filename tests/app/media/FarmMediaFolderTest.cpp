@@ -15,13 +15,16 @@
 #include "db/farm/FarmRename.h"
 #include "media/MediaCopySweep.h"
 #include "media/MediaItems.h"
+#include "support/AccessCases.h"
 #include "support/OtherUser.h"
+#include "support/ProcessLimits.h"
 
 #include "TWACODBC.h"
 
 #include <functional>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -169,28 +172,101 @@ TEST_F(FarmMediaFolderTest, TheFarmsOwnFolderTakesItsPicturesNoMoreOpenThanTheFa
   EXPECT_EQ(MediaFolderFlaw(info, nullptr, Vale()), QString());
 }
 
+// A farm whose access list lets a user write it, and its group only read it (its mode shows
+// the mask, which lets write): the folder made for its pictures lets the group only read
+// it too, under a umask that lets the group write, and takes the picture.
+TEST_F(FarmMediaFolderTest, AFolderMadeForAFarmWithAnAccessListIsNoMoreOpenToItsGroupThanTheFarm) {
+  const QString database = FarmDatabasePath(QStringLiteral("Vale"));
+  ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0644), 0);
+  if (!acltest::SetAccessList(database, acltest::ModeAnd(0644, {{acltest::kUserEntry, 6, 33}}, 6)))
+    GTEST_SKIP() << "the file system keeps no access lists";
+  const ScopedUmask umask(002);
+  const QString copy = GetMediaCopyPath(QStringLiteral("Vale"), 3, QStringLiteral("jpg"));
+  EXPECT_EQ(WriteMediaCopy(QStringLiteral("Vale"), source_, copy), QString());
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(Vale()).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+}
+
 // A group folder's media folder, writable by the group: taken when the farm is the
 // group's to change, refused when its members may not change the farm. (The group's
 // members reach the folder, as in a folder shared with them.)
 TEST_F(FarmMediaFolderTest, AGroupMayWriteTheMediaFolderOnlyWhereItMayChangeTheFarm) {
   ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
-  struct stat database {};
-  ASSERT_EQ(::stat(QFile::encodeName(FarmDatabasePath(QStringLiteral("Vale"))).constData(), &database), 0);
-  struct stat folder = database;
+  FarmDatabaseLook database;
+  ASSERT_EQ(::stat(QFile::encodeName(FarmDatabasePath(QStringLiteral("Vale"))).constData(), &database.info), 0);
+  struct stat folder = database.info;
   folder.st_mode = S_IFDIR | 02775;
   folder.st_uid = ::geteuid();
   folder.st_gid = gid_t(kOtherUser);
-  database.st_gid = gid_t(kOtherUser);
-  database.st_mode = S_IFREG | 0664;
+  database.info.st_gid = gid_t(kOtherUser);
+  database.info.st_mode = S_IFREG | 0664;
   EXPECT_EQ(MediaFolderFlaw(folder, &database, Vale()), QString());
-  database.st_mode = S_IFREG | 0644;
+  database.info.st_mode = S_IFREG | 0644;
   EXPECT_TRUE(MediaFolderFlaw(folder, &database, Vale()).contains(QStringLiteral("group")));
   folder.st_mode = S_IFDIR | 0755;
   EXPECT_EQ(MediaFolderFlaw(folder, &database, Vale()), QString());
   folder.st_uid = kOtherUser;
   EXPECT_TRUE(MediaFolderFlaw(folder, &database, Vale()).contains(UserAccountName(kOtherUser)));
-  database.st_mode = S_IFREG | 0666;
+  database.info.st_mode = S_IFREG | 0666;
   EXPECT_EQ(MediaFolderFlaw(folder, &database, Vale()), QString());
+  // Every user may write the folder, not every user the farm: the members of its group
+  // may only read it, whatever the others' bits let others do.
+  folder.st_uid = ::geteuid();
+  folder.st_mode = S_IFDIR | 0777;
+  EXPECT_EQ(MediaFolderFlaw(folder, &database, Vale()), QString());
+  database.info.st_mode = S_IFREG | 0646;
+  EXPECT_TRUE(MediaFolderFlaw(folder, &database, Vale()).contains(QStringLiteral("every user")));
+}
+
+// A media folder whose access list lets another user or group write it: taken only where
+// the farm's database lets them change the farm too (its own access list included), else
+// refused naming the user or the group the entry is for, and a farm's picture neither goes
+// in nor is backed up from it.
+TEST_F(FarmMediaFolderTest, AnAccessListLettingOthersWriteTheFolderIsTakenOnlyWhereTheyMayChangeTheFarm) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+  using namespace acltest;
+  ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
+  const QString database = FarmDatabasePath(QStringLiteral("Vale"));
+  const QString wwwData = UserAccountName(33);
+  const QString group = GroupAccountName(33);
+  ASSERT_TRUE(QDir().mkpath(Vale()));
+  const struct {
+    const char* what;
+    std::vector<AclEntry> folder;    // entries of the folder's access list
+    std::vector<AclEntry> database;  // and of the database's, when any
+    QString said;                    // empty: taken
+  } cases[] = {
+      {"a user", {{kUserEntry, 7, 33}}, {}, wwwData + QStringLiteral(", who may not change the farm")},
+      {"a group", {{kNamedGroupEntry, 7, 33}}, {}, QStringLiteral("the members of the group ") + group},
+      {"a user the farm's list lets change it", {{kUserEntry, 7, 33}}, {{kUserEntry, 6, 33}}, {}},
+      {"a group the farm's list lets change it", {{kNamedGroupEntry, 7, 33}}, {{kNamedGroupEntry, 6, 33}}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::removexattr(QFile::encodeName(database).constData(), "system.posix_acl_access");
+    ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0644), 0);
+    if (!SetAccessList(Vale(), ModeAnd(0755, c.folder, 7)) ||
+        (!c.database.empty() && !SetAccessList(database, ModeAnd(0644, c.database, 6))))
+      GTEST_SKIP() << "the file system keeps no access lists";
+    const auto before = State();
+    const QString copy = GetMediaCopyPath(QStringLiteral("Vale"), 3, QStringLiteral("jpg"));
+    const QString written = WriteMediaCopy(QStringLiteral("Vale"), source_, copy);
+    JobProgress progress;
+    QString archive, error;
+    const ArchiveResult backup = BackupFarm(QStringLiteral("Vale"), QString(), progress, &archive, &error);
+    if (c.said.isEmpty()) {
+      EXPECT_EQ(written, QString());
+      EXPECT_EQ(backup, ArchiveResult::Ok) << error.toStdString();
+      continue;
+    }
+    for (const QString& said : {written, error}) {
+      EXPECT_TRUE(said.contains(Vale() + QStringLiteral(" may be written by "))) << said.toStdString();
+      EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+    }
+    EXPECT_EQ(backup, ArchiveResult::Failed);
+    EXPECT_EQ(State(), before);
+  }
 }
 
 }  // namespace

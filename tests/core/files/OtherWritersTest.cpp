@@ -2,6 +2,7 @@
 // of those who can reach it through every folder above it.
 #include "core/files/OtherWriters.h"
 
+#include "support/AccessCases.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -24,34 +25,10 @@ namespace {
 // An account that is not this test's (the tests run as the administrator in CI).
 constexpr uid_t kAnotherAccount = 65534;
 
-// An access list as the system stores it, giving the owner, the group and others the
-// bits of `mode`, and `user` the bits `userBits` (under a mask of them).
-QByteArray AccessList(mode_t mode, uid_t user, quint16 userBits) {
-  const struct {
-    quint16 tag;
-    quint16 permissions;
-    quint32 id;
-  } entries[] = {{0x01, quint16((mode >> 6) & 7), quint32(-1)},
-                 {0x02, userBits, quint32(user)},
-                 {0x04, quint16((mode >> 3) & 7), quint32(-1)},
-                 {0x10, quint16(userBits | ((mode >> 3) & 7)), quint32(-1)},
-                 {0x20, quint16(mode & 7), quint32(-1)}};
-  QByteArray bytes(4, '\0');
-  const quint32 version = 2;
-  std::memcpy(bytes.data(), &version, 4);
-  for (const auto& entry : entries) {
-    char packed[8];
-    std::memcpy(packed, &entry.tag, 2);
-    std::memcpy(packed + 2, &entry.permissions, 2);
-    std::memcpy(packed + 4, &entry.id, 4);
-    bytes.append(packed, 8);
-  }
-  return bytes;
-}
-
-bool SetAccessList(const QString& path, const QByteArray& list) {
-  return ::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", list.constData(),
-                    size_t(list.size()), 0) == 0;
+// The access list of `mode` that also gives `user` the bits `userBits`.
+std::vector<acltest::AclEntry> AccessList(mode_t mode, uid_t user, quint16 userBits) {
+  const quint16 mask = quint16(userBits | ((mode >> 3) & 7));
+  return acltest::ModeAnd(mode, {{acltest::kUserEntry, userBits, quint32(user)}}, mask);
 }
 
 }  // namespace
@@ -92,7 +69,7 @@ TEST(OtherWriters, AFileOthersMayWriteByItsBitsIsTheUsersAloneWhereNoOtherUserCa
     if (c.group) {
       ASSERT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), *c.group), 0);
     }
-    if (c.accessList && !SetAccessList(file, AccessList(c.fileMode, kAnotherAccount, 06))) {
+    if (c.accessList && !acltest::SetAccessList(file, AccessList(c.fileMode, kAnotherAccount, 06))) {
       std::fprintf(stderr, "skipped: the file system keeps no access lists\n");
       continue;
     }
@@ -115,10 +92,45 @@ TEST(OtherWriters, AnAccessListThatLetsAnotherUserSearchAFolderLetsThatUserReach
   ASSERT_TRUE(made.open(QIODevice::WriteOnly));
   made.close();
   ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
-  if (!SetAccessList(home, AccessList(0700, kAnotherAccount, 01))) GTEST_SKIP() << "the file system keeps no access lists";
+  if (!acltest::SetAccessList(home, AccessList(0700, kAnotherAccount, 01)))
+    GTEST_SKIP() << "the file system keeps no access lists";
   struct stat info {};
   ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
   const OtherAccounts writers = OtherWriters().Of(file, info);
   EXPECT_FALSE(writers.every);
   EXPECT_EQ(writers.some, std::set<uid_t>{kAnotherAccount}) << OtherAccountsText(writers).toStdString();
+}
+
+// Files of many owners, groups, modes and access lists that every user reaches: of the
+// accounts the tests know, those named are those the system lets open a file for writing
+// (or its owner), and any other it lets is among every user.
+TEST(OtherWriters, TheAccountsNamedAreThoseTheSystemLetsWrite) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "other users need a test run as root";
+  const QString folder = acltest::FolderOthersReach(QStringLiteral("shared"), 0755);
+  ASSERT_FALSE(folder.isEmpty());
+  bool accessLists = false;
+  const std::vector<QString> files = acltest::MakeEntries(folder, 300, 7, &accessLists);
+  ASSERT_EQ(files.size(), 300u);
+  if (!accessLists) std::fprintf(stderr, "the file system keeps no access lists: modes only\n");
+  std::vector<std::string> wrong;
+  OtherWriters writers;
+  std::vector<std::pair<uid_t, std::string>> lets;
+  for (const acltest::Account& account : acltest::Accounts())
+    if (account.asAccountFilesSay) lets.emplace_back(account.user.uid, acltest::SystemLetsWrite(account.user, files));
+  for (size_t i = 0; i < files.size(); ++i) {
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(files[i]).constData(), &info), 0);
+    const OtherAccounts named = writers.Of(files[i], info);
+    for (const auto& [user, system] : lets) {
+      ASSERT_EQ(system.size(), files.size()) << system;
+      const bool may = system[i] == '1' || info.st_uid == user;
+      const bool isNamed = named.some.count(user) != 0;
+      if (isNamed == may || (may && named.every)) continue;
+      wrong.push_back(QStringLiteral("%1 (mode %2): user %3 %4")
+                          .arg(files[i], QString::number(info.st_mode & 0777, 8), QString::number(user),
+                               may ? QStringLiteral("may write it, not named") : QStringLiteral("named, may not"))
+                          .toStdString());
+    }
+  }
+  EXPECT_TRUE(wrong.empty()) << acltest::FirstOf(wrong);
 }

@@ -9,6 +9,7 @@
 #include "support/ChildProcess.h"
 #include "support/ClosedLoopbackPort.h"
 #include "support/MailSenderSetup.h"
+#include "support/OtherUser.h"
 #include "support/ProcessLimits.h"
 #include "support/RefusedModes.h"
 #include "support/ScratchLeftovers.h"
@@ -73,9 +74,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-// Another user: "nobody". Handing a file to it needs root.
-constexpr uid_t kOtherUser = 65534;
-
+// Handing a file to another user needs root.
 bool GiveToOtherUser(const QString& path) {
   return ::chown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0;
 }

@@ -14,14 +14,17 @@
 #include "db/reminders/FarmReminders.h"
 #include "db/reminders/ReminderList.h"
 
+#include "support/AccessCases.h"
 #include "support/OtherUser.h"
 
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -195,27 +198,59 @@ TEST_F(FarmSideFilesTest, AFileBesideTheFarmItMayNotUseIsNamedAndTheFarmStaysAsI
 }
 
 // A writer killed inside a transaction leaves its journal: the farm's own user's, or, in
-// a group's folder, another member's who may write the farm. The scan rolls it back
-// before it reads the farm, as before.
-TEST_F(FarmSideFilesTest, AKilledWritersJournalOfAUserWhoMayWriteTheFarmIsRolledBack) {
+// a group's folder, another user's whom the system lets write the farm (by the farm's
+// group, by an access list). The scan rolls it back before it reads the farm, as before.
+// The journal of a member of the farm's group that may only read the farm is refused,
+// though every user may write the farm: the system judges a member by its group alone.
+TEST_F(FarmSideFilesTest, AKilledWritersJournalIsRolledBackWhereTheSystemLetsThatUserWriteTheFarm) {
+  using namespace acltest;
   const QStringList rows = Rows(database_);
+  const QByteArray farm = Bytes(database_);
+  const QByteArray database = QFile::encodeName(database_);
   const QByteArray journal = QFile::encodeName(database_ + QStringLiteral("-journal"));
-  for (const bool member : {false, true}) {
-    SCOPED_TRACE(member ? "another member of the farm's group" : "the farm's owner");
-    if (member) {
-      if (!CanBeOtherUser()) GTEST_SKIP() << "another user's journal needs a test run as root";
-      ASSERT_EQ(::chown(QFile::encodeName(database_).constData(), ::geteuid(), kOtherUser), 0);
-      ASSERT_EQ(::chmod(QFile::encodeName(database_).constData(), 0664), 0);
+  const struct {
+    const char* what;
+    bool otherUser;  // the journal is kOtherUser's, a member of the group kOtherUser
+    gid_t group;
+    mode_t mode;
+    std::vector<AclEntry> named;  // an access list of the mode with these, when not empty
+    bool rolledBack;
+  } cases[] = {
+      {"the farm's owner", false, 0, 0644, {}, true},
+      {"another member of the farm's group", true, kOtherUser, 0664, {}, true},
+      {"a user an access list lets write the farm", true, 0, 0644, {{kUserEntry, 6, kOtherUser}}, true},
+      {"a member of the farm's group, which may only read it, where every user may write it", true, kOtherUser, 0646,
+       {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.otherUser && !CanBeOtherUser()) GTEST_SKIP() << "another user's journal needs a test run as root";
+    PlantFile(database_, farm);
+    ::removexattr(database.constData(), "system.posix_acl_access");
+    ASSERT_EQ(::chown(database.constData(), ::geteuid(), c.group), 0);
+    ASSERT_EQ(::chmod(database.constData(), c.mode), 0);
+    if (!c.named.empty() && !SetAccessList(database_, ModeAnd(c.mode, c.named, 6))) {
+      std::fprintf(stderr, "skipped: the file system keeps no access lists\n");
+      continue;
     }
     KilledInsideTransaction(database_, "UPDATE dbAnimals SET NAME = 'half done'");
-    if (member) {
+    if (c.otherUser) {
       ASSERT_EQ(::chown(journal.constData(), kOtherUser, kOtherUser), 0);
       ASSERT_EQ(::chmod(journal.constData(), 0664), 0);
     }
     const FarmReminderScan scan = ScanFarmReminders(DatabasesFolder(), kReminderFilterDue);
-    EXPECT_TRUE(scan.unreadableFarms.empty() && scan.interruptedFarms.empty() && scan.failedFarms.empty());
-    EXPECT_EQ(Rows(database_), rows);
-    EXPECT_EQ(SqliteRows(database_, "PRAGMA integrity_check").rows, QStringList{"ok"});
+    EXPECT_TRUE(scan.interruptedFarms.empty() && scan.failedFarms.empty());
+    if (c.rolledBack) {
+      EXPECT_TRUE(scan.unreadableFarms.empty());
+      EXPECT_EQ(Rows(database_), rows);
+      EXPECT_EQ(SqliteRows(database_, "PRAGMA integrity_check").rows, QStringList{"ok"});
+      continue;
+    }
+    ASSERT_EQ(scan.unreadableFarms.size(), 1u);
+    EXPECT_TRUE(scan.unreadableFarms[0].why.contains(database_ + QStringLiteral("-journal")))
+        << scan.unreadableFarms[0].why.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(database_ + QStringLiteral("-journal")));
+    ASSERT_EQ(::unlink(journal.constData()), 0);
   }
 }
 

@@ -1,0 +1,179 @@
+#include "Permissions.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace permissions {
+namespace {
+
+constexpr char kAccessListName[] = "system.posix_acl_access";
+constexpr uint32_t kAccessListVersion = 2;
+constexpr size_t kLargestAccessList = 64 * 1024;
+constexpr size_t kEntryBytes = 8;
+
+template <typename Read>
+AccessList ReadWith(const Read& read) {
+  std::vector<char> bytes(256);
+  for (;;) {
+    const ssize_t size = read(bytes.data(), bytes.size());
+    if (size >= 0) return ParseAccessList(bytes.data(), size_t(size));
+    if (errno != ERANGE || bytes.size() >= kLargestAccessList) return {};
+    bytes.resize(bytes.size() * 4);
+  }
+}
+
+bool Has(mode_t bits, mode_t rights) { return (bits & rights) == rights; }
+
+}  // namespace
+
+AccessList ParseAccessList(const void* bytes, size_t size) {
+  AccessList entries;
+  const auto* at = static_cast<const char*>(bytes);
+  uint32_t version = 0;
+  if (size < 4 || (size - 4) % kEntryBytes != 0) return entries;
+  std::memcpy(&version, at, 4);
+  if (version != kAccessListVersion) return entries;
+  for (size_t offset = 4; offset < size; offset += kEntryBytes) {
+    Entry entry{};
+    std::memcpy(&entry.tag, at + offset, 2);
+    std::memcpy(&entry.bits, at + offset + 2, 2);
+    std::memcpy(&entry.id, at + offset + 4, 4);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+AccessList ReadAccessList(int fd) {
+  return ReadWith([fd](char* bytes, size_t size) { return ::fgetxattr(fd, kAccessListName, bytes, size); });
+}
+
+AccessList ReadAccessList(const char* path, bool followLink) {
+  return ReadWith([path, followLink](char* bytes, size_t size) {
+    return followLink ? ::getxattr(path, kAccessListName, bytes, size)
+                      : ::lgetxattr(path, kAccessListName, bytes, size);
+  });
+}
+
+Credentials ProcessCredentials() {
+  Credentials who;
+  who.user = ::geteuid();
+  who.group = ::getegid();
+  for (;;) {
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) break;
+    who.groups.resize(size_t(count));
+    const int got = ::getgroups(count, who.groups.data());
+    if (got >= 0) {
+      who.groups.resize(size_t(got));
+      break;
+    }
+    if (errno != EINVAL) {  // EINVAL: a group was added between the two calls
+      who.groups.clear();
+      break;
+    }
+  }
+  return who;
+}
+
+Credentials AccountCredentials(uid_t user) {
+  Credentials who;
+  who.user = user;
+  who.group = gid_t(-1);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(4096);
+  while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE) buffer.resize(buffer.size() * 2);
+  if (!found) return who;
+  who.group = found->pw_gid;
+  std::vector<gid_t> groups(64);
+  int count = int(groups.size());
+  while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) groups.resize(size_t(count));
+  groups.resize(size_t(count));
+  who.groups = std::move(groups);
+  return who;
+}
+
+Credentials CredentialsOf(uid_t user) { return user == ::geteuid() ? ProcessCredentials() : AccountCredentials(user); }
+
+bool AccessListApplies(const struct stat& info, const AccessList& list) {
+  return !list.empty() && (info.st_mode & S_IRWXG) != 0;
+}
+
+Decision Decide(const struct stat& info, const AccessList& list, const Credentials& who, mode_t rights) {
+  rights &= kRead | kWrite | kSearch;
+  if (who.user == 0) {
+    // A file is run by the administrator only where someone may run it; a folder is
+    // searched, and anything read or written, always.
+    const bool runs = (rights & kSearch) && !S_ISDIR(info.st_mode);
+    return {!runs || (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0, DecidedBy::Administrator, 0};
+  }
+  if (!AccessListApplies(info, list)) {
+    if (who.user == info.st_uid) return {Has(info.st_mode >> 6, rights), DecidedBy::Owner, uint32_t(info.st_uid)};
+    if (who.Holds(info.st_gid)) return {Has(info.st_mode >> 3, rights), DecidedBy::Group, uint32_t(info.st_gid)};
+    return {Has(info.st_mode, rights), DecidedBy::Others, 0};
+  }
+  // The entries of an access list stand for the owner's, group's and others' bits; the
+  // mode's group bits are its mask.
+  mode_t owner = (info.st_mode >> 6) & 07;
+  mode_t others = info.st_mode & 07;
+  mode_t mask = 07;
+  for (const Entry& entry : list) {
+    if (entry.tag == kOwner) owner = entry.bits;
+    if (entry.tag == kOthers) others = entry.bits;
+    if (entry.tag == kMask) mask = entry.bits;
+  }
+  if (who.user == info.st_uid) return {Has(owner, rights), DecidedBy::Owner, uint32_t(info.st_uid)};
+  for (const Entry& entry : list)
+    if (entry.tag == kUser && entry.id == who.user) return {Has(entry.bits & mask, rights), DecidedBy::User, entry.id};
+  Decision group{false, DecidedBy::Others, 0};
+  for (const uint16_t tag : {kOwningGroup, kGroup}) {
+    for (const Entry& entry : list) {
+      if (entry.tag != tag) continue;
+      const gid_t id = tag == kOwningGroup ? info.st_gid : gid_t(entry.id);
+      if (!who.Holds(id)) continue;
+      if (Has(entry.bits & mask, rights)) return {true, DecidedBy::Group, uint32_t(id)};
+      if (group.by == DecidedBy::Others) group = {false, DecidedBy::Group, uint32_t(id)};
+    }
+  }
+  if (group.by == DecidedBy::Group) return group;
+  return {Has(others, rights), DecidedBy::Others, 0};
+}
+
+mode_t OwningGroupRights(const struct stat& info, const AccessList& list) {
+  mode_t group = (info.st_mode >> 3) & 07;
+  if (!AccessListApplies(info, list)) return group;
+  mode_t mask = 07;
+  for (const Entry& entry : list) {
+    if (entry.tag == kOwningGroup) group = entry.bits;
+    if (entry.tag == kMask) mask = entry.bits;
+  }
+  return group & mask;
+}
+
+bool MayChange(const struct stat& info, const AccessList& list, const Credentials& who) {
+  return who.user == info.st_uid || Grants(info, list, who, kWrite);
+}
+
+bool EveryAccountMayChange(const struct stat& info, const AccessList& list) {
+  if (!AccessListApplies(info, list)) return Has(info.st_mode, kWrite) && Has(info.st_mode >> 3, kWrite);
+  mode_t others = info.st_mode & 07;
+  mode_t mask = 07;
+  for (const Entry& entry : list) {
+    if (entry.tag == kOthers) others = entry.bits;
+    if (entry.tag == kMask) mask = entry.bits;
+  }
+  if (!Has(others, kWrite)) return false;
+  for (const Entry& entry : list) {
+    // The owner may change it as its owner, the administrator anything.
+    if (entry.tag == kUser && (entry.id == info.st_uid || entry.id == 0)) continue;
+    if ((entry.tag & (kUser | kOwningGroup | kGroup)) && !Has(entry.bits & mask, kWrite)) return false;
+  }
+  return true;
+}
+
+}  // namespace permissions

@@ -1,0 +1,106 @@
+// Whether an account may read, write or search a file or folder, judged as the kernel
+// judges an open (acl(5), "access check algorithm"): the owner by the owner's bits; a user
+// an access list names by that entry under the mask; a member of the file's group or of
+// a group an entry names by those group entries alone (under the mask; the others' bits
+// never stand in for a group that withholds a right); everyone else by the others' bits.
+// An access list counts only where its mask leaves some right (AccessListApplies). The
+// administrator may read and write anything. One rule for the database library (who
+// may write a database beside which a side file lies) and the programs (who may change a
+// farm, who besides this user could change an entry).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#if defined(TWACMISC_BUILD)
+#define TWACMISC_CPP_API __attribute__((visibility("default")))
+#else
+#define TWACMISC_CPP_API
+#endif
+
+namespace permissions {
+
+// Rights, as the others' bits of a mode spell them.
+enum : mode_t { kRead = S_IROTH, kWrite = S_IWOTH, kSearch = S_IXOTH };
+
+// One entry of an access list: whom it is for (its tag, with the user or group of kUser
+// and kGroup) and the rights it gives (kRead | kWrite | kSearch).
+enum Tag : uint16_t { kOwner = 0x01, kUser = 0x02, kOwningGroup = 0x04, kGroup = 0x08, kMask = 0x10, kOthers = 0x20 };
+struct Entry {
+  uint16_t tag;
+  uint16_t bits;
+  uint32_t id;
+};
+// The access list of a file or folder; empty when it has none (its mode alone decides).
+using AccessList = std::vector<Entry>;
+
+// The entries of an access list as the system stores it (the extended attribute
+// "system.posix_acl_access"); none when `bytes` are not one.
+TWACMISC_CPP_API AccessList ParseAccessList(const void* bytes, size_t size);
+// The access list of the open file `fd`; of `path`, or of the link itself at `path`
+// unless `followLink`. None when it has none or it cannot be read.
+TWACMISC_CPP_API AccessList ReadAccessList(int fd);
+TWACMISC_CPP_API AccessList ReadAccessList(const char* path, bool followLink);
+
+// Whether the system reads the access list `list` of the entry `info`: only where its
+// mask (the mode's group bits) leaves some right. Under an empty mask the entries for
+// users and groups are void: a user an entry names is judged as any other, by the
+// others' bits, and the file's group by its bits.
+TWACMISC_CPP_API bool AccessListApplies(const struct stat& info, const AccessList& list);
+
+// Who asks: a user, its own group and the other groups it holds.
+struct Credentials {
+  uid_t user = 0;
+  gid_t group = 0;
+  std::vector<gid_t> groups;
+
+  bool Holds(gid_t other) const {
+    if (other == group) return true;
+    for (const gid_t held : groups)
+      if (held == other) return true;
+    return false;
+  }
+};
+// This process's: its effective user and group and the groups it holds, also those the
+// account files do not give its user.
+TWACMISC_CPP_API Credentials ProcessCredentials();
+// The account's, as the account files give them; an account they do not know holds no
+// group.
+TWACMISC_CPP_API Credentials AccountCredentials(uid_t user);
+// This process's for its own effective user, the account's for any other.
+TWACMISC_CPP_API Credentials CredentialsOf(uid_t user);
+
+// Which entry decides for an account, and what it decides.
+enum class DecidedBy { Administrator, Owner, User, Group, Others };
+struct Decision {
+  bool granted = false;
+  DecidedBy by = DecidedBy::Others;
+  uint32_t id = 0;  // the user (Owner, User) or group (Group) the deciding entry is for
+};
+
+// Whether `who` gets every right of `rights` on the entry `info` with the access list
+// `list`, and by which entry. Of several group entries that apply, the first that grants
+// decides, else the first.
+TWACMISC_CPP_API Decision Decide(const struct stat& info, const AccessList& list, const Credentials& who,
+                                 mode_t rights);
+inline bool Grants(const struct stat& info, const AccessList& list, const Credentials& who, mode_t rights) {
+  return Decide(info, list, who, rights).granted;
+}
+
+// The rights of the members of the entry's group (kRead | kWrite | kSearch): its entry
+// under the mask where the access list counts, else the mode's group bits.
+TWACMISC_CPP_API mode_t OwningGroupRights(const struct stat& info, const AccessList& list);
+
+// Whether `who` may change the entry: write it, or own it (an owner may give itself the
+// right at any time).
+TWACMISC_CPP_API bool MayChange(const struct stat& info, const AccessList& list, const Credentials& who);
+
+// Whether every account may change the entry: the others' entry lets them write it, and
+// no entry for a user or a group withholds that from those it is for.
+TWACMISC_CPP_API bool EveryAccountMayChange(const struct stat& info, const AccessList& list);
+
+}  // namespace permissions
