@@ -163,9 +163,23 @@ QString Changes(const std::map<QString, QByteArray>& before, const std::map<QStr
   return changes.join(QStringLiteral(", "));
 }
 
+// How much later than the entries it copies a copy that keeps no times makes its own, at
+// the least: a copy made soon after the files were written could otherwise give them the
+// very times they had.
+constexpr time_t kLaterSeconds = 3600;
+
+// `info`'s time of last change (and of last access) `later` seconds later.
+bool SetTimesLater(int folder, const char* path, const struct stat& info, time_t later) {
+  timespec times[2] = {info.st_atim, info.st_mtim};
+  times[0].tv_sec += later;
+  times[1].tv_sec += later;
+  return ::utimensat(folder, path, times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // Copies `from` to `to` as a copy that keeps attributes does: the same names, modes,
-// sizes and times (a folder's once its entries are in), every entry a new inode.
-bool CopyKeepingTimes(const QString& from, const QString& to) {
+// sizes and times (a folder's once its entries are in), every entry a new inode; or with
+// `newTimes` as one that keeps no times does, every time later than the original's.
+bool CopyKeepingTimes(const QString& from, const QString& to, bool newTimes = false) {
   const QByteArray source = QFile::encodeName(from);
   const QByteArray target = QFile::encodeName(to);
   struct stat info {};
@@ -175,22 +189,21 @@ bool CopyKeepingTimes(const QString& from, const QString& to) {
     const QStringList names =
         QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names)
-      if (!CopyKeepingTimes(from + u'/' + name, to + u'/' + name)) return false;
+      if (!CopyKeepingTimes(from + u'/' + name, to + u'/' + name, newTimes)) return false;
   } else if (S_ISLNK(info.st_mode)) {
     if (::symlink(QFile::encodeName(QFile::symLinkTarget(from)).constData(), target.constData()) != 0) return false;
   } else if (!S_ISREG(info.st_mode) || !QFile::copy(from, to)) {
     return false;
   }
-  const timespec times[2] = {info.st_atim, info.st_mtim};
   if (!S_ISLNK(info.st_mode) && ::chmod(target.constData(), info.st_mode & 07777) != 0) return false;
-  return ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+  return SetTimesLater(AT_FDCWD, target.constData(), info, newTimes ? kLaterSeconds : 0);
 }
 
 // A copy of the folder (ending in '/') beside it, by CopyKeepingTimes; empty when it failed.
-QString CopyBeside(const QString& folder) {
-  const QString copy = folder.chopped(1) + QStringLiteral(".copy");
+QString CopyBeside(const QString& folder, bool newTimes = false) {
+  const QString copy = folder.chopped(1) + (newTimes ? QStringLiteral(".new-times") : QStringLiteral(".copy"));
   QDir(copy).removeRecursively();
-  return CopyKeepingTimes(folder.chopped(1), copy) ? copy : QString();
+  return CopyKeepingTimes(folder.chopped(1), copy, newTimes) ? copy : QString();
 }
 
 // The copy in the place of the folder.
@@ -210,6 +223,17 @@ bool CopyFolderKeepingTimes(const QString& from, const QString& to) {
 bool CopyFolderIntoPlace(const QString& folder) {
   const QString copy = CopyBeside(folder);
   return !copy.isEmpty() && PutInPlace(copy, folder);
+}
+
+bool CopyFolderWithNewTimesIntoPlace(const QString& folder) {
+  const QString copy = CopyBeside(folder, true);
+  return !copy.isEmpty() && PutInPlace(copy, folder);
+}
+
+bool ChangeTimeOf(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat info {};
+  return ::lstat(name.constData(), &info) == 0 && SetTimesLater(AT_FDCWD, name.constData(), info, kLaterSeconds);
 }
 
 QString FileCall::Text(const QString& folder) const {
@@ -268,14 +292,18 @@ void ForEachKillPoint(const KillPoints& points) {
   const QString foreign = points.foreignFolder.isEmpty() ? QString() : folder + points.foreignFolder;
   const QString movedAway = folder.chopped(1) + QStringLiteral(".moved-away");
 
+  // What becomes of the folder between the kill and the starts, each a run of its own.
+  enum class Then { Nothing, ForeignFolder, Retimed };
   for (int k = 1; k <= calls + 1; ++k) {
     if (only > 0 ? k != only : (k - 1) % points.parts != points.part) continue;
     // The folder as the kill left it serves the plain run and, copied before the starts,
-    // the renumbered one. The other program's folder needs a kill of its own, where the
-    // plain run's kill left it a place (the runs are alike).
+    // the copied ones. The other program's folder and the changed times need a kill of
+    // their own, where the plain run's kill left them something to do (the runs are
+    // alike).
     bool foreignPlaceFree = false;
-    for (const bool withForeignFolder : {false, true}) {
-      if (withForeignFolder && !foreignPlaceFree) continue;
+    QStringList retimed;
+    for (const Then then : {Then::Nothing, Then::ForeignFolder, Then::Retimed}) {
+      if ((then == Then::ForeignFolder && !foreignPlaceFree) || (then == Then::Retimed && retimed.isEmpty())) continue;
       if (!freshFixture()) return;
       const WriterRun run = RunWriter(points.writer, k, {});
       KillRun result;
@@ -286,11 +314,12 @@ void ForEachKillPoint(const KillPoints& points) {
       const QString killed =
           run.killed ? QStringLiteral("killed at call %1 of %2: %3").arg(k).arg(calls).arg(result.at.Text(folder))
                      : QStringLiteral("run %1: the writer ran to its end (%2 calls)").arg(k).arg(run.calls.size());
-      result.where = (killed + (withForeignFolder ? QStringLiteral("; then another program made %1, moved away after "
-                                                                   "two starts")
-                                                        .arg(points.foreignFolder)
-                                                  : QString()))
-                         .toStdString();
+      QString after;
+      if (then == Then::ForeignFolder)
+        after = QStringLiteral("; then another program made %1, moved away after two starts").arg(points.foreignFolder);
+      if (then == Then::Retimed)
+        after = QStringLiteral("; then another program changed the time of %1").arg(retimed.join(QStringLiteral(", ")));
+      result.where = (killed + after).toStdString();
       SCOPED_TRACE(result.where);
       if (!run.failure.isEmpty()) {
         ADD_FAILURE() << run.failure.toStdString();
@@ -303,7 +332,7 @@ void ForEachKillPoint(const KillPoints& points) {
                              .toStdString();
         break;
       }
-      if (withForeignFolder) {
+      if (then == Then::ForeignFolder) {
         ASSERT_TRUE(QDir().mkpath(foreign));
         QFile file(foreign + QLatin1String(kForeignFile));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(kForeignContent) > 0);
@@ -322,22 +351,37 @@ void ForEachKillPoint(const KillPoints& points) {
         points.check(result);
         continue;
       }
+      if (then == Then::Retimed) {
+        for (const QString& entry : retimed) {
+          ASSERT_TRUE(ChangeTimeOf(folder + entry)) << "the time of " << entry.toStdString() << " could not be changed";
+        }
+        twoStarts(&result.firstStart, &result.secondStart);
+        points.check(result);
+        continue;
+      }
       foreignPlaceFree = !foreign.isEmpty() && !QFileInfo::exists(foreign) && !QFileInfo(foreign).isSymLink();
-      const QString copy = points.renumbered ? CopyBeside(folder) : QString();
-      if (points.renumbered) {
+      if (points.retimed) retimed = points.retimed();
+      // The copies of the folder as the kill left it, each put in its place in turn.
+      std::vector<std::pair<QString, QString>> copies;
+      for (const bool newTimes : {false, true}) {
+        if (!(newTimes ? points.copiedWithNewTimes : points.renumbered)) continue;
+        const QString copy = CopyBeside(folder, newTimes);
         ASSERT_FALSE(copy.isEmpty()) << "the folder could not be copied";
+        copies.emplace_back(copy, newTimes ? QStringLiteral("; then the folder copied with new times")
+                                           : QStringLiteral("; then the folder copied to new inode numbers"));
       }
       twoStarts(&result.firstStart, &result.secondStart);
       points.check(result);
-      if (!points.renumbered) continue;
-      KillRun renumbered = result;
-      renumbered.firstStart.clear();
-      renumbered.secondStart.clear();
-      renumbered.where = (killed + QStringLiteral("; then the folder copied to new inode numbers")).toStdString();
-      SCOPED_TRACE(renumbered.where);
-      ASSERT_TRUE(PutInPlace(copy, folder)) << "the copy could not take the folder's place";
-      twoStarts(&renumbered.firstStart, &renumbered.secondStart);
-      points.check(renumbered);
+      for (const auto& [copy, what] : copies) {
+        KillRun copied = result;
+        copied.firstStart.clear();
+        copied.secondStart.clear();
+        copied.where = (killed + what).toStdString();
+        SCOPED_TRACE(copied.where);
+        ASSERT_TRUE(PutInPlace(copy, folder)) << "the copy could not take the folder's place";
+        twoStarts(&copied.firstStart, &copied.secondStart);
+        points.check(copied);
+      }
     }
   }
 }

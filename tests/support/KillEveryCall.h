@@ -96,6 +96,14 @@ struct KillPoints {
   // Checks the folder while the other program's folder is still there, after the two
   // starts (which the run's earlierStarts hold).
   std::function<void(const KillRun&)> checkInTheWay{};
+  // Like `renumbered`, the folder as the kill left it copied as a copy that keeps no
+  // times makes it ("cp -r"): every entry has a new inode number and a later time of
+  // last change.
+  bool copiedWithNewTimes = false;
+  // After a kill of its own, another program gives the entries this names (paths below
+  // `folder`, asked of the folder as the kill left it) a later time of last change, each
+  // keeping its inode; a kill where it names none has no such run.
+  std::function<QStringList()> retimed{};
 };
 
 // Runs the writer killed at each of its calls in turn, and to its end, each time on a
@@ -114,3 +122,11 @@ bool CopyFolderIntoPlace(const QString& folder);
 // The folder `from` copied to the new path `to` in the same way, as the application
 // folder is when the farms move to another disk. False when it failed.
 bool CopyFolderKeepingTimes(const QString& from, const QString& to);
+
+// CopyFolderIntoPlace as a copy that keeps no times makes it: every entry also has a time
+// of last change an hour later than it had.
+bool CopyFolderWithNewTimesIntoPlace(const QString& folder);
+
+// Sets the time of last change of the entry at `path` (never through a link) an hour
+// later, as another program may; false when it failed.
+bool ChangeTimeOf(const QString& path);

@@ -12,13 +12,11 @@
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
 #include "db/farm/ScratchFolder.h"
+#include "db/farm/SwapRecord.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -74,81 +72,6 @@ Entry Look(const QString& path) {
   return entry;
 }
 
-// The file's identity, kept across renames on one file system.
-QString FileIdentity(const struct stat& info) {
-  return QString::number(quint64(info.st_dev)) + u':' + QString::number(quint64(info.st_ino));
-}
-
-// An entry's size and the time its content last changed.
-QString SizeAndTime(const struct stat& info) {
-  return QString::number(qint64(info.st_size)) + u' ' + QString::number(qint64(info.st_mtim.tv_sec)) + u'.' +
-         QString::number(qint64(info.st_mtim.tv_nsec));
-}
-
-// What tells whether the file or folder at `path` changed: the entry (device and inode),
-// its size and the time its content last changed. Moves keep it.
-QString EntryState(const QString& path) {
-  const Entry entry = Look(path);
-  if (entry.error) return QStringLiteral("unreadable ") + QString::number(entry.error);
-  if (!entry.exists) return QStringLiteral("none");
-  return FileIdentity(entry.info) + u' ' + SizeAndTime(entry.info);
-}
-
-// What an entry is without its device and inode, which a copy of the application folder
-// (to another disk, or back from a file-level backup) changes while names, sizes and
-// times stay: its kind, and but for a folder its size and the time its content changed.
-QString Outline(const struct stat& info) {
-  if (S_ISDIR(info.st_mode)) return QStringLiteral("d");
-  const QChar kind = S_ISREG(info.st_mode) ? u'f' : S_ISLNK(info.st_mode) ? u'l' : u'o';
-  return kind + u' ' + SizeAndTime(info);
-}
-
-// The outline of the entry at `path`; "none", or why it cannot be seen.
-QString OutlineAt(const QString& path) {
-  const Entry entry = Look(path);
-  if (entry.error) return QStringLiteral("unreadable ") + QString::number(entry.error);
-  return entry.exists ? Outline(entry.info) : QStringLiteral("none");
-}
-
-// What a farm's database holds, told without inode numbers: the outline of the entry and,
-// for a file, the SHA-256 of its bytes. It reads the whole file: a restore takes it once
-// of each database when it begins, a start only of a file whose inode changed.
-QString ContentState(const QString& path) {
-  QString state = OutlineAt(path);
-  if (!state.startsWith(u'f')) return state;
-  QFile file(path);
-  QCryptographicHash digest(QCryptographicHash::Sha256);
-  if (!file.open(QIODevice::ReadOnly) || !digest.addData(&file)) return state + QStringLiteral(" unreadable");
-  return state + u' ' + QString::fromLatin1(digest.result().toHex());
-}
-
-// The state of a media folder and of everything below it, as one digest: `state` of the
-// folder and of every entry below it by name.
-QString FolderDigest(const QString& folder, QString (*state)(const QString&)) {
-  QStringList entries{state(folder)};
-  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    entries << path.mid(folder.size()) + u'\n' + state(path);
-  }
-  std::sort(entries.begin() + 1, entries.end());
-  const QByteArray digest = QCryptographicHash::hash(entries.join(u'\n').toUtf8(), QCryptographicHash::Sha256);
-  return QString::fromLatin1(digest.toHex());
-}
-
-// Of every entry its EntryState.
-QString FolderState(const QString& folder) { return FolderDigest(folder, EntryState); }
-
-// The same without inode numbers, every entry by name and outline: the listing of the
-// folder.
-QString ListingState(const QString& folder) { return FolderDigest(folder, OutlineAt); }
-
-// EntryState without the device and inode.
-QString WithoutIdentity(const QString& entryState) {
-  return entryState.contains(u':') ? entryState.section(u' ', 1) : entryState;
-}
-
 bool SetAside(const QString& target) {
   if (!Exists(target)) return true;
   RemovePath(AsidePath(target));
@@ -158,25 +81,6 @@ bool SetAside(const QString& target) {
 // Undoes SetAside when nothing took the target's place.
 void PutBack(const QString& target) {
   if (!Exists(target) && Exists(AsidePath(target))) RenamePath(AsidePath(target), target);
-}
-
-// ContentState of the entry `name` of the open folder `folder`, read from the file as it
-// was opened, never through a link.
-QString ContentStateAt(int folder, const QByteArray& name) {
-  const EntryLook look = LookAt(folder, name);
-  if (look.error) return QStringLiteral("unreadable ") + QString::number(look.error);
-  if (!look.there) return QStringLiteral("none");
-  const QString outline = Outline(look.info);
-  if (!S_ISREG(look.info.st_mode)) return outline;
-  const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  struct stat opened {};
-  QFile file;
-  QCryptographicHash digest(QCryptographicHash::Sha256);
-  const bool read = fd >= 0 && ::fstat(fd, &opened) == 0 && SameFile(opened, look.info) &&
-                    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) && digest.addData(&file);
-  if (fd >= 0 && !file.isOpen()) ::close(fd);
-  if (!read) return outline + QStringLiteral(" unreadable");
-  return outline + u' ' + QString::fromLatin1(digest.result().toHex());
 }
 
 // The staged files of a swap in its scratch folder, held open from the first look to the
@@ -301,77 +205,12 @@ class StagedFiles {
   QString flaw_;
 };
 
-// A swap as its marker records it: the plan, the identity of the staged database, which
-// the farm's database has once the swap moved it in, and the farm as the marker found
-// it (EntryState, FolderState), so that no start finishes a swap over later work. The
-// same again without inode numbers (ContentState, ListingState), so that the swap is
-// still told from what lies there once the folder was copied; markers of the program
-// before recorded only the first.
+// A swap as its marker records it: the plan, and the record of the files it acts on
+// (SwapRecord.h), so that no start finishes a swap over later work, wherever the swap or
+// a copy of the application folder left those files.
 struct MarkedSwap {
   FarmSwapPlan plan;
-  QString stagedDatabaseFile;
-  QString farmDatabase;      // the farm's database before the swap
-  QString restoredDatabase;  // the staged database, which becomes the farm's
-  QString farmMedia;         // the farm's media folder before the swap
-  QString farmDatabaseContent;
-  QString restoredDatabaseContent;
-  QString farmMediaListing;
-};
-
-// The farm files a marker recorded, recognised wherever the swap moved them: by entry
-// (device, inode, size and time) where that is unchanged, else by what they hold. A
-// database's digest is taken at most once per file here.
-class RecordedFiles {
- public:
-  explicit RecordedFiles(const MarkedSwap& swap) : swap_(swap) {}
-
-  // The farm's database before the swap. A marker of an earlier program recorded
-  // nothing: whatever is there is taken as it left it.
-  bool IsFarmDatabase(const QString& path) {
-    return (swap_.farmDatabase.isEmpty() && swap_.farmDatabaseContent.isEmpty()) ||
-           IsFile(path, swap_.farmDatabase, swap_.farmDatabaseContent);
-  }
-  // The farm's media folder before the swap; the same for an earlier program's marker.
-  bool IsFarmMedia(const QString& path) const {
-    if (swap_.farmMedia.isEmpty() && swap_.farmMediaListing.isEmpty()) return true;
-    if (!swap_.farmMedia.isEmpty() && FolderState(path) == swap_.farmMedia) return true;
-    return !swap_.farmMediaListing.isEmpty() && ListingState(path) == swap_.farmMediaListing;
-  }
-  // The same, or perhaps it where a marker of the program before cannot tell: it recorded
-  // the folder by inode numbers only, which a copy of the folder changed. What the swap
-  // itself set aside is the farm's then, and may take back its place.
-  bool MayBeFarmMedia(const QString& path) const {
-    return (swap_.farmMediaListing.isEmpty() && !swap_.farmMedia.isEmpty()) || IsFarmMedia(path);
-  }
-  // The restored database as it was staged.
-  bool IsRestoredUntouched(const QString& path) {
-    return (!swap_.restoredDatabase.isEmpty() || !swap_.restoredDatabaseContent.isEmpty()) &&
-           IsFile(path, swap_.restoredDatabase, swap_.restoredDatabaseContent);
-  }
-  // The restored database, perhaps worked on since: the very file, or as it was staged.
-  bool IsRestoredDatabase(const QString& path) {
-    const Entry entry = Look(path);
-    if (!entry.exists) return false;
-    if (!swap_.stagedDatabaseFile.isEmpty() && FileIdentity(entry.info) == swap_.stagedDatabaseFile) return true;
-    return IsRestoredUntouched(path);
-  }
-
- private:
-  // The entry `entry` (EntryState) or, once its inode changed, the content `content`
-  // (ContentState); without a recorded content, the same size and time.
-  bool IsFile(const QString& path, const QString& entry, const QString& content) {
-    const QString now = EntryState(path);
-    if (!entry.isEmpty() && now == entry) return true;
-    if (content.isEmpty()) return !entry.isEmpty() && WithoutIdentity(now) == WithoutIdentity(entry);
-    const QString outline = OutlineAt(path);
-    if (content != outline && !content.startsWith(outline + u' ')) return false;
-    auto known = contents_.constFind(now);
-    if (known == contents_.cend()) known = contents_.insert(now, ContentState(path));
-    return *known == content;
-  }
-
-  const MarkedSwap& swap_;
-  QHash<QString, QString> contents_;  // ContentState by EntryState
+  SwapRecord record;
 };
 
 QJsonObject MarkerObject(const MarkedSwap& swap) {
@@ -382,13 +221,7 @@ QJsonObject MarkerObject(const MarkedSwap& swap) {
   object[QStringLiteral("stagedMedia")] = plan.stagedMedia;
   object[QStringLiteral("hasMedia")] = plan.hasMedia;
   object[QStringLiteral("scratchFolder")] = plan.scratchFolder;
-  object[QStringLiteral("stagedDatabaseFile")] = swap.stagedDatabaseFile;
-  object[QStringLiteral("farmDatabase")] = swap.farmDatabase;
-  object[QStringLiteral("restoredDatabase")] = swap.restoredDatabase;
-  object[QStringLiteral("farmMedia")] = swap.farmMedia;
-  object[QStringLiteral("farmDatabaseContent")] = swap.farmDatabaseContent;
-  object[QStringLiteral("restoredDatabaseContent")] = swap.restoredDatabaseContent;
-  object[QStringLiteral("farmMediaListing")] = swap.farmMediaListing;
+  swap.record.WriteTo(&object);
   return object;
 }
 
@@ -424,13 +257,7 @@ bool ParseMarker(const QByteArray& content, const QString& temp, MarkedSwap* swa
   plan->stagedDatabase = plan->scratchFolder + u'/' + QFileInfo(stagedDatabase).fileName();
   plan->stagedMedia = plan->scratchFolder + u'/' + QFileInfo(stagedMedia).fileName();
   plan->hasMedia = object[QStringLiteral("hasMedia")].toBool();
-  swap->stagedDatabaseFile = object[QStringLiteral("stagedDatabaseFile")].toString();
-  swap->farmDatabase = object[QStringLiteral("farmDatabase")].toString();
-  swap->restoredDatabase = object[QStringLiteral("restoredDatabase")].toString();
-  swap->farmMedia = object[QStringLiteral("farmMedia")].toString();
-  swap->farmDatabaseContent = object[QStringLiteral("farmDatabaseContent")].toString();
-  swap->restoredDatabaseContent = object[QStringLiteral("restoredDatabaseContent")].toString();
-  swap->farmMediaListing = object[QStringLiteral("farmMediaListing")].toString();
+  swap->record = SwapRecord::ReadFrom(object);
   return CheckFarmName(plan->farm, false) == FarmNameCheck::Valid && !scratchName.isEmpty() &&
          IsEntryOf(stagedDatabase, scratch) && IsEntryOf(stagedMedia, scratch) && stagedDatabase != stagedMedia;
 }
@@ -541,13 +368,14 @@ const QString kOverChangedSummary = QStringLiteral(
     "%1 restores were finished although the pictures of their farms had changed after the restores began: their "
     "restored databases were worked on since, so the backups' pictures replaced the changed ones (%2).");
 
-// "<path> changed after the restore began", and for a marker of the program before,
-// which recorded the media folder by inode numbers only, why that may be so of a media
+// "<path> changed after the restore began", and for a marker of an earlier program,
+// which recorded the media folder by what a copy changes, why that may be so of a media
 // folder only copied since.
 QString ChangedText(const MarkedSwap& swap, const QString& path) {
   QString text = path + QStringLiteral(" changed after the restore began");
-  if (path == FarmMediaFolder(swap.plan.farm) && swap.farmMediaListing.isEmpty() && !swap.farmMedia.isEmpty())
-    text += QStringLiteral(" (or was copied to new inode numbers since, which this restore's marker cannot tell apart)");
+  const QString untold = swap.record.MediaCopyUntold();
+  if (path == FarmMediaFolder(swap.plan.farm) && !untold.isEmpty())
+    text += QStringLiteral(" (or was copied %1 since, which this restore's marker cannot tell apart)").arg(untold);
   return text;
 }
 
@@ -560,21 +388,14 @@ bool IsEmptyPlainFile(const QString& path) {
 // marker: not one plain file, or neither that very file nor one holding the same bytes
 // (once a copy of the folder gave it a new inode). A marker of the program before, which
 // recorded neither, takes it as it is.
-QString StagedDatabaseFlaw(const MarkedSwap& swap, const StagedFiles& staging, const Entry& staged) {
+QString StagedDatabaseFlaw(const MarkedSwap& swap, RecordedFiles& files, const StagedFiles& staging,
+                           const Entry& staged) {
   const QString notIt = swap.plan.stagedDatabase +
                         QStringLiteral(" is not the database the restore checked (%1); the farm is left as it is");
   if (!S_ISREG(staged.info.st_mode)) return notIt.arg(QStringLiteral("it is not a plain file"));
   if (staged.info.st_nlink != 1) return notIt.arg(QStringLiteral("it has more than one name"));
-  if (!swap.stagedDatabaseFile.isEmpty() && FileIdentity(staged.info) == swap.stagedDatabaseFile) return {};
-  if (swap.restoredDatabaseContent.isEmpty()) {
-    return swap.stagedDatabaseFile.isEmpty() ? QString() : notIt.arg(QStringLiteral("it is another file"));
-  }
-  // The digest alone: a copy may have given the file a new time.
-  const QString digest = swap.restoredDatabaseContent.section(u' ', -1);
-  const QString now = staging.DatabaseContent();
-  if (now.section(u' ', -1) == digest && now.section(u' ', 1, 1) == swap.restoredDatabaseContent.section(u' ', 1, 1))
-    return {};
-  return notIt.arg(QStringLiteral("its content differs"));
+  const QString mismatch = files.StagedDatabaseMismatch(staged.info, [&] { return staging.DatabaseContent(); });
+  return mismatch.isEmpty() ? QString() : notIt.arg(mismatch);
 }
 
 enum class SwapEnd {
@@ -607,7 +428,7 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
   if (staged.exists) {
     // What moves in is the database the restore checked, judged on the entry itself in
     // the scratch folder only this user can change.
-    if (const QString flaw = StagedDatabaseFlaw(swap, staging, staged); !flaw.isEmpty()) {
+    if (const QString flaw = StagedDatabaseFlaw(swap, files, staging, staged); !flaw.isEmpty()) {
       *error = flaw;
       return SwapEnd::NotSwapped;
     }
@@ -696,7 +517,7 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, SwapSaid* s
   const FarmSwapPlan& plan = swap.plan;
   const QString database = FarmDatabasePath(plan.farm);
   const QString media = FarmMediaFolder(plan.farm);
-  RecordedFiles files(swap);
+  RecordedFiles files(swap.record);
   StagedFiles staging(plan);
   const Entry staged = staging.Database();
   const Entry stagedMedia = staging.Media();
@@ -789,7 +610,7 @@ QString MarkerIn(const QString& databasesFolder, const QString& farm) {
 // can settle it alone.
 QString RestoreHeldBy(const QString& databasesFolder, const MarkedSwap& swap, uid_t writer) {
   if (writer != ::geteuid() || QDir::cleanPath(databasesFolder) != QDir::cleanPath(DatabasesFolder())) return {};
-  RecordedFiles files(swap);
+  RecordedFiles files(swap.record);
   const QString media = MediaInTheWay(swap, files, false);
   if (media.isEmpty()) return {};
   return QStringLiteral("a restore of it is not finished: %1 is in the way, %2 the restore did not make; move it out "
@@ -858,7 +679,7 @@ QString UnfinishedRestoreOf(MarkerScan& scan, const QString& farm) {
 }
 
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep) {
-  MarkedSwap swap{plan, {}, {}, {}, {}, {}, {}, {}};
+  MarkedSwap swap{plan, {}};
   StagedFiles staging(plan);
   if (QString problem = staging.Problem(); !problem.isEmpty()) {
     *error = problem;
@@ -869,17 +690,12 @@ bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const Restore
     *error = plan.stagedDatabase + QStringLiteral(": ") + SystemErrorText(staged.error ? staged.error : ENOENT);
     return false;
   }
-  swap.stagedDatabaseFile = FileIdentity(staged.info);
-  swap.restoredDatabase = FileIdentity(staged.info) + u' ' + SizeAndTime(staged.info);
-  swap.farmDatabase = EntryState(FarmDatabasePath(plan.farm));
-  swap.farmMedia = FolderState(FarmMediaFolder(plan.farm));
-  swap.restoredDatabaseContent = staging.DatabaseContent();
-  swap.farmDatabaseContent = ContentState(FarmDatabasePath(plan.farm));
-  swap.farmMediaListing = ListingState(FarmMediaFolder(plan.farm));
+  swap.record = SwapRecord::Take(FarmDatabasePath(plan.farm), FarmMediaFolder(plan.farm), staged.info,
+                                 staging.DatabaseContent());
   if (!WriteMarker(swap, error)) return false;
   if (atStep) atStep(RestoreStep::Marked);
   const QString marker = RestoreMarkerPath(plan.farm);
-  RecordedFiles files(swap);
+  RecordedFiles files(swap.record);
   switch (CarryOut(swap, files, staging, marker, error, atStep)) {
     case SwapEnd::Done: return true;
     case SwapEnd::Failed: return false;

@@ -68,8 +68,9 @@ QString ReplacedFilePath(const QString& path);
 // finished. A swap whose database was never moved in is dropped, the farm as it was;
 // so is one whose farm changed since its marker was written while restored files
 // were still to replace the farm's (said, the farm left as it is). The farm's files are
-// told by what the marker recorded of them (entry, size, time and digest), so that a
-// swap is finished or dropped also once the folder was copied to new inode numbers.
+// told by what the marker recorded of them (SwapRecord.h: each entry, and what it holds),
+// so that a swap is finished or dropped also once the folder was copied, to new inode
+// numbers or with new times.
 // Something another program put in the way of the farm's media (a folder, a file, a
 // link) holds the swap, said by its path and kind, until the user moves it away; an
 // empty folder is removed. A farm another program holds is left for a later start, said. The marker names its

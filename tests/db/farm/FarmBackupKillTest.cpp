@@ -206,9 +206,9 @@ TEST_F(FarmBackupKillTest, ARestoreKilledAtAStepIsSettledOnceTheFolderWasCopied)
       QFile file(marker);
       ASSERT_TRUE(file.open(QIODevice::ReadWrite));
       QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
-      for (const char* key : {"farmDatabaseContent", "restoredDatabaseContent", "farmMediaListing"})
+      for (const char* key : {"farmDatabaseContent", "restoredDatabaseContent", "farmMediaListing", "farmMediaContent"})
         ASSERT_TRUE(object.contains(QLatin1String(key))) << key;
-      for (const char* key : {"farmDatabaseContent", "restoredDatabaseContent", "farmMediaListing"})
+      for (const char* key : {"farmDatabaseContent", "restoredDatabaseContent", "farmMediaListing", "farmMediaContent"})
         object.remove(QLatin1String(key));
       ASSERT_TRUE(file.resize(0));
       file.write(QJsonDocument(object).toJson());
@@ -231,6 +231,88 @@ TEST_F(FarmBackupKillTest, ARestoreKilledAtAStepIsSettledOnceTheFolderWasCopied)
     }
     EXPECT_EQ(Rows(Database()), c.restored ? restoredRows : currentRows);
     EXPECT_EQ(Media(), c.restored ? restoredMedia : currentMedia);
+    ExpectOnlyTheFarmsFiles({QFileInfo(archive).fileName()});
+  }
+}
+
+// A restore killed at a step, then the farm changed by another program that does not wait
+// for the restore, and the application folder copied by a copy that keeps no times: the
+// copy changes every inode and time, and only what the files hold tells the farm's from
+// the restored ones. The restore is dropped, the farm whole as the other program left
+// it, every file the restore set aside back in place, and the start names what changed.
+// So it is with a marker of the program before, which recorded the pictures by their
+// times: it cannot tell them from changed ones, and says so.
+TEST_F(FarmBackupKillTest, ARestoreOverAFarmChangedSinceIsDroppedWithWhatChangedOnceCopiedWithNewTimes) {
+  const QString archive = Backup(QStringLiteral("spring"));
+  const QString media = app_ + QStringLiteral("Media/Hill");
+  const QString changed = QStringLiteral(" changed after the restore began");
+  enum class Change { Nothing, Pictures, Database };
+  const struct {
+    const char* what;
+    RestoreStep killAt;
+    QString setAside;  // the first rename of the next move, made by hand
+    Change change;     // by the other program, of the farm's files under their own names
+    bool earlierMarker;
+    QString said;
+  } cases[] = {
+      {"a picture added, the database set aside", RestoreStep::Marked, Database(), Change::Pictures, false,
+       media + changed + u'.'},
+      {"a picture added, the restored database in", RestoreStep::DatabaseSwapped, {}, Change::Pictures, false,
+       media + changed + u'.'},
+      {"the database written", RestoreStep::Marked, {}, Change::Database, false, Database() + changed + u'.'},
+      {"nothing, but the marker is the program before's", RestoreStep::DatabaseSwapped, media, Change::Nothing, true,
+       media + changed +
+           QStringLiteral(" (or was copied with new file times since, which this restore's marker cannot tell apart)")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(QFile::remove(Database()));
+    ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+    QDir(media).removeRecursively();
+    WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
+    WriteMedia(QStringLiteral("Hill/thumbs/now.jpg"), 500, 22);
+    QStringList farmRows = Rows(Database());
+    auto farmMedia = Media();
+    ASSERT_TRUE(KillRestoreAt(c.killAt, archive));
+    if (!c.setAside.isEmpty()) {
+      ASSERT_TRUE(QDir().rename(c.setAside, ReplacedFilePath(c.setAside)));
+    }
+    if (c.earlierMarker) {
+      QFile file(RestoreMarkerPath(QStringLiteral("Hill")));
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+      ASSERT_TRUE(object.contains(QStringLiteral("farmMediaContent")));
+      object.remove(QStringLiteral("farmMediaContent"));
+      ASSERT_TRUE(file.resize(0));
+      file.write(QJsonDocument(object).toJson());
+    }
+    if (c.change == Change::Pictures) {
+      WriteMedia(QStringLiteral("Hill/later.jpg"), 700, 23);
+      farmMedia = Media();
+    }
+    if (c.change == Change::Database) {
+      ASSERT_EQ(SqliteExec(Database(), "INSERT INTO dbObjects (AFID_OBJ, AFID_XXX, TARGET, MODIFIED, ORIGINAL) "
+                                       "VALUES (900, 1, 1, 0, '/photos/later.jpg')"),
+                QString());
+      farmRows = Rows(Database());
+    }
+    ASSERT_TRUE(CopyFolderWithNewTimesIntoPlace(app_));
+
+    for (int start = 0; start < 2; ++start) {
+      int finished = -1;
+      const QStringList said = FinishInterruptedRestores(&finished);
+      RemoveAbandonedScratch();
+      EXPECT_EQ(finished, 0);
+      if (start == 1) {
+        EXPECT_EQ(said, QStringList());
+        continue;
+      }
+      ASSERT_EQ(said.size(), 1);
+      EXPECT_TRUE(said[0].contains(c.said) && said[0].contains(QStringLiteral("kept as it was before the restore")))
+          << said[0].toStdString();
+    }
+    EXPECT_EQ(Rows(Database()), farmRows);
+    EXPECT_EQ(Media(), farmMedia);
     ExpectOnlyTheFarmsFiles({QFileInfo(archive).fileName()});
   }
 }
@@ -272,7 +354,8 @@ TEST_F(FarmBackupKillTest, ARestoreKilledAtAStepIsFinishedOnceTheFolderMovedElse
         QFile file(marker);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
-        for (const char* key : {"farmDatabaseContent", "restoredDatabaseContent", "farmMediaListing"})
+        for (const char* key : {"farmDatabaseContent", "restoredDatabaseContent", "farmMediaListing",
+                                "farmMediaContent"})
           object.remove(QLatin1String(key));
         ASSERT_TRUE(file.resize(0));
         file.write(QJsonDocument(object).toJson());

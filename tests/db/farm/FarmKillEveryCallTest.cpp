@@ -241,9 +241,29 @@ class FarmKillEveryCallTest : public AppFolderFarmTest {
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
   }
 
+  // What a restore set aside and has not yet deleted, below the application folder.
+  QStringList SetAsideEntries() const {
+    QStringList entries;
+    for (const char* folder : {"Databases", "Media"})
+      for (const QString& name : QDir(app_ + folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+        if (name.endsWith(QStringLiteral(".replaced"))) entries << QLatin1String(folder) + u'/' + name;
+    return entries;
+  }
+
+  // Check, and Hill, whichever farm it is, listed and opening.
+  void CheckOpens(const KillRun& run, const FarmFiles& asItWas, const FarmFiles& asAsked) {
+    QStringList faults;
+    if (!ListFarmNames().contains(QStringLiteral("Hill"))) faults << QStringLiteral("Hill is not listed");
+    if (const FarmObstacle open = FarmCommandObstacle(FarmCommand::Open, QStringLiteral("Hill")))
+      faults << QStringLiteral("Hill does not open: ") + open.reason;
+    Check(run, {asItWas}, {asAsked}, faults);
+  }
+
   // A restore of Hill from a backup with or without media, killed at every call; each
   // kill also followed by a copy of the folder and by a folder of another program at
-  // Media/Hill.
+  // Media/Hill. With media, where the restore sets both the database and the pictures
+  // aside, also by a copy of the folder that keeps no times and by a later time of what
+  // the restore set aside.
   void RestoreKilledAtEveryCall(bool backupHasMedia) {
     QString archive;
     FarmFiles asItWas, asAsked;
@@ -251,10 +271,13 @@ class FarmKillEveryCallTest : public AppFolderFarmTest {
                       .writer = [&] { Restore(archive); },
                       .start = FinishInterruptedFarmWorkLater,
                       .folder = app_,
-                      .check = [&](const KillRun& run) { Check(run, {asItWas}, {asAsked}); },
+                      .check = [&](const KillRun& run) { CheckOpens(run, asItWas, asAsked); },
                       .renumbered = true,
                       .foreignFolder = QStringLiteral("Media/Hill"),
-                      .checkInTheWay = ExpectTheFolderInTheWayNamed});
+                      .checkInTheWay = ExpectTheFolderInTheWayNamed,
+                      .copiedWithNewTimes = backupHasMedia,
+                      .retimed = backupHasMedia ? std::function<QStringList()>([&] { return SetAsideEntries(); })
+                                                : nullptr});
   }
 };
 

@@ -62,7 +62,8 @@ class MarkerModeTest : public AppFolderFarmTest {
         QFile file(marker);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
-        for (const char* key : {"farmDatabaseContent", "restoredDatabaseContent", "farmMediaListing"})
+        for (const char* key : {"farmDatabaseContent", "restoredDatabaseContent", "farmMediaListing",
+                                "farmMediaContent"})
           object.remove(QLatin1String(key));
         file.close();
         EXPECT_TRUE(file.remove());

@@ -1,0 +1,271 @@
+#include "db/farm/SwapRecord.h"
+
+#include "core/files/FolderEntries.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What lstat() finds at `path`: 0 with `info` filled, else the system's reason (ENOENT:
+// nothing is there).
+int LookedUp(const QString& path, struct stat* info) {
+  return ::lstat(QFile::encodeName(path).constData(), info) == 0 ? 0 : errno;
+}
+
+// The file's identity, kept across renames on one file system.
+QString FileIdentity(const struct stat& info) {
+  return QString::number(quint64(info.st_dev)) + u':' + QString::number(quint64(info.st_ino));
+}
+
+// An entry's size and the time its content last changed.
+QString SizeAndTime(const struct stat& info) {
+  return QString::number(qint64(info.st_size)) + u' ' + QString::number(qint64(info.st_mtim.tv_sec)) + u'.' +
+         QString::number(qint64(info.st_mtim.tv_nsec));
+}
+
+// What was found instead of an entry: "none", or why it cannot be seen.
+QString Missing(int error) {
+  return error == ENOENT ? QStringLiteral("none") : QStringLiteral("unreadable ") + QString::number(error);
+}
+
+// What tells whether the file or folder at `path` changed: the entry (device and inode),
+// its size and the time its content last changed. Moves keep it.
+QString EntryState(const QString& path) {
+  struct stat info {};
+  if (const int error = LookedUp(path, &info)) return Missing(error);
+  return FileIdentity(info) + u' ' + SizeAndTime(info);
+}
+
+// EntryState without the device and inode.
+QString WithoutIdentity(const QString& entryState) {
+  return entryState.contains(u':') ? entryState.section(u' ', 1) : entryState;
+}
+
+// What an entry is without its device and inode: its kind, and but for a folder its size
+// and the time its content changed.
+QString Outline(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return QStringLiteral("d");
+  const QChar kind = S_ISREG(info.st_mode) ? u'f' : S_ISLNK(info.st_mode) ? u'l' : u'o';
+  return kind + u' ' + SizeAndTime(info);
+}
+
+QString OutlineAt(const QString& path) {
+  struct stat info {};
+  if (const int error = LookedUp(path, &info)) return Missing(error);
+  return Outline(info);
+}
+
+// The SHA-256 of the plain file `fd` (closed here), opened as the entry `looked` (never a
+// link, a pipe or a device, which could hold the read up); empty when it cannot be read.
+QString DigestOfOpened(int fd, const struct stat& looked) {
+  struct stat opened {};
+  QFile file;
+  QCryptographicHash digest(QCryptographicHash::Sha256);
+  const bool read = fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && SameFile(opened, looked) &&
+                    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) && digest.addData(&file);
+  if (fd >= 0 && !file.isOpen()) ::close(fd);
+  return read ? QString::fromLatin1(digest.result().toHex()) : QString();
+}
+
+constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// What a database holds: its outline and, for a plain file, the SHA-256 of its bytes
+// ("f <size> <time> <digest>", "unreadable" for the digest when it cannot be read).
+QString ContentOf(const struct stat& info, int fd) {
+  const QString outline = Outline(info);
+  if (!S_ISREG(info.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    return outline;
+  }
+  const QString digest = DigestOfOpened(fd, info);
+  return outline + u' ' + (digest.isEmpty() ? QStringLiteral("unreadable") : digest);
+}
+
+QString ContentState(const QString& path) {
+  struct stat info {};
+  if (const int error = LookedUp(path, &info)) return Missing(error);
+  return ContentOf(info, S_ISREG(info.st_mode) ? ::open(QFile::encodeName(path).constData(), kReadFlags) : -1);
+}
+
+// What of a ContentState tells the content: a plain file's kind, size and digest. Its
+// time does not: a copy may have given the file a new one. A file whose bytes could not
+// be read is told by its size and time, all there was to record.
+QString ContentKey(const QString& state) {
+  const QStringList parts = state.split(u' ');
+  if (parts.size() != 4 || parts[0] != u'f' || parts[3] == u"unreadable") return state;
+  return parts[0] + u' ' + parts[1] + u' ' + parts[3];
+}
+
+// The same of an outline: a plain file's kind and size.
+QString OutlineKey(const QString& outline) {
+  return outline.startsWith(QLatin1String("f ")) ? outline.section(u' ', 0, 1) : outline;
+}
+
+// What an entry of a media folder holds, without inode numbers or times: a folder as
+// such, a plain file by its size and the SHA-256 of its bytes (by its size and time
+// when they cannot be read), a link by its target, anything else by its kind.
+QString HeldState(const QString& path) {
+  struct stat info {};
+  if (const int error = LookedUp(path, &info)) return Missing(error);
+  if (S_ISDIR(info.st_mode)) return QStringLiteral("d");
+  if (S_ISLNK(info.st_mode)) {
+    char target[PATH_MAX];
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return QStringLiteral("l ") +
+           (size < 0 ? QStringLiteral("unreadable") : QString::fromLatin1(QByteArray(target, size).toHex()));
+  }
+  if (!S_ISREG(info.st_mode)) return QStringLiteral("o");
+  const QString digest = DigestOfOpened(::open(QFile::encodeName(path).constData(), kReadFlags), info);
+  return QStringLiteral("f ") + QString::number(qint64(info.st_size)) + u' ' +
+         (digest.isEmpty() ? QString::number(qint64(info.st_mtim.tv_sec)) + u'.' +
+                                 QString::number(qint64(info.st_mtim.tv_nsec)) + QStringLiteral(" unreadable")
+                           : digest);
+}
+
+// The state of a media folder and of everything below it, as one digest: `state` of the
+// folder and of every entry below it by name. Only a folder is listed, never the target
+// of a link in its place.
+QString FolderDigest(const QString& folder, QString (*state)(const QString&)) {
+  QStringList entries{state(folder)};
+  struct stat info {};
+  if (LookedUp(folder, &info) == 0 && S_ISDIR(info.st_mode)) {
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      entries << path.mid(folder.size()) + u'\n' + state(path);
+    }
+  }
+  std::sort(entries.begin() + 1, entries.end());
+  const QByteArray digest = QCryptographicHash::hash(entries.join(u'\n').toUtf8(), QCryptographicHash::Sha256);
+  return QString::fromLatin1(digest.toHex());
+}
+
+// Of every entry its EntryState.
+QString FolderState(const QString& folder) { return FolderDigest(folder, EntryState); }
+
+// Every entry by name and outline: the listing of the folder, times included.
+QString ListingState(const QString& folder) { return FolderDigest(folder, OutlineAt); }
+
+// Every entry by name and what it holds.
+QString MediaContentState(const QString& folder) { return FolderDigest(folder, HeldState); }
+
+// The record's fields by the names a marker gives them.
+constexpr std::pair<const char*, QString SwapRecord::*> kRecordFields[] = {
+    {"stagedDatabaseFile", &SwapRecord::stagedDatabaseFile},
+    {"farmDatabase", &SwapRecord::farmDatabase},
+    {"restoredDatabase", &SwapRecord::restoredDatabase},
+    {"farmMedia", &SwapRecord::farmMedia},
+    {"farmDatabaseContent", &SwapRecord::farmDatabaseContent},
+    {"restoredDatabaseContent", &SwapRecord::restoredDatabaseContent},
+    {"farmMediaListing", &SwapRecord::farmMediaListing},
+    {"farmMediaContent", &SwapRecord::farmMediaContent},
+};
+
+}  // namespace
+
+SwapRecord SwapRecord::Take(const QString& database, const QString& media, const struct stat& staged,
+                            const QString& stagedContent) {
+  SwapRecord record;
+  record.stagedDatabaseFile = FileIdentity(staged);
+  record.restoredDatabase = FileIdentity(staged) + u' ' + SizeAndTime(staged);
+  record.restoredDatabaseContent = stagedContent;
+  record.farmDatabase = EntryState(database);
+  record.farmDatabaseContent = ContentState(database);
+  record.farmMedia = FolderState(media);
+  record.farmMediaListing = ListingState(media);
+  record.farmMediaContent = MediaContentState(media);
+  return record;
+}
+
+void SwapRecord::WriteTo(QJsonObject* object) const {
+  for (const auto& [key, field] : kRecordFields) (*object)[QLatin1String(key)] = this->*field;
+}
+
+SwapRecord SwapRecord::ReadFrom(const QJsonObject& object) {
+  SwapRecord record;
+  for (const auto& [key, field] : kRecordFields) record.*field = object[QLatin1String(key)].toString();
+  return record;
+}
+
+QString SwapRecord::MediaCopyUntold() const {
+  if (!farmMediaContent.isEmpty() || (farmMedia.isEmpty() && farmMediaListing.isEmpty())) return {};
+  return farmMediaListing.isEmpty() ? QStringLiteral("to new inode numbers") : QStringLiteral("with new file times");
+}
+
+QString ContentStateAt(int folder, const QByteArray& name) {
+  const EntryLook look = LookAt(folder, name);
+  if (look.error) return Missing(look.error);
+  if (!look.there) return Missing(ENOENT);
+  return ContentOf(look.info, S_ISREG(look.info.st_mode) ? ::openat(folder, name.constData(), kReadFlags) : -1);
+}
+
+bool RecordedFiles::IsFarmDatabase(const QString& path) {
+  return (record_.farmDatabase.isEmpty() && record_.farmDatabaseContent.isEmpty()) ||
+         IsFile(path, record_.farmDatabase, record_.farmDatabaseContent);
+}
+
+bool RecordedFiles::IsFarmMedia(const QString& path) {
+  const SwapRecord& record = record_;
+  if (record.farmMedia.isEmpty() && record.farmMediaListing.isEmpty() && record.farmMediaContent.isEmpty())
+    return true;
+  const QString entries = FolderState(path);
+  if (!record.farmMedia.isEmpty() && entries == record.farmMedia) return true;
+  if (!record.farmMediaListing.isEmpty() && ListingState(path) == record.farmMediaListing) return true;
+  if (record.farmMediaContent.isEmpty()) return false;
+  auto known = mediaContents_.constFind(entries);
+  if (known == mediaContents_.cend()) known = mediaContents_.insert(entries, MediaContentState(path));
+  return *known == record.farmMediaContent;
+}
+
+bool RecordedFiles::MayBeFarmMedia(const QString& path) {
+  return !record_.MediaCopyUntold().isEmpty() || IsFarmMedia(path);
+}
+
+bool RecordedFiles::IsRestoredUntouched(const QString& path) {
+  return (!record_.restoredDatabase.isEmpty() || !record_.restoredDatabaseContent.isEmpty()) &&
+         IsFile(path, record_.restoredDatabase, record_.restoredDatabaseContent);
+}
+
+bool RecordedFiles::IsRestoredDatabase(const QString& path) {
+  struct stat info {};
+  if (LookedUp(path, &info) != 0) return false;
+  if (!record_.stagedDatabaseFile.isEmpty() && FileIdentity(info) == record_.stagedDatabaseFile) return true;
+  return IsRestoredUntouched(path);
+}
+
+QString RecordedFiles::StagedDatabaseMismatch(const struct stat& staged,
+                                              const std::function<QString()>& content) const {
+  if (!record_.stagedDatabaseFile.isEmpty() && FileIdentity(staged) == record_.stagedDatabaseFile) return {};
+  if (record_.restoredDatabaseContent.isEmpty())
+    return record_.stagedDatabaseFile.isEmpty() ? QString() : QStringLiteral("it is another file");
+  return ContentKey(content()) == ContentKey(record_.restoredDatabaseContent) ? QString()
+                                                                              : QStringLiteral("its content differs");
+}
+
+// The entry `entry` (EntryState) or, once it changed, the content `content`
+// (ContentState); without a recorded content, the same size and time.
+bool RecordedFiles::IsFile(const QString& path, const QString& entry, const QString& content) {
+  const QString now = EntryState(path);
+  if (!entry.isEmpty() && now == entry) return true;
+  if (content.isEmpty()) return !entry.isEmpty() && WithoutIdentity(now) == WithoutIdentity(entry);
+  // Only an entry of the recorded kind and size can hold the recorded content.
+  const QString outline = OutlineKey(OutlineAt(path));
+  if (content != outline && !content.startsWith(outline + u' ')) return false;
+  auto known = contents_.constFind(now);
+  if (known == contents_.cend()) known = contents_.insert(now, ContentState(path));
+  return ContentKey(*known) == ContentKey(content);
+}

@@ -1,0 +1,97 @@
+// What a restore's marker records of the files its swap acts on, and how a later start
+// tells them again wherever the swap, or a copy of the application folder, left them:
+// the farm's database and media folder as they were when the restore began, and the
+// restored database that takes the database's place.
+//
+// Each file is recorded twice. Once as the entry itself (device, inode, size and time):
+// a rename keeps it, and a look tells it. Once by what it holds, without inode numbers
+// or times: a database by the SHA-256 of its bytes, a media folder by the names, kinds
+// and sizes of everything in it with the bytes of every file. A copy of the application
+// folder (to another disk, back from a file-level backup, by a copy that keeps no times)
+// gives every file a new inode and perhaps a new time, and keeps what it holds: where the
+// entry no longer matches, the content decides. Reading the content costs a read of the
+// whole file or folder: a restore reads each once when it begins, a start only what a
+// look no longer tells.
+//
+// Markers of earlier programs recorded less: the entries alone, or the media folder by
+// names, sizes and times (which a copy that keeps no times changes). What they lack is
+// judged as those programs judged it.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+class QJsonObject;
+
+struct SwapRecord {
+  QString stagedDatabaseFile;  // the restored database's device and inode, which the farm's database has once moved in
+  // The entries: the farm's database, the restored database as staged, and the farm's
+  // media folder with every entry below it.
+  QString farmDatabase;
+  QString restoredDatabase;
+  QString farmMedia;
+  // What they hold. The databases' also name their size and time, which only earlier
+  // programs compared.
+  QString farmDatabaseContent;
+  QString restoredDatabaseContent;
+  QString farmMediaListing;  // names, kinds, sizes and times below the media folder
+  QString farmMediaContent;  // names, kinds, sizes and bytes below the media folder
+
+  // The record of the farm's database `database` and media folder `media` as they are
+  // now, and of the restored database staged as `staged`, holding `stagedContent`
+  // (ContentStateAt).
+  static SwapRecord Take(const QString& database, const QString& media, const struct stat& staged,
+                         const QString& stagedContent);
+
+  // The record as a marker's fields, and back; a field a marker lacks is empty.
+  void WriteTo(QJsonObject* object) const;
+  static SwapRecord ReadFrom(const QJsonObject& object);
+
+  // Whether the record cannot tell the farm's media folder from a copy of it: an earlier
+  // program recorded it by inode numbers alone, or by sizes and times too. Empty when it
+  // can: else what such a copy changed that the record cannot see past.
+  QString MediaCopyUntold() const;
+};
+
+// What the entry `name` of the open folder `folder` holds, as SwapRecord records a
+// database's: its kind and, for a plain file, its size and the SHA-256 of its bytes, read
+// from the file as it was opened, never through a link.
+QString ContentStateAt(int folder, const QByteArray& name);
+
+// The files a record names, told wherever the swap moved them: by entry where that is
+// unchanged, else by what they hold. Each content is read at most once per state of the
+// file or folder it is read from.
+class RecordedFiles {
+ public:
+  explicit RecordedFiles(const SwapRecord& record) : record_(record) {}
+
+  // The farm's database before the swap. A marker of an earlier program recorded
+  // nothing: whatever is there is taken as it left it.
+  bool IsFarmDatabase(const QString& path);
+  // The farm's media folder before the swap; the same for an earlier program's marker.
+  bool IsFarmMedia(const QString& path);
+  // The same, or perhaps it where the record cannot tell a copy of the folder from a
+  // changed one (MediaCopyUntold). What the swap itself set aside is the farm's then,
+  // and may take back its place.
+  bool MayBeFarmMedia(const QString& path);
+  // The restored database as it was staged.
+  bool IsRestoredUntouched(const QString& path);
+  // The restored database, perhaps worked on since: the very file, or as it was staged.
+  bool IsRestoredDatabase(const QString& path);
+  // Why the staged database `staged` (a plain file) is not the one recorded: neither
+  // that very file nor one holding the same bytes (`content` answers its ContentStateAt
+  // when asked). Empty when it is, or when the record names none.
+  QString StagedDatabaseMismatch(const struct stat& staged, const std::function<QString()>& content) const;
+
+ private:
+  bool IsFile(const QString& path, const QString& entry, const QString& content);
+
+  const SwapRecord& record_;
+  QHash<QString, QString> contents_;       // a database's content by its entry
+  QHash<QString, QString> mediaContents_;  // a media folder's content by the entries below it
+};
