@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ constexpr const char* kSideSuffixes[] = {"-journal", "-wal", "-shm"};
 
 thread_local SideFileRefusal t_sideFileRefusal;
 thread_local bool t_sideFileRefused = false;
+// The main journal the calling thread last opened for the engine (UseJournal).
+thread_local SideFileRefusal t_journalInUse;
 
 // Whether the account `user` belongs to `group`, as its own group or one of its others;
 // false for an account the system does not know.
@@ -58,6 +61,40 @@ int Refuse(const char* path, DbSideFileFlaw flaw, uid_t owner) {
   t_sideFileRefused = true;
   errno = EACCES;
   return -1;
+}
+
+// The engine's super-journal record ends with the magic number every journal starts with.
+constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr off_t kSuperJournalTail = 16;
+
+// NamesSuperJournal on a descriptor whose file `info` describes. Stricter than the
+// engine, which also checks the name's checksum and length: a journal it would take for
+// one that names nothing is refused all the same, since no connection of this library
+// ever writes a super-journal.
+bool NamesSuperJournal(int fd, const struct stat& info) {
+  if (info.st_size < kSuperJournalTail) return false;
+  unsigned char tail[kSuperJournalTail];
+  ssize_t got = -1;
+  do {
+    got = ::pread(fd, tail, sizeof tail, info.st_size - kSuperJournalTail);
+  } while (got < 0 && errno == EINTR);
+  if (got != ssize_t(sizeof tail)) return false;
+  const uint32_t length = uint32_t(tail[0]) << 24 | uint32_t(tail[1]) << 16 | uint32_t(tail[2]) << 8 | tail[3];
+  return length > 0 && off_t(length) <= info.st_size - kSuperJournalTail &&
+         std::memcmp(tail + 8, kJournalMagic, sizeof kJournalMagic) == 0;
+}
+
+// Whether the journal at `path`, which lstat found a plain file, names a super-journal;
+// opened for reading only, without following a link and without waiting for a pipe put
+// there since. False when it cannot be read.
+bool JournalNamesSuperJournal(const char* path, uid_t* owner) {
+  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool names = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && NamesSuperJournal(fd, info);
+  ::close(fd);
+  if (names) *owner = info.st_uid;
+  return names;
 }
 
 void Fill(DbRefusedFile* refused, DbSideFileFlaw flaw, uid_t owner, std::string_view path) {
@@ -124,6 +161,33 @@ void AsAskedFor(int fd, int flags) {
   if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
 }
 
+bool NamesSuperJournal(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && NamesSuperJournal(fd, info);
+}
+
+int UseJournal(int fd, const char* path) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  if (NamesSuperJournal(fd, info)) {
+    ::close(fd);
+    return Refuse(path, kSideFileNamesSuperJournal, info.st_uid);
+  }
+  t_journalInUse.owner = info.st_uid;
+  t_journalInUse.path = path;
+  return fd;
+}
+
+void RefuseJournalInUse() {
+  if (t_journalInUse.path.empty()) return;
+  (void)Refuse(t_journalInUse.path.c_str(), kSideFileNamesSuperJournal, t_journalInUse.owner);
+}
+
 bool TakeSideFileRefusal(SideFileRefusal* refusal) {
   if (!t_sideFileRefused) return false;
   t_sideFileRefused = false;
@@ -146,6 +210,10 @@ void SetSideFileError(ConnectionRecord* rec, const SideFileRefusal& refusal) {
     case kSideFileLink: message += u" is a symbolic link; it was not followed."; break;
     case kSideFileNotPlain: message += u" is not a plain file (a pipe, a device, a socket or a folder); it was not opened."; break;
     case kSideFileMoreNames: message += u" has more than one name (a hard link); it was not used."; break;
+    case kSideFileNamesSuperJournal:
+      message += u" names another file to be changed with it, which the library never opens or removes; it was "
+                 u"not used.";
+      break;
     default:
       message += u" belongs to the user " + IntText(int64_t(refusal.owner)) +
                  u", who may not write the database; it was not used.";
@@ -178,9 +246,13 @@ int fnODBCFindRefusedSideFile(const char16_t* databasePath, const char16_t* side
     const std::string side = base + suffix;
     struct stat entry {};
     if (::lstat(side.c_str(), &entry) != 0) continue;
-    const DbSideFileFlaw flaw = JudgeSideFile(entry, database.c_str(), database.size());
+    DbSideFileFlaw flaw = JudgeSideFile(entry, database.c_str(), database.size());
+    uid_t owner = entry.st_uid;
+    if (flaw == kSideFileNone && std::string_view(suffix) == "-journal" &&
+        JournalNamesSuperJournal(side.c_str(), &owner))
+      flaw = kSideFileNamesSuperJournal;
     if (flaw == kSideFileNone) continue;
-    Fill(refused, flaw, entry.st_uid, side);
+    Fill(refused, flaw, owner, side);
     return 1;
   }
   return 0;
