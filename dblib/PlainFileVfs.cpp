@@ -54,9 +54,11 @@ std::vector<std::pair<const sqlite3_file*, std::string>> g_databases;
 
 void NoteOpenDatabase(const sqlite3_file* file, const char* path) {
   std::lock_guard<std::mutex> lock(g_databasesLock);
-  const auto kept = std::find_if(g_databases.begin(), g_databases.end(), [file](const auto& d) { return d.first == file; });
-  if (kept != g_databases.end()) kept->second = path;
-  else g_databases.emplace_back(file, path);
+  const auto same = [file](const auto& database) { return database.first == file; };
+  if (const auto kept = std::find_if(g_databases.begin(), g_databases.end(), same); kept != g_databases.end())
+    kept->second = path;
+  else
+    g_databases.emplace_back(file, path);
 }
 
 void ForgetOpenDatabase(const sqlite3_file* file) {

@@ -23,8 +23,13 @@ constexpr const char* kSideSuffixes[] = {"-journal", "-wal", "-shm"};
 
 thread_local SideFileRefusal t_sideFileRefusal;
 thread_local bool t_sideFileRefused = false;
-// The main journal the calling thread last opened for the engine (UseJournal).
-thread_local SideFileRefusal t_journalInUse;
+// The main journal the calling thread last opened for the engine (UseJournal), and its
+// owner. Plain bytes, not a string: every write opens a journal, and the first use of a
+// per-thread object that has to be destroyed takes the program loader's lock, which
+// another thread loading plug-ins can hold for milliseconds. Longer than any path the
+// engine opens (its VFS's longest is 512 bytes).
+thread_local char t_journalInUse[1024];
+thread_local uid_t t_journalOwner = 0;
 
 // Whether the account `user` belongs to `group`, as its own group or one of its others;
 // false for an account the system does not know.
@@ -178,14 +183,17 @@ int UseJournal(int fd, const char* path) {
     ::close(fd);
     return Refuse(path, kSideFileNamesSuperJournal, info.st_uid);
   }
-  t_journalInUse.owner = info.st_uid;
-  t_journalInUse.path = path;
+  const size_t length = std::strlen(path);
+  if (length < sizeof t_journalInUse)
+    std::memcpy(t_journalInUse, path, length + 1);
+  else
+    t_journalInUse[0] = '\0';
+  t_journalOwner = info.st_uid;
   return fd;
 }
 
 void RefuseJournalInUse() {
-  if (t_journalInUse.path.empty()) return;
-  (void)Refuse(t_journalInUse.path.c_str(), kSideFileNamesSuperJournal, t_journalInUse.owner);
+  if (t_journalInUse[0]) (void)Refuse(t_journalInUse, kSideFileNamesSuperJournal, t_journalOwner);
 }
 
 bool TakeSideFileRefusal(SideFileRefusal* refusal) {

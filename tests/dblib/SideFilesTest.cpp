@@ -306,12 +306,15 @@ TEST_F(SideFiles, TheEngineReachesNoFileButTheOpenDatabasesAndTheirSideFiles) {
   auto* const tempFolder = static_cast<char**>(::dlsym(engine, "sqlite3_temp_directory"));
   sqlite3_vfs* const vfs = find ? find("acre-plain-files") : nullptr;
   ASSERT_TRUE(vfs && tempFolder);
-  std::vector<std::max_align_t> space((size_t(vfs->szOsFile) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+  constexpr size_t kAlign = sizeof(std::max_align_t);
+  std::vector<std::max_align_t> space((size_t(vfs->szOsFile) + kAlign - 1) / kAlign);
   auto* const file = reinterpret_cast<sqlite3_file*>(space.data());
   // The engine's names of files: with zero bytes before and after them.
-  const auto named = [](const QString& path) { return QByteArray(4, '\0') + QFile::encodeName(path) + QByteArray(2, '\0'); };
+  const auto named = [](const QString& path) {
+    return QByteArray(4, '\0') + QFile::encodeName(path) + QByteArray(2, '\0');
+  };
   const auto open = [&](const QString& path, int flags) {
-    std::memset(static_cast<void*>(space.data()), 0, space.size() * sizeof(std::max_align_t));
+    std::memset(static_cast<void*>(space.data()), 0, space.size() * kAlign);
     const QByteArray name = named(path);
     int out = 0;
     const int rc = vfs->xOpen(vfs, path.isEmpty() ? nullptr : name.constData() + 4, file, flags, &out);
