@@ -23,13 +23,6 @@ constexpr const char* kSideSuffixes[] = {"-journal", "-wal", "-shm"};
 
 thread_local SideFileRefusal t_sideFileRefusal;
 thread_local bool t_sideFileRefused = false;
-// The main journal the calling thread last opened for the engine (UseJournal), and its
-// owner. Plain bytes, not a string: every write opens a journal, and the first use of a
-// per-thread object that has to be destroyed takes the program loader's lock, which
-// another thread loading plug-ins can hold for milliseconds. Longer than any path the
-// engine opens (its VFS's longest is 512 bytes).
-thread_local char t_journalInUse[1024];
-thread_local uid_t t_journalOwner = 0;
 
 // Whether the account `user` belongs to `group`, as its own group or one of its others;
 // false for an account the system does not know.
@@ -66,40 +59,6 @@ int Refuse(const char* path, DbSideFileFlaw flaw, uid_t owner) {
   t_sideFileRefused = true;
   errno = EACCES;
   return -1;
-}
-
-// The engine's super-journal record ends with the magic number every journal starts with.
-constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-constexpr off_t kSuperJournalTail = 16;
-
-// NamesSuperJournal on a descriptor whose file `info` describes. Stricter than the
-// engine, which also checks the name's checksum and length: a journal it would take for
-// one that names nothing is refused all the same, since no connection of this library
-// ever writes a super-journal.
-bool NamesSuperJournal(int fd, const struct stat& info) {
-  if (info.st_size < kSuperJournalTail) return false;
-  unsigned char tail[kSuperJournalTail];
-  ssize_t got = -1;
-  do {
-    got = ::pread(fd, tail, sizeof tail, info.st_size - kSuperJournalTail);
-  } while (got < 0 && errno == EINTR);
-  if (got != ssize_t(sizeof tail)) return false;
-  const uint32_t length = uint32_t(tail[0]) << 24 | uint32_t(tail[1]) << 16 | uint32_t(tail[2]) << 8 | tail[3];
-  return length > 0 && off_t(length) <= info.st_size - kSuperJournalTail &&
-         std::memcmp(tail + 8, kJournalMagic, sizeof kJournalMagic) == 0;
-}
-
-// Whether the journal at `path`, which lstat found a plain file, names a super-journal;
-// opened for reading only, without following a link and without waiting for a pipe put
-// there since. False when it cannot be read.
-bool JournalNamesSuperJournal(const char* path, uid_t* owner) {
-  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  const bool names = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && NamesSuperJournal(fd, info);
-  ::close(fd);
-  if (names) *owner = info.st_uid;
-  return names;
 }
 
 void Fill(DbRefusedFile* refused, DbSideFileFlaw flaw, uid_t owner, std::string_view path) {
@@ -166,10 +125,63 @@ void AsAskedFor(int fd, int flags) {
   if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
 }
 
-bool NamesSuperJournal(int fd) {
-  struct stat info {};
-  return ::fstat(fd, &info) == 0 && NamesSuperJournal(fd, info);
+bool TakeSideFileRefusal(SideFileRefusal* refusal) {
+  if (!t_sideFileRefused) return false;
+  t_sideFileRefused = false;
+  if (refusal) *refusal = std::move(t_sideFileRefusal);
+  t_sideFileRefusal = SideFileRefusal{};
+  return true;
 }
+
+void ForgetSideFileRefusal() {
+  if (t_sideFileRefused) (void)TakeSideFileRefusal(nullptr);
+}
+
+namespace {
+
+// The main journal the calling thread last opened for the engine (UseJournal), and its
+// owner. Plain bytes, not a string: every write opens a journal, and the first use of a
+// per-thread object that has to be destroyed takes the program loader's lock, which
+// another thread loading plug-ins can hold for milliseconds. Longer than any path the
+// engine opens (its VFS's longest is 512 bytes).
+thread_local char t_journalInUse[1024];
+thread_local uid_t t_journalOwner = 0;
+
+// The engine's super-journal record ends with the magic number every journal starts with.
+constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr off_t kSuperJournalTail = 16;
+
+// NamesSuperJournal on a descriptor whose file `info` describes. Stricter than the
+// engine, which also checks the name's checksum and length: a journal it would take for
+// one that names nothing is refused all the same, since no connection of this library
+// ever writes a super-journal.
+bool NamesSuperJournal(int fd, const struct stat& info) {
+  if (info.st_size < kSuperJournalTail) return false;
+  unsigned char tail[kSuperJournalTail];
+  ssize_t got = -1;
+  do {
+    got = ::pread(fd, tail, sizeof tail, info.st_size - kSuperJournalTail);
+  } while (got < 0 && errno == EINTR);
+  if (got != ssize_t(sizeof tail)) return false;
+  const uint32_t length = uint32_t(tail[0]) << 24 | uint32_t(tail[1]) << 16 | uint32_t(tail[2]) << 8 | tail[3];
+  return length > 0 && off_t(length) <= info.st_size - kSuperJournalTail &&
+         std::memcmp(tail + 8, kJournalMagic, sizeof kJournalMagic) == 0;
+}
+
+// Whether the journal at `path`, which lstat found a plain file, names a super-journal;
+// opened for reading only, without following a link and without waiting for a pipe put
+// there since. False when it cannot be read.
+bool JournalNamesSuperJournal(const char* path, uid_t* owner) {
+  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool names = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && NamesSuperJournal(fd, info);
+  ::close(fd);
+  if (names) *owner = info.st_uid;
+  return names;
+}
+
+}  // namespace
 
 int UseJournal(int fd, const char* path) {
   struct stat info {};
@@ -194,18 +206,6 @@ int UseJournal(int fd, const char* path) {
 
 void RefuseJournalInUse() {
   if (t_journalInUse[0]) (void)Refuse(t_journalInUse, kSideFileNamesSuperJournal, t_journalOwner);
-}
-
-bool TakeSideFileRefusal(SideFileRefusal* refusal) {
-  if (!t_sideFileRefused) return false;
-  t_sideFileRefused = false;
-  if (refusal) *refusal = std::move(t_sideFileRefusal);
-  t_sideFileRefusal = SideFileRefusal{};
-  return true;
-}
-
-void ForgetSideFileRefusal() {
-  if (t_sideFileRefused) (void)TakeSideFileRefusal(nullptr);
 }
 
 void SetSideFileError(ConnectionRecord* rec, const SideFileRefusal& refusal) {
