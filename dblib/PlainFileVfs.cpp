@@ -11,8 +11,18 @@
 // shared-memory file of a write-ahead log is opened by the engine outside xOpen, in its
 // mapping: it is opened without waiting there and judged as a side file, and one that
 // is not a plain file fails the read as refused.
+// Besides, the engine reaches through this VFS only the databases it was asked to open
+// and their side files: a journal can name further files to roll back with it and then
+// remove (a super-journal, and the journals that one names), which a journal of a user
+// who may write a shared farm could make any file of the user who opens it. A journal
+// that names one is refused as it is opened (UseJournal, SideFiles.h); should it name one
+// by the time the engine reads it all the same, every call for such a file fails as
+// refused before the engine plays back a page (it asks whether the super-journal exists
+// first), and the engine's removal removes nothing the call did not let it
+// (JournalRemoval.h).
 #include "PlainFileVfs.h"
 
+#include "JournalRemoval.h"
 #include "SideFiles.h"
 
 #include <sqlite3.h>  // the engine's VFS types only: its functions come through SqliteApi
@@ -20,7 +30,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dblib {
 namespace {
@@ -31,23 +47,65 @@ sqlite3_vfs* g_base = nullptr;
 sqlite3_vfs g_vfs{};
 OpenCall g_engineOpen = nullptr;
 
+// The databases open through this VFS, each with the engine's file of it (several
+// connections may open one database).
+std::mutex g_databasesLock;
+std::vector<std::pair<const sqlite3_file*, std::string>> g_databases;
+
+void NoteOpenDatabase(const sqlite3_file* file, const char* path) {
+  std::lock_guard<std::mutex> lock(g_databasesLock);
+  const auto same = [file](const auto& database) { return database.first == file; };
+  if (const auto kept = std::find_if(g_databases.begin(), g_databases.end(), same); kept != g_databases.end())
+    kept->second = path;
+  else
+    g_databases.emplace_back(file, path);
+}
+
+void ForgetOpenDatabase(const sqlite3_file* file) {
+  std::lock_guard<std::mutex> lock(g_databasesLock);
+  std::erase_if(g_databases, [file](const auto& d) { return d.first == file; });
+}
+
+// Whether `path` is a side file of a database open through this VFS, or with
+// `orDatabase` such a database itself: by the name the engine opened it by, which the
+// engine makes the names of its side files from.
+bool BesideOpenDatabase(const char* path, bool orDatabase) {
+  if (!path) return false;
+  const size_t database = DatabaseOfSideFile(path);
+  const std::string_view name(path);
+  std::lock_guard<std::mutex> lock(g_databasesLock);
+  return std::any_of(g_databases.begin(), g_databases.end(), [&](const auto& d) {
+    return (database > 0 && name.substr(0, database) == d.second) || (orDatabase && name == d.second);
+  });
+}
+
 // What the calling thread's opens do and saw (see OpenWithoutWaiting).
 enum class Opened { Nothing, PlainFile, Other };
 thread_local bool t_withoutWaiting = false;
-thread_local bool t_sideFile = false;  // the file being opened is a side file of the database
+thread_local bool t_sideFile = false;     // the file being opened is a side file of the database
+thread_local bool t_mainJournal = false;  // ... its rollback journal
+thread_local bool t_nameless = false;     // the engine opens a temporary file of its own
 thread_local Opened t_lastOpened = Opened::Nothing;
 thread_local bool t_refused = false;
 
+// What the engine opens: a side file of the database (its journal or its write-ahead
+// log, or the log's shared memory), a temporary file, or any other.
+enum class Opening { SideFile, MainJournal, Temporary, Other };
+
 class WithoutWaiting {
  public:
-  explicit WithoutWaiting(bool sideFile) {
+  explicit WithoutWaiting(Opening opening) {
     t_withoutWaiting = true;
-    t_sideFile = sideFile;
+    t_sideFile = opening == Opening::SideFile || opening == Opening::MainJournal;
+    t_mainJournal = opening == Opening::MainJournal;
+    t_nameless = opening == Opening::Temporary;
     t_lastOpened = Opened::Nothing;
   }
   ~WithoutWaiting() {
     t_withoutWaiting = false;
     t_sideFile = false;
+    t_mainJournal = false;
+    t_nameless = false;
   }
   WithoutWaiting(const WithoutWaiting&) = delete;
   WithoutWaiting& operator=(const WithoutWaiting&) = delete;
@@ -57,12 +115,15 @@ class WithoutWaiting {
 int OpenWithoutWaiting(const char* path, int flags, int mode) {
   if (!t_withoutWaiting) return g_engineOpen(path, flags, mode);
   if (t_sideFile && DatabaseOfSideFile(path) > 0) {
-    const int fd = OpenSideFile(g_engineOpen, path, flags, mode);
+    int fd = OpenSideFile(g_engineOpen, path, flags, mode);
+    if (fd >= 0 && t_mainJournal) fd = UseJournal(fd, path);
     if (fd >= 0) t_lastOpened = Opened::PlainFile;
     return fd;
   }
   const int fd = g_engineOpen(path, flags | O_NONBLOCK, mode);
   if (fd < 0) return fd;
+  // The temporary file the engine just made under a new name, which it removes at once.
+  if (t_nameless && (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) RemovalScope::Allow(path);
   struct stat info {};
   const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   t_lastOpened = plain ? Opened::PlainFile : Opened::Other;
@@ -71,8 +132,9 @@ int OpenWithoutWaiting(const char* path, int flags, int mode) {
 }
 
 // The io methods of this VFS's files: the engine's, with the shared-memory mapping
-// (which opens the "-shm" file) made without waiting. One copy per set of the engine's
-// methods; a file whose methods find no room keeps the engine's.
+// (which opens the "-shm" file) made without waiting, and a close that forgets a
+// database. One copy per set of the engine's methods; a file whose methods find no room
+// keeps the engine's (a database of such a file stays noted as open).
 struct WrappedMethods {
   sqlite3_io_methods methods;  // first: a file's pMethods points here
   const sqlite3_io_methods* engine;
@@ -87,7 +149,7 @@ int g_methodsCount = 0;
 // instead of failing as an unknown error.
 int ShmMapWithoutWaiting(sqlite3_file* file, int region, int size, int extend, void volatile** mapped) {
   const auto* wrapped = reinterpret_cast<const WrappedMethods*>(file->pMethods);
-  WithoutWaiting scope(true);
+  WithoutWaiting scope(Opening::SideFile);
   const int rc = wrapped->engine->xShmMap(file, region, size, extend, mapped);
   if (t_lastOpened != Opened::Other) return rc;
   t_refused = true;
@@ -97,24 +159,47 @@ int ShmMapWithoutWaiting(sqlite3_file* file, int region, int size, int extend, v
   return rc == SQLITE_OK ? SQLITE_IOERR_SHMOPEN : rc;
 }
 
+int CloseForgetting(sqlite3_file* file) {
+  const auto* wrapped = reinterpret_cast<const WrappedMethods*>(file->pMethods);
+  ForgetOpenDatabase(file);
+  return wrapped->engine->xClose(file);
+}
+
 const sqlite3_io_methods* Wrapped(const sqlite3_io_methods* engine) {
-  if (!engine || engine->iVersion < 2 || !engine->xShmMap) return engine;
+  if (!engine || !engine->xClose) return engine;
   std::lock_guard<std::mutex> lock(g_methodsLock);
   for (int i = 0; i < g_methodsCount; ++i)
     if (g_methods[i].engine == engine) return &g_methods[i].methods;
   if (g_methodsCount == kMethodSets) return engine;
   WrappedMethods& added = g_methods[g_methodsCount++];
   added.methods = *engine;
-  added.methods.xShmMap = ShmMapWithoutWaiting;
+  added.methods.xClose = CloseForgetting;
+  if (engine->iVersion >= 2 && engine->xShmMap) added.methods.xShmMap = ShmMapWithoutWaiting;
   added.engine = engine;
   return &added.methods;
 }
 
+Opening OpeningOf(const char* name, int flags) {
+  if (!name) return Opening::Temporary;
+  if (flags & SQLITE_OPEN_MAIN_JOURNAL) return Opening::MainJournal;
+  if (flags & SQLITE_OPEN_WAL) return Opening::SideFile;
+  return Opening::Other;
+}
+
 int OpenPlainFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+  file->pMethods = nullptr;
+  // The engine names every file but its temporary ones: a database, a side file of one,
+  // or a super-journal (or a journal it names), which only a journal's word sends it to.
+  const bool superJournal = (flags & SQLITE_OPEN_SUPER_JOURNAL) != 0;
+  if (superJournal || (name && !(flags & SQLITE_OPEN_MAIN_DB) && !BesideOpenDatabase(name, false))) {
+    if (superJournal) RefuseJournalInUse();
+    return SQLITE_CANTOPEN;
+  }
   int rc = SQLITE_OK;
   Opened opened = Opened::Nothing;
   {
-    WithoutWaiting scope((flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) != 0);
+    WithoutWaiting scope(OpeningOf(name, flags));
+    RemovalScope removals(nullptr);
     rc = g_base->xOpen(vfs, name, file, flags, outFlags);
     opened = t_lastOpened;
   }
@@ -128,13 +213,36 @@ int OpenPlainFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int fl
     return SQLITE_CANTOPEN;
   }
   file->pMethods = Wrapped(file->pMethods);
+  if (name && (flags & SQLITE_OPEN_MAIN_DB)) NoteOpenDatabase(file, name);
   return SQLITE_OK;
+}
+
+// Whether a file exists, or may be read or written: asked of a database and its side
+// files only. Anything else fails as refused, so that the engine neither plays a journal
+// back nor takes it for ended on the word of a super-journal that it names.
+int AccessBeside(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
+  if (BesideOpenDatabase(name, true)) return g_base->xAccess(vfs, name, flags, result);
+  *result = 0;
+  RefuseJournalInUse();
+  return SQLITE_IOERR_ACCESS;
+}
+
+// Removes a side file of a database open through this VFS, and nothing else.
+int DeleteBeside(sqlite3_vfs* vfs, const char* name, int syncFolder) {
+  if (!BesideOpenDatabase(name, false)) {
+    RefuseJournalInUse();
+    return SQLITE_IOERR_DELETE;
+  }
+  RemovalScope removals(name);
+  return g_base->xDelete(vfs, name, syncFolder);
 }
 
 const char* Register(const SqliteApi& api) {
   if (!api.vfs_find || !api.vfs_register) return nullptr;
   sqlite3_vfs* base = api.vfs_find(nullptr);
-  if (!base || base->iVersion < 3 || !base->xOpen || !base->xGetSystemCall || !base->xSetSystemCall) return nullptr;
+  if (!base || base->iVersion < 3 || !base->xOpen || !base->xAccess || !base->xDelete || !base->xGetSystemCall ||
+      !base->xSetSystemCall)
+    return nullptr;
   const auto engineOpen = reinterpret_cast<OpenCall>(base->xGetSystemCall(base, "open"));
   if (!engineOpen) return nullptr;
   g_base = base;
@@ -143,6 +251,8 @@ const char* Register(const SqliteApi& api) {
   g_vfs.pNext = nullptr;
   g_vfs.zName = kVfsName;
   g_vfs.xOpen = OpenPlainFile;
+  g_vfs.xAccess = AccessBeside;
+  g_vfs.xDelete = DeleteBeside;
   if (base->xSetSystemCall(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(OpenWithoutWaiting)) != SQLITE_OK)
     return nullptr;
   if (api.vfs_register(&g_vfs, 0) != SQLITE_OK) return nullptr;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -158,6 +159,77 @@ void ForgetSideFileRefusal() {
   if (t_sideFileRefused) (void)TakeSideFileRefusal(nullptr);
 }
 
+namespace {
+
+// The main journal the calling thread last opened for the engine (UseJournal), and its
+// owner. Plain bytes, not a string: every write opens a journal, and the first use of a
+// per-thread object that has to be destroyed takes the program loader's lock, which
+// another thread loading plug-ins can hold for milliseconds. Longer than any path the
+// engine opens (its VFS's longest is 512 bytes).
+thread_local char t_journalInUse[1024];
+thread_local uid_t t_journalOwner = 0;
+
+// The engine's super-journal record ends with the magic number every journal starts with.
+constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr off_t kSuperJournalTail = 16;
+
+// NamesSuperJournal on a descriptor whose file `info` describes. Stricter than the
+// engine, which also checks the name's checksum and length: a journal it would take for
+// one that names nothing is refused all the same, since no connection of this library
+// ever writes a super-journal.
+bool NamesSuperJournal(int fd, const struct stat& info) {
+  if (info.st_size < kSuperJournalTail) return false;
+  unsigned char tail[kSuperJournalTail];
+  ssize_t got = -1;
+  do {
+    got = ::pread(fd, tail, sizeof tail, info.st_size - kSuperJournalTail);
+  } while (got < 0 && errno == EINTR);
+  if (got != ssize_t(sizeof tail)) return false;
+  const uint32_t length = uint32_t(tail[0]) << 24 | uint32_t(tail[1]) << 16 | uint32_t(tail[2]) << 8 | tail[3];
+  return length > 0 && off_t(length) <= info.st_size - kSuperJournalTail &&
+         std::memcmp(tail + 8, kJournalMagic, sizeof kJournalMagic) == 0;
+}
+
+// Whether the journal at `path`, which lstat found a plain file, names a super-journal;
+// opened for reading only, without following a link and without waiting for a pipe put
+// there since. False when it cannot be read.
+bool JournalNamesSuperJournal(const char* path, uid_t* owner) {
+  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool names = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && NamesSuperJournal(fd, info);
+  ::close(fd);
+  if (names) *owner = info.st_uid;
+  return names;
+}
+
+}  // namespace
+
+int UseJournal(int fd, const char* path) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  if (NamesSuperJournal(fd, info)) {
+    ::close(fd);
+    return Refuse(path, kSideFileNamesSuperJournal, info.st_uid);
+  }
+  const size_t length = std::strlen(path);
+  if (length < sizeof t_journalInUse)
+    std::memcpy(t_journalInUse, path, length + 1);
+  else
+    t_journalInUse[0] = '\0';
+  t_journalOwner = info.st_uid;
+  return fd;
+}
+
+void RefuseJournalInUse() {
+  if (t_journalInUse[0]) (void)Refuse(t_journalInUse, kSideFileNamesSuperJournal, t_journalOwner);
+}
+
 void SetSideFileError(ConnectionRecord* rec, const SideFileRefusal& refusal) {
   rec->refusedFlaw = refusal.flaw;
   rec->refusedOwner = int64_t(refusal.owner);
@@ -168,6 +240,10 @@ void SetSideFileError(ConnectionRecord* rec, const SideFileRefusal& refusal) {
     case kSideFileLink: message += u" is a symbolic link; it was not followed."; break;
     case kSideFileNotPlain: message += u" is not a plain file (a pipe, a device, a socket or a folder); it was not opened."; break;
     case kSideFileMoreNames: message += u" has more than one name (a hard link); it was not used."; break;
+    case kSideFileNamesSuperJournal:
+      message += u" names another file to be changed with it, which the library never opens or removes; it was "
+                 u"not used.";
+      break;
     default:
       message += u" belongs to the user " + IntText(int64_t(refusal.owner)) +
                  u", who may not write the database; it was not used.";
@@ -200,9 +276,13 @@ int fnODBCFindRefusedSideFile(const char16_t* databasePath, const char16_t* side
     const std::string side = base + suffix;
     struct stat entry {};
     if (::lstat(side.c_str(), &entry) != 0) continue;
-    const DbSideFileFlaw flaw = JudgeSideFile(entry, database.c_str(), database.size());
+    DbSideFileFlaw flaw = JudgeSideFile(entry, database.c_str(), database.size());
+    uid_t owner = entry.st_uid;
+    if (flaw == kSideFileNone && std::string_view(suffix) == "-journal" &&
+        JournalNamesSuperJournal(side.c_str(), &owner))
+      flaw = kSideFileNamesSuperJournal;
     if (flaw == kSideFileNone) continue;
-    Fill(refused, flaw, entry.st_uid, side);
+    Fill(refused, flaw, owner, side);
     return 1;
   }
   return 0;

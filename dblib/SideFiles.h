@@ -50,4 +50,19 @@ void ForgetSideFileRefusal();
 // message that names the file.
 void SetSideFileError(ConnectionRecord* rec, const SideFileRefusal& refusal);
 
+// The main journal `path` the engine opened on `fd` (OpenSideFile): `fd` when the journal
+// names no super-journal, which makes it the journal of the calling thread that
+// RefuseJournalInUse names; else it is closed and refused as kSideFileNamesSuperJournal
+// (-1, errno EACCES), before the engine read anything of it. A super-journal is the file
+// the engine ends a journal with the name of when one transaction changes several
+// databases, and removes after it rolled the journal back; its record is the journal's
+// last 16 bytes (the name's length, a checksum, the journal's magic number) with the name
+// before them.
+int UseJournal(int fd, const char* path);
+
+// Refuses the journal the calling thread last used (UseJournal) as naming a super-journal:
+// the engine reached for a file beside no database it opened, which only a journal's
+// super-journal makes it do. Nothing is noted when the thread used none.
+void RefuseJournalInUse();
+
 }  // namespace dblib

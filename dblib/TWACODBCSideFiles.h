@@ -9,6 +9,12 @@
 // the statement that met it at once, with kDbErrSideFileRefused, the database untouched.
 // The check is made on the file the engine opens, so nothing put there between a look
 // and the open passes it.
+// A journal may also name another file to be changed with it (a "super-journal", which
+// the engine writes for one transaction across several databases and, after rolling the
+// journal back, removes): whoever may write the database could name any file of the
+// user who opens it that way. The library never writes across databases, so such a
+// journal is refused before anything is rolled back, and the engine reaches no file
+// but the databases it opened and their own side files.
 #pragma once
 
 #include "TWACODBCReadOnly.h"
@@ -23,6 +29,7 @@ enum DbSideFileFlaw : int32_t {
   kSideFileNotPlain = 2,   // a pipe, a device, a socket or a folder
   kSideFileMoreNames = 3,  // a plain file with more than one name (hard links)
   kSideFileOtherUser = 4,  // a plain file of a user who may not write the database
+  kSideFileNamesSuperJournal = 5,  // a journal that names another file to be changed with it
 };
 
 // A refused side file.
@@ -39,6 +46,7 @@ TWACODBC_API int fnODBCGetRefusedSideFile(DbHandle handle, DbRefusedFile* refuse
 // The first side file found beside the SQLite database at `databasePath` that a
 // connection would refuse; with `sideFilesOf` (null: the database itself) those of that
 // path are judged as if they were the database's (for a database about to take that
-// name). Looks without opening anything. 1 with `refused` filled, 0 when none is refused.
+// name). Opens nothing but a journal that is a plain file, to read its end (without
+// following a link or waiting). 1 with `refused` filled, 0 when none is refused.
 TWACODBC_API int fnODBCFindRefusedSideFile(const char16_t* databasePath, const char16_t* sideFilesOf,
                                            DbRefusedFile* refused);

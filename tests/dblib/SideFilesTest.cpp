@@ -6,6 +6,7 @@
 #include "TWACODBCSideFiles.h"
 
 #include "support/AccessCases.h"
+#include "support/HotJournal.h"
 #include "support/OtherUser.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,15 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using namespace dbtest;
 
@@ -380,6 +386,171 @@ TEST(SideFileOwners, AJournalIsUsedWhereTheSystemLetsItsOwnerWriteTheDatabase) {
     }
   }
   EXPECT_TRUE(wrong.empty()) << acltest::FirstOf(wrong);
+}
+
+// A hot journal of a user who may write the database (a member of its group) that names
+// another file to be changed with it: a file of this user's outside the folder, another
+// database, a file whose name is that of a journal. Every connection refuses it, and a
+// look finds it, before anything is rolled back: the database stays as the killed writer
+// left it, and the file it names is neither read nor removed. The same journal without
+// that name is rolled back.
+TEST_F(SideFiles, AJournalThatNamesAnotherFileIsRefusedAndWhatItNamesIsLeftAlone) {
+  const QByteArray databaseName = QFile::encodeName(database_);
+  const QString journal = database_ + QStringLiteral("-journal");
+  const QByteArray journalName = QFile::encodeName(journal);
+  // Another member of the database's group where the test can be another user.
+  const bool member = CanBeOtherUser();
+  const uid_t writer = member ? kOtherUser : ::geteuid();
+  if (member) {
+    ASSERT_EQ(::chown(databaseName.constData(), ::geteuid(), kOtherUser), 0);
+    ASSERT_EQ(::chmod(databaseName.constData(), 0664), 0);
+  }
+  const QByteArray before = Bytes(database_);
+  const KilledWrite killed = KillWriterInsideTransaction(database_, "UPDATE dbCategories SET NAME = 'half done'");
+  ASSERT_GT(killed.journal.size(), 0);
+  ASSERT_NE(killed.database, before);
+
+  SqliteDb other("other.db");
+  ASSERT_TRUE(other.created);
+  CategoryRow row = Category(7, u"other's");
+  ASSERT_EQ(Insert(other.handle, row), 1);
+  fnODBCCloseDatabase(other.handle, u"t", 1);
+  const QString letter = outside_ + QStringLiteral("letter.txt");
+  Write(letter, "Dear neighbour,\n");
+  ASSERT_EQ(::chmod(QFile::encodeName(letter).constData(), 0600), 0);
+  const QString journalLike = Q(other.path) + QStringLiteral("-journal");
+  Write(journalLike, QByteArray(4096, '\x5a'));
+  const struct {
+    const char* what;
+    QString named;
+  } cases[] = {
+      {"a file of this user's outside the folder", letter},
+      {"another database", Q(other.path)},
+      {"a file under a journal's name", journalLike},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray named = Bytes(c.named);
+    const QByteArray planted = NamingSuperJournal(killed.journal, QFile::encodeName(c.named));
+    Write(database_, killed.database);
+    Write(journal, planted);
+    ASSERT_EQ(::chown(journalName.constData(), writer, member ? kOtherUser : gid_t(-1)), 0);
+    const Outcome outcomes[] = {Use(db_.path, false), Use(db_.path, true)};
+    for (const Outcome& outcome : outcomes) {
+      EXPECT_EQ(outcome.read, -1);
+      EXPECT_EQ(outcome.error, kDbErrSideFileRefused);
+      EXPECT_EQ(outcome.refused.flaw, kSideFileNamesSuperJournal);
+      EXPECT_EQ(outcome.refused.owner, int64_t(writer));
+      EXPECT_EQ(Q(outcome.refused.path), journal);
+      EXPECT_EQ(outcome.wrote, 0);
+    }
+    DbRefusedFile found;
+    EXPECT_EQ(fnODBCFindRefusedSideFile(db_.path.c_str(), nullptr, &found), 1);
+    EXPECT_EQ(found.flaw, kSideFileNamesSuperJournal);
+    EXPECT_EQ(Q(found.path), journal);
+    EXPECT_EQ(Bytes(c.named), named);
+    EXPECT_EQ(Bytes(database_), killed.database);
+    EXPECT_EQ(Bytes(journal), planted);
+    ASSERT_EQ(::unlink(journalName.constData()), 0);
+  }
+
+  Write(database_, killed.database);
+  Write(journal, killed.journal);
+  ASSERT_EQ(::chown(journalName.constData(), writer, member ? kOtherUser : gid_t(-1)), 0);
+  const Outcome rolledBack = Use(db_.path, false);
+  EXPECT_EQ(rolledBack.read, 3);
+  EXPECT_EQ(rolledBack.wrote, 1);
+  EXPECT_FALSE(QFile::exists(journal));
+}
+
+// Through the connections' VFS the engine reaches only the databases it opened and
+// their side files. Sent elsewhere on a journal's word (a super-journal it names, or the
+// journals that one names), it learns nothing of the file, and opens and removes
+// nothing; it still makes and removes temporary files of its own.
+TEST_F(SideFiles, TheEngineReachesNoFileButTheOpenDatabasesAndTheirSideFiles) {
+  DbHandle h = 0;
+  fnODBCGetHandle(&h, 0);
+  ASSERT_EQ(fnODBCOpenDatabase(h, kDatabaseSqlite, db_.path.c_str(), 0, u"t", 1), 1);
+  void* const engine = ::dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(engine);
+  const auto find = reinterpret_cast<decltype(&sqlite3_vfs_find)>(::dlsym(engine, "sqlite3_vfs_find"));
+  auto* const tempFolder = static_cast<char**>(::dlsym(engine, "sqlite3_temp_directory"));
+  sqlite3_vfs* const vfs = find ? find("acre-plain-files") : nullptr;
+  ASSERT_TRUE(vfs && tempFolder);
+  constexpr size_t kAlign = sizeof(std::max_align_t);
+  std::vector<std::max_align_t> space((size_t(vfs->szOsFile) + kAlign - 1) / kAlign);
+  auto* const file = reinterpret_cast<sqlite3_file*>(space.data());
+  // The engine's names of files: with zero bytes before and after them.
+  const auto named = [](const QString& path) {
+    return QByteArray(4, '\0') + QFile::encodeName(path) + QByteArray(2, '\0');
+  };
+  const auto open = [&](const QString& path, int flags) {
+    std::memset(static_cast<void*>(space.data()), 0, space.size() * kAlign);
+    const QByteArray name = named(path);
+    int out = 0;
+    const int rc = vfs->xOpen(vfs, path.isEmpty() ? nullptr : name.constData() + 4, file, flags, &out);
+    if (rc == SQLITE_OK) file->pMethods->xClose(file);
+    return rc;
+  };
+  const auto exists = [&](const QString& path, int* answer) {
+    return vfs->xAccess(vfs, named(path).constData() + 4, SQLITE_ACCESS_EXISTS, answer);
+  };
+  const auto remove = [&](const QString& path) { return vfs->xDelete(vfs, named(path).constData() + 4, 0); };
+
+  SqliteDb other("other.db");
+  ASSERT_TRUE(other.created);
+  fnODBCCloseDatabase(other.handle, u"t", 1);
+  Write(Q(other.path) + QStringLiteral("-journal"), QByteArray(4096, '\x5a'));
+  const QString letter = outside_ + QStringLiteral("letter.txt");
+  Write(letter, "Dear neighbour,\n");
+  const struct {
+    const char* what;
+    QString path;
+  } elsewhere[] = {
+      {"a file outside", letter},
+      {"a database no connection has open", Q(other.path)},
+      {"the journal of a database no connection has open", Q(other.path) + QStringLiteral("-journal")},
+  };
+  for (const auto& e : elsewhere) {
+    SCOPED_TRACE(e.what);
+    const QByteArray before = Bytes(e.path);
+    int found = -1;
+    EXPECT_NE(exists(e.path, &found), SQLITE_OK);
+    EXPECT_EQ(found, 0);
+    EXPECT_NE(open(e.path, SQLITE_OPEN_READONLY | SQLITE_OPEN_SUPER_JOURNAL), SQLITE_OK);
+    EXPECT_NE(open(e.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_JOURNAL), SQLITE_OK);
+    EXPECT_NE(remove(e.path), SQLITE_OK);
+    EXPECT_EQ(Bytes(e.path), before);
+  }
+
+  // The open database's own journal: looked for, opened as its journal (never as a
+  // super-journal), removed.
+  const QString journal = database_ + QStringLiteral("-journal");
+  Write(journal, QByteArray(512, '\0'));
+  int found = -1;
+  EXPECT_EQ(exists(journal, &found), SQLITE_OK);
+  EXPECT_EQ(found, 1);
+  EXPECT_NE(open(journal, SQLITE_OPEN_READONLY | SQLITE_OPEN_SUPER_JOURNAL), SQLITE_OK);
+  EXPECT_EQ(open(journal, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_JOURNAL), SQLITE_OK);
+  EXPECT_EQ(remove(journal), SQLITE_OK);
+  EXPECT_FALSE(QFile::exists(journal));
+
+  // A temporary file, made in a folder of the test's and gone when opened.
+  const QString temporary = TestHome() + QStringLiteral("/engine-temp");
+  ASSERT_TRUE(QDir().mkpath(temporary));
+  QByteArray temporaryName = QFile::encodeName(temporary);
+  char* const engineTemporary = *tempFolder;
+  *tempFolder = temporaryName.data();
+  EXPECT_EQ(open(QString(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE |
+                                SQLITE_OPEN_DELETEONCLOSE | SQLITE_OPEN_TEMP_DB),
+            SQLITE_OK);
+  *tempFolder = engineTemporary;
+  const QStringList left = QDir(temporary).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+
+  fnODBCCloseDatabase(h, u"t", 1);
+  fnODBCReleaseHandle(h);
+  ::dlclose(engine);
 }
 
 }  // namespace

@@ -1105,5 +1105,6 @@ inline constexpr TextId kTextFarmFileHasOtherNames{12173, u"its file %s has othe
 inline constexpr TextId kTextFarmFileOfAUserWhoMayNotChangeIt{12174, u"its file %s belongs to %s, who may not change the farm, and is not used; %s"};
 inline constexpr TextId kTextOnlyUserMayRemoveIt{12175, u"only %s or an administrator may remove it"};
 inline constexpr TextId kTextThisUserMayRemoveIt{12176, u"this user may remove it"};
+inline constexpr TextId kTextFarmJournalNamesAnotherFile{12177, u"its file %s names another file to be changed with it, which the program never opens or removes, and is not used; %s"};
 inline constexpr TextId kTextSettingsNotSaved{12190, u"The settings could not be saved: '%s' cannot be written (%s)."};
 // clang-format on

@@ -22,6 +22,7 @@ QString RefusalText(const DbRefusedFile& refused) {
     case kSideFileLink: return FillPlaceholders(Text(kTextFarmFileIsALink), {path, remover});
     case kSideFileNotPlain: return FillPlaceholders(Text(kTextFarmFileIsNotAPlainFile), {path, remover});
     case kSideFileMoreNames: return FillPlaceholders(Text(kTextFarmFileHasOtherNames), {path, remover});
+    case kSideFileNamesSuperJournal: return FillPlaceholders(Text(kTextFarmJournalNamesAnotherFile), {path, remover});
     default:
       return FillPlaceholders(Text(kTextFarmFileOfAUserWhoMayNotChangeIt), {path, UserAccountName(owner), remover});
   }

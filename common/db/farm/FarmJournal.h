@@ -5,8 +5,9 @@
 // has to write it to end it (remove or empty it, rolling the change back first where it
 // holds one). Any user of such a folder can also put a file of their own, a link or a
 // pipe under those names: the database library refuses to use one that is not a plain
-// file of one name whose owner may write the farm (TWACODBCSideFiles.h), and these name
-// it for the user, with who may remove it.
+// file of one name whose owner may write the farm, or a journal that names another file
+// to be changed with it (TWACODBCSideFiles.h), and these name it for the user, with who
+// may remove it.
 #pragma once
 
 #include "TWACODBC.h"

@@ -8,6 +8,8 @@
 #include "db/readymade/ReadyMadeData.h"
 #include "db/SqliteFile.h"
 #include "support/DialogDriving.h"
+#include "support/HotJournal.h"
+#include "support/OtherUser.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/lists/ListView.h"
@@ -345,6 +347,58 @@ TEST_F(WizardApplyTest, AFailedWriteStopsTheRunAndCancelDuringListsLeavesSpecies
   EXPECT_EQ(Count("dbCategories"), 2);
   EXPECT_EQ(Count("dbLists"), 1);
   EXPECT_EQ(Count("dbSpecies"), 0);
+}
+
+// A hot journal beside the farm, of another member of its group who may write it, that
+// names another file to be changed with it (a letter of this user's): the run stops at
+// its first page with the journal named, before anything is rolled back or written; the
+// farm stays as the killed writer left it and the letter whole.
+TEST_F(WizardApplyTest, AJournalThatNamesAnotherFileStopsTheRunAndWhatItNamesIsLeftAlone) {
+  Close();
+  const QString journal = farmPath() + QStringLiteral("-journal");
+  const QByteArray databaseName = QFile::encodeName(farmPath());
+  const QByteArray journalName = QFile::encodeName(journal);
+  const auto bytes = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  };
+  const auto write = [](const QString& path, const QByteArray& content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+  };
+  // Another member of the farm's group where the test can be another user.
+  const bool member = CanBeOtherUser();
+  if (member) {
+    ASSERT_EQ(::chown(databaseName.constData(), ::geteuid(), kOtherUser), 0);
+    ASSERT_EQ(::chmod(databaseName.constData(), 0664), 0);
+  }
+  const KilledWrite killed = KillWriterInsideTransaction(farmPath(), "UPDATE dbCategories SET NAME = 'half done'");
+  ASSERT_GT(killed.journal.size(), 0);
+  const QString letter = TestHome() + QStringLiteral("/letter.txt");
+  ASSERT_TRUE(write(letter, "Dear neighbour,\n"));
+  ASSERT_EQ(::chmod(QFile::encodeName(letter).constData(), 0600), 0);
+  const QByteArray planted = NamingSuperJournal(killed.journal, QFile::encodeName(letter));
+  ASSERT_TRUE(write(farmPath(), killed.database));
+  ASSERT_TRUE(write(journal, planted));
+  if (member) {
+    ASSERT_EQ(::chown(journalName.constData(), kOtherUser, kOtherUser), 0);
+  }
+
+  CategoryRows categories(1);
+  CopyToField(categories[0].record.NAME, QStringLiteral("Pets"));
+  categories[0].ticked = true;
+  std::vector<WizardApplyPage> pages;
+  pages.push_back({1, 10001, u"Categories", [&](WizardApplyParams& p) { ApplyCategorySelection(categories, p); }});
+  WizardApplyParams params;
+  params.continueFlag = 1;
+  ApplyWizardThread(params, pages, farmPath());
+  EXPECT_EQ(params.continueFlag, 0);
+  const QString message = QString::fromUtf16(params.errorMessage);
+  EXPECT_TRUE(message.contains(journal + QStringLiteral(" names another file"))) << message.toStdString();
+  EXPECT_EQ(bytes(letter), "Dear neighbour,\n");
+  EXPECT_EQ(bytes(farmPath()), killed.database);
+  EXPECT_EQ(bytes(journal), planted);
+  ASSERT_EQ(::unlink(journalName.constData()), 0);
 }
 
 TEST_F(WizardApplyTest, ANewFarmWithEverythingOfferedHoldsTheShippedData) {

@@ -15,6 +15,7 @@
 #include "db/reminders/ReminderList.h"
 
 #include "support/AccessCases.h"
+#include "support/HotJournal.h"
 #include "support/OtherUser.h"
 
 #include <QTest>
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -70,20 +72,61 @@ class FarmSideFilesTest : public AppFolderFarmTest {
   // transaction that runs `change`: the database with part of the change in it, and the
   // hot journal that undoes it.
   static void KilledInsideTransaction(const QString& path, const QByteArray& change) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    // More than its small cache holds: the change goes into the file before the commit.
-    const QByteArray sql = "PRAGMA cache_size = 10; BEGIN; " + change +
-                           "; CREATE TABLE filler(x); INSERT INTO filler WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                           "SELECT i + 1 FROM n WHERE i < 2000) SELECT randomblob(1000) FROM n;";
-    ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    const QByteArray database = Bytes(path);
-    const QByteArray journal = Bytes(path + "-journal");
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    ASSERT_GT(journal.size(), 0);
-    PlantFile(path, database);
-    PlantFile(path + "-journal", journal);
+    const KilledWrite killed = KillWriterInsideTransaction(path, change);
+    ASSERT_GT(killed.journal.size(), 0);
+    PlantFile(path, killed.database);
+    PlantFile(path + "-journal", killed.journal);
+  }
+
+  // Each way into the farm Hill but its open (the backup, restore and rename commands,
+  // the reminders scan), with what it said: empty when it did not refuse. `archive` is
+  // a backup of the farm to restore.
+  struct Way {
+    const char* what;
+    bool newName;  // it judges the files beside the name the farm is to take
+    std::function<QString()> run;
+  };
+  static std::vector<Way> Ways(const QString& archive) {
+    return {
+        {"the reminders scan", false,
+         [] {
+           const FarmReminderScan scan = ScanFarmReminders(DatabasesFolder(), kReminderFilterDue);
+           return scan.unreadableFarms.size() == 1 && scan.unreadableFarms[0].farm == QStringLiteral("Hill")
+                      ? scan.unreadableFarms[0].why
+                      : QString();
+         }},
+        {"a backup", false,
+         [] {
+           JobProgress progress;
+           QString why;
+           return BackupFarm(QStringLiteral("Hill"), QStringLiteral("now"), progress, nullptr, &why) ==
+                          ArchiveResult::Failed
+                      ? why
+                      : QString();
+         }},
+        {"a restore", false,
+         [archive] {
+           JobProgress progress;
+           QString why;
+           return RestoreFarm(QStringLiteral("Hill"), archive, progress, &why) == ArchiveResult::Failed ? why
+                                                                                                        : QString();
+         }},
+        {"a rename", false,
+         [] {
+           QString why;
+           return RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), false, &why) ? QString() : why;
+         }},
+        {"a rename onto the name", true,
+         [] {
+           QString why;
+           return RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), false, &why) ? QString() : why;
+         }},
+        {"a delete", false,
+         [] {
+           QString why;
+           return DeleteAcrefieldFiles(QStringLiteral("Hill"), &why) == 0 ? why : QString();
+         }},
+    };
   }
 };
 
@@ -115,50 +158,7 @@ TEST_F(FarmSideFilesTest, AFileBesideTheFarmItMayNotUseIsNamedAndTheFarmStaysAsI
       {"a second name of a file outside the folder", SecondName},
       {"a file of a user who may not write the farm", OtherUsers},
   };
-  // Each way answers what it said; empty when it did not refuse.
-  const struct {
-    const char* what;
-    bool newName;  // the file lies beside the name the farm is to take
-    std::function<QString()> run;
-  } ways[] = {
-      {"the reminders scan", false,
-       [] {
-         const FarmReminderScan scan = ScanFarmReminders(DatabasesFolder(), kReminderFilterDue);
-         return scan.unreadableFarms.size() == 1 && scan.unreadableFarms[0].farm == QStringLiteral("Hill")
-                    ? scan.unreadableFarms[0].why
-                    : QString();
-       }},
-      {"a backup", false,
-       [] {
-         JobProgress progress;
-         QString why;
-         return BackupFarm(QStringLiteral("Hill"), QStringLiteral("now"), progress, nullptr, &why) ==
-                        ArchiveResult::Failed
-                    ? why
-                    : QString();
-       }},
-      {"a restore", false,
-       [&archive] {
-         JobProgress progress;
-         QString why;
-         return RestoreFarm(QStringLiteral("Hill"), archive, progress, &why) == ArchiveResult::Failed ? why : QString();
-       }},
-      {"a rename", false,
-       [] {
-         QString why;
-         return RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), false, &why) ? QString() : why;
-       }},
-      {"a rename onto the name", true,
-       [] {
-         QString why;
-         return RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), false, &why) ? QString() : why;
-       }},
-      {"a delete", false,
-       [] {
-         QString why;
-         return DeleteAcrefieldFiles(QStringLiteral("Hill"), &why) == 0 ? why : QString();
-       }},
-  };
+  const std::vector<Way> ways = Ways(archive);
   const auto before = AllFiles();
   const QStringList rows = Rows(database_);
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
@@ -193,6 +193,73 @@ TEST_F(FarmSideFilesTest, AFileBesideTheFarmItMayNotUseIsNamedAndTheFarmStaysAsI
         EXPECT_EQ(Rows(database_), rows);
         EXPECT_EQ(Bytes(secret), secretBytes);
       }
+    }
+  }
+}
+
+// A hot journal of another member of the farm's group, who may write the farm, that names
+// another file to be changed with it: a letter of this user's outside the folder, this
+// user's other farm, a backup of the farm, a file under a journal's name. Every way into
+// the farm refuses it with the journal named and who may remove it, before anything is
+// rolled back: the farm stays as the killed writer left it, and what the journal names
+// stays whole.
+TEST_F(FarmSideFilesTest, AJournalThatNamesAnotherFileIsNamedAndWhatItNamesIsLeftAlone) {
+  JobProgress progress;
+  QString archive;
+  QString error;
+  ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QStringLiteral("before"), progress, &archive, &error), ArchiveResult::Ok)
+      << error.toStdString();
+  const QByteArray databaseName = QFile::encodeName(database_);
+  // Another member of the database's group where the test can be another user.
+  const bool member = CanBeOtherUser();
+  const uid_t writer = member ? kOtherUser : ::geteuid();
+  if (member) {
+    ASSERT_EQ(::chown(databaseName.constData(), ::geteuid(), kOtherUser), 0);
+    ASSERT_EQ(::chmod(databaseName.constData(), 0664), 0);
+  }
+  const QByteArray farm = Bytes(database_);
+  const KilledWrite killed = KillWriterInsideTransaction(database_, "UPDATE dbAnimals SET NAME = 'half done'");
+  ASSERT_GT(killed.journal.size(), 0);
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Vale"), 2));
+  const QString letter = outside_ + QStringLiteral("letter.txt");
+  PlantFile(letter, "Dear neighbour,\n");
+  ASSERT_EQ(::chmod(QFile::encodeName(letter).constData(), 0600), 0);
+  const QString journalLike = outside_ + QStringLiteral("old.db-journal");
+  PlantFile(journalLike, QByteArray(4096, '\x5a'));
+  const struct {
+    const char* what;
+    QString named;
+  } cases[] = {
+      {"a file of this user's outside the folder", letter},
+      {"another farm", FarmDatabasePath(QStringLiteral("Vale"))},
+      {"a backup", archive},
+      {"a file under a journal's name", journalLike},
+  };
+  const auto before = AllFiles();
+  for (const auto& c : cases) {
+    const QByteArray named = Bytes(c.named);
+    const QByteArray planted = NamingSuperJournal(killed.journal, QFile::encodeName(c.named));
+    for (const Way& way : Ways(archive)) {
+      SCOPED_TRACE(QStringLiteral("%1 meets a journal that names %2").arg(way.what, c.what).toStdString());
+      const QString journal =
+          (way.newName ? FarmDatabasePath(QStringLiteral("Dale")) : database_) + QStringLiteral("-journal");
+      const QByteArray journalName = QFile::encodeName(journal);
+      // The farm as the killed writer left it (beside the name it is to take, the farm
+      // is whole and only the journal is there).
+      const QByteArray left = way.newName ? farm : killed.database;
+      PlantFile(database_, left);
+      PlantFile(journal, planted);
+      ASSERT_EQ(::chown(journalName.constData(), writer, member ? kOtherUser : gid_t(-1)), 0);
+      const QString said = way.run();
+      EXPECT_TRUE(said.contains(QStringLiteral("its file ") + journal + QStringLiteral(" names another file")))
+          << said.toStdString();
+      EXPECT_TRUE(said.contains(QStringLiteral("may remove it"))) << said.toStdString();
+      EXPECT_EQ(Bytes(c.named), named);
+      EXPECT_EQ(Bytes(database_), left);
+      EXPECT_EQ(Bytes(journal), planted);
+      ASSERT_EQ(::unlink(journalName.constData()), 0);
+      PlantFile(database_, farm);
+      EXPECT_EQ(AllFiles(), before);
     }
   }
 }
