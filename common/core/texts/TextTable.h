@@ -1106,4 +1106,6 @@ inline constexpr TextId kTextFarmFileOfAUserWhoMayNotChangeIt{12174, u"its file 
 inline constexpr TextId kTextOnlyUserMayRemoveIt{12175, u"only %s or an administrator may remove it"};
 inline constexpr TextId kTextThisUserMayRemoveIt{12176, u"this user may remove it"};
 inline constexpr TextId kTextSettingsNotSaved{12190, u"The settings could not be saved: '%s' cannot be written (%s)."};
+inline constexpr TextId kTextBackupOfAnotherUser{12201, u"(belongs to %s) %s"};
+inline constexpr TextId kTextRestoreBackupOfAnotherUser{12202, u"This backup belongs to the user %s, not to you: the farm would hold whatever that user put in it."};
 // clang-format on
