@@ -8,6 +8,7 @@
 #include "core/dates/Clock.h"
 #include "core/files/AbandonedScratch.h"
 #include "db/farm/FarmBackup.h"
+#include "db/farm/FarmDelete.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"

@@ -4,6 +4,7 @@
 // finish is left to its writer and said.
 #include "db/AppFolderFarm.h"
 
+#include "core/files/FileNames.h"
 #include "db/farm/FarmBackup.h"
 #include "support/OtherUser.h"
 
