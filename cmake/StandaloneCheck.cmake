@@ -6,8 +6,8 @@
 # With ACRE_STANDALONE_CHECK set, the target `standalone_check` compiles, for every target
 # of the project, each of its headers alone (a file that includes only it) and, with
 # "all", each of its sources alone: no batches, no precompiled headers, no optimisation,
-# no sanitizers, through the compiler cache. The headers alone cost a fraction of the
-# build; every source alone costs more than the build itself.
+# no sanitizers, through the compiler cache. Each unit parses its Qt headers anew: the
+# headers alone cost about as much as the sanitized build, every source alone more.
 set(ACRE_STANDALONE_CHECK "" CACHE STRING "Compile each header (headers) or each header and source (all) on its own")
 set_property(CACHE ACRE_STANDALONE_CHECK PROPERTY STRINGS "" headers all)
 
