@@ -9,6 +9,8 @@
 #include "ui/prompts/Prompt.h"
 #include "ui/combos/SpeciesCombos.h"
 
+#include <QComboBox>
+
 std::optional<std::vector<RecordId>> PickAnimalContacts(QWidget* window, DbHandle database,
                                                         const std::vector<RecordId>& held, bool owners) {
   const TextId title = owners ? kTextOwnerSOfAnimal : kTextBreederSOfAnimal;

@@ -1,6 +1,7 @@
 #include "animals/AnimalListRows.h"
 
 #include <QCollator>
+#include <QDialog>
 #include <QLocale>
 #include <functional>
 #include <algorithm>

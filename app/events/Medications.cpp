@@ -8,6 +8,7 @@
 #include "core/texts/Texts.h"
 #include "db/rows/StoredRows.h"
 #include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnBits.h"
 #include "db/rows/ColumnChanges.h"
 #include "db/rows/EnteredRowSave.h"
 #include "ui/prompts/DbErrorBox.h"

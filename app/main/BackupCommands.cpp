@@ -166,7 +166,13 @@ int BackupListFill(QDialog* dialog, RecordListView* list,
 
 int BackupListGetText(const BackupListRow& row, int column, char16_t* buffer, int capacity) {
   if (column == 0) return CopyToBuffer(TimeText(row.time), buffer, capacity);
-  if (column == 1) return CopyText(row.description, buffer, capacity, 0);
+  if (column == 1 && row.otherOwner.isEmpty()) return CopyText(row.description, buffer, capacity, 0);
+  // Whoever may write the backups folder can put an archive there under any farm's name.
+  if (column == 1) {
+    const QString description = QString::fromUtf16(row.description);
+    return CopyToBuffer(FillPlaceholders(Text(kTextBackupOfAnotherUser), {row.otherOwner, description}).trimmed(),
+                        buffer, capacity);
+  }
   return CopyText(u"", buffer, capacity, 0);
 }
 
@@ -210,7 +216,7 @@ int BackupListDelete(QDialog* dialog, RecordListView* list) {
   return 1;
 }
 
-void SetupRestoreList(ListDialogParams& params, const QString& openFarm, QString* chosen) {
+void SetupRestoreList(ListDialogParams& params, const QString& openFarm, BackupListRow* chosen) {
   params.titleId = 11510;
   CopyToField(params.title, u"Restore Acrefield from Backup");
   params.columnListId = 1170;
@@ -251,16 +257,17 @@ void SetupRestoreList(ListDialogParams& params, const QString& openFarm, QString
       list->setFocus();
       return 0;
     }
-    *chosen = list->records()->recordAt<BackupListRow>(rows.front())->fileName;
+    *chosen = *list->records()->recordAt<BackupListRow>(rows.front());
     return 1;
   };
 }
 
 QString RunRestoreCommand(QWidget* window, const QString& openFarm, const std::function<void()>& closeFarms) {
   ListDialogParams params;
-  QString file;
-  SetupRestoreList(params, openFarm, &file);
+  BackupListRow chosen;
+  SetupRestoreList(params, openFarm, &chosen);
   RunListDialog(window, params);
+  const QString& file = chosen.fileName;
   if (file.isEmpty()) return {};
   char16_t farm[kFarmNameMaxLength + 1] = {};
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -277,13 +284,19 @@ QString RunRestoreCommand(QWidget* window, const QString& openFarm, const std::f
     if (at < 0) break;
     text.replace(at, 2, part);
   }
-  if (MessageBox(window, text, ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) return {};
+  unsigned flags = MB_YESNO | MB_ICONQUESTION;
+  if (!chosen.otherOwner.isEmpty()) {
+    text += QStringLiteral("\n\n") + FillPlaceholders(Text(kTextRestoreBackupOfAnotherUser), {chosen.otherOwner});
+    flags = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+  }
+  if (MessageBox(window, text, ProductTitle(), flags) != IDYES) return {};
   if (closeFarms) closeFarms();
 
   ZipJobParams job;
   job.kind = kZipRestore;
   job.farmName = name;
   job.archivePath = BackupsFolder() + file;
+  job.archiveOwner = chosen.owner;
   job.worker = RestoreThread;
   // A Cancel that came after the files were replaced cannot undo the restore.
   if (RunZipJob(window, job) != 1 && !job.replaced) {

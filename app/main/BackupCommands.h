@@ -36,14 +36,15 @@ int RunBackupBeforeUpgrade(QWidget* window, const QString& farm);
 int RunBackupCommand(QWidget* window, const QString& farm);
 
 // Menu Restore: the restore list (dialog 1349, its filter preset to `openFarm`), the
-// question 10616, then `closeFarms` and the restore in progress dialog 1329. Answers the
-// restored farm's name (the main window opens it and rebuilds its farm list), or empty
-// when nothing was restored.
+// question 10616 (which names the owner of another user's backup), then `closeFarms`
+// and the restore in progress dialog 1329, of the archive only while it belongs to whom
+// the list showed. Answers the restored farm's name (the main window opens it and
+// rebuilds its farm list), or empty when nothing was restored.
 QString RunRestoreCommand(QWidget* window, const QString& openFarm, const std::function<void()>& closeFarms);
 
 // The restore list's block: filter, fill, texts, order, Delete and Select. `chosen`
-// receives the file name picked with Select; `openFarm` is the filter's first choice.
-void SetupRestoreList(ListDialogParams& params, const QString& openFarm, QString* chosen);
+// receives the row picked with Select; `openFarm` is the filter's first choice.
+void SetupRestoreList(ListDialogParams& params, const QString& openFarm, BackupListRow* chosen);
 
 // The restore list's functions, for the list dialog and its tests.
 int BackupListInitFilter(QComboBox* combo, const QString& openFarm);

@@ -14,6 +14,7 @@
 #include "db/rows/StoredRows.h"
 #include "db/queries/Queries.h"
 #include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
 #include "db/schema/Schema.h"
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListManagerDlg.h"

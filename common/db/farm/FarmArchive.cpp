@@ -10,9 +10,11 @@
 #include "db/farm/ZipScratchTarget.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,14 +36,6 @@ struct WriteState {
 
 QString ZipErrorText(zip_error_t* error) { return QString::fromUtf8(Zip().error_strerror(error)); }
 
-QString OpenErrorText(int code) {
-  zip_error_t error;
-  Zip().error_init_with_code(&error, code);
-  const QString text = ZipErrorText(&error);
-  Zip().error_fini(&error);
-  return text;
-}
-
 // zip's own default: a third of the time of level 9 for an archive about 1.4% larger.
 constexpr zip_uint32_t kDeflateLevel = 6;
 
@@ -49,25 +43,52 @@ bool IsCompressedFormat(const QString& path) {
   return StoredArchiveSuffixes().contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
-ZipArchive OpenForReading(const QString& archivePath, QString* error) {
+// The archive read through its own copy of the descriptor, which closes with it: each
+// reader of one opened archive seeks where it reads, so one after another share it.
+ZipArchive OpenForReading(const OpenedArchive& file, QString* error) {
   if (!LoadZipLibrary(error)) return nullptr;
-  int code = 0;
-  const QByteArray path = QFile::encodeName(archivePath);
-  zip_t* archive = Zip().open(path.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  if (!archive && error) {
-    *error = OpenErrorText(code);
-    // The archive library says only that the file did not open; the system says why
-    // (another user's backup this user may not read).
-    if (code == ZIP_ER_OPEN) {
-      const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-      if (fd >= 0)
-        ::close(fd);
-      else
-        *error = SystemErrorText(errno);
-    }
-    *error = archivePath + QStringLiteral(": ") + *error;
+  const int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
+  FILE* stream = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!stream) {
+    const int why = errno;
+    if (fd >= 0) ::close(fd);
+    if (error) *error = file.path() + QStringLiteral(": ") + SystemErrorText(why);
+    return nullptr;
   }
+  zip_error_t openError;
+  Zip().error_init_with_code(&openError, ZIP_ER_OK);
+  zip_source_t* source = Zip().source_filep_create(stream, 0, -1, &openError);
+  zip_t* archive = source ? Zip().open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &openError) : nullptr;
+  if (!archive) {
+    // The source owns the stream once it was made.
+    if (source) Zip().source_free(source);
+    else ::fclose(stream);
+    if (error) *error = file.path() + QStringLiteral(": ") + ZipErrorText(&openError);
+  }
+  Zip().error_fini(&openError);
   return ZipArchive(archive);
+}
+
+ArchiveResult EntryNames(const OpenedArchive& file, zip_t* archive, std::vector<QString>* names, QString* error,
+                         quint64* unpackedBytes) {
+  names->clear();
+  if (unpackedBytes) *unpackedBytes = 0;
+  const zip_int64_t count = Zip().get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw = Zip().get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+    const QString name = raw ? QString::fromUtf8(raw) : QString();
+    if (!raw || !IsRelativeEntryPath(name)) {
+      if (error)
+        *error = file.path() + QStringLiteral(": the archive holds an entry that is not a relative file path: ") + name;
+      names->clear();
+      return ArchiveResult::Failed;
+    }
+    names->push_back(name);
+    zip_stat_t stat;
+    if (unpackedBytes && Zip().stat_index(archive, zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+      *unpackedBytes += stat.size;
+  }
+  return ArchiveResult::Ok;
 }
 
 bool EndsWithDb(const QString& name) { return name.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive); }
@@ -176,32 +197,49 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<Archive
   return ArchiveResult::Ok;
 }
 
-ArchiveResult ReadArchiveNames(const QString& archivePath, std::vector<QString>* names, QString* error,
+OpenedArchive::~OpenedArchive() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool OpenedArchive::Open(const QString& path, QString* error) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  path_ = path;
+  const QByteArray name = QFile::encodeName(path);
+  // Not blocking: a pipe in an archive's place is refused below, never waited on.
+  const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat info {};
+  if (fd < 0) {
+    const int why = errno;
+    const bool link = why == ELOOP && ::lstat(name.constData(), &info) == 0 && S_ISLNK(info.st_mode);
+    if (error)
+      *error = path + QStringLiteral(": ") +
+               (link ? QStringLiteral("a symbolic link, which is never followed") : SystemErrorText(why));
+    return false;
+  }
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int why = errno;
+    ::close(fd);
+    if (error) *error = path + QStringLiteral(": ") + (why ? SystemErrorText(why) : QStringLiteral("not a plain file"));
+    return false;
+  }
+  fd_ = fd;
+  owner_ = info.st_uid;
+  return true;
+}
+
+ArchiveResult ReadArchiveNames(const OpenedArchive& file, std::vector<QString>* names, QString* error,
                                quint64* unpackedBytes) {
   names->clear();
   if (unpackedBytes) *unpackedBytes = 0;
-  ZipArchive archive = OpenForReading(archivePath, error);
+  ZipArchive archive = OpenForReading(file, error);
   if (!archive) return ArchiveResult::Failed;
-  const zip_int64_t count = Zip().get_num_entries(archive.get(), 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = Zip().get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-    const QString name = raw ? QString::fromUtf8(raw) : QString();
-    if (!raw || !IsRelativeEntryPath(name)) {
-      if (error) *error = QStringLiteral("The archive holds an entry that is not a relative file path: ") + name;
-      names->clear();
-      return ArchiveResult::Failed;
-    }
-    names->push_back(name);
-    zip_stat_t stat;
-    if (unpackedBytes && Zip().stat_index(archive.get(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
-      *unpackedBytes += stat.size;
-  }
-  return ArchiveResult::Ok;
+  return EntryNames(file, archive.get(), names, error, unpackedBytes);
 }
 
-ArchiveResult ReadDatabaseEntryComment(const QString& archivePath, QString* comment, QString* error) {
+ArchiveResult ReadDatabaseEntryComment(const OpenedArchive& file, QString* comment, QString* error) {
   comment->clear();
-  ZipArchive archive = OpenForReading(archivePath, error);
+  ZipArchive archive = OpenForReading(file, error);
   if (!archive) return ArchiveResult::Failed;
   const zip_int64_t count = Zip().get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -215,13 +253,13 @@ ArchiveResult ReadDatabaseEntryComment(const QString& archivePath, QString* comm
   return ArchiveResult::Ok;
 }
 
-ArchiveResult ExtractArchive(const QString& archivePath,
+ArchiveResult ExtractArchive(const OpenedArchive& file,
                              const std::function<QString(int index, const QString& name)>& destination,
                              JobProgress& progress, QString* error) {
-  std::vector<QString> names;
-  if (ReadArchiveNames(archivePath, &names, error) != ArchiveResult::Ok) return ArchiveResult::Failed;
-  ZipArchive archive = OpenForReading(archivePath, error);
+  ZipArchive archive = OpenForReading(file, error);
   if (!archive) return ArchiveResult::Failed;
+  std::vector<QString> names;
+  if (EntryNames(file, archive.get(), &names, error, nullptr) != ArchiveResult::Ok) return ArchiveResult::Failed;
   zip_uint64_t total = 0;
   std::vector<zip_uint64_t> declared(names.size(), 0);
   for (size_t i = 0; i < names.size(); ++i) {

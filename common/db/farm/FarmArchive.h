@@ -9,9 +9,10 @@
 #include "core/ProgressJob.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <sys/stat.h>
-#include <QStringList>
+#include <sys/types.h>
 
 #include <functional>
 #include <vector>
@@ -44,20 +45,44 @@ bool IsPlainEntryName(const QString& name);
 // A relative path: plain names joined by '/' (no leading, trailing or doubled '/').
 bool IsRelativeEntryPath(const QString& name);
 
+// An archive opened for reading without following a link in its place. Every read of it
+// goes through this one descriptor, so what is read is the file whose owner was looked
+// at, whatever is put under its name meanwhile.
+class OpenedArchive {
+ public:
+  OpenedArchive() = default;
+  ~OpenedArchive();
+  OpenedArchive(const OpenedArchive&) = delete;
+  OpenedArchive& operator=(const OpenedArchive&) = delete;
+
+  // Opens `path`; false, with the path and why, for a symbolic link, anything but a
+  // plain file, or a file this user may not read.
+  bool Open(const QString& path, QString* error);
+  const QString& path() const { return path_; }
+  int fd() const { return fd_; }
+  // The account the file belongs to.
+  uid_t owner() const { return owner_; }
+
+ private:
+  QString path_;
+  int fd_ = -1;
+  uid_t owner_ = 0;
+};
+
 // The names of the archive's entries in order; Failed for an archive that cannot be
 // read whole or holds a name that is not a relative path. `unpackedBytes` (optional)
 // receives the sum of the sizes the entries declare.
-ArchiveResult ReadArchiveNames(const QString& archivePath, std::vector<QString>* names, QString* error,
+ArchiveResult ReadArchiveNames(const OpenedArchive& archive, std::vector<QString>* names, QString* error,
                                quint64* unpackedBytes = nullptr);
 
 // The comment of the first entry whose name ends in ".db" (without regard to case),
 // empty when there is none. Failed when the archive cannot be read.
-ArchiveResult ReadDatabaseEntryComment(const QString& archivePath, QString* comment, QString* error);
+ArchiveResult ReadDatabaseEntryComment(const OpenedArchive& archive, QString* comment, QString* error);
 
 // Extracts every entry to the path `destination` gives for (entry index, entry name)
 // after checking every name; missing folders of a destination are made; files are
 // written whole or the call fails. An entry that holds more than it declared fails.
 // The bar follows the bytes extracted; Cancel stops between blocks.
-ArchiveResult ExtractArchive(const QString& archivePath,
+ArchiveResult ExtractArchive(const OpenedArchive& archive,
                              const std::function<QString(int index, const QString& name)>& destination,
                              JobProgress& progress, QString* error);

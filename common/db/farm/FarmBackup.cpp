@@ -242,7 +242,7 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
 }
 
 ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error,
-                          const RestoreStepHook& atStep) {
+                          const RestoreStepHook& atStep, std::optional<uid_t> archiveOwner) {
   QString reason;
   QString& why = error ? *error : reason;
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) {
@@ -251,9 +251,17 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   }
   progress.Status(farm);
   progress.Percent(0);
+  OpenedArchive archive;
+  if (!archive.Open(archivePath, &why)) return ArchiveResult::Failed;
+  const uid_t owner = archiveOwner.value_or(::geteuid());
+  if (archive.owner() != owner) {
+    why = archivePath + QStringLiteral(": the backup belongs to %1, not to %2 as when it was chosen")
+                            .arg(UserAccountName(archive.owner()), UserAccountName(owner));
+    return ArchiveResult::Failed;
+  }
   std::vector<QString> names;
   quint64 unpackedBytes = 0;
-  if (ReadArchiveNames(archivePath, &names, &why, &unpackedBytes) != ArchiveResult::Ok) return ArchiveResult::Failed;
+  if (ReadArchiveNames(archive, &names, &why, &unpackedBytes) != ArchiveResult::Ok) return ArchiveResult::Failed;
   const int databaseIndex = DatabaseEntryIndex(names);
   if (databaseIndex < 0) {
     why = archivePath + QStringLiteral(": the archive holds no database");
@@ -317,7 +325,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   const auto destination = [&](int index, const QString& entry) {
     return index == databaseIndex ? plan.stagedDatabase : plan.stagedMedia + u'/' + entry;
   };
-  const ArchiveResult extracted = ExtractArchive(archivePath, destination, progress, &why);
+  const ArchiveResult extracted = ExtractArchive(archive, destination, progress, &why);
   if (extracted != ArchiveResult::Ok) return extracted;
   if (!CheckRestoredDatabase(plan.stagedDatabase, &why)) {
     why = archivePath + QStringLiteral(": ") + why;
@@ -360,7 +368,8 @@ ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows,
     progress.Status(file);
     QString description;
     QString why;
-    if (ReadDatabaseEntryComment(folder + file, &description, &why) != ArchiveResult::Ok) {
+    OpenedArchive archive;
+    if (!archive.Open(folder + file, &why) || ReadDatabaseEntryComment(archive, &description, &why) != ArchiveResult::Ok) {
       LogFailure(folder + file + QStringLiteral(": ") + why);
       if (unread) unread->push_back({file, why});
       continue;
@@ -374,6 +383,8 @@ ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows,
     row.time.minute = uint16_t(minute);
     row.time.second = uint16_t(second);
     CopyToField(row.description, description);
+    row.owner = archive.owner();
+    if (row.owner != ::geteuid()) row.otherOwner = UserAccountName(row.owner);
     rows->push_back(row);
   }
   return ArchiveResult::Ok;
@@ -394,7 +405,7 @@ void RestoreThread(ZipJobParams* job) {
   JobProgress progress(job->progressWindow);
   QString reason;
   const ArchiveResult result =
-      RestoreFarm(job->farmName, job->archivePath, progress, &reason);
+      RestoreFarm(job->farmName, job->archivePath, progress, &reason, {}, job->archiveOwner);
   job->replaced = result == ArchiveResult::Ok ? 1 : 0;
   if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted);
   if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed, reason);

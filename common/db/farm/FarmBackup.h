@@ -16,13 +16,18 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include <sys/types.h>
 
 // One backup of the restore list.
 struct BackupListRow {
   QString fileName;                // without folder
   SystemTime time{};               // from the file name; day of week and milliseconds 0
   char16_t description[256] = {};  // the database entry's comment
+  uid_t owner = 0;                 // the account the archive belongs to
+  QString otherOwner;              // that account's login name when it is not this user
 };
 
 // Backs up `farm` into a new archive in the backups folder (a backup of the same second
@@ -44,9 +49,12 @@ std::vector<QString> CollectMediaFiles(const QString& folder);
 // database and media folder are replaced by them (see FarmSwap.h). The farm keeps the
 // spelling of an existing farm of that name. Anything that fails or is cancelled before
 // the replacement leaves the farm's files exactly as they were. `atStep` is called at
-// each step of the replacement.
+// each step of the replacement. The archive is read through one descriptor, never
+// through a symbolic link, and must belong to `archiveOwner` (by default this user), the
+// owner it had when it was chosen: whoever may write the backups folder could put
+// another archive under its name, whose records would become the farm's.
 ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error,
-                          const RestoreStepHook& atStep = {});
+                          const RestoreStepHook& atStep = {}, std::optional<uid_t> archiveOwner = std::nullopt);
 
 // A backup the listing could not read, and why.
 struct UnreadBackup {
@@ -55,10 +63,10 @@ struct UnreadBackup {
 };
 
 // The backups of `farm` in the backups folder (file names that parse, of that farm
-// without regard to case), with the comment of each archive's database entry. An archive
-// that cannot be read (another user's this user may not read, a damaged one) is left out
-// of `rows` and named in `unread` (and logged); the others are listed. Answers Ok, or
-// Cancelled.
+// without regard to case), with the comment of each archive's database entry and whose
+// archive it is. An archive that cannot be read (another user's this user may not read,
+// a damaged one, a symbolic link) is left out of `rows` and named in `unread` (and
+// logged); the others are listed. Answers Ok, or Cancelled.
 ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows, std::vector<UnreadBackup>* unread,
                           JobProgress& progress);
 
@@ -71,6 +79,7 @@ struct ZipJobParams {
   QString farmName;
   char16_t description[256] = {};  // backup: the database entry's comment
   QString archivePath;  // restore: the archive to restore from
+  std::optional<uid_t> archiveOwner;  // restore: whose the archive was when it was chosen (none: this user's)
   std::vector<BackupListRow> rows;  // listing: the rows found, put into the list by its dialog
   std::vector<UnreadBackup> unreadBackups;  // listing: the backups that could not be read
   void (*worker)(ZipJobParams*) = nullptr;

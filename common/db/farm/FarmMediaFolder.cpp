@@ -1,6 +1,7 @@
 #include "db/farm/FarmMediaFolder.h"
 
 #include "core/files/ApplicationFolder.h"
+#include "core/files/FileNames.h"
 #include "core/files/OtherWriters.h"
 #include "core/files/UserAccounts.h"
 #include "db/farm/FarmFiles.h"

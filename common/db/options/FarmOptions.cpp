@@ -4,6 +4,8 @@
 #include "core/texts/TextNumber.h"
 #include "core/texts/TextUtil.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <vector>
 

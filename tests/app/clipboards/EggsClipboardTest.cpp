@@ -12,6 +12,7 @@
 #include "support/LanguageCases.h"
 
 #include <QCollator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 

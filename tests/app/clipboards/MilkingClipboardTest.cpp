@@ -13,6 +13,7 @@
 #include "support/LanguageCases.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 

@@ -7,6 +7,7 @@
 #include "finance/CurrencyDlg.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QTest>
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 

@@ -1,8 +1,10 @@
 #include "main/BackupCommands.h"
 
 #include "core/dates/Clock.h"
+#include "core/files/UserAccounts.h"
 #include "db/AppFolderFarm.h"
 #include "support/LongPaths.h"
+#include "support/OtherUser.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
@@ -15,6 +17,8 @@
 #include <QTest>
 
 #include <zip.h>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -114,6 +118,57 @@ TEST_F(BackupCommandsTest, RestoreListPicksABackupAndTheFarmComesBack) {
   EXPECT_EQ(script.boxes().back().text,
             QStringLiteral("Restore then open Acrefield 'Hill' with backup created on 03/05/2021 at 14:07:09?"));
   EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Hill"))), rows);
+}
+
+// Another user of a shared backups folder puts an archive of theirs there under this
+// farm's name, newer than this user's own. The list says whose it is, and the restore of
+// it asks again naming that user, with No as the default answer; only a Yes restores it.
+TEST_F(BackupCommandsTest, AnotherUsersBackupIsMarkedAndRestoredOnlyWhenTheQuestionNamingThemIsAnswered) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user's archive needs a test run as root";
+  BackupAt(QStringLiteral("Hill"), QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)), QStringLiteral("Spring"));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Vale"), 5));
+  BackupAt(QStringLiteral("Vale"), QDateTime(QDate(2022, 1, 1), QTime(0, 0, 0)), QStringLiteral("Theirs"));
+  const QStringList hillRows = Rows(FarmDatabasePath(QStringLiteral("Hill")));
+  const QStringList valeRows = Rows(FarmDatabasePath(QStringLiteral("Vale")));
+  QFile vale(Backups(QStringLiteral("Vale_20220101_000000.bdb")));
+  ASSERT_TRUE(vale.open(QIODevice::ReadOnly));
+  const QByteArray archive = vale.readAll();
+  vale.close();
+  ASSERT_TRUE(vale.remove());
+  ASSERT_NO_FATAL_FAILURE(LetOtherUsersFindTheFolder());
+  ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(Backups(QString())).constData(), SharedFolderKind::Sticky));
+  const QByteArray theirs = QFile::encodeName(Backups(QStringLiteral("Hill_20220101_000000.bdb")));
+  ASSERT_EQ(AsOtherUser([&] {
+              const int fd = ::open(theirs.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+              const bool written = fd >= 0 && ::write(fd, archive.constData(), size_t(archive.size())) == archive.size();
+              return written && ::close(fd) == 0 ? 0 : 1;
+            }),
+            0);
+  const QString owner = UserAccountName(kOtherUser);
+
+  for (const int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer);
+    UiScript script;
+    script.planDialog([&](QDialog& dialog) {
+      auto* list = DialogLayout::Of(&dialog)->control<RecordListView>(ListManagerDlg::kList);
+      QCoreApplication::processEvents();
+      ASSERT_EQ(ListTexts(list), (QStringList{QStringLiteral("2021-03-05 14:07:09|Spring"),
+                                              QStringLiteral("2022-01-01 00:00:00|(belongs to %1) Theirs").arg(owner)}));
+      SelectListRow(list, 1);
+      script.planAnswer(answer);
+      dialog.accept();
+    });
+    const QString restored = RunRestoreCommand(nullptr, QStringLiteral("Hill"), {});
+    ASSERT_EQ(script.boxes().size(), 1u);
+    EXPECT_EQ(script.boxes()[0].text,
+              QStringLiteral("Restore then open Acrefield 'Hill' with backup created on 01/01/2022 at 00:00:00?\n\n"
+                             "This backup belongs to the user %1, not to you: the farm would hold whatever that "
+                             "user put in it.")
+                  .arg(owner));
+    EXPECT_EQ(script.boxes()[0].flags, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    EXPECT_EQ(restored, answer == IDYES ? QStringLiteral("Hill") : QString());
+    EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Hill"))), answer == IDYES ? valeRows : hillRows);
+  }
 }
 
 TEST_F(BackupCommandsTest, DeletingBackupsRemovesFilesAndRows) {

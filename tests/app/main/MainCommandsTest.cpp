@@ -24,6 +24,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>

@@ -6,6 +6,7 @@
 
 #include "core/mail/EmailSettings.h"
 #include "core/mail/QueueFile.h"
+#include "support/Screenshot.h"
 #include "ui/lists/ListManagerDlg.h"
 
 #include <QCoreApplication>

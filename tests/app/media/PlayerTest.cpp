@@ -4,6 +4,7 @@
 #include "support/UiScript.h"
 
 #include <QDataStream>
+#include <QDialog>
 #include <QFile>
 #include <QTest>
 #include <QTimer>

@@ -10,6 +10,7 @@
 #include "ui/combos/ListEntryCombo.h"
 #include "ui/combos/LocationCombo.h"
 #include "ui/combos/SpeciesCombos.h"
+#include "core/texts/TextBuffer.h"
 #include "db/records/AnimalRecords.h"
 #include "db/records/ContactRecords.h"
 #include "db/records/EventRecords.h"

@@ -1,6 +1,7 @@
 #include "core/dates/Clock.h"
 #include "core/texts/TextUtil.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>

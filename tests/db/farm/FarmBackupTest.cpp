@@ -4,6 +4,7 @@
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmLock.h"
 #include "core/files/FileNames.h"
+#include "core/files/UserAccounts.h"
 #include "core/texts/TextBuffer.h"
 #include "support/ProcessLimits.h"
 
@@ -482,6 +483,67 @@ TEST_F(FarmBackupTest, ABackupThisUserMayNotReadIsNamedAndTheOthersListed) {
               return 0;
             }),
             0);
+}
+
+// In a backups folder others may write, an archive under this farm's name may be another
+// user's, or a link to a file elsewhere. The listing says whose each archive is and names
+// a link as unread; a restore reads only the plain file of the owner it was chosen with,
+// so that an archive put in the place of the one chosen restores nothing.
+TEST_F(FarmBackupTest, AnArchiveIsListedWithItsOwnerAndRestoredOnlyAsThatOwnersPlainFile) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user's archive needs a test run as root";
+  SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
+  const QString mine = Backup(QStringLiteral("Hill"), QStringLiteral("mine"));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Vale"), 5));
+  SetClockForTests(QDateTime(QDate(2022, 1, 1), QTime(0, 0, 0)));
+  const QString vale = Backup(QStringLiteral("Vale"), QStringLiteral("theirs"));
+  const QStringList valeRows = Rows(FarmDatabasePath(QStringLiteral("Vale")));
+  const QString backups = app_ + QStringLiteral("Backups/");
+  const QString theirs = backups + QStringLiteral("Hill_20220101_000000.bdb");
+  ASSERT_TRUE(QFile::rename(vale, theirs));
+  ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kOtherUser, kOtherUser), 0);
+  const QString link = backups + QStringLiteral("Hill_20230101_000000.bdb");
+  ASSERT_EQ(::symlink(QFile::encodeName(mine).constData(), QFile::encodeName(link).constData()), 0);
+  const QString me = UserAccountName(::geteuid());
+  const QString other = UserAccountName(kOtherUser);
+
+  std::vector<BackupListRow> rows;
+  std::vector<UnreadBackup> unread;
+  JobProgress progress;
+  ASSERT_EQ(ListBackups(QStringLiteral("Hill"), &rows, &unread, progress), ArchiveResult::Ok);
+  QStringList seen;
+  for (const BackupListRow& row : rows)
+    seen << QStringLiteral("%1 %2 %3").arg(row.fileName).arg(row.owner).arg(row.otherOwner);
+  seen.sort();
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("Hill_20210305_140709.bdb %1 ").arg(::geteuid()),
+                               QStringLiteral("Hill_20220101_000000.bdb %1 %2").arg(kOtherUser).arg(other)}));
+  ASSERT_EQ(unread.size(), 1u);
+  EXPECT_EQ(unread[0].fileName, QFileInfo(link).fileName());
+  EXPECT_TRUE(unread[0].why.contains(QStringLiteral("symbolic link"))) << unread[0].why.toStdString();
+
+  struct Case {
+    const char* what;
+    QString archive;
+    std::optional<uid_t> chosenAs;
+    QString said;
+  };
+  const Case cases[] = {
+      {"another user's archive where this user's was chosen", theirs, std::nullopt, QStringLiteral("belongs to ") + other},
+      {"this user's archive where another user's was chosen", mine, kOtherUser, QStringLiteral("belongs to ") + me},
+      {"a link to this user's archive", link, std::nullopt, QStringLiteral("symbolic link")},
+  };
+  const auto before = AllFiles();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString error;
+    EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), c.archive, progress, &error, {}, c.chosenAs), ArchiveResult::Failed);
+    EXPECT_TRUE(error.contains(c.said)) << error.toStdString();
+    EXPECT_EQ(AllFiles(), before);
+  }
+  // Chosen as that user's, it gives the farm that user's rows.
+  QString error;
+  EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), theirs, progress, &error, {}, kOtherUser), ArchiveResult::Ok)
+      << error.toStdString();
+  EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Hill"))), valeRows);
 }
 
 TEST(BackupFileNameTest, ParsesOnlyNamesOfFarms) {

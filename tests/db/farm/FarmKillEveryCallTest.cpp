@@ -8,6 +8,7 @@
 #include "core/dates/Clock.h"
 #include "core/files/AbandonedScratch.h"
 #include "db/farm/FarmBackup.h"
+#include "db/farm/FarmDelete.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
@@ -462,8 +463,10 @@ TEST_F(FarmKillEveryCallTest, ABackupEndsWithItsArchiveWholeOrAbsent) {
              QString comment, error;
              std::vector<FarmFiles> asAsked;
              QStringList faults;
-             if (ReadArchiveNames(app_ + archive, &names, &error) == ArchiveResult::Ok &&
-                 ReadDatabaseEntryComment(app_ + archive, &comment, &error) == ArchiveResult::Ok) {
+             OpenedArchive opened;
+             if (opened.Open(app_ + archive, &error) &&
+                 ReadArchiveNames(opened, &names, &error) == ArchiveResult::Ok &&
+                 ReadDatabaseEntryComment(opened, &comment, &error) == ArchiveResult::Ok) {
                const QStringList held = QStringList(names.begin(), names.end()) << comment;
                if (held != QStringList{"Hill.db", "00000001.BMP", "00000002.BMP", "notes/field.pdf", "spring"})
                  faults << QStringLiteral("the archive holds ") + held.join(QStringLiteral(", "));

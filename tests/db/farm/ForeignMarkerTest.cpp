@@ -4,6 +4,7 @@
 // another user's pending rename still needs are refused to a rename as to a new farm.
 #include "db/AppFolderFarm.h"
 
+#include "core/files/FileNames.h"
 #include "core/files/UserAccounts.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmDelete.h"

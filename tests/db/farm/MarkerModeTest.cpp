@@ -9,6 +9,7 @@
 #include "db/KilledRestore.h"
 
 #include "core/files/FileNames.h"
+#include "core/files/UserAccounts.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmDelete.h"
 #include "db/farm/FarmMarkers.h"

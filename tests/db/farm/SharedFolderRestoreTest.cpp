@@ -4,6 +4,7 @@
 // finish is left to its writer and said.
 #include "db/AppFolderFarm.h"
 
+#include "core/files/FileNames.h"
 #include "db/farm/FarmBackup.h"
 #include "support/OtherUser.h"
 
@@ -107,7 +108,7 @@ int RefusedRestore(const QString& archive, const QString& reason) {
   return AsUser(kSecond, [&] {
     JobProgress progress;
     QString error;
-    const ArchiveResult result = RestoreFarm(QStringLiteral("Hill"), archive, progress, &error);
+    const ArchiveResult result = RestoreFarm(QStringLiteral("Hill"), archive, progress, &error, {}, kOwner.uid);
     return result == ArchiveResult::Failed && error.contains(reason) ? 0 : Said(error);
   });
 }
@@ -128,9 +129,12 @@ TEST_F(SharedFolderRestoreTest, ARestoreKilledByOneUserIsLeftToThatUserAndNamedA
                          ::umask(002);
                          JobProgress progress;
                          QString error;
-                         RestoreFarm(QStringLiteral("Hill"), archive, progress, &error, [killAt](RestoreStep step) {
-                           if (step == killAt) ::raise(SIGKILL);
-                         });
+                         RestoreFarm(
+                             QStringLiteral("Hill"), archive, progress, &error,
+                             [killAt](RestoreStep step) {
+                               if (step == killAt) ::raise(SIGKILL);
+                             },
+                             kOwner.uid);
                          return Said(error);
                        }),
                 102);
@@ -173,9 +177,12 @@ TEST_F(SharedFolderRestoreTest, AnotherUsersPendingRestoreIsNotFinishedOverTheOw
                        ::umask(002);
                        JobProgress progress;
                        QString error;
-                       RestoreFarm(QStringLiteral("Hill"), archive, progress, &error, [killAt](RestoreStep step) {
-                         if (step == killAt) ::raise(SIGKILL);
-                       });
+                       RestoreFarm(
+                           QStringLiteral("Hill"), archive, progress, &error,
+                           [killAt](RestoreStep step) {
+                             if (step == killAt) ::raise(SIGKILL);
+                           },
+                           kOwner.uid);
                        return Said(error);
                      }),
               102);

@@ -28,6 +28,7 @@
 #include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
