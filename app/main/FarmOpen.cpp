@@ -294,7 +294,8 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   // An editor that never ended (the program was killed) may have left the placeholder
   // of a new animal behind: nameless, in no category, shown nowhere.
   SweepPlaceholderAnimals(database, [&name](const MediaObjectRecord& item) { return MediaItemCopyPath(name, item); });
-  // And the copies of media whose rows a killed delete committed before it removed them.
+  // And what killed writes left in the farm's media folder: the copies of media whose rows
+  // a delete committed before it removed them, the scratch files of copies an Add wrote.
   RemoveUnnamedMediaCopies(database, name);
   // Likewise the first row of a new Events Clipboard entry whose dialog never ended.
   SweepUnsavedEventsClipboardEntries(database);
