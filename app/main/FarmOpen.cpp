@@ -24,6 +24,7 @@
 #include "ui/prompts/DbErrorBox.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
+#include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
 #include "db/farm/FarmSwap.h"
@@ -226,7 +227,7 @@ int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int ba
 }
 
 int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
-                                 const std::atomic<int32_t>* cancelled) {
+                                 const std::atomic<int32_t>* cancelled, MarkerScan* scan) {
   *handle = 0;
   if (name.isEmpty()) return 0;
   DbHandle database = 0;
@@ -254,7 +255,8 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   // Work done on the farm while a restore, rename or delete of it is pending would stop
   // that from being finished, or be left behind by it: a rename of its own is settled
   // first, anything else refuses the open.
-  if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Open, name); obstacle) {
+  if (scan) scan->Refresh();
+  if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Open, name, {}, scan); obstacle) {
     MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, obstacle.reason}), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return fail();
@@ -294,7 +296,8 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   // An editor that never ended (the program was killed) may have left the placeholder
   // of a new animal behind: nameless, in no category, shown nowhere.
   SweepPlaceholderAnimals(database, [&name](const MediaObjectRecord& item) { return MediaItemCopyPath(name, item); });
-  // And the copies of media whose rows a killed delete committed before it removed them.
+  // And what killed writes left in the farm's media folder: the copies of media whose rows
+  // a delete committed before it removed them, the scratch files of copies an Add wrote.
   RemoveUnnamedMediaCopies(database, name);
   // Likewise the first row of a new Events Clipboard entry whose dialog never ended.
   SweepUnsavedEventsClipboardEntries(database);
@@ -328,7 +331,10 @@ void StartupThread(QWidget* window, QString* openedName, const std::function<voi
   CopyNewIniFiles(ProgramFolderPath(), ApplicationFolderPath() + QStringLiteral("Other/"));
   // A rename or a restore killed half way is finished before any farm is opened; what
   // is left to another user, or cannot be finished, is said.
-  const QStringList left = FinishInterruptedFarmWork();
+  // The open of the farm used last goes on with the start's markers: another user's
+  // pending work on many farms is read once.
+  MarkerScan scan;
+  const QStringList left = FinishInterruptedFarmWork(&scan);
   if (!left.isEmpty()) {
     for (const QString& line : left)
       fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
@@ -342,7 +348,7 @@ void StartupThread(QWidget* window, QString* openedName, const std::function<voi
     int backup = StandingBackupAtOpenAnswer();
     if (backup < 0) RunOnUiThread([&] { backup = AskBackupAtOpen(window); });
     // Exit while the farm is busy ends the open between its steps.
-    if (!OpenAcrefieldUnlessCancelled(window, name, &handle, backup, &ExitingFlag)) handle = 0;
+    if (!OpenAcrefieldUnlessCancelled(window, name, &handle, backup, &ExitingFlag, &scan)) handle = 0;
   }
   if (handle && opened) opened(handle);
   if (openedName) *openedName = handle ? name : QString();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <cstdint>
 
+class MarkerScan;
 class QComboBox;
 class QWidget;
 
@@ -29,9 +30,10 @@ inline constexpr char16_t kMainModule[] = u"ACFMMain";
 int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst);
 // OpenAcrefield that gives up (answering 0, the farm closed and unlocked, nothing said)
 // once *cancelled is set; it looks between its steps, and while it waits for the program
-// "Switch To" started.
+// "Switch To" started. With `scan`, the markers of pending work are those of the scan
+// the start made, refreshed: each is read again only when it changed since.
 int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
-                                 const std::atomic<int32_t>* cancelled);
+                                 const std::atomic<int32_t>* cancelled, MarkerScan* scan = nullptr);
 // The program "Switch To" starts: the reminders program beside this one, unless a test
 // names another (empty: beside this one again).
 void SetRemindersProgramForTests(const QString& path);

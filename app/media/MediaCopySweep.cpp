@@ -1,6 +1,8 @@
 #include "media/MediaCopySweep.h"
 
+#include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
+#include "core/files/WholeFile.h"
 #include "db/farm/FarmMediaFolder.h"
 #include "db/queries/QueryIo.h"
 #include "db/records/MediaRecords.h"
@@ -30,11 +32,14 @@ bool IsCopyName(const QString& name) {
 
 }  // namespace
 
+int RemoveAbandonedCopyScratch(int folder) { return RemoveAbandonedScratchFilesAt(folder, IsWholeFileScratchName); }
+
 int RemoveUnnamedMediaCopies(DbHandle database, const QString& farmName) {
   // Only a folder that may hold the farm's pictures is swept, through the descriptor it
   // was proven on: a link in its place, or another user's folder, is never swept.
   const FarmMediaFolderAccess media = OpenFarmMediaFolder(farmName, false);
   if (ApplicationFolderPath().isEmpty() || !media.folder.valid()) return 0;
+  RemoveAbandonedCopyScratch(media.folder.get());
   QStringList files;
   for (const QByteArray& entry : EntryNamesAt(media.folder.get())) files << QFile::decodeName(entry);
   if (!std::any_of(files.begin(), files.end(), IsCopyName)) return 0;

@@ -1,6 +1,5 @@
 #include "media/MediaItems.h"
 
-#include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/WholeFile.h"
 #include "core/settings/SettingsStore.h"
@@ -14,6 +13,7 @@
 #include "db/queries/QueryIo.h"
 #include "db/rows/RowAccess.h"
 #include "db/schema/Schema.h"
+#include "media/MediaCopySweep.h"
 #include "media/MediaFiles.h"
 
 #include <QFile>
@@ -63,7 +63,7 @@ QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row)
 QString WriteMediaCopy(const QString& farmName, const QString& file, const QString& copy) {
   const FarmMediaFolderAccess media = OpenFarmMediaFolder(farmName, true);
   if (!media.folder.valid()) return media.refusal;
-  RemoveAbandonedScratchFilesAt(media.folder.get(), IsWholeFileScratchName);
+  RemoveAbandonedCopyScratch(media.folder.get());
   // The copy belongs to the farm, not to the file it came from: whoever may read the
   // farm may show it and back it up, however private the user's own file was.
   QString why;

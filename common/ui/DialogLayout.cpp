@@ -3,6 +3,7 @@
 #include "core/AppMessage.h"
 #include "core/settings/WindowPlacement.h"
 #include "core/settings/SettingsStore.h"
+#include "ui/desktop/DevicePlacement.h"
 #include "ui/desktop/Help.h"
 #include "ui/editors/WholeCharacters.h"
 #include "ui/FocusShown.h"
@@ -757,9 +758,10 @@ void ScrollWhenSqueezed(QWidget* page) {
 // ---- Placement ----
 
 // Positions are those of the window's inside, which do not change when the window
-// manager's frame becomes known.
-static uint32_t PackedInsidePosition(const QWidget* window) {
-  return PackPlacement(window->geometry().x(), window->geometry().y());
+// manager's frame becomes known, in the screen's pixels (DevicePlacement.h).
+uint32_t DialogLayout::packedInsidePosition() {
+  const QPoint device = devicePlace_.Of(dialog_);
+  return PackPlacement(device.x(), device.y());
 }
 
 // A window pushed past the screen's left or top edge is not remembered there, nor one
@@ -800,13 +802,16 @@ void DialogLayout::restorePlacement(const QString& sizeValueName, const QString&
     dialog_->resize(width, height);
   }
   QPoint position = dialog_->geometry().topLeft();
+  const PlacementPair stored = UnpackPlacement(positionValue);
+  const QPoint savedDevice(stored.low, stored.high);
+  const QScreen* screen = nullptr;
   if (positionValue != 0) {
-    const PlacementPair stored = UnpackPlacement(positionValue);
-    position = QPoint(stored.low, stored.high);
+    screen = ScreenAtDevicePixel(savedDevice);
+    position = FromDevicePixels(savedDevice, screen ? screen : OpeningScreen(dialog_));
   }
+  const QPoint savedPosition = position;
   // Saved or not, the size fits the screen the window opens on (a default size set in code
   // too), and a saved place lies on it.
-  const QScreen* screen = positionValue != 0 ? QGuiApplication::screenAt(position) : nullptr;
   if (!screen) screen = OpeningScreen(dialog_);
   // A saved place was taken with the real frame around the window. Before any window of
   // the program shows that frame, a guess at it would shrink and move a window saved
@@ -834,6 +839,8 @@ void DialogLayout::restorePlacement(const QString& sizeValueName, const QString&
   // frame around it, so the place does not depend on whether the frame was known when
   // the position was saved.
   if (placed) dialog_->setGeometry(QRect(position, dialog_->size()));
+  // A place kept where it was saved is that very pixel, once the window shows.
+  if (positionValue != 0 && position == savedPosition) devicePlace_.Restored(savedDevice, position);
   // Maximized on top of the normal placement, which the window keeps for when the user
   // restores it.
   if (!maximizedValueName_.isEmpty()) {
@@ -931,7 +938,7 @@ void DialogLayout::noteNormalGeometry() {
   // returns to.
   if (!hasNormalGeometry()) return;
   normalFrame_ = WiderFrame(normalFrame_, FrameAround(dialog_));
-  noticedNormal_ = {dialog_->geometry(), FrameIsOnScreen(dialog_)};
+  noticedNormal_ = {dialog_->geometry(), FrameIsOnScreen(dialog_), packedInsidePosition()};
   if (commitQueued_) return;
   // Posted events are handled once the window system's notices at hand all are.
   commitQueued_ = true;
@@ -959,20 +966,26 @@ void DialogLayout::onResized() {
   // maximized place for a moment): the place is read again when it is written.
   if (!positionValueName_.isEmpty() && FrameIsOnScreen(dialog_)) {
     pendingPosition_ = true;
-    pendingPositionValue_ = PackedInsidePosition(dialog_);
+    pendingPositionValue_ = packedInsidePosition();
   }
   sizeChanged_ = false;
   saveTimer_->start();
 }
 
+void DialogLayout::applyDevicePlaceSoon() {
+  QMetaObject::invokeMethod(this, [this] { devicePlace_.Apply(dialog_); }, Qt::QueuedConnection);
+}
+
 void DialogLayout::onMoved() {
   if (placementRestoring_ || positionValueName_.isEmpty()) return;
   if (!hasNormalGeometry()) return;
+  // Back at its restored place from a maximized state, say.
+  if (devicePlace_.Pending()) applyDevicePlaceSoon();
   noteNormalGeometry();
   moved_ = true;
   if (FrameIsOnScreen(dialog_)) {
     pendingPosition_ = true;
-    pendingPositionValue_ = PackedInsidePosition(dialog_);
+    pendingPositionValue_ = packedInsidePosition();
     saveTimer_->start();
   }
   moved_ = false;
@@ -994,7 +1007,7 @@ void DialogLayout::onWindowStateChanged(bool fromWindowSystem) {
     pendingSize_ = normal.isValid();
     pendingPosition_ = normal.isValid() && !positionValueName_.isEmpty() && latestNormal_.onScreen;
     if (pendingSize_) pendingSizeValue_ = PackPlacement(normal.width(), normal.height());
-    if (pendingPosition_) pendingPositionValue_ = PackPlacement(normal.x(), normal.y());
+    if (pendingPosition_) pendingPositionValue_ = latestNormal_.position;
     writePending();
   } else {
     // Back in its normal state: the geometry it has now, unless the window system still
@@ -1020,7 +1033,7 @@ void DialogLayout::writePending() {
   if (shown_ && hasNormalGeometry()) {
     if (pendingSize_) pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
     if (pendingPosition_ && FrameIsOnScreen(dialog_))
-      pendingPositionValue_ = PackedInsidePosition(dialog_);
+      pendingPositionValue_ = packedInsidePosition();
   }
   const bool writeSize = pendingSize_ && pendingSizeValue_ != storedSizeValue_;
   const bool writePosition = pendingPosition_ && pendingPositionValue_ != storedPositionValue_;
@@ -1047,7 +1060,7 @@ void DialogLayout::savePlacementSoon() {
   pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
   if (!positionValueName_.isEmpty() && FrameIsOnScreen(dialog_)) {
     pendingPosition_ = true;
-    pendingPositionValue_ = PackedInsidePosition(dialog_);
+    pendingPositionValue_ = packedInsidePosition();
   }
   saveTimer_->start();
 }
@@ -1055,6 +1068,9 @@ void DialogLayout::savePlacementSoon() {
 void DialogLayout::onMessage(int number, MessageHandler handler) { messageHandlers_[number] = std::move(handler); }
 
 bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
+  // Shown where the window manager put it: on the pixel of its saved place from now.
+  if (event->type() == QEvent::Expose && watched == dialog_->windowHandle() && devicePlace_.Pending())
+    applyDevicePlaceSoon();
   if (watched == dialog_ && event->type() == AppMessageEvent::Type()) {
     const auto* message = static_cast<AppMessageEvent*>(event);
     const auto handler = messageHandlers_.find(message->number());
@@ -1088,6 +1104,7 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
             wantedSize_.boundedTo(initialSize_) != wantedSize_)
           frameChecksLeft_ = kFrameChecks;
         shown_ = true;
+        if (devicePlace_.Pending() && dialog_->windowHandle()) dialog_->windowHandle()->installEventFilter(this);
         if (inNormalState()) noteNormalGeometry();
         // A window that opens maximized is placed by the window system: restored a moment
         // later, it is not to be brought into the screen at the maximized size it still has.

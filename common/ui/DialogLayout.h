@@ -10,6 +10,7 @@
 
 #include "core/PrivateHeap.h"
 #include "core/texts/TextTable.h"
+#include "ui/desktop/DevicePlacement.h"
 
 #include <QColor>
 #include <QMargins>
@@ -188,6 +189,10 @@ class DialogLayout : public QObject {
   // In its normal state, with a size and place of that state: not the maximized ones a
   // window manager may send before it says that the window is maximized.
   bool hasNormalGeometry() const;
+  // The place of the window's inside as it is saved.
+  uint32_t packedInsidePosition();
+  // Puts the window on the pixel of its saved place once it shows there (DevicePlace).
+  void applyDevicePlaceSoon();
 
   QWidget* dialog_;
   std::vector<ControlSlot> controls_;
@@ -217,6 +222,8 @@ class DialogLayout : public QObject {
   uint32_t storedSizeValue_ = 0;  // what the store holds, so unchanged values are not rewritten
   uint32_t storedPositionValue_ = 0;
   uint32_t storedMaximizedValue_ = 0;
+  // The saved place the window was given, in the screen's pixels.
+  DevicePlace devicePlace_;
   // The window's geometry in its normal state: the last the window system reported while
   // it said the window was in that state. A window manager that maximizes a window may
   // send its new size and place before its new state, in the same batch of notices: what
@@ -225,6 +232,7 @@ class DialogLayout : public QObject {
   struct NormalPlacement {
     QRect geometry;
     bool onScreen = false;  // its place is one to keep (its frame on the screen)
+    uint32_t position = 0;  // its place as saved (packedInsidePosition)
   };
   NormalPlacement latestNormal_;
   NormalPlacement noticedNormal_;

@@ -6,6 +6,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/settings/WindowPlacement.h"
 #include "ui/DialogLayout.h"
+#include "ui/desktop/DevicePlacement.h"
 #include "ui/prompts/Prompt.h"
 
 #include "support/ChildProcess.h"
@@ -13,20 +14,24 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace {
@@ -208,6 +213,8 @@ TEST(DISABLED_DesktopProbe, ShowPrompts) {
 
 namespace {
 
+// The placement saved under `name`, its place in the program's pixels (it is saved in
+// the screen's).
 QRect StoredProbePlacement(const std::u16string& name = u"Probe") {
   uint32_t size = 0;
   uint32_t position = 0;
@@ -215,7 +222,16 @@ QRect StoredProbePlacement(const std::u16string& name = u"Probe") {
   ReadPlacementValue(ProductKeyPath, kWindowsSubKey, (name + u"Pos").c_str(), &position);
   const PlacementPair where = UnpackPlacement(position);
   const PlacementPair extent = UnpackPlacement(size);
-  return {where.low, where.high, extent.low, extent.high};
+  const QPoint device(where.low, where.high);
+  return {FromDevicePixels(device, ScreenAtDevicePixel(device)), QSize(extent.low, extent.high)};
+}
+
+// Saves a placement under `name`, `place` in the program's pixels of `screen`.
+void SavePlacement(const std::u16string& name, const QRect& place, const QScreen* screen) {
+  const QPoint device = ToDevicePixels(place.topLeft(), screen);
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, (name + u"Pos").c_str(), PackPlacement(device.x(), device.y()));
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, (name + u"Size").c_str(),
+                      PackPlacement(place.width(), place.height()));
 }
 
 QMargins FrameOf(const QWidget& window) {
@@ -282,8 +298,8 @@ TEST(DISABLED_DesktopProbe, FillTheScreen) {
 TEST(DISABLED_DesktopProbe, OpenSavedPlacement) {
   const QStringList numbers = qEnvironmentVariable("ACRE_PROBE_PLACEMENT").split(u' ');
   ASSERT_EQ(numbers.size(), 4);
-  WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"ProbePos", PackPlacement(numbers[0].toInt(), numbers[1].toInt()));
-  WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"ProbeSize", PackPlacement(numbers[2].toInt(), numbers[3].toInt()));
+  SavePlacement(u"Probe", QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt()),
+                QGuiApplication::primaryScreen());
   PlacedDialog dialog(kResizableWindow);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStateLimitMs));
@@ -376,6 +392,126 @@ TEST(DISABLED_DesktopProbe, MaximizeByTheWindowManager) {
   }
 }
 
+// A window opens on the very pixel it was left at, at every scale users have, however
+// often it is opened: left by the user with its frame at the screen's corner or a few
+// pixels in from it, and left maximized at the corner and restored. At a fractional
+// scale the program's pixels are rounded to the screen's: a place kept in them opened
+// the corner's window a pixel off the screen's top.
+TEST(DesktopSessionTest, AWindowOpensOnThePixelItWasLeftAtAtEveryScale) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) GTEST_SKIP() << "xwininfo is not installed";
+  DesktopSession session(QSize(2560, 1440));
+  if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+  for (const char* scale : {"1.75", "1.25", "1.5", "2", "1"}) {
+    SCOPED_TRACE(std::string("scale ") + scale);
+    qputenv("QT_SCALE_FACTOR", scale);
+    const QString output = RunProbe(session, "DISABLED_DesktopProbe.LeaveAndOpenAgain");
+    qunsetenv("QT_SCALE_FACTOR");
+    const QRegularExpression line(QStringLiteral("(left|opened) (\\S+) at (-?\\d+),(-?\\d+)"));
+    std::map<QString, QPoint> left;
+    int opened = 0;
+    for (auto match = line.globalMatch(output); match.hasNext();) {
+      const QRegularExpressionMatch found = match.next();
+      const QPoint at(found.captured(3).toInt(), found.captured(4).toInt());
+      if (found.captured(1) == QLatin1String("left")) {
+        left[found.captured(2)] = at;
+        continue;
+      }
+      ++opened;
+      EXPECT_EQ(at, left[found.captured(2)]) << found.captured(0).toStdString() << "\n" << output.toStdString();
+    }
+    EXPECT_EQ(opened, 12) << output.toStdString();
+  }
+}
+
+namespace {
+
+// Where the X server has the inside of `window`, in the screen's pixels.
+QPoint ServerPosition(const QWidget& window) {
+  QProcess info;
+  info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
+  if (!info.waitForFinished(kStateLimitMs)) StopProcess(info);
+  const QString said = QString::fromUtf8(info.readAllStandardOutput());
+  const auto number = [&](const QString& label) {
+    const QRegularExpressionMatch found = QRegularExpression(label + QStringLiteral(":\\s*(-?\\d+)")).match(said);
+    return found.hasMatch() ? found.captured(1).toInt() : INT_MIN;
+  };
+  return {number(QStringLiteral("Absolute upper-left X")), number(QStringLiteral("Absolute upper-left Y"))};
+}
+
+}  // namespace
+
+// Run by the test above on its display: leaves the window at each place and opens it
+// three times; says where the X server had it each time.
+TEST(DISABLED_DesktopProbe, LeaveAndOpenAgain) {
+  const struct {
+    const char* name;
+    QPoint frame;  // where the user drags the frame
+    bool maximized;
+  } places[] = {
+      {"corner", {0, 0}, false},
+      {"in-from-the-corner", {3, 5}, false},
+      {"further-in", {7, 2}, false},
+      {"corner-maximized", {0, 0}, true},
+  };
+  const auto maximize = [](QWidget& window, bool maximized) {
+    window.windowHandle()->setWindowStates(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+    return QTest::qWaitFor([&] { return window.isMaximized() == maximized; }, kStateLimitMs);
+  };
+  for (const auto& place : places) {
+    QPoint left;
+    {
+      PlacedDialog dialog(kResizableWindow, "Pixel");
+      dialog.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStateLimitMs));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Settled(dialog); }, kStateLimitMs)) << "no frame";
+      // As the user drags it: the window manager puts it there to its own pixel, which
+      // at a fractional scale may lie between two of the program's.
+      dialog.windowHandle()->setFramePosition(place.frame);
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] {
+            const QPoint off = FrameGeometry(dialog).topLeft() - place.frame;
+            return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+          },
+          kStateLimitMs))
+          << "not dragged";
+      left = ServerPosition(dialog);
+      if (place.maximized) {
+        ASSERT_TRUE(maximize(dialog, true)) << "not maximized";
+      }
+      dialog.close();
+      QApplication::processEvents();
+    }
+    std::printf("left %s at %d,%d\n", place.name, left.x(), left.y());
+    std::fflush(stdout);
+    for (int opening = 0; opening < 3; ++opening) {
+      PlacedDialog again(kResizableWindow, "Pixel");
+      again.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&again, kStateLimitMs));
+      if (place.maximized) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return again.isMaximized(); }, kStateLimitMs)) << "not maximized";
+        ASSERT_TRUE(maximize(again, false)) << "not restored";
+      }
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Settled(again); }, kStateLimitMs)) << "never settled";
+      // There, as the program has heard too: the user acts on the window only after that.
+      (void)QTest::qWaitFor(
+          [&] {
+            return ServerPosition(again) == left &&
+                   again.geometry().topLeft() == FromDevicePixels(left, again.screen());
+          },
+          kStateLimitMs);
+      const QPoint at = ServerPosition(again);
+      std::printf("opened %s at %d,%d\n", place.name, at.x(), at.y());
+      std::fflush(stdout);
+      if (place.maximized) {
+        ASSERT_TRUE(maximize(again, true)) << "not maximized again";
+      }
+      again.close();
+      QApplication::processEvents();
+    }
+  }
+  std::fflush(stdout);
+}
+
 // A window taller than the screen opens with its whole frame inside the screen's area,
 // also while a window that cannot be resized is open: the window manager gives that one
 // a smaller frame (no edge to drag it by), which must not pass for the taller window's.
@@ -459,9 +595,7 @@ namespace {
 // A dialog whose placement was saved on `monitor`, a little in from its corner.
 void SaveOn(const QScreen& monitor, const char16_t* name, QSize size) {
   const QRect area = monitor.availableGeometry();
-  const std::u16string base(name);
-  WritePlacementValue(ProductKeyPath, kWindowsSubKey, (base + u"Pos").c_str(), PackPlacement(area.x() + 40, area.y() + 60));
-  WritePlacementValue(ProductKeyPath, kWindowsSubKey, (base + u"Size").c_str(), PackPlacement(size.width(), size.height()));
+  SavePlacement(name, QRect(area.topLeft() + QPoint(40, 60), size), &monitor);
 }
 
 // Says where the frame of `dialog` lies once the window manager framed it and it came

@@ -13,6 +13,7 @@
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
+#include "ui/desktop/DevicePlacement.h"
 #include "ui/desktop/Help.h"
 #include "ui/TextFitting.h"
 
@@ -43,6 +44,12 @@ uint32_t Stored(const char16_t* name) {
 
 void Store(const char16_t* name, uint32_t value) {
   WritePlacementValue(ProductKeyPath, kWindowsSubKey, name, value);
+}
+
+// The position value of a window at `place` (the program's pixels): the screen's pixels.
+uint32_t StoredPlace(const QRect& place) {
+  const QPoint device = ToDevicePixels(place.topLeft(), QGuiApplication::primaryScreen());
+  return PackPlacement(device.x(), device.y());
 }
 
 }  // namespace
@@ -332,7 +339,7 @@ TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
     }
     EXPECT_EQ(Stored(u"SampleMaximized"), 1u);
     EXPECT_EQ(Stored(u"SampleSize"), PackPlacement(normal.width(), normal.height()));
-    EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(normal.x(), normal.y()));
+    EXPECT_EQ(Stored(u"SamplePos"), StoredPlace(normal));
     {
       PlacedWindow again;
       EXPECT_TRUE(again.windowState() & Qt::WindowMaximized) << "maximized before it shows";
@@ -352,7 +359,7 @@ TEST(DialogLayout, AWindowClosedMaximizedOpensMaximizedWithItsNormalPlacement) {
       again.close();
     }
     EXPECT_EQ(Stored(u"SampleSize"), PackPlacement(normal.width(), normal.height()));
-    EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(normal.x(), normal.y()));
+    EXPECT_EQ(Stored(u"SamplePos"), StoredPlace(normal));
     PlacedWindow normalAgain;
     EXPECT_FALSE(normalAgain.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(normalAgain.geometry(), normal);

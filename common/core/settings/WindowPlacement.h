@@ -1,5 +1,7 @@
 // Saved window placements: one 32-bit number per size or position, the low word the
-// width or left edge, the high word the height or top edge, both signed 16-bit.
+// width or left edge, the high word the height or top edge, both signed 16-bit. A size
+// is in the program's pixels, a position in the screen's own (at a fractional scale the
+// program's pixels fall between the screen's, where a window manager may put a window).
 #pragma once
 
 #include <QRect>

@@ -2,6 +2,7 @@
 
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/OtherWriters.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
@@ -75,20 +76,26 @@ QString FarmNames(const QStringList& farms) {
   return names;
 }
 
-// A marker as this user finds it, `writers` asked who else could have changed it.
-MarkerFile ReadMarkerFile(const QString& path, OtherWriters& writers) {
+// The marker `name` of the open folder `folder` (`path` names it) as this user finds it,
+// `writers` asked who else could have changed it; `seen` receives the state of the entry
+// that was judged.
+MarkerFile ReadMarkerFile(int folder, const QByteArray& name, const QString& path, OtherWriters& writers,
+                          struct stat* seen) {
   MarkerFile file;
   file.path = path;
-  const QByteArray name = QFile::encodeName(path);
+  *seen = {};
+  if (folder < 0) return file;
   // Never through a link, and never waiting on a pipe planted under the name.
-  const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  struct stat info {};
+  const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat& info = *seen;
   if (fd >= 0) {
     if (::fstat(fd, &info) != 0) {
       ::close(fd);
+      info = {};
       return file;
     }
-  } else if (::lstat(name.constData(), &info) != 0) {
+  } else if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    info = {};
     return file;
   }
   file.there = true;
@@ -117,6 +124,14 @@ MarkerFile ReadMarkerFile(const QString& path, OtherWriters& writers) {
   }
   if (fd >= 0) ::close(fd);
   return file;
+}
+
+// Whether the entry `now` is still the file `then` described, unchanged since.
+bool SameUnchanged(const struct stat& now, const struct stat& then) {
+  return SameFile(now, then) && now.st_mode == then.st_mode && now.st_uid == then.st_uid &&
+         now.st_nlink == then.st_nlink && now.st_size == then.st_size && now.st_mtim.tv_sec == then.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == then.st_mtim.tv_nsec && now.st_ctim.tv_sec == then.st_ctim.tv_sec &&
+         now.st_ctim.tv_nsec == then.st_ctim.tv_nsec;
 }
 
 }  // namespace
@@ -151,19 +166,36 @@ QJsonObject MarkerObjectOf(const QByteArray& content) {
 MarkerScan::MarkerScan(const QString& databasesFolder)
     : folder_(databasesFolder.isEmpty() && !ApplicationFolderPath().isEmpty() ? DatabasesFolder() : databasesFolder) {}
 
+int MarkerScan::OpenedFolder() {
+  if (!opened_) {
+    opened_ = true;
+    // The application's folder of farms is reached a step at a time below the
+    // application folder, never through a link; another one as its path leads.
+    if (!folder_.isEmpty())
+      fd_ = folder_ == DatabasesFolder() ? OpenApplicationSubFolder(QStringLiteral("Databases"))
+                                         : OpenFolderBelow(folder_, QString());
+  }
+  return fd_.get();
+}
+
 QStringList MarkerScan::Names(const QString& suffix) {
   if (!names_) {
     names_.emplace();
-    if (!folder_.isEmpty()) {
-      *names_ = QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System);
-      names_->removeIf([](const QString& name) {
-        return !name.startsWith(QLatin1Char('.')) || std::none_of(std::begin(kMarkerSuffixes), std::end(kMarkerSuffixes),
-                                                                  [&](const QString& suffix) {
-                                                                    return name.size() > suffix.size() &&
-                                                                           name.endsWith(suffix, Qt::CaseInsensitive);
-                                                                  });
-      });
+    const int folder = OpenedFolder();
+    for (const QByteArray& entry : folder >= 0 ? EntryNamesAt(folder) : std::vector<QByteArray>()) {
+      const QString name = QFile::decodeName(entry);
+      const bool marked = name.startsWith(QLatin1Char('.')) &&
+                          std::any_of(std::begin(kMarkerSuffixes), std::end(kMarkerSuffixes), [&](const QString& end) {
+                            return name.size() > end.size() && name.endsWith(end, Qt::CaseInsensitive);
+                          });
+      // A folder is no marker's; what else lies under a marker's name is judged on reading.
+      if (marked && !S_ISDIR(LookAt(folder, entry).info.st_mode)) names_->append(name);
     }
+    // In the order of their names, as the user is told of them, not in the file system's.
+    std::sort(names_->begin(), names_->end(), [](const QString& a, const QString& b) {
+      const int folded = a.compare(b, Qt::CaseInsensitive);
+      return folded != 0 ? folded < 0 : a < b;
+    });
   }
   QStringList names = *names_;
   names.removeIf([&](const QString& name) { return !name.endsWith(suffix, Qt::CaseInsensitive); });
@@ -171,15 +203,32 @@ QStringList MarkerScan::Names(const QString& suffix) {
 }
 
 const MarkerFile& MarkerScan::Read(const QString& name) {
-  auto it = read_.find(name);
-  if (it == read_.end()) it = read_.emplace(name, ReadMarkerFile(folder_ + name, writers_)).first;
-  return it->second;
+  const QByteArray entry = QFile::encodeName(name);
+  auto [it, first] = read_.try_emplace(name);
+  Kept& kept = it->second;
+  if (!first && kept.recheck) {
+    kept.recheck = false;
+    const EntryLook look = LookAt(OpenedFolder(), entry);
+    const bool same = look.there ? kept.file.there && SameUnchanged(look.info, kept.seen)
+                                 : !look.error && !kept.file.there;
+    if (same) return kept.file;
+  } else if (!first) {
+    return kept.file;
+  }
+  kept.file = ReadMarkerFile(OpenedFolder(), entry, folder_ + name, writers_, &kept.seen);
+  return kept.file;
 }
 
 void MarkerScan::Removed(const QString& name) {
-  MarkerFile& file = read_[name];
-  file = MarkerFile{};
-  file.path = folder_ + name;
+  Kept& kept = read_[name];
+  kept = Kept{};
+  kept.file.path = folder_ + name;
+}
+
+void MarkerScan::Refresh() {
+  names_.reset();
+  farms_.reset();
+  for (auto& [name, kept] : read_) kept.recheck = true;
 }
 
 const FarmDatabaseFiles& MarkerScan::Farms() {

@@ -10,6 +10,7 @@
 // user could have changed it, and else says what to check.
 #pragma once
 
+#include "core/files/FolderEntries.h"
 #include "core/files/OtherWriters.h"
 
 #include <QByteArray>
@@ -74,7 +75,9 @@ class FarmDatabaseFiles {
 
 // The markers of a folder of farms as one command finds them: the folder is listed once,
 // each marker is read at most once (thousands of other users' markers may lie there),
-// and the farm databases are listed once, again only after the command moved one.
+// and the farm databases are listed once, again only after the command moved one. The
+// markers are reached through the folder's descriptor, as it was opened when first
+// needed, never through a link.
 class MarkerScan {
  public:
   // `databasesFolder` (ending in '/'): another folder of farms than the application
@@ -95,11 +98,25 @@ class MarkerScan {
   const FarmDatabaseFiles& Farms();
   // The command moved or removed a farm database: the next Farms() lists them again.
   void FarmsMoved() { farms_.reset(); }
+  // For a later command that goes on with this scan (the open of a farm after the start):
+  // the folder and its farms are listed again, and a marker read before is read again
+  // only when its entry is no longer the file that was read, unchanged.
+  void Refresh();
 
  private:
+  struct Kept {
+    MarkerFile file;
+    struct stat seen {};   // the entry as it was judged
+    bool recheck = false;  // listed again since: to be looked at before it is taken as read
+  };
+  // The folder, opened once; -1 when it cannot be.
+  int OpenedFolder();
+
   QString folder_;
+  bool opened_ = false;
+  FolderFd fd_;
   std::optional<QStringList> names_;
-  std::unordered_map<QString, MarkerFile> read_;
+  std::unordered_map<QString, Kept> read_;
   std::optional<FarmDatabaseFiles> farms_;
   OtherWriters writers_;
 };

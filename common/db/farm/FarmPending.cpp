@@ -91,8 +91,9 @@ FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const
   return {};
 }
 
-QStringList FinishInterruptedFarmWork() {
-  MarkerScan scan;
+QStringList FinishInterruptedFarmWork(MarkerScan* shared) {
+  MarkerScan own;
+  MarkerScan& scan = shared ? *shared : own;
   QStringList left = FinishInterruptedRenames(&scan);
   left += FinishInterruptedDeletes(&scan);
   left += FinishInterruptedRestores(nullptr, &scan);

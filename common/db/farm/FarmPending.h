@@ -52,5 +52,6 @@ FarmObstacle PendingFarmWork(const QString& databasesFolder, const QString& farm
 // jobs, reading each marker once. Answers, one line each, what the user is to be told:
 // markers of other users, markers that hold nothing, markers of this user's that others
 // could have changed and work alike on many farms are summed up when there are many.
-// What the next start of the main program runs before any farm is opened.
-QStringList FinishInterruptedFarmWork();
+// What the next start of the main program runs before any farm is opened; the farm it
+// opens then goes on with `scan` (when given), refreshed (MarkerScan::Refresh).
+QStringList FinishInterruptedFarmWork(MarkerScan* scan = nullptr);

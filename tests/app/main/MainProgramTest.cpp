@@ -9,6 +9,8 @@
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
 #include "main/PendingEntries.h"
+#include "support/FolderEvents.h"
+#include "support/OtherUser.h"
 #include "support/DialogDriving.h"
 #include "support/ScopedEnv.h"
 #include "support/SettingsFileWrites.h"
@@ -608,6 +610,74 @@ TEST_F(MainProgramTest, TheStartSaysWhatItSettledOnManyFarmsInOneParagraph) {
       << said.toStdString();
   EXPECT_EQ(QDir(DatabasesFolder()).entryList({QStringLiteral(".*.deleting")}, QDir::Files | QDir::Hidden),
             QStringList());
+}
+
+// Another user's renames of thirty farms, killed once their databases moved: the start
+// opens each of their markers once, for its own work and for the farm it opens. While it
+// asks its question, the other user's program writes one marker anew and swaps another
+// for a link to a file of this user's naming the farm: the open reads the one again and
+// does not follow the other.
+TEST_F(MainProgramTest, TheStartOpensEachOfAnotherUsersMarkersOnce) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "a second user needs a test run as root";
+  constexpr int kFarms = 30;
+  const auto farm = [](int i) { return QStringLiteral("Farm%1").arg(i, 2, 10, QLatin1Char('0')); };
+  const auto marker = [&](int i) { return DatabasesFolder() + u'.' + farm(i).toLower() + QStringLiteral(".renaming"); };
+  const auto writeMarker = [&](int i) {
+    QFile::remove(marker(i));
+    QFile file(marker(i));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"({"from": "Old%1", "to": "%2", "backups": false, "database": "%3"})")
+                   .arg(i)
+                   .arg(farm(i), MarkedFileIdentity(FarmDatabasePath(farm(i))))
+                   .toUtf8());
+    file.close();
+    ASSERT_EQ(::chown(QFile::encodeName(marker(i)).constData(), kOtherUser, kOtherUser), 0);
+  };
+  for (int i = 0; i < kFarms; ++i) {
+    CreateFarm(farm(i));
+    ASSERT_EQ(::chown(QFile::encodeName(FarmDatabasePath(farm(i))).constData(), kOtherUser, kOtherUser), 0);
+    writeMarker(i);
+  }
+  CreateFarm(QStringLiteral("Home"));
+  SetLastOpen(QStringLiteral("Home"));
+  SetDefaultsDword(u"PromptBackupAtOpen", kPromptAsk);
+  const QString elsewhere = TestHome() + QStringLiteral("/elsewhere");
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  {
+    QFile target(elsewhere + QStringLiteral("/rename"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(R"({"from": "Home", "to": "Zed", "backups": false})");
+  }
+  FolderEvents opens(DatabasesFolder(), IN_OPEN);
+  FolderEvents followed(elsewhere, IN_OPEN);
+  std::map<QString, int> counts;  // the program's opens of each marker
+  const auto count = [&] {
+    for (const QString& name : opens.Take())
+      if (name.endsWith(QStringLiteral(".renaming"))) ++counts[name];
+  };
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    EXPECT_EQ(main.farmCombo()->currentText(), QStringLiteral("Home"));
+    ExitProgram(main);
+  });
+  script.planAnswer(IDOK);  // what the start left to the other user
+  script.planDialog([&](QDialog& question) {
+    count();
+    writeMarker(1);
+    ASSERT_TRUE(QFile::remove(marker(2)));
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere + QStringLiteral("/rename")).constData(),
+                        QFile::encodeName(marker(2)).constData()),
+              0);
+    (void)opens.Take();
+    question.done(kPromptSecond);  // no backup
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  count();
+  EXPECT_EQ(counts.size(), size_t(kFarms));
+  for (int i = 0; i < kFarms; ++i)
+    EXPECT_EQ(counts[QFileInfo(marker(i)).fileName()], i == 1 ? 2 : 1) << marker(i).toStdString();
+  EXPECT_EQ(followed.Take(), QStringList());
+  EXPECT_TRUE(QFileInfo(marker(2)).isSymLink());
 }
 
 TEST_F(MainProgramTest, TheStartDeletesLogsOlderThanThirtyDaysAndReadsTheViewOptions) {

@@ -1,23 +1,32 @@
-// The open's sweep of the media copies no row names, killed at every file-system call it
-// makes (SIGKILL, as a crash or a power cut may end it between any two), each run
-// followed by two starts that open the farm as the program does: the copies no row names
-// are gone, and every copy a row names and every file of the user's stays.
+// What killed writes leave in a farm's media folder, each writer killed at every
+// file-system call it makes (SIGKILL, as a crash or a power cut may end it between any
+// two), each run followed by two starts that open the farm as the program does: the
+// open's sweep of the media copies no row names, and the Add of a picture. Every copy a
+// row names and every file of the user's stays; nothing of the killed write does.
 #include "db/FarmAfterKill.h"
 
+#include "core/dates/Clock.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
 #include "db/farm/FarmLock.h"
+#include "db/media/MediaItemWrite.h"
 #include "db/records/MediaRecords.h"
+#include "db/rows/KeyCounters.h"
+#include "db/schema/Schema.h"
 #include "media/MediaCopySweep.h"
 #include "media/MediaItems.h"
 #include "support/KillEveryCall.h"
 #include "support/NewFarmFile.h"
+#include "support/OtherUser.h"
 #include "support/TestEnv.h"
 
 #include "TWACODBC.h"
 
 #include <memory>
+#include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,20 +38,35 @@ QString ShownCopy(const QString& farm, int key, const QString& original) {
   return MediaItemCopyPath(farm, *row);
 }
 
+// The farm Hill open as the program has it open: its database, under its lock.
+class OpenHill {
+ public:
+  OpenHill() {
+    (void)TryLockFarm(DatabasesFolder(), QStringLiteral("Hill"), &lock_);
+    fnODBCGetHandle(&database_, 0);
+    const std::u16string path = FarmDatabasePath(QStringLiteral("Hill")).toStdU16String();
+    open_ = fnODBCOpenDatabase(database_, kDatabaseSqlite, path.c_str(), 0, u"test", __LINE__) == 1;
+  }
+  ~OpenHill() {
+    if (open_) fnODBCCloseDatabase(database_, u"test", __LINE__);
+    fnODBCReleaseHandle(database_);
+    ReleaseFarmLock(&lock_);
+  }
+  OpenHill(const OpenHill&) = delete;
+  OpenHill& operator=(const OpenHill&) = delete;
+
+  DbHandle database() const { return open_ ? database_ : 0; }
+
+ private:
+  int lock_ = -1;
+  DbHandle database_ = 0;
+  bool open_ = false;
+};
+
 // The sweep as the open runs it: on the farm's database, under its lock.
 void SweepAsTheOpenDoes() {
-  const QString farm = QStringLiteral("Hill");
-  int lock = -1;
-  (void)TryLockFarm(DatabasesFolder(), farm, &lock);
-  DbHandle database = 0;
-  fnODBCGetHandle(&database, 0);
-  const std::u16string path = FarmDatabasePath(farm).toStdU16String();
-  if (fnODBCOpenDatabase(database, kDatabaseSqlite, path.c_str(), 0, u"test", __LINE__) == 1) {
-    (void)RemoveUnnamedMediaCopies(database, farm);
-    fnODBCCloseDatabase(database, u"test", __LINE__);
-  }
-  fnODBCReleaseHandle(database);
-  ReleaseFarmLock(&lock);
+  const OpenHill hill;
+  if (hill.database()) (void)RemoveUnnamedMediaCopies(hill.database(), QStringLiteral("Hill"));
 }
 
 void WriteFile(const QString& path, const QByteArray& content) {
@@ -52,6 +76,24 @@ void WriteFile(const QString& path, const QByteArray& content) {
   file.write(content);
 }
 
+// A fresh application folder `app` holding the farm Hill.
+void MakeApplicationFolder(const QString& app) {
+  for (const char* folder : {"Databases", "Media", "Temp"}) QDir().mkpath(app + folder);
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+  ASSERT_TRUE(CopyNewFarmFile(FarmDatabasePath(QStringLiteral("Hill"))));
+}
+
+// A media row of Hill as stored, with its copy where the program shows it.
+void StoreItem(int key, const QString& original) {
+  const QString insert = QStringLiteral(
+                             "INSERT INTO dbObjects (AFID_OBJ, AFID_XXX, TARGET, MODIFIED, ORIGINAL) "
+                             "VALUES (%1, 7, 1, 0, '%2')")
+                             .arg(key)
+                             .arg(original);
+  ASSERT_EQ(SqliteExec(FarmDatabasePath(QStringLiteral("Hill")), insert.toUtf8().constData()), QString());
+  WriteFile(ShownCopy(QStringLiteral("Hill"), key, original), original.toUtf8());
+}
+
 TEST(MediaCopySweepKillTest, TheNextOpenEndsWhatAKilledSweepBegan) {
   if (!InCopyCountingCalls()) return;
   const QString app = TestHome() + QStringLiteral("/Acrefield Manager/");
@@ -59,24 +101,13 @@ TEST(MediaCopySweepKillTest, TheNextOpenEndsWhatAKilledSweepBegan) {
   ForEachKillPoint(
       {.setUp =
            [&] {
-             for (const char* folder : {"Databases", "Media", "Temp"}) QDir().mkpath(app + folder);
-             WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
-                                 app.toStdU16String().c_str());
-             ASSERT_TRUE(CopyNewFarmFile(FarmDatabasePath(QStringLiteral("Hill"))));
+             MakeApplicationFolder(app);
              // Rows as stored, blanks after the original included, each with its copy.
              const struct {
                int key;
                const char* original;
              } rows[] = {{11, "/photos/ewe.jpg"}, {12, "/photos/notes.pdf "}, {13, "/photos/ram.PNG\t"}};
-             for (const auto& row : rows) {
-               const QString insert = QStringLiteral(
-                                          "INSERT INTO dbObjects (AFID_OBJ, AFID_XXX, TARGET, MODIFIED, "
-                                          "ORIGINAL) VALUES (%1, 7, 1, 0, '%2')")
-                                          .arg(row.key)
-                                          .arg(QString::fromLatin1(row.original));
-               ASSERT_EQ(SqliteExec(FarmDatabasePath(QStringLiteral("Hill")), insert.toUtf8().constData()), QString());
-               WriteFile(ShownCopy(QStringLiteral("Hill"), row.key, QString::fromLatin1(row.original)), row.original);
-             }
+             for (const auto& row : rows) StoreItem(row.key, QString::fromLatin1(row.original));
              // The user's own files, one named like a copy but in a sub-folder.
              WriteFile(app + QStringLiteral("Media/Hill/notes.txt"), "the user's");
              WriteFile(app + QStringLiteral("Media/Hill/old/00000099.BMP"), "the user's");
@@ -98,6 +129,93 @@ TEST(MediaCopySweepKillTest, TheNextOpenEndsWhatAKilledSweepBegan) {
              const QStringList faults = WholeFarmFaults(app, run, {}, {swept}, ShownCopy);
              EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
            }});
+}
+
+// A picture added as the multimedia editor adds it, to a farm open as the program has it
+// open: a new key, the copy, then the row. Only the copy's calls are counted and killed
+// at: the database engine makes its own writes whole (its journal, which the farm's next
+// open ends).
+void AddPicture(const QString& picture) {
+  std::optional<OpenHill> hill;
+  auto row = std::make_unique<MediaObjectRecord>();
+  {
+    UncountedCalls engine;
+    hill.emplace();
+    if (!hill->database() || !LoadKeyCounters(hill->database())) return;
+    row->AFID_OBJ = NewRecordId(hill->database(), kTableObjects, 1);
+  }
+  row->MODIFIED = kNewRow;
+  row->AFID_XXX = 7;
+  row->TARGET = kMediaOwnerAnimal;
+  CopyToField(row->ORIGINAL, picture);
+  const QString why = WriteMediaCopy(QStringLiteral("Hill"), picture, MediaItemCopyPath(QStringLiteral("Hill"), *row));
+  UncountedCalls engine;
+  if (why.isEmpty()) (void)WriteMediaItem(hill->database(), *row);
+  hill.reset();
+}
+
+// The Add of a picture killed at every call, its copy's scratch file set back so that it
+// counts as abandoned: the next open removes it (and a copy whose row never came), while
+// the farm keeps every item with its copy, the new one whole or not at all. The scratch
+// file of an Add still running and one of another user's stay.
+TEST(MediaCopySweepKillTest, TheNextOpenRemovesWhatAKilledAddLeft) {
+  if (!InCopyCountingCalls()) return;
+  SetClockForTests(QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
+  const QString app = TestHome() + QStringLiteral("/Acrefield Manager/");
+  const QString picture = TestHome() + QStringLiteral("/ewe.jpg");
+  const QString media = app + QStringLiteral("Media/Hill/");
+  const QString running = media + QStringLiteral(".part-00000000000000a1");
+  const QString others = media + QStringLiteral(".part-00000000000000a2");
+  const bool otherUser = CanBeOtherUser();
+  const auto makeFarm = [&] {
+    MakeApplicationFolder(app);
+    StoreItem(11, QStringLiteral("/photos/ram.jpg"));
+    WriteFile(picture, QByteArray(200000, 'p'));
+  };
+  // The farm as a killed Add leaves it, its key taken, and as the Add leaves it.
+  makeFarm();
+  {
+    const OpenHill hill;
+    ASSERT_TRUE(hill.database() && LoadKeyCounters(hill.database()));
+    ASSERT_NE(NewRecordId(hill.database(), kTableObjects, 1), 0);
+  }
+  const FarmFiles keyTaken = FarmFilesOf(app);
+  ASSERT_TRUE(QDir(app).removeRecursively());
+  makeFarm();
+  AddPicture(picture);
+  const FarmFiles added = FarmFilesOf(app);
+  ASSERT_EQ(added.size(), keyTaken.size() + 1);
+  ForEachKillPoint(
+      {.setUp =
+           [&] {
+             makeFarm();
+             if (otherUser) {
+               WriteFile(others, "another user's");
+               ASSERT_EQ(::chown(QFile::encodeName(others).constData(), kOtherUser, kOtherUser), 0);
+             }
+           },
+       .writer = [&] { AddPicture(picture); },
+       .start =
+           [&] {
+             const QStringList said = FinishInterruptedFarmWorkLater();
+             WriteFile(running, "being written");
+             SweepAsTheOpenDoes();
+             return said;
+           },
+       .folder = app,
+       .check =
+           [&](const KillRun& run) {
+             QStringList faults = WholeFarmFaults(app, run, {keyTaken}, {added}, ShownCopy);
+             faults.removeIf([](const QString& fault) { return fault.startsWith(QStringLiteral("left over: ")); });
+             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+             QStringList left = LeftoversIn(app);
+             left.sort();
+             QStringList stay{QDir(app).relativeFilePath(running)};
+             if (otherUser) stay << QDir(app).relativeFilePath(others);
+             stay.sort();
+             EXPECT_EQ(left, stay);
+           }});
+  SetClockForTests(std::nullopt);
 }
 
 }  // namespace

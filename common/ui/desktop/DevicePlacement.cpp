@@ -1,0 +1,166 @@
+#include "ui/desktop/DevicePlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#endif
+
+namespace {
+
+const QScreen* OrPrimary(const QScreen* screen) { return screen ? screen : QGuiApplication::primaryScreen(); }
+
+// The screen's pixels of one of the program's, and the point both count from: a screen's
+// corner is the same in both.
+qreal Factor(const QScreen* screen) { return screen ? screen->devicePixelRatio() : 1.0; }
+QPoint Origin(const QScreen* screen) { return screen ? screen->geometry().topLeft() : QPoint(); }
+
+#if QT_CONFIG(xcb)
+
+template <typename Reply>
+using XReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+xcb_connection_t* X11Connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The X window of `window`, when it has one.
+xcb_window_t X11Window(const QWidget* window) { return xcb_window_t(window->internalWinId()); }
+
+// Where the X server has the inside of the window `id`: its corner on the root window.
+std::optional<QPoint> X11Position(xcb_connection_t* connection, xcb_window_t id) {
+  const XReply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+  if (!geometry) return std::nullopt;
+  const XReply<xcb_translate_coordinates_reply_t> corner(
+      xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0),
+                                      nullptr),
+      &std::free);
+  if (!corner) return std::nullopt;
+  return QPoint(corner->dst_x, corner->dst_y);
+}
+
+// Whether the window manager places the window `id` by the corner of its inside (static
+// gravity in its size hints, as the toolkit asks for a window placed by its inside): a
+// position asked of the X server is then the inside's, not its frame's.
+bool PlacedByItsInside(xcb_connection_t* connection, xcb_window_t id) {
+  constexpr uint32_t kHintsWords = 18;
+  constexpr uint32_t kGravityGiven = 1u << 9;
+  constexpr uint32_t kGravityWord = 17;
+  const XReply<xcb_get_property_reply_t> hints(
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0,
+                                              kHintsWords),
+                             nullptr),
+      &std::free);
+  if (!hints || hints->format != 32 || uint32_t(xcb_get_property_value_length(hints.get())) < kHintsWords * 4)
+    return false;
+  const auto* words = static_cast<const uint32_t*>(xcb_get_property_value(hints.get()));
+  return (words[0] & kGravityGiven) && words[kGravityWord] == XCB_GRAVITY_STATIC;
+}
+
+#endif
+
+// Where the window system has the inside of `window` in the screen's pixels, where it tells.
+std::optional<QPoint> WindowSystemPosition(const QWidget* window) {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* connection = X11Connection();
+  const xcb_window_t id = X11Window(window);
+  // A window being hidden may already be back on the root window, at no place of its own.
+  if (connection && id && window->isVisible()) return X11Position(connection, id);
+#else
+  (void)window;
+#endif
+  return std::nullopt;
+}
+
+// Asks the window system to move the inside of `window` to the screen's pixel `device`;
+// false where it cannot be asked.
+bool MoveInsideTo(QWidget* window, QPoint device) {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* connection = X11Connection();
+  const xcb_window_t id = X11Window(window);
+  if (!connection || !id || !PlacedByItsInside(connection, id)) return false;
+  const uint32_t corner[] = {uint32_t(device.x()), uint32_t(device.y())};
+  xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
+  xcb_flush(connection);
+  return true;
+#else
+  (void)window;
+  (void)device;
+  return false;
+#endif
+}
+
+const QScreen* ScreenOf(const QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  return handle && handle->screen() ? handle->screen() : window->screen();
+}
+
+}  // namespace
+
+QPoint ToDevicePixels(QPoint logical, const QScreen* screen) {
+  screen = OrPrimary(screen);
+  return (QPointF(logical - Origin(screen)) * Factor(screen)).toPoint() + Origin(screen);
+}
+
+QPoint FromDevicePixels(QPoint device, const QScreen* screen) {
+  screen = OrPrimary(screen);
+  return (QPointF(device - Origin(screen)) * (1.0 / Factor(screen))).toPoint() + Origin(screen);
+}
+
+QScreen* ScreenAtDevicePixel(QPoint device) {
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect area(Origin(screen), (QSizeF(screen->geometry().size()) * Factor(screen)).toSize());
+    if (area.contains(device)) return screen;
+  }
+  return nullptr;
+}
+
+void DevicePlace::Restored(QPoint device, QPoint logical) {
+  device_ = device;
+  logical_ = logical;
+  asked_ = false;
+  reached_ = false;
+}
+
+QPoint DevicePlace::Of(const QWidget* window) {
+  const QScreen* screen = ScreenOf(window);
+  const QPoint logical = window->geometry().topLeft();
+  std::optional<QPoint> shown = WindowSystemPosition(window);
+  // Not yet where the program last heard the window is.
+  if (shown && FromDevicePixels(*shown, screen) != logical) shown.reset();
+  if (device_ && logical == logical_) {
+    if (shown && *shown == *device_) reached_ = true;
+    if (!reached_) return *device_;
+  }
+  if (shown) {
+    shown_ = {*shown, logical};
+    return *shown;
+  }
+  // Hidden, or not told of: where it was shown last, while the program has it there.
+  if (shown_ && shown_->logical == logical) return shown_->device;
+  return ToDevicePixels(logical, screen);
+}
+
+void DevicePlace::Apply(QWidget* window) {
+  if (!Pending() || !window->isVisible() ||
+      (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) ||
+      window->geometry().topLeft() != logical_)
+    return;
+  asked_ = true;
+  const std::optional<QPoint> shown = WindowSystemPosition(window);
+  if (!shown) return;
+  if (*shown == *device_) {
+    reached_ = true;
+    return;
+  }
+  (void)MoveInsideTo(window, *device_);
+}
