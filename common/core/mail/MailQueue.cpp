@@ -298,9 +298,7 @@ QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder
   };
   // Other users may write into the folder: everything in it is reached through its
   // descriptor, and the folder made there through its own.
-  QByteArray tempName = QFile::encodeName(tempFolder);
-  while (tempName.size() > 1 && tempName.endsWith('/')) tempName.chop(1);
-  held.temp = ::open(tempName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  held.temp = OpenFolderNoLink(tempFolder);
   if (held.temp < 0) return fail(tempFolder + QStringLiteral(": ") + SystemErrorText(errno));
   // The folder's name carries the scratch mark, so that no folder of the user's is
   // ever taken for one.
