@@ -40,7 +40,10 @@ int fnCleanupFiles(const char16_t* folder, const char16_t* pattern, int days) {
   // "*.*" matches every name on the platform this pattern language comes from, also
   // names without a dot.
   if (glob.size() >= 3 && glob.compare(glob.size() - 3, 3, "*.*") == 0) glob.erase(glob.size() - 2);
-  const int folderFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Not where a link put in the folder's place leads.
+  std::string folderPath = dir;
+  while (folderPath.size() > 1 && folderPath.back() == '/') folderPath.pop_back();
+  const int folderFd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folderFd < 0) return 0;
   // The listing reads its own descriptor; the names are judged and removed in `folderFd`.
   const int listed = ::dup(folderFd);

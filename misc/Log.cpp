@@ -106,6 +106,13 @@ int OpenOwnLog(int folder, const std::string& stem, std::string* name) {
   return -1;
 }
 
+// The folder at `path` (a trailing '/' is no step of its own), its last step never
+// through a link.
+int OpenFolderNoLink(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 void WriteAll(int fd, const std::string& text) {
   const char* p = text.data();
   size_t left = text.size();
@@ -128,7 +135,8 @@ bool EnsureOpen(LogSlot& s, const std::tm& now) {
   CloseSlot(s);
   std::string path = s.folder;
   if (path.back() != '/') path.push_back('/');
-  const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Not where a link put in the folder's place leads.
+  const int folder = OpenFolderNoLink(path);
   if (folder < 0) return false;
   char date[16];
   std::snprintf(date, sizeof date, "_%08d", day);

@@ -29,7 +29,7 @@ TWACMISC_API void fnTWACMisc_Free(void* block);
 // Names the log files of the process: they live in `folder` and their names start with
 // `prefix`, "<prefix>_<yyyymmdd>.log" for the day. Where another user has that name (the
 // folder may be shared), the day's lines go to a new "<prefix>_<yyyymmdd>-XXXXXX.log"
-// whose first line says why.
+// whose first line says why. Nothing is logged when a link stands in the folder's place.
 TWACMISC_API void fnSetLogName(int kind, const char16_t* folder, const char16_t* prefix);
 // Writes one formatted log line (printf-style on char16_t: %s is a char16_t text,
 // %S an UTF-8 char text, %d %u %x %ld %lld %c %f %%). With a non-zero text number the
@@ -42,7 +42,8 @@ TWACMISC_API void fnCloseLog(int reserved);
 TWACMISC_API void fnGetLogName(int kind, char16_t* buffer, int capacity);
 // Deletes the regular files of this user's in `folder` matching `pattern`
 // (case-insensitive, '*' and '?') whose modification time is older than `days` days.
-// Names are removed, never followed; other users' files in a shared folder are left.
+// Names are removed, never followed, nor is a link in the folder's place; other users'
+// files in a shared folder are left.
 // Returns the number of files deleted.
 TWACMISC_API int fnCleanupFiles(const char16_t* folder, const char16_t* pattern, int days);
 // The language of dates in log lines: primary and sub-language id and the code text.

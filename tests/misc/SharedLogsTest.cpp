@@ -179,4 +179,29 @@ TEST_F(SharedLogsTest, TheCleanupRemovesOnlyTheUsersOwnOldLogsAndFollowsNoLink) 
   }
 }
 
+// Another user has put a link to a folder of this user's where the logs folder belongs:
+// no log is written there and no old log of this user's there is removed.
+TEST_F(SharedLogsTest, NothingIsWrittenOrRemovedWhereALinkInTheLogsFoldersPlaceLeads) {
+  const QString mine = TestHome() + QStringLiteral("/mine");
+  const QString oldLog = mine + QStringLiteral("/ACRF_20200101.log");
+  ASSERT_TRUE(QDir().mkpath(mine));
+  WriteFile(oldLog, "an old log of this user's\n", 0644);
+  MakeOld(oldLog);
+  const QString app = TestHome() + QStringLiteral("/app");
+  for (const SharedFolderKind kind : kSharedFolderKinds) {
+    SCOPED_TRACE(SharedFolderKindName(kind));
+    ASSERT_TRUE(QDir(app).removeRecursively() && QDir().mkpath(app));
+    ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(app).constData(), kind));
+    const QString logs = app + QStringLiteral("/Logs");
+    ASSERT_TRUE(PlantEntry(logs, Plant::LinkToOwnFile, mine, {}));
+    const EntryState oldBefore = StateOf(oldLog);
+    EXPECT_EQ(LogOneLine(logs), "");
+    const std::u16string folder = (logs + u'/').toStdU16String();
+    EXPECT_EQ(fnCleanupFiles(folder.c_str(), u"ACRF*.*", 30), 0);
+    EXPECT_EQ(StateOf(oldLog), oldBefore);
+    EXPECT_EQ(QDir(mine).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("ACRF_20200101.log")});
+  }
+}
+
 }  // namespace
