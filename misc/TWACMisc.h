@@ -26,7 +26,10 @@ TWACMISC_API void* fnTWACMisc_Alloc(size_t bytes);
 TWACMISC_API void fnTWACMisc_Free(void* block);
 
 // ---- Log files ----
-// Names the log files of the process: they live in `folder` and their names start with `prefix`.
+// Names the log files of the process: they live in `folder` and their names start with
+// `prefix`, "<prefix>_<yyyymmdd>.log" for the day. Where another user has that name (the
+// folder may be shared), the day's lines go to a new "<prefix>_<yyyymmdd>-XXXXXX.log"
+// whose first line says why. Nothing is logged when a link stands in the folder's place.
 TWACMISC_API void fnSetLogName(int kind, const char16_t* folder, const char16_t* prefix);
 // Writes one formatted log line (printf-style on char16_t: %s is a char16_t text,
 // %S an UTF-8 char text, %d %u %x %ld %lld %c %f %%). With a non-zero text number the
@@ -37,9 +40,11 @@ TWACMISC_API void fnLogMsg(int reserved, const char16_t* productKeyPath, int lev
 TWACMISC_API void fnCloseLog(int reserved);
 // Copies the current log file path into `buffer` (empty when none).
 TWACMISC_API void fnGetLogName(int kind, char16_t* buffer, int capacity);
-// Deletes the regular files of `folder` matching `pattern` (case-insensitive, '*' and
-// '?') whose modification time is older than `days` days. Symbolic links are never
-// followed. Returns the number of files deleted.
+// Deletes the regular files of this user's in `folder` matching `pattern`
+// (case-insensitive, '*' and '?') whose modification time is older than `days` days.
+// Names are removed, never followed, nor is a link in the folder's place; other users'
+// files in a shared folder are left.
+// Returns the number of files deleted.
 TWACMISC_API int fnCleanupFiles(const char16_t* folder, const char16_t* pattern, int days);
 // The language of dates in log lines: primary and sub-language id and the code text.
 TWACMISC_API void fnSetLogLocale(int primaryLanguage, int subLanguage, const char16_t* languageCode);

@@ -118,7 +118,9 @@ class CurlRequest {
 struct Download {
   InternetJobParams* params = nullptr;
   CurlRequest* request = nullptr;
+  // Where the blocks go: a file, or (without one) memory.
   WholeFile* file = nullptr;
+  QByteArray* memory = nullptr;
   bool showProgress = false;
   bool started = false;
   bool refused = false;     // the reply is not 2xx: nothing is written
@@ -162,6 +164,10 @@ size_t OnDownloadBlock(char* data, size_t size, size_t count, void* user) {
       PostJobPercent(*d.params, percent);
       PostDownloadProgress(d);
     }
+  }
+  if (d.memory) {
+    d.memory->append(data, qsizetype(bytes));
+    return bytes;
   }
   const qint64 written = d.file->device().write(data, qint64(bytes));
   if (written != qint64(bytes)) {
@@ -256,6 +262,32 @@ QString InternetErrorBoxText(int status, const NetResult& result) {
   return FillPlaceholders(format, {detail}).left(255);
 }
 
+namespace {
+
+// The transfer of a download set up in `d` (its file or memory given), up to the end of
+// the reply checked: succeeded when the body came whole.
+NetResult RunDownload(InternetJobParams& params, const QString& url, Download& d) {
+  CurlRequest request(params, url);
+  d.params = &params;
+  d.request = &request;
+  d.progressText = Text(kTextDownloadingUpdate);
+  curl_easy_setopt(request.handle(), CURLOPT_WRITEFUNCTION, &OnDownloadBlock);
+  curl_easy_setopt(request.handle(), CURLOPT_WRITEDATA, &d);
+  const CURLcode code = request.perform();
+  if (params.cancelled()) return {-1, {}};
+  if (d.refused || (code == CURLE_OK && !Is2xx(request.status()))) return request.statusFailure();
+  if (d.writeFailed) return {112, d.file->device().errorString()};
+  if (d.tooLarge)
+    return {kNetTooLarge, Text(0, u"The file is larger than the %1 KB allowed").arg((d.limit + 1023) / 1024)};
+  if (code == CURLE_PARTIAL_FILE) return {-1, {}};
+  if (code != CURLE_OK) return request.transferFailure(code);
+  const long long length = request.contentLength();
+  if (length >= 0 && length != d.total) return {-1, {}};
+  return {};
+}
+
+}  // namespace
+
 NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, const QString& path, bool showProgress,
                              qint64 sizeLimit) {
   // Downloads that a crash ended left their scratch files beside the target.
@@ -263,29 +295,25 @@ NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, cons
   WholeFile file(path);
   QString reason;
   if (!file.Open(&reason)) return {int(QFileDevice::OpenError), reason};
-  CurlRequest request(params, url);
   Download d;
-  d.params = &params;
-  d.request = &request;
   d.file = &file;
   d.showProgress = showProgress;
   d.limit = sizeLimit;
-  d.progressText = Text(kTextDownloadingUpdate);
-  curl_easy_setopt(request.handle(), CURLOPT_WRITEFUNCTION, &OnDownloadBlock);
-  curl_easy_setopt(request.handle(), CURLOPT_WRITEDATA, &d);
-  const CURLcode code = request.perform();
   // Whatever ends early leaves the file as it was: WholeFile drops what was written.
-  if (params.cancelled()) return {-1, {}};
-  if (d.refused || (code == CURLE_OK && !Is2xx(request.status()))) return request.statusFailure();
-  if (d.writeFailed) return {112, file.device().errorString()};
-  if (d.tooLarge)
-    return {kNetTooLarge, Text(0, u"The file is larger than the %1 KB allowed").arg((sizeLimit + 1023) / 1024)};
-  if (code == CURLE_PARTIAL_FILE) return {-1, {}};
-  if (code != CURLE_OK) return request.transferFailure(code);
-  const long long length = request.contentLength();
-  if (length >= 0 && length != d.total) return {-1, {}};
+  const NetResult result = RunDownload(params, url, d);
+  if (!result.ok()) return result;
   if (!file.Commit(&reason)) return {int(QFileDevice::WriteError), reason};
   return {};
+}
+
+NetResult HttpDownloadToMemory(InternetJobParams& params, const QString& url, QByteArray* body, qint64 sizeLimit) {
+  QByteArray received;
+  Download d;
+  d.memory = &received;
+  d.limit = sizeLimit;
+  const NetResult result = RunDownload(params, url, d);
+  if (result.ok()) *body = std::move(received);
+  return result;
 }
 
 NetResult HttpPostForm(InternetJobParams& params, const QString& url, const QByteArray& body, QByteArray* reply,

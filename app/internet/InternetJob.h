@@ -5,6 +5,7 @@
 // Only https is spoken and the server's certificate is always verified.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -83,6 +84,11 @@ inline constexpr int kNetTooLarge = -2;
 // when the job is cancelled (answering -1).
 NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, const QString& path, bool showProgress,
                              qint64 sizeLimit);
+
+// Downloads `url` into `body`, as HttpDownloadToFile does into a file: for what is read
+// once and never kept, so that no file of a fixed name is written for it. `body` is
+// changed only by a download that succeeded.
+NetResult HttpDownloadToMemory(InternetJobParams& params, const QString& url, QByteArray* body, qint64 sizeLimit);
 
 // Posts `body` (application/x-www-form-urlencoded, UTF-8) to `url`; the start of the
 // reply (up to `replyLimit` bytes) goes to `reply`. A reply outside 2xx is a failure.

@@ -14,7 +14,6 @@
 #include "ui/RunModal.h"
 #include "ui/desktop/ShellOpen.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,34 +68,35 @@ QLabel* Label(DialogLayout* layout, QWidget* parent, int id, TextId text, int an
 }  // namespace
 
 NetResult DownloadUpdateInfoJob(InternetJobParams& params, int& status, const QString& server,
-                                const QString& languageCode, const QString& path, UpdateInfo* info) {
+                                const QString& languageCode, UpdateInfo* info) {
   // Read here, on the worker: the window stays responsive whatever the file holds.
-  const auto taken = [&]() -> NetResult {
+  const auto taken = [&](const IniFile& file) -> NetResult {
     status = kNetDone;
-    const std::optional<IniFile> file = IniFile::Load(path);
-    if (file) *info = ReadUpdateInfo(*file, CurrentProgramVersion());
+    *info = ReadUpdateInfo(file, CurrentProgramVersion());
     return {};
   };
   status = kNetDownloading;
   PostJobPercent(params, 33);
   PostJobStatus(params, Text(kTextDownloadingUpdateInformation));
-  // A file left from an earlier check must never pass for this one's.
-  QFile::remove(path);
-  NetResult got = HttpDownloadToFile(params, UpdateInfoAddress(server, languageCode), path, false, kUpdateFileLimit);
+  QByteArray bytes;
+  NetResult got = HttpDownloadToMemory(params, UpdateInfoAddress(server, languageCode), &bytes, kUpdateFileLimit);
   if (!got.ok() && !IsHttpStatus(got)) return got;
   PostJobPercent(params, 45);
   status = kNetChecking;
   QString reason;
   if (params.cancelled()) return {};
-  if (got.ok() && CheckUpdateFile(path, &reason)) return taken();
+  if (got.ok()) {
+    if (const std::optional<IniFile> file = CheckUpdateFile(bytes, &reason)) return taken(*file);
+  }
   const QString generic = QString::fromUtf16(kGenericLanguage);
   if (languageCode != generic) {
     status = kNetDownloading;
-    got = HttpDownloadToFile(params, UpdateInfoAddress(server, generic), path, false, kUpdateFileLimit);
+    bytes.clear();
+    got = HttpDownloadToMemory(params, UpdateInfoAddress(server, generic), &bytes, kUpdateFileLimit);
     if (!got.ok()) return got;
     PostJobPercent(params, 66);
     status = kNetChecking;
-    if (CheckUpdateFile(path, &reason)) return taken();
+    if (const std::optional<IniFile> file = CheckUpdateFile(bytes, &reason)) return taken(*file);
   } else if (!got.ok()) {
     status = kNetDownloading;  // the generic file itself was refused: the worker shows the reply
     return got;
@@ -159,7 +159,6 @@ ProgramUpdatesDlg::ProgramUpdatesDlg(QWidget* parent) : QDialog(parent), layout_
 
 bool ProgramUpdatesDlg::load() {
   const WebServerSettings server = LoadWebServerSettings();
-  const QString path = UpdateFilePath();
   const QString language = QString::fromUtf16(LanguageCode);
   InternetJobParams params;
   params.titleId = kTextProgramUpdates.number;
@@ -168,7 +167,7 @@ bool ProgramUpdatesDlg::load() {
   params.caFile = server.caFile;
   UpdateInfo info;
   params.job = [&](InternetJobParams& p, int& status) {
-    return DownloadUpdateInfoJob(p, status, server.address, language, path, &info);
+    return DownloadUpdateInfoJob(p, status, server.address, language, &info);
   };
   if (RunInternetJob(parentWidget(), params) != 1 || params.cancelled()) return false;
   // Only a check that got its answer counts: a failed one is tried again at the next start.

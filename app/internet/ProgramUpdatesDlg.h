@@ -13,12 +13,12 @@ class QLabel;
 class QPushButton;
 class RecordListView;
 
-// The job that fetches the update information into `path`: the file of the texts'
+// The job that fetches the update information into memory: the file of the texts'
 // language first, the generic one when that one is missing or unusable, each refused
 // above kUpdateFileLimit. A file the check refuses is reported in a box of its own. The
-// file taken is read into `info` here, on the job's worker.
+// file taken is read into `info` here, on the job's worker; nothing is written to disk.
 NetResult DownloadUpdateInfoJob(InternetJobParams& params, int& status, const QString& server,
-                                const QString& languageCode, const QString& path, UpdateInfo* info);
+                                const QString& languageCode, UpdateInfo* info);
 
 class ProgramUpdatesDlg : public QDialog {
   Q_OBJECT

@@ -1,14 +1,12 @@
 #include "internet/UpdateInfo.h"
 
 #include "core/AppInfo.h"
-#include "core/files/ApplicationFolder.h"
 #include "core/files/IniFile.h"
 #include "core/texts/Texts.h"
 #include "core/internet/VersionOrder.h"
 
 #include "TWACMisc.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace {
@@ -45,45 +43,29 @@ bool IsYes(const QString& value) {
 
 QString CurrentProgramVersion() { return QString::fromUtf16(kProgramVersion); }
 
-QString UpdateFilePath() { return ApplicationFolderPath() + QStringLiteral("Temp/CHKUPDT.INI"); }
-
 QString UpdateInfoAddress(const QString& server, const QString& languageCode) {
   return server + QStringLiteral("/progupdt/ACRF") + languageCode + QStringLiteral("_prod.ini");
 }
 
-bool CheckUpdateFile(const QString& path, QString* reason) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    *reason = file.errorString();
-    return false;
-  }
-  const QByteArray start = file.read(kSniffBytes);
-  if (file.error() != QFileDevice::NoError) {
-    *reason = file.errorString();
-    return false;
-  }
+std::optional<IniFile> CheckUpdateFile(const QByteArray& bytes, QString* reason) {
+  const QByteArray start = bytes.left(kSniffBytes);
   if (start.isEmpty()) {
     *reason = InvalidUpdateFile();
-    return false;
+    return std::nullopt;
   }
   QStringDecoder decoder(start.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf8);
   const QString title = PageTitle(decoder(start));
   if (!title.isEmpty()) {
     *reason = title;
-    return false;
+    return std::nullopt;
   }
-  file.close();
-  QString error;
-  const std::optional<IniFile> ini = IniFile::Load(path, &error);
-  if (!ini) {
-    *reason = error;
-    return false;
-  }
+  std::optional<IniFile> ini = IniFile::FromBytes(bytes, reason);
+  if (!ini) return std::nullopt;
   if (ini->Value(QStringLiteral("CONTROL"), QStringLiteral("Program")).isEmpty()) {
     *reason = InvalidUpdateFile();
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return ini;
 }
 
 UpdateRow ParseUpdateLine(const QString& version, const QString& line) {

@@ -1,31 +1,31 @@
-// The update information file "CHKUPDT.INI" that the update server describes the
-// versions after ours with, and when the program checks for it at start.
+// The update information file that the update server describes the versions after ours
+// with, and when the program checks for it at start.
 #pragma once
 
+#include "core/files/IniFile.h"
+
+#include <QByteArray>
 #include <QDate>
 #include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
-
-class IniFile;
 
 // The program's own version, which the file's version sections are compared with.
 QString CurrentProgramVersion();
 
-// The file in the application folder's Temp folder.
-QString UpdateFilePath();
 // The largest update information file taken: a real one is a few kilobytes.
 inline constexpr qint64 kUpdateFileLimit = 1024 * 1024;
 // The address of the update information in language `languageCode` ("0000": English).
 QString UpdateInfoAddress(const QString& server, const QString& languageCode);
 
-// Whether the file can be read as update information: false with the reason (the
-// system's text for a file that cannot be read, the title of a web page, or "Invalid
-// Update File").
-bool CheckUpdateFile(const QString& path, QString* reason);
+// The downloaded file read as update information; nothing when it cannot be, with the
+// reason (the title of a web page, the text's encoding error, or "Invalid Update File").
+// It is never stored: the file is held in memory from its download to here.
+std::optional<IniFile> CheckUpdateFile(const QByteArray& bytes, QString* reason);
 
 // One description line of a newer version.
 struct UpdateRow {

@@ -8,6 +8,8 @@
 #include "core/AppMessage.h"
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
+#include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/FarmJournal.h"
 #include "core/texts/CaseFold.h"
@@ -51,8 +53,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -359,6 +364,22 @@ void CopyNewIniFiles(const QString& programFolder, const QString& destinationFol
   if (!HasIniFile(destinationFolder)) ClearRegistrySubkey(0, kNewIniLastDate);
   // The scratch files of copies that a start ended by a crash left behind.
   RemoveAbandonedScratchFiles(destinationFolder, IsWholeFileScratchName);
+  // Other users may write into the application folder: the copies go into the folder
+  // itself, never where a link put in its place leads.
+  const FolderFd folder(OpenFolderNoLink(destinationFolder));
+  QString folderRefusal;
+  if (!folder.valid()) {
+    const int error = errno;
+    struct stat info {};
+    const bool link = ::lstat(QFile::encodeName(QDir::cleanPath(destinationFolder)).constData(), &info) == 0 &&
+                      S_ISLNK(info.st_mode);
+    folderRefusal = link ? QStringLiteral("it is a symbolic link") : SystemErrorText(error);
+  }
+  const auto notCopied = [&](const QString& name, const QString& reason) {
+    const QString line =
+        QStringLiteral("The ready-made data file %1 was not copied into %2: %3").arg(name, destinationFolder, reason);
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
+  };
   const QFileInfoList files = QDir(programFolder).entryInfoList(QDir::Files | QDir::Hidden);
   for (const QFileInfo& file : files) {
     if (!IsIniFileName(file.fileName()) || IsLanguageFile(file.fileName())) continue;
@@ -367,13 +388,21 @@ void CopyNewIniFiles(const QString& programFolder, const QString& destinationFol
     ReadRegistryBinary8(0, ProductKeyPath, &stored, kNewIniLastDate, valueName.c_str());
     const qint64 written = LastWriteTime(file);
     const QString copy = destinationFolder + file.fileName();
+    if (!folder.valid()) {
+      if (stored != written) notCopied(file.fileName(), folderRefusal);
+      continue;
+    }
     // A copy this user cannot read (another user's, made before copies were readable by
     // all who share the folder) is no copy: it is made again.
-    if (stored == written && ::access(QFile::encodeName(copy).constData(), R_OK) == 0) continue;
+    if (stored == written && ::faccessat(folder.get(), QFile::encodeName(file.fileName()).constData(), R_OK, 0) == 0)
+      continue;
     // Every user of a shared application folder reads these, whatever the umask of the
     // one who copied them.
-    if (CopyWholeFile(file.filePath(), copy, nullptr, FileAccess::FolderReadable))
+    QString reason;
+    if (CopyWholeFile(file.filePath(), copy, &reason, FileAccess::FolderReadable, folder.get()))
       WriteRegistryBinary8(0, ProductKeyPath, &written, kNewIniLastDate, valueName.c_str());
+    else
+      notCopied(file.fileName(), reason);
   }
 }
 

@@ -1,7 +1,7 @@
 #include "media/PreparedPicture.h"
 
 #include "core/files/FileNames.h"
-#include "db/farm/ScratchFolder.h"
+#include "core/files/ScratchFolder.h"
 #include "media/PictureLibrary.h"
 
 #include <QImage>

@@ -1,5 +1,6 @@
 #include "core/files/AbandonedScratch.h"
 
+#include "core/files/FolderEntries.h"
 #include "core/files/WholeFile.h"
 
 #include <QFile>
@@ -99,15 +100,6 @@ bool RemoveFolder(int folderFd, const char* name) {
   }
   release();
   return ::unlinkat(folderFd, name, AT_REMOVEDIR) == 0;
-}
-
-// The folder `folder`, its last step never through a link: the scratch files in a link's
-// place are not the folder's.
-int OpenFolderNoLink(const QString& folder) {
-  if (folder.isEmpty()) return -1;
-  QByteArray name = QFile::encodeName(folder);
-  while (name.size() > 1 && name.endsWith('/')) name.chop(1);
-  return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 int RemoveAbandonedIn(const QString& folder, bool (*isScratchName)(const QString& name), bool (*isKind)(mode_t mode),

@@ -33,6 +33,16 @@ int FolderFd::release() {
   return fd;
 }
 
+int OpenFolderNoLink(const QString& folder) {
+  if (folder.isEmpty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  QByteArray name = QFile::encodeName(folder);
+  while (name.size() > 1 && name.endsWith('/')) name.chop(1);
+  return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 int OpenSubFolderAt(int folder, const QByteArray& name) {
   const int fd = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   // A link's own error differs between systems (ELOOP, or ENOTDIR with O_DIRECTORY).

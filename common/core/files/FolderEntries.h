@@ -65,6 +65,10 @@ struct ReachedEntry {
 // reached through a link, answers an invalid entry (error ELOOP, ENOTDIR or EXDEV).
 ReachedEntry ReachEntry(const QString& path);
 
+// Opens the folder at `folder` (a path; a trailing '/' is no step of its own) with its
+// last step never through a link: -1 with errno when it is none (ELOOP for a link).
+int OpenFolderNoLink(const QString& folder);
+
 // Opens the folder `name` of `folder` without following a link: -1 with errno when it is
 // none (ELOOP for a link, ENOTDIR for another kind).
 int OpenSubFolderAt(int folder, const QByteArray& name);

@@ -60,6 +60,10 @@ std::optional<IniFile> IniFile::Load(const QString& path, QString* error) {
     if (error) *error = file.errorString();
     return std::nullopt;
   }
+  return FromBytes(bytes, error);
+}
+
+std::optional<IniFile> IniFile::FromBytes(const QByteArray& bytes, QString* error) {
   std::optional<QString> text = Decode(bytes, error);
   if (!text) return std::nullopt;
   return Parse(*text);

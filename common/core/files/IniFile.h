@@ -6,6 +6,7 @@
 // (with or without BOM) or UTF-16LE with BOM.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -20,6 +21,9 @@ class IniFile {
   // Reads and parses `path`. Gives nothing when the file cannot be read or its text is
   // not valid in its encoding; `error` then says why.
   static std::optional<IniFile> Load(const QString& path, QString* error = nullptr);
+  // Decodes and parses the bytes of a file held in memory; nothing, with the reason in
+  // `error`, when its text is not valid in its encoding.
+  static std::optional<IniFile> FromBytes(const QByteArray& bytes, QString* error = nullptr);
   // Parses INI text already decoded.
   static IniFile Parse(const QString& text);
 

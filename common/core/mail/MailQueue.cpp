@@ -4,6 +4,7 @@
 #include "core/dates/Clock.h"
 #include "core/mail/EmailMessage.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/AbandonedScratch.h"
 #include "core/files/WholeFile.h"
 #include "core/mail/MailEvent.h"
@@ -28,10 +29,34 @@ namespace {
 
 constexpr int kMaxNumberedNames = 999;
 
-// The owner-file locks of the attachments this process restored, by their folders.
+// A folder an attachment was restored into, held from its making: the folder it lies
+// in, its name there, the folder itself and the lock of its owner file.
+struct RestoreFolder {
+  int temp = -1;
+  QByteArray name;
+  int folder = -1;
+  int lock = -1;
+};
+
+// Empties the folder through its own descriptor (the owner file last) and removes its
+// name only while the name is still that folder's: another user who renamed it in a
+// folder all may write into, and put something else in its place, keeps what is there.
+void RemoveRestoreFolder(const RestoreFolder& held) {
+  if (held.folder >= 0) {
+    EmptyFolderAt(held.folder, kScratchFolderOwnerFile);
+    struct stat self {};
+    const EntryLook look = LookAt(held.temp, held.name);
+    if (::fstat(held.folder, &self) == 0 && look.there && SameFile(look.info, self))
+      ::unlinkat(held.temp, held.name.constData(), AT_REMOVEDIR);
+  }
+  for (int fd : {held.lock, held.folder, held.temp})
+    if (fd >= 0) ::close(fd);
+}
+
+// The attachments this process restored, by their folders' paths.
 struct HeldRestoreFolders {
   std::mutex lock;
-  QHash<QString, int> locks;
+  QHash<QString, RestoreFolder> folders;
 };
 HeldRestoreFolders& HeldFolders() {
   static HeldRestoreFolders held;
@@ -265,53 +290,64 @@ QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder
   QDir().mkpath(tempFolder);
   // Those of a program that a crash ended while the user edited the message.
   RemoveAbandonedScratchFolders(tempFolder);
+  RestoreFolder held;
+  const auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    RemoveRestoreFolder(held);
+    return QString();
+  };
+  // Other users may write into the folder: everything in it is reached through its
+  // descriptor, and the folder made there through its own.
+  held.temp = OpenFolderNoLink(tempFolder);
+  if (held.temp < 0) return fail(tempFolder + QStringLiteral(": ") + SystemErrorText(errno));
   // The folder's name carries the scratch mark, so that no folder of the user's is
   // ever taken for one.
   QString fresh;
   int made = -1;
   for (int attempt = 0; attempt < 16 && made != 0; ++attempt) {
     fresh = NewScratchFilePath(tempFolder);
-    made = ::mkdir(QFile::encodeName(fresh).constData(), 0700);
-    if (made != 0 && errno != EEXIST) break;
+    held.name = QFile::encodeName(QFileInfo(fresh).fileName());
+    made = ::mkdirat(held.temp, held.name.constData(), 0700) == 0 ? 0 : errno;
+    if (made != 0 && made != EEXIST) break;
   }
   if (made != 0) {
-    if (error) *error = SystemErrorText(errno);
-    return {};
+    held.name.clear();
+    return fail(SystemErrorText(made));
+  }
+  held.folder = OpenSubFolderAt(held.temp, held.name);
+  struct stat folderInfo {};
+  if (held.folder < 0 || ::fstat(held.folder, &folderInfo) != 0) return fail(fresh + QStringLiteral(": ") + SystemErrorText(errno));
+  if (const QString flaw = OwnEntryFlaw(folderInfo, S_IFDIR, fresh); !flaw.isEmpty()) {
+    ::close(held.folder);
+    held.folder = -1;
+    return fail(flaw);
   }
   // Held while the user edits the message, which may take longer than a scratch folder
   // counts as abandoned: another program's restore leaves the folder alone meanwhile.
-  const QString owner = QDir(fresh).filePath(QLatin1String(kScratchFolderOwnerFile));
-  const int lock = ::open(QFile::encodeName(owner).constData(),
-                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
-    if (error) *error = SystemErrorText(errno);
-    if (lock >= 0) ::close(lock);
-    QFile::remove(owner);
-    QDir().rmdir(fresh);
-    return {};
-  }
+  held.lock = ::openat(held.folder, kScratchFolderOwnerFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (held.lock < 0 || ::flock(held.lock, LOCK_EX | LOCK_NB) != 0) return fail(SystemErrorText(errno));
   const QString path = QDir(fresh).filePath(name);
   WholeFile file(path, FileAccess::Private);
+  if (!file.InFolder(held.folder)) return fail(SystemErrorText(errno));
   if (file.Open(error)) file.device().write(data.data(), qint64(data.size()));
-  if (!file.IsOpen() || !file.Commit(error)) {
-    QFile::remove(owner);
-    ::close(lock);
-    QDir().rmdir(fresh);
-    return {};
-  }
+  QString why;
+  if (!file.IsOpen() || !file.Commit(&why)) return fail(why.isEmpty() && error ? *error : why);
+  // The path is what the message is queued with: it must lead to the file written here.
+  const EntryLook look = LookAt(held.temp, held.name);
+  if (!look.there || !SameFile(look.info, folderInfo))
+    return fail(QStringLiteral("%1: another entry has taken the place of the folder the attachment was written into")
+                    .arg(fresh));
   std::lock_guard guard(HeldFolders().lock);
-  HeldFolders().locks.insert(fresh, lock);
+  HeldFolders().folders.insert(fresh, held);
   return path;
 }
 
 void RemoveRestoredAttachment(const QString& path) {
   if (path.isEmpty()) return;
-  const QString folder = QFileInfo(path).path();
-  QFile::remove(path);
-  QFile::remove(QDir(folder).filePath(QLatin1String(kScratchFolderOwnerFile)));
+  RestoreFolder held;
   {
     std::lock_guard guard(HeldFolders().lock);
-    if (const int lock = HeldFolders().locks.take(folder); lock > 0) ::close(lock);
+    held = HeldFolders().folders.take(QFileInfo(path).path());
   }
-  QDir().rmdir(folder);
+  RemoveRestoreFolder(held);
 }

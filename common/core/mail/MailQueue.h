@@ -108,9 +108,11 @@ class EmailMessage;
 // Writes the first attachment of `message` with its bytes unchanged into a fresh folder
 // inside `tempFolder` whose name carries the scratch mark, under the attachment's bare
 // file name (never a path from the message); first removes the abandoned folders of
-// earlier ones there (RemoveAbandonedScratchFolders). Answers the file's path; empty
-// when the message has no attachment with content, or when it cannot be written: then
-// the system's reason is in `error`.
+// earlier ones there (RemoveAbandonedScratchFolders). Other users may write into
+// `tempFolder`: it is opened without following a link, and the fresh folder is written
+// through its own descriptor. Answers the file's path; empty when the message has no
+// attachment with content, or when it cannot be written (also when another entry has
+// taken the fresh folder's name meanwhile): then the reason is in `error`.
 QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder, QString* error = nullptr);
 // Removes a restored attachment and the fresh folder it was written into. Until then the
 // folder is held as in use (kScratchFolderOwnerFile), so no restore removes it.

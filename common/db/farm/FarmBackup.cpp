@@ -1,10 +1,10 @@
 #include "db/farm/FarmBackup.h"
-#include "db/farm/ScratchFolder.h"
 
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
+#include "core/files/ScratchFolder.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "core/texts/CaseFold.h"

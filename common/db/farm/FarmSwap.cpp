@@ -5,13 +5,13 @@
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
 #include "core/files/OtherWriters.h"
+#include "core/files/ScratchFolder.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmJournal.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
-#include "db/farm/ScratchFolder.h"
 #include "db/farm/SwapRecord.h"
 
 #include <QDir>

@@ -4,6 +4,8 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/dates/Clock.h"
 #include "core/texts/Texts.h"
+#include "support/OtherUser.h"
+#include "support/PlantedEntries.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "support/UrlRecorder.h"
@@ -165,7 +167,7 @@ TEST_F(ProgramUpdatesTest, TheJobReadsTheFileOnItsWorker) {
   int status = kNetConnecting;
   NetResult result;
   std::thread worker([&] {
-    result = DownloadUpdateInfoJob(params, status, server_.address(), QStringLiteral("0000"), UpdateFilePath(), &info);
+    result = DownloadUpdateInfoJob(params, status, server_.address(), QStringLiteral("0000"), &info);
   });
   worker.join();
   EXPECT_TRUE(result.ok()) << result.message.toStdString();
@@ -173,6 +175,40 @@ TEST_F(ProgramUpdatesTest, TheJobReadsTheFileOnItsWorker) {
   EXPECT_EQ(info.program, QStringLiteral("Acrefield Manager"));
   EXPECT_EQ(info.newerVersions, (QStringList{QStringLiteral("1.15"), QStringLiteral("1.16")}));
   EXPECT_EQ(info.rows.size(), 3u);
+}
+
+// The application folder's Temp folder shared with another user, who has put an entry
+// where the update information was once written: the check keeps the file in memory and
+// leaves Temp as it found it.
+TEST_F(ProgramUpdatesTest, ACheckInASharedTempFolderTouchesNothingThere) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+  server_.put(QStringLiteral("progupdt/ACRF0000_prod.ini"), kNewer);
+  const QString temp = TestHome() + QStringLiteral("/Acrefield Manager/Temp");
+  const QString planted = temp + QStringLiteral("/CHKUPDT.INI");
+  const QString own = TestHome() + QStringLiteral("/own.ini");
+  {
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("[CONTROL]\r\nProgram=Mine\r\n") > 0);
+  }
+  for (const SharedFolderKind kind : kSharedFolderKinds) {
+    for (const PlantCase& p : kPlants) {
+      SCOPED_TRACE(std::string(SharedFolderKindName(kind)) + ", " + p.name);
+      ASSERT_TRUE(QDir(temp).removeRecursively() && QDir().mkpath(temp));
+      ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(temp).constData(), kind));
+      ASSERT_TRUE(PlantEntry(planted, p.plant, own, "[CONTROL]\r\nProgram=Theirs\r\n[9.0]\r\n0001=Planted\r\n"));
+      const EntryState ownBefore = StateOf(own);
+      const EntryState plantedBefore = StateOf(planted);
+      UiScript script;
+      QString first;
+      RunCheck(script, [&](ProgramUpdatesDlg& dialog) { first = dialog.list()->records()->index(0, 5).data().toString(); });
+      EXPECT_EQ(first, QStringLiteral("Faster reports")) << "the server's file is listed";
+      EXPECT_TRUE(script.boxes().empty());
+      EXPECT_EQ(StateOf(own), ownBefore);
+      EXPECT_EQ(StateOf(planted), plantedBefore);
+      EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                QStringList{QStringLiteral("CHKUPDT.INI")});
+    }
+  }
 }
 
 TEST_F(ProgramUpdatesTest, AnAddressFromTheServerThatIsNoWebPageIsNeverOpened) {

@@ -4,7 +4,6 @@
 #include "core/internet/VersionOrder.h"
 #include "support/TestEnv.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -94,13 +93,11 @@ TEST(UpdateInfoTest, TheCheckAtStartIsDueByCalendarDays) {
 }
 
 TEST(UpdateInfoTest, TheFileIsCheckedBeforeItIsRead) {
-  const QString path = TestHome() + QStringLiteral("/CHKUPDT.INI");
   const struct {
-    const char* content;  // null: no file
+    const char* content;
     bool usable;
-    const char* reason;   // null: any text
+    const char* reason;
   } cases[] = {
-      {nullptr, false, nullptr},
       {"", false, "Invalid Update File"},
       {"<html><head><TITLE>Service Unavailable</TITLE></head><body>down</body></html>", false, "Service Unavailable"},
       {"[CONTROL]\r\nDownloadURL=https://example.org/\r\n", false, "Invalid Update File"},
@@ -110,19 +107,11 @@ TEST(UpdateInfoTest, TheFileIsCheckedBeforeItIsRead) {
       {"[control]\r\nprogram=Acrefield Manager\r\n", true, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.content ? c.content : "(no file)");
-    QFile::remove(path);
-    if (c.content) {
-      QFile file(path);
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write(c.content);
-    }
+    SCOPED_TRACE(c.content);
     QString reason;
-    EXPECT_EQ(CheckUpdateFile(path, &reason), c.usable);
-    if (c.reason)
-      EXPECT_EQ(reason, QString::fromLatin1(c.reason));
-    else
-      EXPECT_FALSE(reason.isEmpty());
+    const std::optional<IniFile> file = CheckUpdateFile(QByteArray(c.content), &reason);
+    EXPECT_EQ(file.has_value(), c.usable);
+    EXPECT_EQ(reason, QString::fromLatin1(c.reason));
   }
 }
 

@@ -15,7 +15,7 @@
 #include "db/farm/FarmSwap.h"
 #include "db/farm/FolderMoves.h"
 #include "db/reports/ReportWriter.h"
-#include "internet/UpdateInfo.h"
+#include "internet/InternetJob.h"
 #include "main/FarmOpen.h"
 #include "media/MediaItems.h"
 #include "support/ScopedEnv.h"
@@ -99,16 +99,16 @@ TEST_F(WritersKilledTest, NoWriterKilledAtItsScratchStepLeavesItsScratchFileBeyo
   WriteFile(picture, QByteArray(300000, 'p'));
   const QString mediaCopy = GetMediaCopyPath(QStringLiteral("Hill"), 7, QStringLiteral("bmp"));
   ASSERT_TRUE(QDir().mkpath(QFileInfo(mediaCopy).absolutePath()));
-  // The update information, downloaded into "Temp".
+  // A download into "Temp".
   HttpsServer server;
   QString serverError;
   ASSERT_TRUE(server.start(&serverError)) << serverError.toStdString();
   server.put(QStringLiteral("info.ini"), QByteArray("[CONTROL]\r\nProgram=Acrefield Manager\r\n").repeated(2000));
-  const auto downloadUpdateInfo = [&server] {
+  const auto downloadUpdateInfo = [this, &server] {
     InternetJobParams params;
     params.caFile = server.caFile();
-    return HttpDownloadToFile(params, server.address() + QStringLiteral("/info.ini"), UpdateFilePath(), false,
-                              1 << 24)
+    return HttpDownloadToFile(params, server.address() + QStringLiteral("/info.ini"),
+                              app_ + QStringLiteral("Temp/info.ini"), false, 1 << 24)
         .ok();
   };
   const auto moveBackups = [&movedTo] {

@@ -9,6 +9,7 @@
 #include "media/PictureBox.h"
 #include "support/DialogDriving.h"
 #include "support/OtherUser.h"
+#include "support/PlantedEntries.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
 #include "ui/lists/ListView.h"
@@ -30,31 +31,6 @@ namespace {
 
 // Names in Temp a program could pick for a picture it prepares or a thumbnail.
 const char* const kGuessedNames[] = {"$$IMAGE_00000000$$.BMP", "$$THUMB$$.BMP"};
-
-enum class Plant { LinkToOwnFile, Fifo, OthersFile };
-
-// What an entry is, read without opening it: enough to tell that nobody changed it.
-struct EntryState {
-  mode_t mode = 0;
-  uid_t owner = 0;
-  ino_t inode = 0;
-  QByteArray content;  // a file's bytes, a link's target
-  bool operator==(const EntryState&) const = default;
-};
-
-EntryState StateOf(const QString& path) {
-  EntryState state;
-  struct stat info {};
-  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return state;
-  state = {info.st_mode, info.st_uid, info.st_ino, {}};
-  if (S_ISLNK(info.st_mode)) {
-    state.content = QFile::symLinkTarget(path).toUtf8();
-  } else if (S_ISREG(info.st_mode)) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) state.content = file.readAll();
-  }
-  return state;
-}
 
 // Whether a thumbnail shows the blue sky of the chosen picture (WriteTestPicture).
 bool BlueSky(const QImage& image) {
@@ -116,33 +92,15 @@ TEST_F(SharedTempPictureTest, AnAddAndItsThumbnailsTouchNothingTheOtherUserPutIn
   QBuffer buffer(&othersPicture);
   ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && red.save(&buffer, "BMP"));
 
-  const struct {
-    const char* name;
-    Plant plant;
-  } plants[] = {{"a link to a file of this user's", Plant::LinkToOwnFile},
-                {"a FIFO", Plant::Fifo},
-                {"a file of the other user's that everyone may write", Plant::OthersFile}};
-  for (const SharedFolderKind kind : {SharedFolderKind::Sticky, SharedFolderKind::Group}) {
-    for (const auto& p : plants) {
+  for (const SharedFolderKind kind : kSharedFolderKinds) {
+    for (const PlantCase& p : kPlants) {
       SCOPED_TRACE(std::string(kind == SharedFolderKind::Sticky ? "sticky" : "group") + " Temp, " + p.name);
       ASSERT_TRUE(QDir(temp_).removeRecursively() && QDir().mkpath(temp_));
       ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(temp_).constData(), kind));
       std::map<QString, EntryState> planted;
       for (const char* name : kGuessedNames) {
         const QString path = temp_ + u'/' + QLatin1String(name);
-        const QByteArray local = QFile::encodeName(path);
-        switch (p.plant) {
-          case Plant::LinkToOwnFile: ASSERT_EQ(::symlink(QFile::encodeName(diary_).constData(), local), 0); break;
-          case Plant::Fifo: ASSERT_EQ(::mkfifo(local, 0666), 0); break;
-          case Plant::OthersFile: {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(othersPicture) == othersPicture.size());
-            file.close();
-            ASSERT_EQ(::chmod(local, 0666), 0);
-            break;
-          }
-        }
-        ASSERT_EQ(::lchown(local, kOtherUser, kOtherUser), 0);
+        ASSERT_TRUE(PlantEntry(path, p.plant, diary_, othersPicture));
         planted[path] = StateOf(path);
       }
       const EntryState diaryBefore = StateOf(diary_);

@@ -5,8 +5,8 @@
 #include "db/KilledRestore.h"
 
 #include "core/dates/Clock.h"
+#include "core/files/ScratchFolder.h"
 #include "db/farm/FarmBackup.h"
-#include "db/farm/ScratchFolder.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmPending.h"
 #include "support/KillEveryCall.h"

@@ -6,9 +6,9 @@
 #include "db/AppFolderFarm.h"
 
 #include "core/files/AbandonedScratch.h"
+#include "core/files/ScratchFolder.h"
 #include "core/files/UserAccounts.h"
 #include "db/farm/FarmBackup.h"
-#include "db/farm/ScratchFolder.h"
 #include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmSwap.h"

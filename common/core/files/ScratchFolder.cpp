@@ -1,4 +1,4 @@
-#include "db/farm/ScratchFolder.h"
+#include "core/files/ScratchFolder.h"
 
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
