@@ -127,7 +127,7 @@ QScreen* ScreenAtDevicePixel(QPoint device) {
 void DevicePlace::Restored(QPoint device, QPoint logical) {
   device_ = device;
   logical_ = logical;
-  asked_ = false;
+  asks_ = 0;
   reached_ = false;
 }
 
@@ -155,7 +155,12 @@ void DevicePlace::Apply(QWidget* window) {
       (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) ||
       window->geometry().topLeft() != logical_)
     return;
-  asked_ = true;
+  // Where the program's point is that very pixel, the toolkit puts the window there itself.
+  if (ToDevicePixels(logical_, ScreenOf(window)) == *device_) {
+    reached_ = true;
+    return;
+  }
+  ++asks_;
   const std::optional<QPoint> shown = WindowSystemPosition(window);
   if (!shown) return;
   if (*shown == *device_) {

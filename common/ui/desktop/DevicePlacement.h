@@ -35,11 +35,12 @@ class DevicePlace {
   // last while the program had it at the same place (a window being hidden is no longer
   // shown anywhere); else the place converted.
   QPoint Of(const QWidget* window);
-  // Whether the window system is still to be asked to move the window.
-  bool Pending() const { return device_ && !asked_; }
-  // Asks the window system to move `window` to the saved pixel, once, when it is shown in
-  // its normal state at the restored point and the window system tells that it lies on
-  // another pixel.
+  // Whether the window system may still have to be asked to move the window.
+  bool Pending() const { return device_ && !reached_ && asks_ < kMostAsks; }
+  // Asks the window system to move `window` to the saved pixel when it is shown in its
+  // normal state at the restored point and the window system tells that it lies on
+  // another pixel. A window manager busy restoring the window from maximized may place it
+  // after the request: the next notice of the window's place asks again, a few times.
   void Apply(QWidget* window);
 
  private:
@@ -47,9 +48,10 @@ class DevicePlace {
     QPoint device;
     QPoint logical;
   };
+  static constexpr int kMostAsks = 3;
   std::optional<QPoint> device_;
   QPoint logical_;
-  bool asked_ = false;
+  int asks_ = 0;
   bool reached_ = false;
   std::optional<Shown> shown_;
 };
