@@ -34,11 +34,6 @@ using namespace dbtest;
 
 namespace {
 
-QByteArray Bytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 void Write(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
@@ -130,8 +125,8 @@ TEST_F(SideFiles, WhatTheDatabaseMayNotUseIsRefusedAndNamed) {
       {"a file of a user who may not write the database", OtherUsers, kSideFileOtherUser},
   };
   ASSERT_EQ(::chmod(QFile::encodeName(database_).constData(), 0644), 0);
-  const QByteArray before = Bytes(database_);
-  const QByteArray secret = Bytes(outside_ + QStringLiteral("secret"));
+  const QByteArray before = FileBytesOrMissing(database_);
+  const QByteArray secret = FileBytesOrMissing(outside_ + QStringLiteral("secret"));
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
     for (const auto& kind : kinds) {
       SCOPED_TRACE(std::string(suffix) + ": " + kind.what);
@@ -169,8 +164,8 @@ TEST_F(SideFiles, WhatTheDatabaseMayNotUseIsRefusedAndNamed) {
       EXPECT_EQ(fnODBCFindRefusedSideFile(db_.path.c_str(), nullptr, &found), 1);
       EXPECT_EQ(found.flaw, kind.flaw);
       EXPECT_EQ(Q(found.path), side);
-      EXPECT_EQ(Bytes(database_), before);
-      EXPECT_EQ(Bytes(outside_ + QStringLiteral("secret")), secret);
+      EXPECT_EQ(FileBytesOrMissing(database_), before);
+      EXPECT_EQ(FileBytesOrMissing(outside_ + QStringLiteral("secret")), secret);
       ASSERT_EQ(::unlink(sideName.constData()), 0);
       QFile::remove(database_ + QStringLiteral("-wal"));
       QFile::remove(database_ + QStringLiteral("-shm"));
@@ -318,7 +313,7 @@ TEST_F(SideFiles, ASideFileMadeForAUserWhoMayOnlyReadGoesAtOnce) {
   const QString folder = acltest::FolderOthersReach(QStringLiteral("shared"), 01777);
   ASSERT_FALSE(folder.isEmpty());
   const QString database = folder + QStringLiteral("/farm.db");
-  QByteArray bytes = Bytes(database_);
+  QByteArray bytes = FileBytesOrMissing(database_);
   // The header's file format versions: 2 for a database kept with a write-ahead log.
   bytes[18] = bytes[19] = 2;
   Write(database, bytes);
@@ -405,7 +400,7 @@ TEST_F(SideFiles, AJournalThatNamesAnotherFileIsRefusedAndWhatItNamesIsLeftAlone
     ASSERT_EQ(::chown(databaseName.constData(), ::geteuid(), kOtherUser), 0);
     ASSERT_EQ(::chmod(databaseName.constData(), 0664), 0);
   }
-  const QByteArray before = Bytes(database_);
+  const QByteArray before = FileBytesOrMissing(database_);
   const KilledWrite killed = KillWriterInsideTransaction(database_, "UPDATE dbCategories SET NAME = 'half done'");
   ASSERT_GT(killed.journal.size(), 0);
   ASSERT_NE(killed.database, before);
@@ -430,7 +425,7 @@ TEST_F(SideFiles, AJournalThatNamesAnotherFileIsRefusedAndWhatItNamesIsLeftAlone
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const QByteArray named = Bytes(c.named);
+    const QByteArray named = FileBytesOrMissing(c.named);
     const QByteArray planted = NamingSuperJournal(killed.journal, QFile::encodeName(c.named));
     Write(database_, killed.database);
     Write(journal, planted);
@@ -448,9 +443,9 @@ TEST_F(SideFiles, AJournalThatNamesAnotherFileIsRefusedAndWhatItNamesIsLeftAlone
     EXPECT_EQ(fnODBCFindRefusedSideFile(db_.path.c_str(), nullptr, &found), 1);
     EXPECT_EQ(found.flaw, kSideFileNamesSuperJournal);
     EXPECT_EQ(Q(found.path), journal);
-    EXPECT_EQ(Bytes(c.named), named);
-    EXPECT_EQ(Bytes(database_), killed.database);
-    EXPECT_EQ(Bytes(journal), planted);
+    EXPECT_EQ(FileBytesOrMissing(c.named), named);
+    EXPECT_EQ(FileBytesOrMissing(database_), killed.database);
+    EXPECT_EQ(FileBytesOrMissing(journal), planted);
     ASSERT_EQ(::unlink(journalName.constData()), 0);
   }
 
@@ -513,14 +508,14 @@ TEST_F(SideFiles, TheEngineReachesNoFileButTheOpenDatabasesAndTheirSideFiles) {
   };
   for (const auto& e : elsewhere) {
     SCOPED_TRACE(e.what);
-    const QByteArray before = Bytes(e.path);
+    const QByteArray before = FileBytesOrMissing(e.path);
     int found = -1;
     EXPECT_NE(exists(e.path, &found), SQLITE_OK);
     EXPECT_EQ(found, 0);
     EXPECT_NE(open(e.path, SQLITE_OPEN_READONLY | SQLITE_OPEN_SUPER_JOURNAL), SQLITE_OK);
     EXPECT_NE(open(e.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_JOURNAL), SQLITE_OK);
     EXPECT_NE(remove(e.path), SQLITE_OK);
-    EXPECT_EQ(Bytes(e.path), before);
+    EXPECT_EQ(FileBytesOrMissing(e.path), before);
   }
 
   // The open database's own journal: looked for, opened as its journal (never as a

@@ -19,6 +19,13 @@
 
 #include <dlfcn.h>
 
+// What the file at `path` holds; "<missing>" when it cannot be read, so that a file a
+// test expects to stay whole never passes for an empty one.
+inline QByteArray FileBytesOrMissing(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 struct KilledWrite {
   QByteArray database;
   QByteArray journal;  // empty when the engine could not make one (a test failure is recorded)

@@ -358,10 +358,6 @@ TEST_F(WizardApplyTest, AJournalThatNamesAnotherFileStopsTheRunAndWhatItNamesIsL
   const QString journal = farmPath() + QStringLiteral("-journal");
   const QByteArray databaseName = QFile::encodeName(farmPath());
   const QByteArray journalName = QFile::encodeName(journal);
-  const auto bytes = [](const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-  };
   const auto write = [](const QString& path, const QByteArray& content) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
@@ -395,9 +391,9 @@ TEST_F(WizardApplyTest, AJournalThatNamesAnotherFileStopsTheRunAndWhatItNamesIsL
   EXPECT_EQ(params.continueFlag, 0);
   const QString message = QString::fromUtf16(params.errorMessage);
   EXPECT_TRUE(message.contains(journal + QStringLiteral(" names another file"))) << message.toStdString();
-  EXPECT_EQ(bytes(letter), "Dear neighbour,\n");
-  EXPECT_EQ(bytes(farmPath()), killed.database);
-  EXPECT_EQ(bytes(journal), planted);
+  EXPECT_EQ(FileBytesOrMissing(letter), "Dear neighbour,\n");
+  EXPECT_EQ(FileBytesOrMissing(farmPath()), killed.database);
+  EXPECT_EQ(FileBytesOrMissing(journal), planted);
   ASSERT_EQ(::unlink(journalName.constData()), 0);
 }
 

@@ -32,11 +32,6 @@
 
 namespace {
 
-QByteArray Bytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // Runs `work` on a thread of its own. A work held for good (in the open of a pipe, the
 // fault under test) fails the test instead of hanging it, and is let go by writers
 // opening the pipe `held` until it ends.
@@ -143,10 +138,10 @@ TEST_F(FarmSideFilesTest, AFileBesideTheFarmItMayNotUseIsNamedAndTheFarmStaysAsI
   ASSERT_TRUE(QFile::copy(database_, copy));
   ASSERT_EQ(SqliteExec(copy, "UPDATE dbAnimals SET NAME = 'taken over'"), QString());
   KilledInsideTransaction(copy, "UPDATE dbAnimals SET NAME = 'half done'");
-  const QByteArray foreignJournal = Bytes(copy + QStringLiteral("-journal"));
+  const QByteArray foreignJournal = FileBytesOrMissing(copy + QStringLiteral("-journal"));
   const QString secret = outside_ + QStringLiteral("secret");
   PlantFile(secret, foreignJournal);
-  const QByteArray secretBytes = Bytes(secret);
+  const QByteArray secretBytes = FileBytesOrMissing(secret);
 
   enum Kind { Link, Pipe, SecondName, OtherUsers };
   const struct {
@@ -191,7 +186,7 @@ TEST_F(FarmSideFilesTest, AFileBesideTheFarmItMayNotUseIsNamedAndTheFarmStaysAsI
         QFile::remove(log);
         EXPECT_EQ(AllFiles(), before);
         EXPECT_EQ(Rows(database_), rows);
-        EXPECT_EQ(Bytes(secret), secretBytes);
+        EXPECT_EQ(FileBytesOrMissing(secret), secretBytes);
       }
     }
   }
@@ -217,7 +212,7 @@ TEST_F(FarmSideFilesTest, AJournalThatNamesAnotherFileIsNamedAndWhatItNamesIsLef
     ASSERT_EQ(::chown(databaseName.constData(), ::geteuid(), kOtherUser), 0);
     ASSERT_EQ(::chmod(databaseName.constData(), 0664), 0);
   }
-  const QByteArray farm = Bytes(database_);
+  const QByteArray farm = FileBytesOrMissing(database_);
   const KilledWrite killed = KillWriterInsideTransaction(database_, "UPDATE dbAnimals SET NAME = 'half done'");
   ASSERT_GT(killed.journal.size(), 0);
   ASSERT_TRUE(CreateFarm(QStringLiteral("Vale"), 2));
@@ -237,7 +232,7 @@ TEST_F(FarmSideFilesTest, AJournalThatNamesAnotherFileIsNamedAndWhatItNamesIsLef
   };
   const auto before = AllFiles();
   for (const auto& c : cases) {
-    const QByteArray named = Bytes(c.named);
+    const QByteArray named = FileBytesOrMissing(c.named);
     const QByteArray planted = NamingSuperJournal(killed.journal, QFile::encodeName(c.named));
     for (const Way& way : Ways(archive)) {
       SCOPED_TRACE(QStringLiteral("%1 meets a journal that names %2").arg(way.what, c.what).toStdString());
@@ -254,9 +249,9 @@ TEST_F(FarmSideFilesTest, AJournalThatNamesAnotherFileIsNamedAndWhatItNamesIsLef
       EXPECT_TRUE(said.contains(QStringLiteral("its file ") + journal + QStringLiteral(" names another file")))
           << said.toStdString();
       EXPECT_TRUE(said.contains(QStringLiteral("may remove it"))) << said.toStdString();
-      EXPECT_EQ(Bytes(c.named), named);
-      EXPECT_EQ(Bytes(database_), left);
-      EXPECT_EQ(Bytes(journal), planted);
+      EXPECT_EQ(FileBytesOrMissing(c.named), named);
+      EXPECT_EQ(FileBytesOrMissing(database_), left);
+      EXPECT_EQ(FileBytesOrMissing(journal), planted);
       ASSERT_EQ(::unlink(journalName.constData()), 0);
       PlantFile(database_, farm);
       EXPECT_EQ(AllFiles(), before);
@@ -272,7 +267,7 @@ TEST_F(FarmSideFilesTest, AJournalThatNamesAnotherFileIsNamedAndWhatItNamesIsLef
 TEST_F(FarmSideFilesTest, AKilledWritersJournalIsRolledBackWhereTheSystemLetsThatUserWriteTheFarm) {
   using namespace acltest;
   const QStringList rows = Rows(database_);
-  const QByteArray farm = Bytes(database_);
+  const QByteArray farm = FileBytesOrMissing(database_);
   const QByteArray database = QFile::encodeName(database_);
   const QByteArray journal = QFile::encodeName(database_ + QStringLiteral("-journal"));
   const struct {
