@@ -108,7 +108,7 @@ EditEmailDlg::EditEmailDlg(EmailCompose& record, DbHandle database, QWidget* par
     preview_->showHtmlText(record_.preview);
   } else if (!record_.attachment.isEmpty()) {
     // Checked before the editor opened, but the name may stand for something else by now.
-    const QueueFileFault fault = preview_->showHtmlFile(record_.attachment);
+    const QueueFileFault fault = preview_->showHtmlFile(record_.attachment, record_.attachmentProof);
     if (fault != QueueFileFault::None) preview_->setPlainText(AttachmentFaultText(fault, record_.attachment));
   } else {
     previewLabel_->hide();
@@ -160,7 +160,7 @@ void EditEmailDlg::pickContacts() {
 int EditAndQueueEmail(QWidget* owner, EmailCompose& record, DbHandle database) {
   // A file that cannot go is refused before the user writes a message for it.
   if (!record.attachment.isEmpty()) {
-    const QueueFileFault fault = CheckAttachment(record.attachment);
+    const QueueFileFault fault = CheckAttachment(record.attachment, record.attachmentProof);
     if (fault != QueueFileFault::None) {
       MessageBox(owner,
                  Text(0, u"The e-mail cannot be written.") + QStringLiteral("\n\n") +
@@ -180,12 +180,13 @@ QString StoredSender() {
 }
 
 int ComposeEmail(QWidget* owner, DbHandle database, const QString& to, const QString& subject, const QString& body,
-                 const QString& attachmentPath) {
+                 const QString& attachmentPath, const WrittenFileProof& attachmentProof) {
   EmailCompose record;
   record.to = LeftWhole(to, EmailCompose::kToCapacity - 1);
   record.subject = LeftWhole(subject, EmailCompose::kSubjectCapacity - 1);
   record.message = LeftWhole(body, EmailCompose::kMessageCapacity - 1);
   record.attachment = attachmentPath;
+  record.attachmentProof = attachmentProof;
   record.from = StoredSender();
   return EditAndQueueEmail(owner, record, database);
 }

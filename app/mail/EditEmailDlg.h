@@ -71,9 +71,10 @@ int EditAndQueueEmail(QWidget* owner, EmailCompose& record, DbHandle database);
 // The e-mail every other part of the program sends: From from the stored settings, the
 // editor, then the queue. 1 when the message was queued (the attachment's content is in
 // the queue file then, so the caller may delete its file), kAttachmentRefused when the
-// attachment was refused before the editor opened, else 0.
+// attachment was refused before the editor opened, else 0. A known `attachmentProof`
+// holds the attachment to the file the program wrote (WrittenFile.h).
 int ComposeEmail(QWidget* owner, DbHandle database, const QString& to, const QString& subject, const QString& body,
-                 const QString& attachmentPath);
+                 const QString& attachmentPath, const WrittenFileProof& attachmentProof = {});
 
 // "Name <address>" from the stored settings, each part trimmed, cut to 255 characters.
 QString StoredSender();

@@ -32,8 +32,8 @@ HtmlView::HtmlView(QWidget* parent) : QTextBrowser(parent) {
 
 void HtmlView::showHtmlText(const QString& html) { setHtml(html); }
 
-QueueFileFault HtmlView::showHtmlFile(const QString& path) {
-  QueueFile file(path, kMaxAttachmentBytes);
+QueueFileFault HtmlView::showHtmlFile(const QString& path, const WrittenFileProof& written) {
+  QueueFile file(path, kMaxAttachmentBytes, written);
   QByteArray data;
   if (!file.ReadAll(&data)) {
     clear();

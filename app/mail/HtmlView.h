@@ -20,8 +20,9 @@ class HtmlView : public QTextBrowser {
   // Shows a local HTML file, decoded by its byte order mark (UTF-8 without one). The file
   // is opened as the file it previews is attached (EmailMessage::AddFileAttachment): a
   // named pipe or a link in its place is never waited on or followed. Any fault but None
-  // leaves the view empty.
-  QueueFileFault showHtmlFile(const QString& path);
+  // leaves the view empty; so does a file other than the one the program wrote, when
+  // `written` is known.
+  QueueFileFault showHtmlFile(const QString& path, const WrittenFileProof& written = {});
 
   // The number of an "app:N" address: "app:" in any case, then spaces and tabs, then
   // decimal digits up to the first other character; none when the number is missing or

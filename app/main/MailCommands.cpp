@@ -33,8 +33,8 @@ bool RunMailCommand(QWidget* window, int commandId) {
 
 void InstallEmailComposer() {
   SetEmailComposer([](QWidget* owner, const QString& to, const QString& subject, const QString& body,
-                      const QString& attachmentPath) {
-    return ComposeEmail(owner, CurrentDatabase, to, subject, body, attachmentPath);
+                      const QString& attachmentPath, const WrittenFileProof& attachmentProof) {
+    return ComposeEmail(owner, CurrentDatabase, to, subject, body, attachmentPath, attachmentProof);
   });
 }
 

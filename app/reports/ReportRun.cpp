@@ -4,6 +4,7 @@
 #include "reports/ReportOptionsDlg.h"
 
 #include "core/files/ApplicationFolder.h"
+#include "core/files/FolderEntries.h"
 #include "core/dates/Clock.h"
 #include "db/reports/PedigreeReport.h"
 #include "ui/lists/ListExport.h"
@@ -17,11 +18,21 @@
 
 QString DefaultReportsFolder() { return ApplicationFolderPath() + QStringLiteral("Reports/"); }
 
+namespace {
+
+// A folder the user chose for reports is made as its path leads; the application
+// folder's own is made as the report is written, never through a link (ReportWriter).
+void MakeChosenReportsFolder(const QString& folder) {
+  if (!IsBelowApplicationFolder(folder)) QDir().mkpath(folder);
+}
+
+}  // namespace
+
 void DeliverReport(QWidget* owner, const ReportResult& result, const QString& subject, int32_t output) {
   if (!result.message.isEmpty()) MessageBox(owner, result.message, ProductTitle(), MB_OK | MB_ICONERROR);
   if (!result.written) return;
   if (output == kReportEmail && EmailComposerAvailable())
-    MailFileAndRemove(owner, result.path, subject);
+    MailFileAndRemove(owner, result.path, result.proof, subject);
   else
     OpenWithShell(reinterpret_cast<const char16_t*>(result.path.utf16()));
 }
@@ -63,7 +74,7 @@ void RunFarmReport(QWidget* owner, const ReportPlace& place, ReportOptions optio
       if (animal.AFID_ANI != 0) offered.emplace_back(animal.AFID_ANI, animal.AFID_SPE);
     return offered;
   };
-  QDir().mkpath(place.reportsFolder);
+  MakeChosenReportsFolder(place.reportsFolder);
   const ReportResult result = WriteWatched([&] { return WriteHtmlReport(place.database, request); });
   busy.reset();
   DeliverReport(owner, result, request.title, options.Output);
@@ -80,7 +91,7 @@ void RunPedigreeReport(QWidget* owner, const ReportPlace& place, const QString& 
   request.animal = animal;
   request.started = ClockNow();
   request.output = options.Output;
-  QDir().mkpath(place.reportsFolder);
+  MakeChosenReportsFolder(place.reportsFolder);
   const ReportResult result = WriteWatched([&] { return WritePedigreeReport(place.database, request); });
   busy.reset();
   DeliverReport(owner, result, request.title, options.Output);

@@ -1,6 +1,7 @@
 #include "core/files/ApplicationFolder.h"
 
 #include "core/files/AbandonedScratch.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/WholeFile.h"
 #include "core/settings/SettingsStore.h"
 
@@ -39,17 +40,24 @@ QString ReadLocation(HKEY key, const char16_t* valueName) {
 
 QString ReadStoredPath(HKEY key) { return ReadLocation(key, kApplicationPathValue); }
 
+enum class FolderState { Written, Unwritable, Refused };
+
 // Makes the folder and its sub-folders and writes a file into it: the permission bits
 // alone do not tell (an administrator writes anywhere, a read-only mount refuses all).
-bool MakeWritableFolder(const QString& folder) {
-  if (!QDir().mkpath(folder)) return false;
-  for (const char16_t* sub : ApplicationSubFolders)
-    if (!QDir(folder).mkpath(Str(sub))) return false;
+// A sub-folder is taken only as OpenApplicationFolderBelow takes it: one that is a link
+// or another user's who may not change the farms is refused (named in `refusal`) before
+// anything is made in it.
+FolderState MakeWritableFolder(const QString& folder, QString* refusal) {
+  if (!QDir().mkpath(folder)) return FolderState::Unwritable;
+  for (const char16_t* sub : ApplicationSubFolders) {
+    if (OpenApplicationFolderBelow(folder, Str(sub), true, refusal).valid()) continue;
+    return refusal->isEmpty() ? FolderState::Unwritable : FolderState::Refused;
+  }
   // The probe is a scratch file like any other: one a crash left goes at the next probe.
   RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName);
   QString probe;
   const int fd = CreateScratchFile(folder, 0600, &probe);
-  if (fd < 0) return false;
+  if (fd < 0) return FolderState::Unwritable;
   // Removed only while its name is still the probe's: in a folder others may write, an
   // entry of theirs may have taken the name since.
   struct stat made {};
@@ -59,7 +67,7 @@ bool MakeWritableFolder(const QString& folder) {
       made.st_ino == now.st_ino)
     ::unlink(name.constData());
   ::close(fd);
-  return true;
+  return FolderState::Written;
 }
 
 }  // namespace
@@ -98,7 +106,11 @@ QString SharedDocumentsFolder() {
   return Str(path).trimmed();
 }
 
-ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, const FolderChoice& chooseAnother) {
+ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, const FolderChoice& chooseAnother,
+                                                 QString* refusal) {
+  QString refused;
+  if (!refusal) refusal = &refused;
+  refusal->clear();
   HKEY key = nullptr;
   if (OpenProductKey(&key, ProductKeyPath) != 0 || !key) return ApplicationFolderResult::SettingsUnavailable;
 
@@ -135,7 +147,11 @@ ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, 
     return ApplicationFolderResult::Cancelled;
   }
 
-  while (!MakeWritableFolder(folder)) {
+  for (FolderState state; (state = MakeWritableFolder(folder, refusal)) != FolderState::Written;) {
+    if (state == FolderState::Refused) {
+      CloseProductKey(&key);
+      return ApplicationFolderResult::Refused;
+    }
     const QString base = chooseAnother ? chooseAnother(folder) : QString();
     if (base.trimmed().isEmpty()) {
       CloseProductKey(&key);

@@ -16,7 +16,7 @@ inline constexpr char16_t kSharedDocumentsValue[] = u"SharedDocuments";
 // The sub-folders, in the order they are made.
 extern const char16_t* const ApplicationSubFolders[9];
 
-enum class ApplicationFolderResult { Ready, Cancelled, SettingsUnavailable, Unwritable };
+enum class ApplicationFolderResult { Ready, Cancelled, SettingsUnavailable, Unwritable, Refused };
 
 // Answers which Documents folder takes the data when the user's and the shared one
 // differ: 1 the current user's, 2 the shared one (all users), 0 cancel.
@@ -29,8 +29,12 @@ using FolderChoice = std::function<QString(const QString& unwritableFolder)>;
 // Makes sure ApplicationPath names an existing folder (choosing it when it does not)
 // and makes its sub-folders. `askShare` is asked only when both Documents folders are
 // known and differ. When the folder or a sub-folder cannot be made or written,
-// `chooseAnother` is asked until it names one that can or gives up (Unwritable).
-ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, const FolderChoice& chooseAnother = {});
+// `chooseAnother` is asked until it names one that can or gives up (Unwritable). A
+// sub-folder that is a link, or that a user who may not change the farms made
+// (OpenApplicationFolderBelow), is used for nothing: Refused, with `refusal` (when
+// given) naming it and who may remove it.
+ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, const FolderChoice& chooseAnother = {},
+                                                 QString* refusal = nullptr);
 
 // The application folder inside `base` (`base` itself when it already is one), ending in '/'.
 QString ApplicationFolderIn(const QString& base);

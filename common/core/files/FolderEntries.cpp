@@ -54,9 +54,10 @@ int OpenSubFolderAt(int folder, const QByteArray& name) {
   return fd;
 }
 
-FolderFd OpenFolderBelow(const QString& base, const QString& relative, bool create) {
-  FolderFd folder(::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) return folder;
+namespace {
+
+// Walks the steps of `relative` down from the open folder `folder`, never through a link.
+FolderFd WalkDown(FolderFd folder, const QString& relative, bool create) {
   for (const QString& step : relative.split(u'/', Qt::SkipEmptyParts)) {
     if (step == QLatin1String(".") || step == QLatin1String("..")) {
       errno = EXDEV;
@@ -71,13 +72,86 @@ FolderFd OpenFolderBelow(const QString& base, const QString& relative, bool crea
   return folder;
 }
 
-FolderFd OpenApplicationSubFolder(const QString& relative, bool create) {
+FolderFd OpenBase(const QString& base) {
+  return FolderFd(::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Who may remove the entry `info` of the application folder `application`, as a message ends.
+QString WhoMayRemoveSubFolder(const struct stat& info, const struct stat& application) {
+  const uid_t self = ::geteuid();
+  // In a sticky folder only an entry's owner and the folder's remove the entry.
+  if ((application.st_mode & S_ISVTX) && self != 0 && info.st_uid != self && application.st_uid != self)
+    return QStringLiteral("only the user %1 or an administrator may remove it").arg(UserAccountName(info.st_uid));
+  return QStringLiteral("remove it, and the folder is made again at the next start");
+}
+
+}  // namespace
+
+FolderFd OpenFolderBelow(const QString& base, const QString& relative, bool create) {
+  FolderFd folder = OpenBase(base);
+  if (!folder.valid()) return folder;
+  return WalkDown(std::move(folder), relative, create);
+}
+
+QString ApplicationSubFolderFlaw(const struct stat& info, const struct stat& application,
+                                 const permissions::AccessList& list, const QString& path) {
+  const uid_t owner = info.st_uid;
+  if (owner == ::geteuid() || owner == 0 || owner == application.st_uid) return {};
+  if (!(application.st_mode & S_ISVTX) &&
+      permissions::Grants(application, list, permissions::AccountCredentials(owner),
+                          permissions::kWrite | permissions::kSearch))
+    return {};
+  return QStringLiteral("%1 belongs to the user %2, who may not change the farms kept there; %3")
+      .arg(path, UserAccountName(owner), WhoMayRemoveSubFolder(info, application));
+}
+
+FolderFd OpenApplicationFolderBelow(const QString& application, const QString& relative, bool create,
+                                    QString* refusal) {
+  if (refusal) refusal->clear();
+  FolderFd top = OpenBase(application);
+  struct stat topInfo {};
+  if (!top.valid() || ::fstat(top.get(), &topInfo) != 0) return {};
+  const QStringList steps = relative.split(u'/', Qt::SkipEmptyParts);
+  if (steps.isEmpty()) return top;
+  const QString first = steps.front();
+  if (first == QLatin1String(".") || first == QLatin1String("..")) {
+    errno = EXDEV;
+    return {};
+  }
+  const QByteArray name = QFile::encodeName(first);
+  const QString path = QDir(application).filePath(first);
+  if (create && ::mkdirat(top.get(), name.constData(), 0777) != 0 && errno != EEXIST) return {};
+  FolderFd sub(OpenSubFolderAt(top.get(), name));
+  if (!sub.valid()) {
+    const int error = errno;
+    const EntryLook look = LookAt(top.get(), name);
+    if (refusal && look.there && (error == ELOOP || error == ENOTDIR)) {
+      *refusal = QStringLiteral("%1 is %2, not a folder; %3")
+                     .arg(path, S_ISLNK(look.info.st_mode) ? QStringLiteral("a symbolic link") : QStringLiteral("no folder"),
+                          WhoMayRemoveSubFolder(look.info, topInfo));
+    }
+    errno = error;
+    return {};
+  }
+  struct stat info {};
+  if (::fstat(sub.get(), &info) != 0) return {};
+  if (const QString flaw = ApplicationSubFolderFlaw(info, topInfo, permissions::ReadAccessList(top.get()), path);
+      !flaw.isEmpty()) {
+    if (refusal) *refusal = flaw;
+    errno = EPERM;
+    return {};
+  }
+  return WalkDown(std::move(sub), QStringList(steps.mid(1)).join(u'/'), create);
+}
+
+FolderFd OpenApplicationSubFolder(const QString& relative, bool create, QString* refusal) {
+  if (refusal) refusal->clear();
   const QString application = ApplicationFolderPath();
   if (application.isEmpty()) {
     errno = ENOENT;
     return {};
   }
-  return OpenFolderBelow(application, relative, create);
+  return OpenApplicationFolderBelow(application, relative, create, refusal);
 }
 
 EntryLook LookAt(int folder, const QByteArray& name) {
@@ -87,7 +161,7 @@ EntryLook LookAt(int folder, const QByteArray& name) {
   return look;
 }
 
-ReachedEntry ReachEntry(const QString& path) {
+ReachedEntry ReachEntry(const QString& path, bool create) {
   ReachedEntry entry;
   entry.path = path;
   const QString application = QDir::cleanPath(ApplicationFolderPath());
@@ -99,7 +173,25 @@ ReachedEntry ReachEntry(const QString& path) {
   const QString relative = clean.mid(application.size() + 1);
   const qsizetype slash = relative.lastIndexOf(u'/');
   entry.name = QFile::encodeName(relative.mid(slash + 1));
-  entry.folder = OpenFolderBelow(application, slash < 0 ? QString() : relative.left(slash));
+  entry.folder =
+      OpenApplicationFolderBelow(application, slash < 0 ? QString() : relative.left(slash), create, &entry.refusal);
+  if (!entry.folder.valid()) entry.error = errno;
+  return entry;
+}
+
+bool IsBelowApplicationFolder(const QString& path) {
+  const QString application = QDir::cleanPath(ApplicationFolderPath());
+  return !application.isEmpty() && QDir::cleanPath(path).startsWith(application + u'/');
+}
+
+ReachedEntry ReachEntryAnywhere(const QString& path, bool create) {
+  ReachedEntry entry = ReachEntry(path, create);
+  if (entry.valid() || entry.error != EXDEV) return entry;
+  const QString clean = QDir::cleanPath(path);
+  const qsizetype slash = clean.lastIndexOf(u'/');
+  entry.error = 0;
+  entry.name = QFile::encodeName(clean.mid(slash + 1));
+  entry.folder = OpenFolderBelow(slash <= 0 ? QStringLiteral("/") : clean.left(slash), QString());
   if (!entry.folder.valid()) entry.error = errno;
   return entry;
 }

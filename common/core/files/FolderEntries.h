@@ -6,6 +6,8 @@
 // for a folder of its own between a look and the act leads the act nowhere else.
 #pragma once
 
+#include "Permissions.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -40,8 +42,25 @@ class FolderFd {
 // not a folder or is a link (ELOOP or ENOTDIR).
 FolderFd OpenFolderBelow(const QString& base, const QString& relative, bool create = false);
 
-// The same below the application folder; invalid (ENOENT) when none is set.
-FolderFd OpenApplicationSubFolder(const QString& relative, bool create = false);
+// The same below the application folder `application`, whose own sub-folder (the first
+// step: Databases, Exports, Media ...) is taken only as a folder the farms' files may be
+// kept in (ApplicationSubFolderFlaw); one that is not is refused with errno EPERM, before
+// anything is made in it, and `refusal` (when given) names it and who may remove it. Any
+// other failure leaves `refusal` empty.
+FolderFd OpenApplicationFolderBelow(const QString& application, const QString& relative, bool create = false,
+                                    QString* refusal = nullptr);
+
+// The same below the stored application folder; invalid (ENOENT) when none is set.
+FolderFd OpenApplicationSubFolder(const QString& relative, bool create = false, QString* refusal = nullptr);
+
+// Why the folder `info`, opened without following a link, may not be the sub-folder
+// `path` of the application folder `application` (with its access list `list`): it
+// belongs to a user who may not change the farms kept there. Those who may are this
+// user, the administrator, the owner of the application folder, and, where it is not
+// sticky, whoever may write it: each could put a folder of its own in the sub-folder's
+// place at any time. Empty when it may.
+QString ApplicationSubFolderFlaw(const struct stat& info, const struct stat& application,
+                                 const permissions::AccessList& list, const QString& path);
 
 // What is at `name` in the open folder `folder`, never following a link.
 struct EntryLook {
@@ -58,12 +77,23 @@ struct ReachedEntry {
   QByteArray name;
   QString path;  // as given, for messages
   int error = 0;  // why the folder that holds it cannot be opened (errno); 0 when it is open
+  QString refusal;  // with EPERM: the sub-folder refused, and who may remove it
 
   bool valid() const { return folder.valid(); }
 };
 // `path` must lie below the application folder; an entry elsewhere, or whose folder is
-// reached through a link, answers an invalid entry (error ELOOP, ENOTDIR or EXDEV).
-ReachedEntry ReachEntry(const QString& path);
+// reached through a link, answers an invalid entry (error ELOOP, ENOTDIR or EXDEV), and
+// so does one in a refused sub-folder (EPERM). With `create`, missing folders on the way
+// are made.
+ReachedEntry ReachEntry(const QString& path, bool create = false);
+
+// Whether `path` lies below the application folder, as spelled.
+bool IsBelowApplicationFolder(const QString& path);
+
+// The same for a path anywhere: outside the application folder (a folder the user chose
+// for exports or reports) the folder that holds it is opened as its path leads, and
+// `create` makes nothing there.
+ReachedEntry ReachEntryAnywhere(const QString& path, bool create = false);
 
 // Opens the folder at `folder` (a path; a trailing '/' is no step of its own) with its
 // last step never through a link: -1 with errno when it is none (ELOOP for a link).

@@ -184,8 +184,8 @@ bool EmailMessage::AddTo(std::string_view, std::string_view address) {
   return true;
 }
 
-QueueFileFault EmailMessage::AddFileAttachment(std::string_view path) {
-  QueueFile file(PathOf(path), kMaxAttachmentBytes);
+QueueFileFault EmailMessage::AddFileAttachment(std::string_view path, const WrittenFileProof& written) {
+  QueueFile file(PathOf(path), kMaxAttachmentBytes, written);
   QByteArray data;
   if (!file.ReadAll(&data)) return file.fault();
   attachments_.push_back({BareFileName(QFileInfo(file.path()).fileName().toStdString()), data.toStdString()});

@@ -38,8 +38,10 @@ class EmailMessage {
   bool AddTo(std::string_view name, std::string_view address);
   // Carries the file's content in the message. The file is opened as a QueueFile with
   // the limit kMaxAttachmentBytes (someone sharing the folder may have put a named pipe,
-  // a link or a file of their own in its place); any fault but None attaches nothing.
-  [[nodiscard]] QueueFileFault AddFileAttachment(std::string_view path);
+  // a link or a file of their own in its place); any fault but None attaches nothing. A
+  // file the program wrote for the message is attached only while it is that very file
+  // (`written`; else Replaced).
+  [[nodiscard]] QueueFileFault AddFileAttachment(std::string_view path, const WrittenFileProof& written = {});
 
   // Writes the message file whole or not at all (never a half-written file), readable
   // by the user alone. False, with the system's reason in `error`, when it cannot be

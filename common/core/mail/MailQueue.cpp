@@ -145,7 +145,9 @@ QStringList SplitRecipients(const QString& to) {
   return recipients;
 }
 
-QueueFileFault CheckAttachment(const QString& path) { return QueueFile(path, kMaxAttachmentBytes).fault(); }
+QueueFileFault CheckAttachment(const QString& path, const WrittenFileProof& written) {
+  return QueueFile(path, kMaxAttachmentBytes, written).fault();
+}
 
 QString AttachmentFaultText(QueueFileFault fault, const QString& path) {
   const QString name = PrintableName(path);
@@ -159,6 +161,10 @@ QString AttachmentFaultText(QueueFileFault fault, const QString& path) {
       return Text(0, u"The attachment %1 is larger than %2 MB, the largest file an e-mail can carry.")
           .arg(name, MegabytesText(kMaxAttachmentBytes));
     case QueueFileFault::Unreadable: return Text(0, u"The attachment %1 cannot be read.").arg(name);
+    case QueueFileFault::Replaced:
+      return Text(0, u"The attachment %1 is not the file the program wrote: another file was put under its name. "
+                     u"It is left as it is.")
+          .arg(name);
   }
   return {};
 }
@@ -183,7 +189,7 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
     }
   }
   if (!record.attachment.isEmpty()) {
-    const QueueFileFault fault = message.AddFileAttachment(record.attachment.toStdString());
+    const QueueFileFault fault = message.AddFileAttachment(record.attachment.toStdString(), record.attachmentProof);
     if (fault != QueueFileFault::None) {
       result.error = AttachmentFaultText(fault, record.attachment);
       result.fault = QueueFault::Attachment;
@@ -236,6 +242,7 @@ QStringList OwnMailFiles(int kind, const QString& folder, QStringList* refused) 
         break;
       case QueueFileFault::Gone:
       case QueueFileFault::Unreadable:
+      case QueueFileFault::Replaced:
         break;
     }
   }

@@ -25,6 +25,9 @@ struct EmailCompose {
   QString subject;
   QString message;     // plain-text body
   QString attachment;  // full path of the file to attach, or empty
+  // Known when the program wrote the attachment for this message: the file attached must
+  // be that very file (WrittenFile.h)
+  WrittenFileProof attachmentProof;
   QString preview;     // HTML to show in the editor's preview, or empty
 };
 
@@ -56,7 +59,7 @@ struct QueueResult {
 };
 // Whether the file at `path` can be attached (EmailMessage::AddFileAttachment), told
 // before the user writes the message; nothing is read. None when it can.
-[[nodiscard]] QueueFileFault CheckAttachment(const QString& path);
+[[nodiscard]] QueueFileFault CheckAttachment(const QString& path, const WrittenFileProof& written = {});
 // Why the file at `path` is not attached, naming it: "The attachment .../All Data.htm is
 // larger than 18.2 MB, the largest file an e-mail can carry." Empty for None.
 QString AttachmentFaultText(QueueFileFault fault, const QString& path);

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-QueueFile::QueueFile(const QString& path, qint64 maxBytes) : path_(path), maxBytes_(maxBytes) {
+QueueFile::QueueFile(const QString& path, qint64 maxBytes, WrittenFileProof written)
+    : path_(path), maxBytes_(maxBytes), written_(std::move(written)) {
   const QByteArray name = QFile::encodeName(path);
   const int descriptor = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
@@ -28,6 +30,8 @@ QueueFile::QueueFile(const QString& path, qint64 maxBytes) : path_(path), maxByt
     fault_ = QueueFileFault::NotPlainFile;
   } else if (info.st_uid != ::geteuid()) {
     fault_ = QueueFileFault::NotOwnFile;
+  } else if (!IsWrittenFile(info, written_)) {
+    fault_ = QueueFileFault::Replaced;
   } else {
     fault_ = info.st_size > maxBytes_ ? QueueFileFault::TooLarge : QueueFileFault::None;
     descriptor_ = descriptor;
@@ -78,6 +82,10 @@ bool QueueFile::ReadAll(QByteArray* bytes) {
     total += qsizetype(n);
   }
   data.truncate(total);
+  if (!ContentIsWritten(data, written_)) {
+    fault_ = QueueFileFault::Replaced;
+    return false;
+  }
   *bytes = std::move(data);
   return true;
 }
@@ -97,6 +105,8 @@ QString QueueFileFaultText(QueueFileFault fault, const QString& path) {
           .arg(name)
           .arg(kMaxQueueFileBytes / (1024 * 1024));
     case QueueFileFault::Unreadable: return Text(0, u"%1 cannot be read.").arg(name);
+    case QueueFileFault::Replaced:
+      return Text(0, u"%1 is not the file the program wrote; it is left where it is.").arg(name);
   }
   return {};
 }

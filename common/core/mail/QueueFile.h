@@ -8,6 +8,8 @@
 // and Exports folders may be shared as the queue folder is.
 #pragma once
 
+#include "core/files/WrittenFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,12 +25,15 @@ enum class QueueFileFault {
   NotOwnFile,    // another user's file
   TooLarge,      // larger than the file's limit
   Unreadable,    // reading it failed
+  Replaced,      // not the file the program wrote under that name (WrittenFile.h)
 };
 
 class QueueFile {
  public:
-  // `maxBytes`: the largest file that is read (kMaxQueueFileBytes for a queue file).
-  explicit QueueFile(const QString& path, qint64 maxBytes = kMaxQueueFileBytes);
+  // `maxBytes`: the largest file that is read (kMaxQueueFileBytes for a queue file). With
+  // a known `written`, the file must be the very one the program wrote (its device and
+  // inode when it is opened, its content when it is read), else the fault is Replaced.
+  explicit QueueFile(const QString& path, qint64 maxBytes = kMaxQueueFileBytes, WrittenFileProof written = {});
   ~QueueFile();
   QueueFile(const QueueFile&) = delete;
   QueueFile& operator=(const QueueFile&) = delete;
@@ -47,6 +52,7 @@ class QueueFile {
  private:
   QString path_;
   qint64 maxBytes_;
+  WrittenFileProof written_;
   QueueFileFault fault_ = QueueFileFault::Gone;
   int descriptor_ = -1;
   dev_t device_ = 0;

@@ -4,6 +4,7 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/texts/CaseFold.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
@@ -90,10 +91,17 @@ QString ExistingFarmName(const QString& name) {
 
 QStringList ListFarmNames() {
   QStringList farms;
-  if (ApplicationFolderPath().isEmpty()) return farms;
-  for (const QString& file : MatchingFiles(DatabasesFolder(), QStringLiteral("*.db"))) {
+  // Farms only of a Databases folder that may hold them: none of one that is a link or
+  // another user's who may not change the farms.
+  const FolderFd databases = OpenApplicationSubFolder(QStringLiteral("Databases"));
+  if (!databases.valid()) return farms;
+  for (const QByteArray& entry : EntryNamesAt(databases.get())) {
+    const QString file = QFile::decodeName(entry);
     // Only the exact ".db" ending names a file FarmDatabasePath can find again.
-    if (file.size() <= 3 || !file.endsWith(QStringLiteral(".db"), Qt::CaseSensitive)) continue;
+    if (IsHiddenFileName(file) || file.size() <= 3 || !file.endsWith(QStringLiteral(".db"), Qt::CaseSensitive))
+      continue;
+    const EntryLook look = LookAt(databases.get(), entry);
+    if (!look.there || !S_ISREG(look.info.st_mode)) continue;
     const QString farm = file.left(file.size() - 3);
     if (CheckFarmName(farm, false) == FarmNameCheck::Valid) farms << farm;
   }
@@ -197,11 +205,19 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
     return {FarmCreateResult::Refused, DbSuccess(), std::move(obstacle)};
   const QString path = FarmDatabasePath(farm);
   const QString folder = QFileInfo(path).absolutePath();
-  QDir().mkpath(folder);
+  // Made where it is missing; a folder that is a link, or that a user who may not change
+  // the farms made, gets nothing of the farm.
+  QString refusal;
+  const FolderFd databases = OpenApplicationSubFolder(QStringLiteral("Databases"), true, &refusal);
+  if (!refusal.isEmpty()) {
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16Chars(refusal));
+    return {FarmCreateResult::Refused, DbSuccess(),
+            QStringLiteral("The Acrefield %1 cannot be made: %2.").arg(farm, refusal)};
+  }
   // A scratch file like any other (hidden, so that no farm list shows it while it is
   // being made), taken exclusively; the engine makes its database in the empty file.
   QString scratch;
-  const int reserved = CreateScratchFile(folder, kNewDatabaseMode, &scratch);
+  const int reserved = databases.valid() ? CreateScratchFileAt(databases.get(), folder, kNewDatabaseMode, &scratch) : -1;
   if (reserved < 0) {
     DbResult failure;
     failure.failed = true;

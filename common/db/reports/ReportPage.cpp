@@ -35,5 +35,6 @@ ReportResult WriteReportPage(DbHandle database, const ReportPage& page, const Re
   if (!closed.ok) messages << closed.message;
   result.message = messages.join(u'\n');
   result.written = success && closed.ok;
+  result.proof = report.proof();
   return result;
 }

@@ -3,6 +3,7 @@
 // is told about the file afterwards.
 #pragma once
 
+#include "core/files/WrittenFile.h"
 #include "db/reports/ReportOptions.h"
 
 #include "TWACODBC.h"
@@ -19,6 +20,7 @@ struct [[nodiscard]] ReportResult {
   QString path;          // the file, also when it was left unfinished
   QString message;       // what went wrong (the file, the database), one a line; the
                          // caller shows it
+  WrittenFileProof proof;  // of a written report to be e-mailed (WrittenFile.h)
 };
 
 struct ReportPage {

@@ -12,10 +12,13 @@
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "core/files/AbandonedScratch.h"
+#include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -74,15 +77,23 @@ ReportFileStatus ReportWriter::Open(const QString& path) {
   path_ = path;
   writeFailed_ = false;
   pending_.clear();
+  proof_ = {};
+  const ReachedEntry place = ReachEntryAnywhere(path, true);
+  if (!place.valid()) {
+    return {false, QStringLiteral("The report file %1 could not be created: %2")
+                       .arg(path, place.refusal.isEmpty() ? SystemErrorText(place.error) : place.refusal)};
+  }
   // What a report killed before its end left in the folder goes first.
-  RemoveAbandonedScratchFiles(QFileInfo(path).absolutePath(), IsWholeFileScratchName);
-  file_ = std::make_unique<WholeFile>(
-      path, options_.Output == kReportEmail ? FileAccess::Private : FileAccess::Ordinary);
+  RemoveAbandonedScratchFilesAt(place.folder.get(), IsWholeFileScratchName);
+  const bool email = options_.Output == kReportEmail;
+  file_ = std::make_unique<WholeFile>(path, email ? FileAccess::Private : FileAccess::Ordinary);
   QString reason;
-  if (!file_->Open(&reason)) {
+  if (!file_->InFolder(place.folder.get()) || !file_->Open(&reason)) {
+    if (reason.isEmpty()) reason = SystemErrorText(errno);
     file_.reset();
     return {false, QStringLiteral("The report file %1 could not be created: %2").arg(path, reason)};
   }
+  if (email) digesting_ = std::make_unique<DigestingDevice>(file_->device());
   pending_.reserve(kPendingBytes + 4096);
   pending_.append("\xFF\xFE", 2);
   return {};
@@ -107,7 +118,8 @@ void ReportWriter::AppendText(const QString& text) {
 
 void ReportWriter::FlushPending() {
   if (pending_.isEmpty()) return;
-  if (!writeFailed_ && file_->device().write(pending_) != pending_.size()) writeFailed_ = true;
+  QIODevice& out = digesting_ ? static_cast<QIODevice&>(*digesting_) : file_->device();
+  if (!writeFailed_ && out.write(pending_) != pending_.size()) writeFailed_ = true;
   pending_.clear();
 }
 
@@ -129,9 +141,15 @@ ReportFileStatus ReportWriter::Close() {
   // A write that failed is answered by the commit, with the system's reason.
   QString reason;
   if (!file_->Commit(&reason)) writeFailed_ = true;
+  const QByteArray digest = digesting_ ? digesting_->digest() : QByteArray();
+  digesting_.reset();
   file_.reset();
   if (writeFailed_)
     return {false, QStringLiteral("The report could not be written to %1: %2").arg(path_, reason)};
+  if (!digest.isEmpty()) {
+    proof_ = ProveWrittenFile(path_, digest, &reason);
+    if (!proof_.known()) return {false, QStringLiteral("The report written to %1 cannot be mailed: %2").arg(path_, reason)};
+  }
   return {};
 }
 

@@ -29,6 +29,7 @@
 #include "db/records/SpeciesRecords.h"
 #include "core/reports/ReportMarkup.h"
 #include "core/files/WholeFile.h"
+#include "core/files/WrittenFile.h"
 
 #include "TWACODBC.h"
 
@@ -68,14 +69,19 @@ class ReportWriter {
 
   // ---- The file ----
   // Starts the file that will be `path` and writes the byte-order mark. A report to be
-  // e-mailed is the user's alone, as the message that will carry it is.
+  // e-mailed is the user's alone, as the message that will carry it is. Below the
+  // application folder the file goes into its folder as reached without following a
+  // link (made where it is missing; a refused one gets nothing), elsewhere into the
+  // folder its path leads to.
   ReportFileStatus Open(const QString& path);
   // Flushes and closes the file and gives it its name; a write that failed on the way
   // (a full disk) is found here, and then no file is left, neither under its name nor
-  // under the scratch name.
+  // under the scratch name. A report to be e-mailed is then proven (proof()).
   ReportFileStatus Close();
   bool IsOpen() const { return file_ && file_->IsOpen(); }
   const QString& path() const { return path_; }
+  // What proves that a closed report to be e-mailed is the file written (WrittenFile.h).
+  const WrittenFileProof& proof() const { return proof_; }
   // One fragment of markup and its line end.
   void WriteLine(const QString& markup);
   void WriteLines(const QStringList& lines);
@@ -188,6 +194,8 @@ class ReportWriter {
   uint32_t fieldDateFlags_;
   uint32_t tableDateFlags_;
   std::unique_ptr<WholeFile> file_;
+  std::unique_ptr<DigestingDevice> digesting_;  // on file_'s device, for a report to be e-mailed
+  WrittenFileProof proof_;
   QString path_;
   QByteArray pending_;  // written lines not yet handed to the file
   bool writeFailed_ = false;

@@ -2,7 +2,9 @@
 
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/WholeFile.h"
+#include "core/files/FileNames.h"
 
 #include "core/dates/Clock.h"
 #include "core/reports/ReportMarkup.h"
@@ -88,18 +90,32 @@ void OfferToOpen(QWidget* owner, const QString& path) {
 }  // namespace
 
 bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable& table, const QString& title,
-                     FileAccess access, QString* failure) {
-  // What an export killed before its end left in the folder goes first.
-  RemoveAbandonedScratchFiles(QFileInfo(path).absolutePath(), IsWholeFileScratchName);
-  WholeFile file(path, access);
+                     FileAccess access, QString* failure, WrittenFileProof* proof) {
   QString reason;
   QString message;
-  if (!file.Open(&reason)) {
+  const ReachedEntry place = ReachEntryAnywhere(path, true);
+  if (!place.valid()) {
+    reason = place.refusal.isEmpty() ? SystemErrorText(place.error) : place.refusal;
     message = QStringLiteral("The export file %1 could not be created: %2").arg(path, reason);
   } else {
-    WriteListExport(file.device(), type, table, title, FormatExportCreationLine(ClockNow(), CreationTexts()));
-    if (!file.Commit(&reason))  // answers a failed write too
-      message = QStringLiteral("The export could not be written to %1: %2").arg(path, reason);
+    // What an export killed before its end left in the folder goes first.
+    RemoveAbandonedScratchFilesAt(place.folder.get(), IsWholeFileScratchName);
+    WholeFile file(path, access);
+    if (!file.InFolder(place.folder.get()) || !file.Open(&reason)) {
+      if (reason.isEmpty()) reason = SystemErrorText(errno);
+      message = QStringLiteral("The export file %1 could not be created: %2").arg(path, reason);
+    } else {
+      std::optional<DigestingDevice> digesting;
+      if (proof) digesting.emplace(file.device());
+      WriteListExport(digesting ? *digesting : file.device(), type, table, title,
+                      FormatExportCreationLine(ClockNow(), CreationTexts()));
+      if (!file.Commit(&reason)) {  // answers a failed write too
+        message = QStringLiteral("The export could not be written to %1: %2").arg(path, reason);
+      } else if (proof) {
+        *proof = ProveWrittenFile(path, digesting->digest(), &reason);
+        if (!proof->known()) message = QStringLiteral("The export written to %1 cannot be used: %2").arg(path, reason);
+      }
+    }
   }
   if (message.isEmpty()) return true;
   fnLogMsg(0, nullptr, kLogNotice, 0, u"%s", Utf16Chars(message));
@@ -191,32 +207,40 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
   // A list of a million rows takes half a minute to write, all on the window's thread.
   std::optional<BusyCursorScope> busy(std::in_place, owner);
   QString failure;
-  const bool written =
-      WriteExportFile(path, type, ExportTableFromList(*list, ExportRows::Streamed), title, access, &failure);
+  WrittenFileProof proof;
+  const bool written = WriteExportFile(path, type, ExportTableFromList(*list, ExportRows::Streamed), title, access,
+                                       &failure, email ? &proof : nullptr);
   busy.reset();
   if (!written) {
     ShowErrorBox(owner, failure);
     return;
   }
   if (email)
-    MailFileAndRemove(owner, path, title);
+    MailFileAndRemove(owner, path, proof, title);
   else
     OfferToOpen(owner, path);
 }
 
-void MailFileAndRemove(QWidget* owner, const QString& path, const QString& subject) {
+void MailFileAndRemove(QWidget* owner, const QString& path, const WrittenFileProof& proof, const QString& subject) {
   int answer = 0;
   if (Composer()) {
     QString body = Text(kTextSeeAttachment);
     const QString signature =
         TrimmedText(u'B', ReadSetting(u"SMTPSignature", u"Options\\Defaults", kSignatureCapacity));
     if (!signature.isEmpty()) body += QStringLiteral("\r\n\r\n") + signature;
-    answer = Composer()(owner, QString(), LeftWhole(subject, kEmailBodyChars), LeftWhole(body, kEmailBodyChars), path);
+    answer = Composer()(owner, QString(), LeftWhole(subject, kEmailBodyChars), LeftWhole(body, kEmailBodyChars), path,
+                        proof);
   }
   // A refused file is kept: a report may have taken long to make, and the user can still
-  // open it from its folder (the refusal named it). A name that stands for something
-  // else by now is not ours to delete either.
-  if (answer >= 0) QFile::remove(path);  // a queued message holds its own copy
+  // open it from its folder (the refusal named it).
+  if (answer < 0) return;
+  // A queued message holds its own copy. A name that stands for another file by now
+  // (another user may write the folder) is not ours to delete.
+  QString why;
+  if (!RemoveWrittenFile(path, proof, &why)) {
+    fnLogMsg(0, nullptr, kLogNotice, 0, u"%s", Utf16Chars(why));
+    ShowErrorBox(owner, why);
+  }
 }
 
 void SetEmailComposer(EmailComposer composer) { Composer() = std::move(composer); }

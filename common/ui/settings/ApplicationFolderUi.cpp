@@ -68,12 +68,13 @@ QString ChooseAnotherApplicationFolder(const QString& unwritable) {
 
 int SetupApplicationFolder() {
   const std::string damaged = DamagedSettingsFile();
+  QString refusal;
   const ApplicationFolderResult result = PrepareApplicationFolder(
       [] {
         ShareDataDlg dialog;
         return RunModal(dialog);
       },
-      ChooseAnotherApplicationFolder);
+      ChooseAnotherApplicationFolder, &refusal);
   if (!damaged.empty()) {
     // Settings that could not be read may have named another application folder: the
     // user must know before working in a new one.
@@ -83,6 +84,12 @@ int SetupApplicationFolder() {
                              .arg(kept);
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
     MessageBox(nullptr, text, ProductTitle(), MB_OK | MB_ICONWARNING);
+  }
+  if (result == ApplicationFolderResult::Refused) {
+    // Nothing of the farms may go into a folder another user can take them from.
+    const QString text = Text(0, u"Acrefield Manager cannot keep its files in %1: %2.").arg(ApplicationFolderPath(), refusal);
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+    MessageBox(nullptr, text, ProductTitle(), MB_OK | MB_ICONERROR);
   }
   if (result == ApplicationFolderResult::SettingsUnavailable) {
     MessageBox(nullptr,

@@ -287,10 +287,12 @@ TEST_F(EditEmail, AReportTooLargeToMailIsRefusedBeforeTheEditorOpensAndIsKept) {
   ASSERT_TRUE(file.resize(qint64(19) * 1024 * 1024));  // 19 MB: base64 makes it 25.9 MB
   file.close();
   SetEmailComposer([this](QWidget* owner, const QString& to, const QString& subject, const QString& body,
-                          const QString& path) { return ComposeEmail(owner, db_, to, subject, body, path); });
+                          const QString& path, const WrittenFileProof& proof) {
+    return ComposeEmail(owner, db_, to, subject, body, path, proof);
+  });
   UiScript ui;  // no dialog planned: an editor that opens fails the test
   ui.planAnswer(IDOK);
-  MailFileAndRemove(nullptr, report, QStringLiteral("All Data"));
+  MailFileAndRemove(nullptr, report, WrittenFileProof{}, QStringLiteral("All Data"));
   SetEmailComposer(nullptr);
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("The e-mail cannot be written.\n\nThe attachment %1 is larger than "

@@ -50,7 +50,7 @@ class ReportRunTest : public FarmDbTest {
   // A composer that keeps what it was handed and answers `answer`.
   void InstallComposer(int answer) {
     SetEmailComposer([this, answer](QWidget*, const QString& to, const QString& subject, const QString& body,
-                                    const QString& path) {
+                                    const QString& path, const WrittenFileProof&) {
       composed_.push_back({to, subject, body, path, QFile::exists(path), ModeOf(path)});
       return answer;
     });
@@ -216,7 +216,7 @@ TEST_F(ReportRunTest, TheWaitCursorIsUpFromTheOptionsOkUntilTheFileIsWritten) {
     seen.push_back(moment + (busy ? " busy" : cursor ? " half" : " idle"));
   };
   SetReportWritingObserver([&](bool writing) { note(writing ? "writing" : "written"); });
-  SetEmailComposer([&](QWidget*, const QString&, const QString&, const QString&, const QString&) {
+  SetEmailComposer([&](QWidget*, const QString&, const QString&, const QString&, const QString&, const WrittenFileProof&) {
     note("editor");
     return 1;
   });

@@ -2,11 +2,17 @@
 #include "db/FarmRows.h"
 #include "db/reports/ReportFixture.h"
 
+#include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
+#include "core/files/WrittenFile.h"
+#include "core/settings/SettingsStore.h"
+#include "support/PlantedEntries.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -113,6 +119,74 @@ TEST_F(ReportWriterTest, LinkPlantedAtTheNameIsReplacedNotFollowed) {
   EXPECT_EQ(ReportFileLines(path).first(), QStringLiteral("<html>"));
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
             QStringList{QStringLiteral("ACRF_Hill_Farm_All_Data_20110303_140509.htm")});
+}
+
+// Reports of a sticky shared application folder that another user (kOtherUser) put in
+// place: a link into this user's home, a FIFO, a file or a folder of that user's. No
+// report goes there or through it, and the failure names it. Where Reports is this
+// user's own, a report for e-mail is proven as written: a file of this user's moved
+// under its name is not taken for it, and stays.
+TEST_F(ReportWriterTest, AReportGoesOnlyIntoAReportsFolderThatMayHoldIt) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+  const QString stored = ApplicationFolderPath();
+  const QString app = TestHome() + QStringLiteral("/shared/AcrefieldManager/");
+  ASSERT_TRUE(QDir().mkpath(app));
+  ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(app).constData(), SharedFolderKind::Sticky));
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+  const QString mine = TestHome() + QStringLiteral("/mine");
+  ASSERT_TRUE(QDir().mkpath(mine));
+  const QString reports = app + QStringLiteral("Reports");
+  const QString path = reports + QStringLiteral("/ACRF_Hill_Farm_All_Data_20110303_140509.htm");
+  options_.Output = kReportEmail;
+  const struct {
+    const char* what;
+    int plant;  // a Plant, or -1: a folder of the other user's
+  } lefts[] = {{"a link into this user's home", int(Plant::LinkToOwnFile)},
+               {"a FIFO", int(Plant::Fifo)},
+               {"a file of the other user's", int(Plant::OthersFile)},
+               {"a folder of the other user's", -1}};
+  for (const auto& left : lefts) {
+    SCOPED_TRACE(left.what);
+    if (left.plant < 0) {
+      ASSERT_EQ(::mkdir(QFile::encodeName(reports).constData(), 0777), 0);
+      ASSERT_EQ(::lchown(QFile::encodeName(reports).constData(), kOtherUser, kOtherUser), 0);
+    } else {
+      ASSERT_TRUE(PlantEntry(reports, Plant(left.plant), mine, "the other user's"));
+    }
+    const EntryState planted = StateOf(reports);
+    ReportWriter report(db_, QStringLiteral("Hill Farm"), options_);
+    const ReportFileStatus status = report.Open(path);
+    EXPECT_FALSE(status.ok);
+    EXPECT_TRUE(status.message.contains(reports)) << status.message.toStdString();
+    EXPECT_EQ(StateOf(reports), planted);
+    EXPECT_TRUE(QDir(mine).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    if (left.plant < 0) {
+      EXPECT_TRUE(QDir(reports).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
+    ASSERT_EQ(RemoveEntryAt(AT_FDCWD, QFile::encodeName(reports)), 0);
+  }
+
+  ReportWriter report(db_, QStringLiteral("Hill Farm"), options_);
+  ASSERT_TRUE(report.Open(path).ok);
+  report.WriteHead();
+  report.WriteTail();
+  ASSERT_TRUE(report.Close().ok);
+  const WrittenFileProof proof = report.proof();
+  ASSERT_TRUE(proof.known());
+  const QString other = reports + QStringLiteral("/own.htm");
+  {
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this user's other file");
+  }
+  ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+  QString why;
+  EXPECT_FALSE(RemoveWrittenFile(path, proof, &why));
+  EXPECT_TRUE(why.contains(path)) << why.toStdString();
+  QFile kept(path);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("this user's other file"));
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, stored.toStdU16String().c_str());
 }
 
 // A text of several lines (a note) ends each of its lines with CR LF like every line.

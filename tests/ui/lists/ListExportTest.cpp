@@ -1,9 +1,12 @@
 #include "core/dates/Clock.h"
+#include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/mail/MailQueue.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/Texts.h"
 #include "support/LongPaths.h"
 #include "support/OtherUser.h"
+#include "support/PlantedEntries.h"
 #include "support/ProcessLimits.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
@@ -29,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -298,7 +302,7 @@ TEST_F(ExportListFixture, AnExportThatCannotBeWrittenSaysWhyAndLeavesNothing) {
       ui.planAnswer(IDOK);
       ui.planChoice(path);
       bool mailed = false;
-      SetEmailComposer([&mailed](QWidget*, const QString&, const QString&, const QString&, const QString&) {
+      SetEmailComposer([&mailed](QWidget*, const QString&, const QString&, const QString&, const QString&, const WrittenFileProof&) {
         mailed = true;
         return 1;
       });
@@ -350,7 +354,7 @@ TEST_F(ExportListFixture, EmailHandsAnHtmlCopyToTheEditorAndDeletesItAfterwards)
   } mail;
   const ScopedUmask mask(022);
   SetEmailComposer(
-      [&mail](QWidget*, const QString& to, const QString& subject, const QString& body, const QString& attachment) {
+      [&mail](QWidget*, const QString& to, const QString& subject, const QString& body, const QString& attachment, const WrittenFileProof&) {
         mail = {to, subject, body, attachment, Utf16File(attachment), ModeOf(attachment)};
         return 0;  // not queued: the file goes all the same
       });
@@ -374,7 +378,7 @@ TEST_F(ExportListFixture, AFileTheEditorRefusedIsKept) {
   for (const auto& c : cases) {
     QString handed;
     SetEmailComposer([&handed, answer = c.answer](QWidget*, const QString&, const QString&, const QString&,
-                                                 const QString& attachment) {
+                                                 const QString& attachment, const WrittenFileProof&) {
       handed = attachment;
       return answer;
     });
@@ -416,7 +420,7 @@ TEST_F(ExportListFixture, EveryExportToADeepFolderKeepsItsWholePath) {
               QDir::cleanPath(info.type == ExportFileType::Html ? written : folder));
   }
   QString handed;
-  SetEmailComposer([&handed](QWidget*, const QString&, const QString&, const QString&, const QString& attachment) {
+  SetEmailComposer([&handed](QWidget*, const QString&, const QString&, const QString&, const QString& attachment, const WrittenFileProof&) {
     handed = QFile::exists(attachment) ? attachment : QStringLiteral("<not there>");
     return 0;
   });
@@ -424,6 +428,166 @@ TEST_F(ExportListFixture, EveryExportToADeepFolderKeepsItsWholePath) {
   SetEmailComposer(nullptr);
   EXPECT_EQ(handed, folder + QStringLiteral("Herds_Email.html"));
   EXPECT_FALSE(QFile::exists(handed));
+}
+
+// The e-mail copy of a list in a shared application folder (no Exports setting: the
+// application folder's own Exports), with another user (kOtherUser) at work in it.
+class SharedExportsFixture : public ExportListFixture {
+ protected:
+  void SetUp() override {
+    ExportListFixture::SetUp();
+    if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+    WriteRegistryString(0, ProductKeyPath, u"Exports", u"Options\\Locations", u"");
+    // The other user reaches the shared folder through the test's home.
+    ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
+    home_ = TestHome() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(home_));
+    WriteBytes(home_ + QStringLiteral("/Herds_Email.html"), "this user's own page");
+  }
+
+  // A fresh shared application folder of `kind` holding Databases and Exports made by
+  // this user; the other user may write the group folder's.
+  void MakeApplicationFolder(SharedFolderKind kind) {
+    QDir(TestHome() + QStringLiteral("/shared")).removeRecursively();
+    app_ = TestHome() + QStringLiteral("/shared/AcrefieldManager/");
+    ASSERT_TRUE(QDir().mkpath(app_));
+    ASSERT_EQ(::chmod(QFile::encodeName(TestHome() + QStringLiteral("/shared")).constData(), 0755), 0);
+    ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(app_).constData(), kind));
+    for (const char* sub : {"Databases", "Exports"}) ASSERT_TRUE(QDir(app_).mkdir(QLatin1String(sub)));
+    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app_.toStdU16String().c_str());
+  }
+
+  static void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  }
+
+  std::map<QString, EntryState> HomeEntries() const {
+    std::map<QString, EntryState> entries;
+    for (const QString& name : QDir(home_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+      entries[name] = StateOf(home_ + u'/' + name);
+    return entries;
+  }
+
+  QString Copy() const { return app_ + QStringLiteral("Exports/Herds_Email.html"); }
+
+  QString home_;  // this user's own folder, where a link leads
+  QString app_;
+};
+
+// Exports made or swapped by the other user before the export: a link into this user's
+// home, a FIFO, a file of that user's, a folder of that user's (taken only in the group
+// folder, whose members may change the farms). The copy goes nowhere else: the refusal
+// names the folder, the editor is not opened, and nothing in this user's home changes.
+TEST_F(SharedExportsFixture, AnEmailCopyGoesNowhereAnExportsFolderLeftByAnotherUserLeads) {
+  const ScopedUmask mask(002);
+  const struct {
+    const char* what;
+    int left;  // a Plant, or -1: a folder of the other user's
+  } lefts[] = {{"a link into this user's home", int(Plant::LinkToOwnFile)},
+               {"a FIFO", int(Plant::Fifo)},
+               {"a file of the other user's", int(Plant::OthersFile)},
+               {"a folder of the other user's", -1}};
+  for (const SharedFolderKind kind : kSharedFolderKinds) {
+    for (const auto& left : lefts) {
+      SCOPED_TRACE(std::string(SharedFolderKindName(kind)) + ": " + left.what);
+      MakeApplicationFolder(kind);
+      const QString exports = app_ + QStringLiteral("Exports");
+      ASSERT_TRUE(QDir(exports).removeRecursively());
+      if (left.left < 0) {
+        ASSERT_EQ(AsOtherUser([&] { return ::mkdir(QFile::encodeName(exports).constData(), 0777) == 0 ? 0 : 1; }), 0);
+      } else {
+        ASSERT_TRUE(PlantEntry(exports, Plant(left.left), home_, "the other user's"));
+      }
+      const EntryState planted = StateOf(exports);
+      const auto before = HomeEntries();
+      const bool taken = kind == SharedFolderKind::Group && left.left < 0;
+      UiScript ui;
+      if (!taken) ui.planAnswer(IDOK);
+      bool mailed = false;
+      SetEmailComposer([&mailed](QWidget*, const QString&, const QString&, const QString&, const QString& path,
+                                 const WrittenFileProof&) {
+        mailed = QFile::exists(path);
+        return 1;
+      });
+      ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), true);
+      SetEmailComposer(nullptr);
+
+      EXPECT_EQ(mailed, taken);
+      if (!taken) {
+        ASSERT_EQ(ui.boxes().size(), 1u);
+        EXPECT_TRUE(ui.boxes()[0].text.contains(exports)) << ui.boxes()[0].text.toStdString();
+      }
+      EXPECT_EQ(StateOf(exports), planted);
+      if (left.left < 0) {
+        EXPECT_TRUE(QDir(exports).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+      }
+      EXPECT_EQ(HomeEntries(), before);
+    }
+  }
+}
+
+// In the group folder, where the other user may rename what this user writes, it puts
+// something else under the e-mail copy's name while the editor is open: this user's
+// private farm moved from Databases, a link to a file of this user's, a FIFO, or a file
+// of its own. Send mails none of it, and none of it is removed afterwards: it stays as
+// it was, and the box says so.
+TEST_F(SharedExportsFixture, AFileSwappedForTheEmailCopyIsNeitherSentNorRemoved) {
+  const ScopedUmask mask(002);
+  const struct {
+    const char* what;
+    int plant;  // a Plant, or -1: this user's private farm moved there
+  } swaps[] = {{"this user's private farm", -1},
+               {"a link to a file of this user's", int(Plant::LinkToOwnFile)},
+               {"a FIFO", int(Plant::Fifo)},
+               {"a file of the other user's", int(Plant::OthersFile)}};
+  const QString queue = TestHome() + QStringLiteral("/queue");
+  ASSERT_TRUE(QDir().mkpath(queue));
+  for (const auto& swap : swaps) {
+    SCOPED_TRACE(swap.what);
+    MakeApplicationFolder(SharedFolderKind::Group);
+    const QString farm = app_ + QStringLiteral("Databases/Dale.db");
+    WriteBytes(farm, "Dale's records");
+    ASSERT_EQ(::chmod(QFile::encodeName(farm).constData(), 0600), 0);
+    EntryState swapped;
+    QueueResult sent;
+    UiScript ui;
+    ui.planAnswer(IDOK);
+    SetEmailComposer([&](QWidget*, const QString&, const QString& subject, const QString&, const QString& path,
+                         const WrittenFileProof& proof) {
+      const QByteArray name = QFile::encodeName(path);
+      const QByteArray from = QFile::encodeName(farm);
+      const Plant plant = Plant(swap.plant);
+      EXPECT_EQ(AsOtherUser([&] {
+                  if (swap.plant < 0) return ::rename(from.constData(), name.constData()) == 0 ? 0 : 1;
+                  return ::unlink(name.constData()) == 0 ? 0 : 2;
+                }),
+                0);
+      if (swap.plant >= 0) {
+        EXPECT_TRUE(PlantEntry(path, plant, home_ + QStringLiteral("/Herds_Email.html"), "theirs"));
+      }
+      swapped = StateOf(path);
+      EmailCompose record;
+      record.from = QStringLiteral("Jo <jo@example.org>");
+      record.to = QStringLiteral("vet@example.org");
+      record.subject = subject;
+      record.attachment = path;
+      record.attachmentProof = proof;
+      sent = QueueEmail(record, queue);
+      return sent.queued ? 1 : 0;
+    });
+    ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), true);
+    SetEmailComposer(nullptr);
+
+    EXPECT_FALSE(sent.queued);
+    EXPECT_EQ(sent.fault, QueueFault::Attachment);
+    EXPECT_TRUE(sent.error.contains(Copy())) << sent.error.toStdString();
+    EXPECT_TRUE(QDir(queue).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_EQ(StateOf(Copy()), swapped);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(ui.boxes()[0].text.contains(Copy())) << ui.boxes()[0].text.toStdString();
+  }
 }
 
 // Whether the wait cursor is up over the program.
@@ -456,7 +620,7 @@ TEST_F(ExportListFixture, TheWaitCursorIsUpWhileTheListIsWrittenAndOnlyThen) {
   QTreeView list(&dialog);
   list.setModel(&cells);
   std::vector<bool> askedBusy;
-  SetEmailComposer([&](QWidget*, const QString&, const QString&, const QString&, const QString&) {
+  SetEmailComposer([&](QWidget*, const QString&, const QString&, const QString&, const QString&, const WrittenFileProof&) {
     askedBusy.push_back(WaitCursorUp());
     return 1;
   });

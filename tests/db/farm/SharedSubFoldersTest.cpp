@@ -1,0 +1,188 @@
+// The sub-folders of a shared application folder (Databases, Exports, Reports ...) as
+// another user (kOtherUser) may leave them before this user's start, in a folder where
+// only its top is made or where this user made the others already: a folder of that
+// user's, a link into this user's home, a FIFO, a file of that user's. The start takes a
+// folder only of a user who may change the farms kept there (in the group folder, any
+// member); everything else is refused and named before anything is made, opened or
+// written in it or through it, and no farm is made in or listed from it.
+#include "core/files/ApplicationFolder.h"
+#include "core/files/UserAccounts.h"
+#include "core/settings/SettingsStore.h"
+#include "db/farm/FarmFiles.h"
+#include "support/OtherUser.h"
+#include "support/PlantedEntries.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What the other user leaves at a sub-folder's name.
+enum class Left { OthersFolder, LinkIntoHome, Fifo, OthersFile };
+constexpr struct {
+  const char* name;
+  Left left;
+} kLeft[] = {{"a folder of the other user's that everyone may write", Left::OthersFolder},
+             {"a link to a folder in this user's home", Left::LinkIntoHome},
+             {"a FIFO", Left::Fifo},
+             {"a file of the other user's", Left::OthersFile}};
+
+class SharedSubFolders : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+    home_ = TestHome() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(home_));
+    PlantFile(home_ + QStringLiteral("/Animals_Email.html"), "this user's own list");
+    PlantFile(home_ + QStringLiteral("/Dale.db"), "not a farm of the application folder");
+    before_ = Entries(home_);
+  }
+
+  // A fresh shared application folder of `kind`, with its sub-folders made by this user
+  // when `subFoldersMade`, stored as the application folder.
+  void MakeApplicationFolder(SharedFolderKind kind, bool subFoldersMade) {
+    QDir(TestHome() + QStringLiteral("/shared")).removeRecursively();
+    app_ = TestHome() + QStringLiteral("/shared/AcrefieldManager/");
+    ASSERT_TRUE(QDir().mkpath(app_));
+    ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(app_).constData(), kind));
+    if (subFoldersMade) {
+      for (const char16_t* sub : ApplicationSubFolders) ASSERT_TRUE(QDir(app_).mkdir(QString::fromUtf16(sub)));
+    }
+    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app_.toStdU16String().c_str());
+  }
+
+  // Leaves `left` at `path` as the other user would (removing what this user made there).
+  void Leave(const QString& path, Left left) {
+    QDir(path).removeRecursively();
+    const QByteArray name = QFile::encodeName(path);
+    switch (left) {
+      case Left::OthersFolder:
+        ASSERT_EQ(::mkdir(name.constData(), 0777), 0);
+        ASSERT_EQ(::chmod(name.constData(), 0777), 0);
+        ASSERT_EQ(::lchown(name.constData(), kOtherUser, kOtherUser), 0);
+        break;
+      case Left::LinkIntoHome:
+        ASSERT_TRUE(PlantEntry(path, Plant::LinkToOwnFile, home_, {}));
+        break;
+      case Left::Fifo:
+        ASSERT_TRUE(PlantEntry(path, Plant::Fifo, {}, {}));
+        break;
+      case Left::OthersFile:
+        ASSERT_TRUE(PlantEntry(path, Plant::OthersFile, {}, "the other user's"));
+        break;
+    }
+  }
+
+  static void PlantFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+  }
+
+  // Every entry below `folder` (not following links) with its state.
+  static std::map<QString, EntryState> Entries(const QString& folder) {
+    std::map<QString, EntryState> entries;
+    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                      QDir::NoDotAndDotDot | QDir::NoSymLinks))
+      entries[name] = StateOf(folder + u'/' + name);
+    return entries;
+  }
+
+  QString home_;  // this user's own folder, where a link leads
+  std::map<QString, EntryState> before_;
+  QString app_;
+};
+
+// Whether the start takes what the other user left: only its own folder in the group
+// folder, whose members may all change the farms.
+bool Taken(SharedFolderKind kind, Left left) { return kind == SharedFolderKind::Group && left == Left::OthersFolder; }
+
+std::string CaseName(SharedFolderKind kind, bool subFoldersMade, const QString& sub, const char* left) {
+  return std::string(SharedFolderKindName(kind)) + (subFoldersMade ? ", sub-folders made" : ", only its top") + ", " +
+         sub.toStdString() + ": " + left;
+}
+
+TEST_F(SharedSubFolders, TheStartTakesASubFolderOnlyOfAUserWhoMayChangeTheFarms) {
+  for (const SharedFolderKind kind : kSharedFolderKinds) {
+    for (const bool subFoldersMade : {false, true}) {
+      for (const char16_t* subFolder : ApplicationSubFolders) {
+        for (const auto& left : kLeft) {
+          const QString sub = QString::fromUtf16(subFolder);
+          SCOPED_TRACE(CaseName(kind, subFoldersMade, sub, left.name));
+          MakeApplicationFolder(kind, subFoldersMade);
+          const QString path = app_ + sub;
+          Leave(path, left.left);
+          const EntryState planted = StateOf(path);
+
+          QString refusal;
+          const ApplicationFolderResult result = PrepareApplicationFolder({}, {}, &refusal);
+
+          if (Taken(kind, left.left)) {
+            EXPECT_EQ(result, ApplicationFolderResult::Ready);
+            EXPECT_EQ(refusal, QString());
+          } else {
+            EXPECT_EQ(result, ApplicationFolderResult::Refused);
+            EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
+            if (left.left == Left::OthersFolder) {
+              EXPECT_TRUE(refusal.contains(UserAccountName(kOtherUser))) << refusal.toStdString();
+            }
+          }
+          EXPECT_EQ(StateOf(path), planted);
+          if (left.left == Left::OthersFolder) {
+            EXPECT_TRUE(QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+          }
+          EXPECT_EQ(Entries(home_), before_);
+        }
+      }
+    }
+  }
+}
+
+// The same left in the Databases folder while the program runs (after the user emptied
+// the application folder): no new farm goes into it, and no farm in it or where it leads
+// is offered.
+TEST_F(SharedSubFolders, NoFarmIsMadeInOrListedFromADatabasesFolderThatIsRefused) {
+  for (const SharedFolderKind kind : kSharedFolderKinds) {
+    for (const auto& left : kLeft) {
+      SCOPED_TRACE(std::string(SharedFolderKindName(kind)) + ": " + left.name);
+      MakeApplicationFolder(kind, true);
+      const QString databases = app_ + QStringLiteral("Databases");
+      Leave(databases, left.left);
+      if (left.left == Left::OthersFolder) {
+        PlantFile(databases + QStringLiteral("/Dale.db"), "the other user's farm");
+        const QByteArray dale = QFile::encodeName(databases + QStringLiteral("/Dale.db"));
+        ASSERT_EQ(::lchown(dale.constData(), kOtherUser, kOtherUser), 0);
+      }
+      const EntryState planted = StateOf(databases);
+
+      const FarmCreation made = CreateFarmDatabase(QStringLiteral("Hill"));
+      const QStringList farms = ListFarmNames();
+
+      if (Taken(kind, left.left)) {
+        EXPECT_EQ(made.result, FarmCreateResult::Created);
+        EXPECT_EQ(farms.size(), 2);
+        continue;
+      }
+      EXPECT_EQ(made.result, FarmCreateResult::Refused);
+      EXPECT_TRUE(made.refusal.contains(databases)) << made.refusal.toStdString();
+      EXPECT_EQ(farms, QStringList());
+      EXPECT_EQ(StateOf(databases), planted);
+      if (left.left == Left::OthersFolder) {
+        EXPECT_EQ(QDir(databases).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Dale.db")});
+      }
+      EXPECT_EQ(Entries(home_), before_);
+    }
+  }
+}
+
+}  // namespace
