@@ -126,8 +126,10 @@ FolderFd OpenApplicationFolderBelow(const QString& application, const QString& r
     const int error = errno;
     const EntryLook look = LookAt(top.get(), name);
     if (refusal && look.there && (error == ELOOP || error == ENOTDIR)) {
-      *refusal = QStringLiteral("%1 is %2, not a folder; %3")
-                     .arg(path, S_ISLNK(look.info.st_mode) ? QStringLiteral("a symbolic link") : QStringLiteral("no folder"),
+      *refusal = QStringLiteral("%1 is %2; %3")
+                     .arg(path,
+                          S_ISLNK(look.info.st_mode) ? QStringLiteral("a symbolic link, not a folder")
+                                                     : QStringLiteral("not a folder"),
                           WhoMayRemoveSubFolder(look.info, topInfo));
     }
     errno = error;

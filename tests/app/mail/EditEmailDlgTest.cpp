@@ -5,6 +5,7 @@
 #include "mail/EditEmailDlg.h"
 #include "mail/HtmlView.h"
 
+#include "core/files/WrittenFile.h"
 #include "core/mail/EmailMessage.h"
 #include "support/Screenshot.h"
 #include "ui/lists/ListExport.h"
@@ -262,6 +263,54 @@ TEST_F(EditEmail, AReportSwappedWhileTheMessageIsWrittenIsRefusedAndWhatWasTyped
             0);
   EXPECT_TRUE(QueueFiles().isEmpty());
   EXPECT_EQ(ReadBytes(key), kKey);
+}
+
+// The report the program wrote is proven as written: another file of the user's own put
+// under its name (a farm a member of the shared folder's group moved there) is not
+// previewed or sent, whether it is there before the editor opens or comes while the
+// message is written; it stays as it is, and so does what was typed.
+TEST_F(EditEmail, AnotherOwnFileUnderTheReportsNameIsNeitherPreviewedNorSent) {
+  const QString report = TestHome() + QStringLiteral("/Acrefield/Reports/All Data.htm");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(report).path()));
+  const QByteArray page = Utf16Report(QStringLiteral("<html><body><h1>All Data</h1></body></html>"));
+  WriteBytes(report, page);
+  QString why;
+  const WrittenFileProof proof = ProveWrittenFile(report, WrittenContentDigest(page), &why);
+  ASSERT_TRUE(proof.known()) << why.toStdString();
+  const QString farm = TestHome() + QStringLiteral("/Acrefield/Databases/Dale.db");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(farm).path()));
+  WriteBytes(farm, "Dale's records");
+  const QString replaced = AttachmentFaultText(QueueFileFault::Replaced, report);
+
+  UiScript ui;
+  ui.planDialog([&](QDialog& dialog) {
+    auto* preview = dialog.findChild<HtmlView*>();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->toPlainText().contains(QStringLiteral("All Data")));
+    Edit(dialog, EditEmailDlg::kTo)->setText(QStringLiteral("vet@example.org"));
+    ASSERT_EQ(::rename(QFile::encodeName(farm).constData(), QFile::encodeName(report).constData()), 0);
+    ui.planAnswer(IDOK);
+    Press(dialog, EditEmailDlg::kSend);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("The e-mail could not be queued for sending.\n\n") + replaced);
+    EXPECT_TRUE(dialog.isVisible());
+    Press(dialog, EditEmailDlg::kCancel);
+  });
+  EXPECT_EQ(ComposeEmail(nullptr, db_, QString(), QStringLiteral("All Data"), QStringLiteral("See Attachment"), report,
+                         proof),
+            0);
+  EXPECT_TRUE(QueueFiles().isEmpty());
+  EXPECT_EQ(ReadBytes(report), QByteArray("Dale's records"));
+
+  // The next time, the editor does not open for it.
+  UiScript again;  // no dialog planned: an editor that opens fails the test
+  again.planAnswer(IDOK);
+  EXPECT_EQ(ComposeEmail(nullptr, db_, QString(), QStringLiteral("All Data"), QStringLiteral("See Attachment"), report,
+                         proof),
+            kAttachmentRefused);
+  ASSERT_EQ(again.boxes().size(), 1u);
+  EXPECT_EQ(again.boxes()[0].text, QStringLiteral("The e-mail cannot be written.\n\n") + replaced);
+  EXPECT_EQ(ReadBytes(report), QByteArray("Dale's records"));
 }
 
 // What stands in the report's place when the editor opens is not previewed either: the
