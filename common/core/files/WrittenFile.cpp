@@ -16,7 +16,8 @@ constexpr auto kDigestAlgorithm = QCryptographicHash::Sha256;
 
 // Opens the entry without following a link or waiting on a pipe: -1 with errno.
 int OpenNoWait(const ReachedEntry& entry) {
-  return ::openat(entry.folder.get(), entry.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return ::openat(entry.folder.get(), entry.name.constData(),
+                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 // The digest of the content of the open file `fd`; empty when it cannot be read.
@@ -44,7 +45,9 @@ QString NotTheFileWritten(const QString& path) {
 
 }  // namespace
 
-QByteArray WrittenContentDigest(const QByteArray& content) { return QCryptographicHash::hash(content, kDigestAlgorithm); }
+QByteArray WrittenContentDigest(const QByteArray& content) {
+  return QCryptographicHash::hash(content, kDigestAlgorithm);
+}
 
 DigestingDevice::DigestingDevice(QIODevice& target) : target_(target), hash_(kDigestAlgorithm) {
   QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);

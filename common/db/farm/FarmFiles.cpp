@@ -217,7 +217,8 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   // A scratch file like any other (hidden, so that no farm list shows it while it is
   // being made), taken exclusively; the engine makes its database in the empty file.
   QString scratch;
-  const int reserved = databases.valid() ? CreateScratchFileAt(databases.get(), folder, kNewDatabaseMode, &scratch) : -1;
+  const int reserved =
+      databases.valid() ? CreateScratchFileAt(databases.get(), folder, kNewDatabaseMode, &scratch) : -1;
   if (reserved < 0) {
     DbResult failure;
     failure.failed = true;

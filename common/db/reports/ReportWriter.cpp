@@ -148,7 +148,8 @@ ReportFileStatus ReportWriter::Close() {
     return {false, QStringLiteral("The report could not be written to %1: %2").arg(path_, reason)};
   if (!digest.isEmpty()) {
     proof_ = ProveWrittenFile(path_, digest, &reason);
-    if (!proof_.known()) return {false, QStringLiteral("The report written to %1 cannot be mailed: %2").arg(path_, reason)};
+    if (!proof_.known())
+      return {false, QStringLiteral("The report written to %1 cannot be mailed: %2").arg(path_, reason)};
   }
   return {};
 }

@@ -87,7 +87,8 @@ int SetupApplicationFolder() {
   }
   if (result == ApplicationFolderResult::Refused) {
     // Nothing of the farms may go into a folder another user can take them from.
-    const QString text = Text(0, u"Acrefield Manager cannot keep its files in %1: %2.").arg(ApplicationFolderPath(), refusal);
+    const QString text =
+        Text(0, u"Acrefield Manager cannot keep its files in %1: %2.").arg(ApplicationFolderPath(), refusal);
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
     MessageBox(nullptr, text, ProductTitle(), MB_OK | MB_ICONERROR);
   }

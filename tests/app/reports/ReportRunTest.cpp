@@ -216,7 +216,8 @@ TEST_F(ReportRunTest, TheWaitCursorIsUpFromTheOptionsOkUntilTheFileIsWritten) {
     seen.push_back(moment + (busy ? " busy" : cursor ? " half" : " idle"));
   };
   SetReportWritingObserver([&](bool writing) { note(writing ? "writing" : "written"); });
-  SetEmailComposer([&](QWidget*, const QString&, const QString&, const QString&, const QString&, const WrittenFileProof&) {
+  SetEmailComposer([&](QWidget*, const QString&, const QString&, const QString&, const QString&,
+                       const WrittenFileProof&) {
     note("editor");
     return 1;
   });

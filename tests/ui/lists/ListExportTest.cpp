@@ -302,7 +302,8 @@ TEST_F(ExportListFixture, AnExportThatCannotBeWrittenSaysWhyAndLeavesNothing) {
       ui.planAnswer(IDOK);
       ui.planChoice(path);
       bool mailed = false;
-      SetEmailComposer([&mailed](QWidget*, const QString&, const QString&, const QString&, const QString&, const WrittenFileProof&) {
+      SetEmailComposer([&mailed](QWidget*, const QString&, const QString&, const QString&, const QString&,
+                                 const WrittenFileProof&) {
         mailed = true;
         return 1;
       });
@@ -354,7 +355,8 @@ TEST_F(ExportListFixture, EmailHandsAnHtmlCopyToTheEditorAndDeletesItAfterwards)
   } mail;
   const ScopedUmask mask(022);
   SetEmailComposer(
-      [&mail](QWidget*, const QString& to, const QString& subject, const QString& body, const QString& attachment, const WrittenFileProof&) {
+      [&mail](QWidget*, const QString& to, const QString& subject, const QString& body, const QString& attachment,
+              const WrittenFileProof&) {
         mail = {to, subject, body, attachment, Utf16File(attachment), ModeOf(attachment)};
         return 0;  // not queued: the file goes all the same
       });
@@ -420,7 +422,8 @@ TEST_F(ExportListFixture, EveryExportToADeepFolderKeepsItsWholePath) {
               QDir::cleanPath(info.type == ExportFileType::Html ? written : folder));
   }
   QString handed;
-  SetEmailComposer([&handed](QWidget*, const QString&, const QString&, const QString&, const QString& attachment, const WrittenFileProof&) {
+  SetEmailComposer([&handed](QWidget*, const QString&, const QString&, const QString&, const QString& attachment,
+                             const WrittenFileProof&) {
     handed = QFile::exists(attachment) ? attachment : QStringLiteral("<not there>");
     return 0;
   });
@@ -465,7 +468,9 @@ class SharedExportsFixture : public ExportListFixture {
 
   std::map<QString, EntryState> HomeEntries() const {
     std::map<QString, EntryState> entries;
-    for (const QString& name : QDir(home_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    const QStringList names =
+        QDir(home_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
       entries[name] = StateOf(home_ + u'/' + name);
     return entries;
   }
@@ -620,7 +625,8 @@ TEST_F(ExportListFixture, TheWaitCursorIsUpWhileTheListIsWrittenAndOnlyThen) {
   QTreeView list(&dialog);
   list.setModel(&cells);
   std::vector<bool> askedBusy;
-  SetEmailComposer([&](QWidget*, const QString&, const QString&, const QString&, const QString&, const WrittenFileProof&) {
+  SetEmailComposer([&](QWidget*, const QString&, const QString&, const QString&, const QString&,
+                       const WrittenFileProof&) {
     askedBusy.push_back(WaitCursorUp());
     return 1;
   });

@@ -395,7 +395,8 @@ TEST(ListManagerDlg, AllowedOperationsAndCustomButtons) {
 }
 
 TEST(ListManagerDlg, EmailButtonNeedsValidatedMailSettings) {
-  SetEmailComposer([](QWidget*, const QString&, const QString&, const QString&, const QString&, const WrittenFileProof&) { return 1; });
+  SetEmailComposer([](QWidget*, const QString&, const QString&, const QString&, const QString&,
+                      const WrittenFileProof&) { return 1; });
   for (const auto& [status, hideEmail, shown] :
        {std::tuple{1u, 0, false}, std::tuple{2u, 0, true}, std::tuple{2u, 1, false}}) {
     WriteRegistryDword(0, ProductKeyPath, &status, u"Options\\Defaults", u"SMTPStatus");

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -45,6 +46,22 @@ TEST(ApplicationFolderUi, SharingQuestionChoosesTheFolderOrEndsTheStart) {
   EXPECT_EQ(SetupApplicationFolder(), 1);
   EXPECT_EQ(ApplicationFolderPath(),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/AcrefieldManager/");
+}
+
+// A sub-folder the start refuses (here a link in the Exports folder's place) is named to
+// the user with what to do, and the program does not start on it.
+TEST(ApplicationFolderUi, ARefusedSubFolderIsNamedAndTheStartEnds) {
+  const QString folder = TestHome() + "/Farm data/AcrefieldManager/";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, folder.toStdU16String().c_str());
+  ASSERT_TRUE(QFile::link(TestHome(), folder + "Exports"));
+  UiScript ui;
+  ui.planAnswer(IDOK);
+  EXPECT_EQ(SetupApplicationFolder(), 0);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  const QString text = ui.boxes()[0].text;
+  EXPECT_TRUE(text.contains(folder + "Exports is a symbolic link, not a folder; remove it")) << text.toStdString();
+  EXPECT_TRUE(QFileInfo(folder + "Exports").isSymLink());
 }
 
 TEST(ApplicationFolderUi, ASettingsFileThatCannotBeReadIsNamedToTheUser) {
