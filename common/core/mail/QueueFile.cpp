@@ -1,6 +1,7 @@
 #include "core/mail/QueueFile.h"
 
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/texts/Texts.h"
 
 #include <QFile>
@@ -16,8 +17,16 @@
 
 QueueFile::QueueFile(const QString& path, qint64 maxBytes, WrittenFileProof written)
     : path_(path), maxBytes_(maxBytes), written_(std::move(written)) {
-  const QByteArray name = QFile::encodeName(path);
-  const int descriptor = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // Below the application folder its folders are reached as FolderEntries reaches them:
+  // a queue, Exports or Reports folder that is a link or another user's who may not
+  // change the farms leads nowhere.
+  const ReachedEntry place = ReachEntryAnywhere(path);
+  if (!place.valid()) {
+    fault_ = place.error == ENOENT ? QueueFileFault::Gone : QueueFileFault::NotPlainFile;
+    return;
+  }
+  const int descriptor =
+      ::openat(place.folder.get(), place.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     // ELOOP: the name is a symbolic link.
     fault_ = errno == ELOOP ? QueueFileFault::NotPlainFile : QueueFileFault::Gone;

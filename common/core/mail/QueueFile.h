@@ -1,7 +1,9 @@
 // A queue file opened for reading. The queue folder may be shared with other users, who
 // can put any file there, or swap a listed name for something else between the listing
 // and the opening. So a name is opened without following a link and without waiting
-// (a named pipe must not hold the program), and what was opened is checked: a plain
+// (a named pipe must not hold the program), below the application folder through its
+// folders as FolderEntries reaches them (never through a link in a sub-folder's place),
+// and what was opened is checked: a plain
 // file, the user's own, no larger than the largest message the program writes. Every
 // reader of the queue (listing, claiming, sending, reading, deleting) opens it here, and
 // so do a message for the file it attaches and the editor for its preview: the Reports

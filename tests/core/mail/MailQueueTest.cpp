@@ -5,7 +5,9 @@
 #include "core/mail/MailSending.h"
 #include "core/mail/QueueFile.h"
 #include "core/mail/SmtpPassword.h"
+#include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/settings/SettingsStore.h"
 #include "support/ChildProcess.h"
 #include "support/ClosedLoopbackPort.h"
 #include "support/MailSenderSetup.h"
@@ -407,6 +409,29 @@ TEST_F(MailQueueFiles, AnotherUsersFileIsNeitherListedNorReadNorClaimedNorDelete
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(OwnerOf(path), kOtherUser);
   }
+}
+
+// The application folder's queue folder swapped for a link to a folder of this user's
+// where a waiting message lies: nothing there is listed, read, claimed or deleted.
+TEST_F(MailQueueFiles, AMessageBehindAQueueFolderThatIsALinkIsNeitherListedNorRead) {
+  const QString app = TestHome() + QStringLiteral("/shared/AcrefieldManager/");
+  ASSERT_TRUE(QDir().mkpath(app));
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+  const QString elsewhere = TestHome() + QStringLiteral("/elsewhere/");
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  const QueueResult queued = QueueEmail(Compose(QStringLiteral("Dale's records")), elsewhere);
+  ASSERT_TRUE(queued.queued) << queued.error.toStdString();
+  ASSERT_TRUE(QFile::link(elsewhere, app + QStringLiteral("Email")));
+  const QString name = QFileInfo(queued.path).fileName();
+  const QString path = app + QStringLiteral("Email/") + name;
+
+  QStringList refused;
+  EXPECT_EQ(ListMailFiles(kMailWaiting, app + QStringLiteral("Email/"), &refused), QStringList());
+  EXPECT_EQ(refused, QStringList{name + QStringLiteral(" is not a plain file; it is left where it is.")});
+  EXPECT_FALSE(EmailMessage().LoadEml(path.toStdString()));
+  EXPECT_FALSE(MailFileClaim(path).held());
+  EXPECT_FALSE(DeleteMailFile(path));
+  EXPECT_TRUE(QFileInfo::exists(queued.path));
 }
 
 // A message from outside names its attachment; only the name's last part may become a
