@@ -117,10 +117,8 @@ QString OutlineKey(const QString& outline) {
 // What an entry of a media folder holds, without inode numbers or times: a folder as
 // such, a plain file by its size and the SHA-256 of its bytes (by its size and time
 // when they cannot be read), a link by its target, anything else by its kind. The entry
-// is `name` of the open folder `folder`, as `look` found it.
-QString HeldState(int folder, const QByteArray& name, const EntryLook& look) {
-  if (look.error || !look.there) return Missing(look.error ? look.error : ENOENT);
-  const struct stat& info = look.info;
+// is `name` of the open folder `folder`, as `info` found it.
+QString HeldState(int folder, const QByteArray& name, const struct stat& info) {
   if (S_ISDIR(info.st_mode)) return QStringLiteral("d");
   if (S_ISLNK(info.st_mode)) {
     char target[PATH_MAX];
@@ -136,17 +134,21 @@ QString HeldState(int folder, const QByteArray& name, const EntryLook& look) {
                            : digest);
 }
 
-// EntryState and Outline of an entry as `look` found it.
-QString EntryStateOf(int, const QByteArray&, const EntryLook& look) {
-  if (look.error || !look.there) return Missing(look.error ? look.error : ENOENT);
-  return FileIdentity(look.info) + u' ' + SizeAndTime(look.info);
+// EntryState and Outline of an entry as `info` found it.
+QString EntryStateOf(int, const QByteArray&, const struct stat& info) {
+  return FileIdentity(info) + u' ' + SizeAndTime(info);
 }
-QString OutlineOf(int, const QByteArray&, const EntryLook& look) {
-  if (look.error || !look.there) return Missing(look.error ? look.error : ENOENT);
-  return Outline(look.info);
-}
+QString OutlineOf(int, const QByteArray&, const struct stat& info) { return Outline(info); }
 
-using StateOf = QString (*)(int folder, const QByteArray& name, const EntryLook& look);
+// What a listing of a folder tells of its entry `name`, found as `info`.
+using StateOf = QString (*)(int folder, const QByteArray& name, const struct stat& info);
+
+// `state` of the entry `name` of `folder`, as `look` found it; what was found instead
+// when nothing is there.
+QString StateAt(StateOf state, int folder, const QByteArray& name, const EntryLook& look) {
+  if (look.error || !look.there) return Missing(look.error ? look.error : ENOENT);
+  return state(folder, name, look.info);
+}
 
 // Adds to `entries` every entry below the open folder `fd`, whose path below the media
 // folder is `prefix`: "<path>\n<state>", the path as the bytes the folder names it by.
@@ -154,7 +156,7 @@ using StateOf = QString (*)(int folder, const QByteArray& name, const EntryLook&
 void ListBelow(int fd, const QByteArray& prefix, StateOf state, QList<QByteArray>* entries) {
   for (const QByteArray& name : EntryNamesAt(fd)) {
     const EntryLook look = LookAt(fd, name);
-    entries->append(prefix + name + '\n' + state(fd, name, look).toUtf8());
+    entries->append(prefix + name + '\n' + StateAt(state, fd, name, look).toUtf8());
     if (!look.there || !S_ISDIR(look.info.st_mode)) continue;
     const FolderFd sub(OpenSubFolderAt(fd, name));
     struct stat opened {};
@@ -173,7 +175,7 @@ QString FolderDigest(const QString& folder, StateOf state) {
   EntryLook look;
   if (parent.valid()) look = LookAt(parent.get(), name);
   else look.error = errno;
-  QList<QByteArray> entries{state(parent.get(), name, look).toUtf8()};
+  QList<QByteArray> entries{StateAt(state, parent.get(), name, look).toUtf8()};
   if (look.there && S_ISDIR(look.info.st_mode)) {
     const FolderFd opened(OpenSubFolderAt(parent.get(), name));
     struct stat info {};
