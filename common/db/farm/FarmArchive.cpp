@@ -3,14 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "core/files/FileNames.h"
-#include "core/files/WholeFile.h"
+#include "core/files/FolderEntries.h"
 #include "db/farm/ZipLibrary.h"
 #include "db/farm/ZipScratchTarget.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -69,17 +71,34 @@ ZipArchive OpenForReading(const OpenedArchive& file, QString* error) {
   return ZipArchive(archive);
 }
 
-ArchiveResult EntryNames(const OpenedArchive& file, zip_t* archive, std::vector<QString>* names, QString* error,
+// The name of entry `index` as its bytes. Marked as UTF-8, or plain ASCII, it reads the
+// same every way. Unmarked, it is the bytes of a file name of the system that wrote it:
+// one like this, which names files by bytes, gives them back as they are; another (an
+// archive from the earlier programs' system) gets the library's guess, its old code
+// page where the bytes are not UTF-8. Null when the archive names none.
+const char* EntryName(zip_t* archive, zip_uint64_t index) {
+  const char* raw = Zip().get_name(archive, index, ZIP_FL_ENC_RAW);
+  const char* strict = raw ? Zip().get_name(archive, index, ZIP_FL_ENC_STRICT) : nullptr;
+  if (!raw || !strict || std::strcmp(raw, strict) == 0) return raw;
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (Zip().file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
+    return raw;
+  return Zip().get_name(archive, index, ZIP_FL_ENC_GUESS);
+}
+
+ArchiveResult EntryNames(const OpenedArchive& file, zip_t* archive, std::vector<QByteArray>* names, QString* error,
                          quint64* unpackedBytes) {
   names->clear();
   if (unpackedBytes) *unpackedBytes = 0;
   const zip_int64_t count = Zip().get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = Zip().get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-    const QString name = raw ? QString::fromUtf8(raw) : QString();
+    const char* raw = EntryName(archive, zip_uint64_t(i));
+    const QByteArray name(raw);
     if (!raw || !IsRelativeEntryPath(name)) {
       if (error)
-        *error = file.path() + QStringLiteral(": the archive holds an entry that is not a relative file path: ") + name;
+        *error = file.path() + QStringLiteral(": the archive holds an entry that is not a relative file path: ") +
+                 QFile::decodeName(name);
       names->clear();
       return ArchiveResult::Failed;
     }
@@ -89,6 +108,64 @@ ArchiveResult EntryNames(const OpenedArchive& file, zip_t* archive, std::vector<
       *unpackedBytes += stat.size;
   }
   return ArchiveResult::Ok;
+}
+
+// Makes the folders of the relative path `path` below `folder` that are missing, each
+// opened without following a link; the folder that holds its last name, or -1 with errno.
+int MakeFoldersOf(int folder, const QByteArray& path) {
+  const QList<QByteArray> steps = path.split('/');
+  FolderFd at(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  for (qsizetype i = 0; at.valid() && i + 1 < steps.size(); ++i) {
+    if (::mkdirat(at.get(), steps[i].constData(), 0777) != 0 && errno != EEXIST) return -1;
+    at = FolderFd(OpenSubFolderAt(at.get(), steps[i]));
+  }
+  return at.release();
+}
+
+// Extracts one entry to the file `name` of `folder`, made new there; false with the
+// reason, naming `shown`, or `cancelled` set.
+bool ExtractEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t declared, int folder, const QByteArray& name,
+                  const QString& shown, std::vector<char>& block, const std::function<void(zip_uint64_t)>& extracted,
+                  JobProgress& progress, bool* cancelled, QString* error) {
+  zip_file_t* entry = Zip().fopen_index(archive, index, 0);
+  if (!entry) {
+    *error = shown + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive));
+    return false;
+  }
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entryCloser(entry, Zip().fclose);
+  // A later entry of the same name replaces the file, as a later write over it would.
+  const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                          0666);
+  if (fd < 0) {
+    *error = shown + QStringLiteral(": ") + SystemErrorText(errno);
+    return false;
+  }
+  const auto closer = qScopeGuard([fd] { ::close(fd); });
+  zip_uint64_t written = 0;
+  for (;;) {
+    if (progress.Cancelled()) {
+      *cancelled = true;
+      return false;
+    }
+    // A damaged entry (a CRC that does not match, data cut short) fails the read.
+    const zip_int64_t n = Zip().fread(entry, block.data(), block.size());
+    if (n < 0) {
+      *error = shown + QStringLiteral(": ") + ZipErrorText(Zip().file_get_error(entry));
+      return false;
+    }
+    if (n == 0) return true;
+    // The free space was checked against the declared sizes: no entry may hold more.
+    written += zip_uint64_t(n);
+    if (written > declared) {
+      *error = shown + QStringLiteral(": the entry holds more than its declared size");
+      return false;
+    }
+    if (const int why = WriteAllBytes(fd, block.data(), size_t(n))) {
+      *error = shown + QStringLiteral(": ") + SystemErrorText(why);
+      return false;
+    }
+    extracted(zip_uint64_t(n));
+  }
 }
 
 bool EndsWithDb(const QString& name) { return name.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive); }
@@ -109,17 +186,17 @@ const QStringList& StoredArchiveSuffixes() {
   return kStored;
 }
 
-bool IsPlainEntryName(const QString& name) {
-  if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
-  for (QChar c : name) {
-    if (c == u'/' || c == u'\\' || c.unicode() < 0x20) return false;
+bool IsPlainEntryName(const QByteArray& name) {
+  if (name.isEmpty() || name == "." || name == "..") return false;
+  for (const char c : name) {
+    if (c == '/' || c == '\\' || uchar(c) < 0x20) return false;
   }
   return true;
 }
 
-bool IsRelativeEntryPath(const QString& name) {
+bool IsRelativeEntryPath(const QByteArray& name) {
   if (name.isEmpty()) return false;
-  for (const QString& part : name.split(u'/')) {
+  for (const QByteArray& part : name.split('/')) {
     if (!IsPlainEntryName(part)) return false;
   }
   return true;
@@ -143,23 +220,25 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<Archive
   }
   Zip().error_fini(&openError);
   for (size_t i = 0; i < files.size(); ++i) {
-    const QString& path = files[i].path;
+    const QByteArray& file = files[i].path;
+    const QString path = QFile::decodeName(file);
     // The archive reads its files only as it closes, and then names itself as what failed:
     // a file this user may not read (another member's private picture) is named here.
-    const int readable = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int readable = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (readable < 0) {
       if (error) *error = path + QStringLiteral(": ") + SystemErrorText(errno);
       return ArchiveResult::Failed;
     }
     ::close(readable);
-    zip_source_t* source = Zip().source_file(archive.get(), QFile::encodeName(path).constData(), 0, 0);
+    zip_source_t* source = Zip().source_file(archive.get(), file.constData(), 0, 0);
     if (!source) {
       if (error) *error = path + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
       return ArchiveResult::Failed;
     }
-    const QByteArray name = files[i].entryName.toUtf8();
-    const zip_int64_t index =
-        Zip().file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    // A name that is UTF-8 is marked so; another is stored as its bytes, unmarked.
+    const QByteArray& name = files[i].entryName;
+    const zip_flags_t encoding = name.isValidUtf8() ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
+    const zip_int64_t index = Zip().file_add(archive.get(), name.constData(), source, encoding | ZIP_FL_OVERWRITE);
     if (index < 0) {
       Zip().source_free(source);
       if (error) *error = path + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
@@ -234,7 +313,10 @@ ArchiveResult ReadArchiveNames(const OpenedArchive& file, std::vector<QString>* 
   if (unpackedBytes) *unpackedBytes = 0;
   ZipArchive archive = OpenForReading(file, error);
   if (!archive) return ArchiveResult::Failed;
-  return EntryNames(file, archive.get(), names, error, unpackedBytes);
+  std::vector<QByteArray> raw;
+  const ArchiveResult result = EntryNames(file, archive.get(), &raw, error, unpackedBytes);
+  for (const QByteArray& name : raw) names->push_back(QFile::decodeName(name));
+  return result;
 }
 
 ArchiveResult ReadDatabaseEntryComment(const OpenedArchive& file, QString* comment, QString* error) {
@@ -253,13 +335,15 @@ ArchiveResult ReadDatabaseEntryComment(const OpenedArchive& file, QString* comme
   return ArchiveResult::Ok;
 }
 
-ArchiveResult ExtractArchive(const OpenedArchive& file,
-                             const std::function<QString(int index, const QString& name)>& destination,
+ArchiveResult ExtractArchive(const OpenedArchive& file, int folder, const QString& shown,
+                             const std::function<QByteArray(int index, const QByteArray& name)>& destination,
                              JobProgress& progress, QString* error) {
-  ZipArchive archive = OpenForReading(file, error);
+  QString reason;
+  QString& why = error ? *error : reason;
+  ZipArchive archive = OpenForReading(file, &why);
   if (!archive) return ArchiveResult::Failed;
-  std::vector<QString> names;
-  if (EntryNames(file, archive.get(), &names, error, nullptr) != ArchiveResult::Ok) return ArchiveResult::Failed;
+  std::vector<QByteArray> names;
+  if (EntryNames(file, archive.get(), &names, &why, nullptr) != ArchiveResult::Ok) return ArchiveResult::Failed;
   zip_uint64_t total = 0;
   std::vector<zip_uint64_t> declared(names.size(), 0);
   for (size_t i = 0; i < names.size(); ++i) {
@@ -268,55 +352,31 @@ ArchiveResult ExtractArchive(const OpenedArchive& file,
     total += declared[i];
   }
   zip_uint64_t done = 0;
+  const auto extracted = [&](zip_uint64_t bytes) {
+    done += bytes;
+    if (total > 0) progress.Percent(int(done * 100 / total));
+  };
   std::vector<char> block(1 << 20);
   for (size_t i = 0; i < names.size(); ++i) {
-    progress.Status(names[i]);
-    const QString target = destination(int(i), names[i]);
-    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
-      if (error) *error = target + QStringLiteral(": its folder cannot be made");
+    progress.Status(QFile::decodeName(names[i]));
+    const QByteArray target = destination(int(i), names[i]);
+    const QString shownTarget = shown + u'/' + QFile::decodeName(target);
+    const FolderFd holder(MakeFoldersOf(folder, target));
+    if (!holder.valid()) {
+      why = shownTarget + QStringLiteral(": its folder cannot be made (") + SystemErrorText(errno) + u')';
       return ArchiveResult::Failed;
     }
-    zip_file_t* entry = Zip().fopen_index(archive.get(), i, 0);
-    if (!entry) {
-      if (error) *error = names[i] + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
-      return ArchiveResult::Failed;
-    }
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entryCloser(entry, Zip().fclose);
-    zip_uint64_t written = 0;
-    // An entry that is not read whole (damaged, cancelled, too long) leaves no file:
-    // the scratch file goes when `file` does.
-    WholeFile file(target);
-    QString reason;
-    if (!file.Open(&reason)) {
-      if (error) *error = target + QStringLiteral(": ") + reason;
-      return ArchiveResult::Failed;
-    }
-    for (;;) {
-      if (progress.Cancelled()) return ArchiveResult::Cancelled;
-      // A damaged entry (a CRC that does not match, data cut short) fails the read.
-      const zip_int64_t n = Zip().fread(entry, block.data(), block.size());
-      if (n < 0) {
-        if (error) *error = names[i] + QStringLiteral(": ") + ZipErrorText(Zip().file_get_error(entry));
-        return ArchiveResult::Failed;
-      }
-      if (n == 0) break;
-      // The free space was checked against the declared sizes: no entry may hold more.
-      written += zip_uint64_t(n);
-      if (written > declared[i]) {
-        if (error) *error = names[i] + QStringLiteral(": the entry holds more than its declared size");
-        return ArchiveResult::Failed;
-      }
-      if (file.device().write(block.data(), n) != n) {
-        if (error) *error = target + QStringLiteral(": ") + file.device().errorString();
-        return ArchiveResult::Failed;
-      }
-      done += zip_uint64_t(n);
-      if (total > 0) progress.Percent(int(done * 100 / total));
-    }
-    if (!file.Commit(&reason)) {
-      if (error) *error = target + QStringLiteral(": ") + reason;
-      return ArchiveResult::Failed;
-    }
+    bool cancelled = false;
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    if (!ExtractEntry(archive.get(), i, declared[i], holder.get(), name, shownTarget, block, extracted, progress,
+                      &cancelled, &why))
+      return cancelled ? ArchiveResult::Cancelled : ArchiveResult::Failed;
+  }
+  // One flush of the file system for all the files, rather than one each: they are on
+  // the disk before anything takes them for the farm's.
+  if (::syncfs(folder) != 0) {
+    why = shown + QStringLiteral(": ") + SystemErrorText(errno);
+    return ArchiveResult::Failed;
   }
   return ArchiveResult::Ok;
 }

@@ -8,6 +8,7 @@
 
 #include "core/ProgressJob.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,10 +21,12 @@
 // InUse: the farm is held by another program (only the jobs that need its lock answer it).
 enum class ArchiveResult { Ok, Failed, Cancelled, InUse };
 
-// A file to put into an archive: its full path and the entry's name.
+// A file to put into an archive: its full path and the entry's name, both as the system
+// spells them. A name that is not UTF-8 is stored as its bytes, unmarked, as archives
+// made on this kind of system store names; reading gives the same bytes back.
 struct ArchiveFile {
-  QString path;
-  QString entryName;
+  QByteArray path;
+  QByteArray entryName;
 };
 
 // Writes the archive at `archivePath` from `files` in order, each under its entry name;
@@ -41,9 +44,9 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<Archive
 const QStringList& StoredArchiveSuffixes();
 
 // A plain file name: not empty, not "." or "..", no separator and no control character.
-bool IsPlainEntryName(const QString& name);
+bool IsPlainEntryName(const QByteArray& name);
 // A relative path: plain names joined by '/' (no leading, trailing or doubled '/').
-bool IsRelativeEntryPath(const QString& name);
+bool IsRelativeEntryPath(const QByteArray& name);
 
 // An archive opened for reading without following a link in its place. Every read of it
 // goes through this one descriptor, so what is read is the file whose owner was looked
@@ -69,9 +72,12 @@ class OpenedArchive {
   uid_t owner_ = 0;
 };
 
-// The names of the archive's entries in order; Failed for an archive that cannot be
-// read whole or holds a name that is not a relative path. `unpackedBytes` (optional)
-// receives the sum of the sizes the entries declare.
+// The names of the archive's entries in order, as a message shows them; Failed for an
+// archive that cannot be read whole or holds a name that is not a relative path.
+// `unpackedBytes` (optional) receives the sum of the sizes the entries declare. A name
+// marked as UTF-8, or written on a system like this one, is the bytes the archive
+// holds; an unmarked name from another system is read in that system's old code page
+// where it is not UTF-8.
 ArchiveResult ReadArchiveNames(const OpenedArchive& archive, std::vector<QString>* names, QString* error,
                                quint64* unpackedBytes = nullptr);
 
@@ -79,10 +85,13 @@ ArchiveResult ReadArchiveNames(const OpenedArchive& archive, std::vector<QString
 // empty when there is none. Failed when the archive cannot be read.
 ArchiveResult ReadDatabaseEntryComment(const OpenedArchive& archive, QString* comment, QString* error);
 
-// Extracts every entry to the path `destination` gives for (entry index, entry name)
-// after checking every name; missing folders of a destination are made; files are
-// written whole or the call fails. An entry that holds more than it declared fails.
-// The bar follows the bytes extracted; Cancel stops between blocks.
-ArchiveResult ExtractArchive(const OpenedArchive& archive,
-                             const std::function<QString(int index, const QString& name)>& destination,
+// Extracts every entry into the open folder `folder` (one only this user can change,
+// `shown` naming it in messages), each to the relative path `destination` gives for
+// (entry index, entry name as its bytes), after checking every name; missing folders of
+// a destination are made, never through a link. An entry that cannot be read whole, or
+// holds more than it declared, fails the call, and what was extracted is left to the
+// folder's owner to remove. The files are flushed to the disk once, together, before the
+// call succeeds. The bar follows the bytes extracted; Cancel stops between blocks.
+ArchiveResult ExtractArchive(const OpenedArchive& archive, int folder, const QString& shown,
+                             const std::function<QByteArray(int index, const QByteArray& name)>& destination,
                              JobProgress& progress, QString* error);

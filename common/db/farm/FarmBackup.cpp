@@ -31,6 +31,7 @@
 #include <QScopeGuard>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <string>
 
 #include <cerrno>
@@ -165,22 +166,31 @@ void EndJob(ZipJobParams* job, bool ok) {
   PostAppMessage(job->progressWindow, kMsgZipProgress, ok ? kJobSucceeded : kJobZipFailed, 0);
 }
 
+// Adds to `files` the media files of the open folder `fd`, whose path below the media
+// folder is `prefix` (empty, or ending in '/'), as CollectMediaFiles walks them. Names
+// are bytes, as the folder holds them: a name that is not UTF-8 is a picture all the same.
+void CollectMediaFilesAt(int fd, const QByteArray& prefix, std::vector<QByteArray>* files) {
+  std::vector<QByteArray> names = EntryNamesAt(fd);
+  std::sort(names.begin(), names.end());
+  std::vector<QByteArray> folders;
+  for (const QByteArray& name : names) {
+    const EntryLook look = LookAt(fd, name);
+    if (!look.there || S_ISLNK(look.info.st_mode)) continue;
+    if (S_ISDIR(look.info.st_mode)) folders.push_back(name);
+    else if (name.toLower() != "thumbs.db") files->push_back(prefix + name);
+  }
+  for (const QByteArray& name : folders) {
+    const FolderFd sub(OpenSubFolderAt(fd, name));
+    if (sub.valid()) CollectMediaFilesAt(sub.get(), prefix + name + '/', files);
+  }
+}
+
 }  // namespace
 
-std::vector<QString> CollectMediaFiles(const QString& folder) {
-  std::vector<QString> files;
-  const QDir dir(folder);
-  if (!dir.exists()) return files;
-  const QDir::Filters kinds = QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
-  for (const QFileInfo& file : dir.entryInfoList(QDir::Files | kinds, QDir::Name)) {
-    if (file.isSymLink() || file.fileName().compare(QStringLiteral("thumbs.db"), Qt::CaseInsensitive) == 0) continue;
-    files.push_back(file.absoluteFilePath());
-  }
-  for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | kinds, QDir::Name)) {
-    if (sub.isSymLink()) continue;
-    const std::vector<QString> inner = CollectMediaFiles(sub.absoluteFilePath());
-    files.insert(files.end(), inner.begin(), inner.end());
-  }
+std::vector<QByteArray> CollectMediaFiles(const QString& folder) {
+  std::vector<QByteArray> files;
+  const FolderFd opened(OpenFolderNoLink(folder));
+  if (opened.valid()) CollectMediaFilesAt(opened.get(), {}, &files);
   return files;
 }
 
@@ -228,10 +238,9 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   (void)OpenApplicationSubFolder(QStringLiteral("Media"), true);
   // The database entry is named "<farm>.db"; each media file keeps its path below the
   // media folder, so that files of one name in different folders stay apart.
-  std::vector<ArchiveFile> files{{snapshot, farm + QStringLiteral(".db")}};
-  const QDir mediaFolder(FarmMediaFolder(farm));
-  for (const QString& path : CollectMediaFiles(mediaFolder.path()))
-    files.push_back({path, mediaFolder.relativeFilePath(path)});
+  std::vector<ArchiveFile> files{{QFile::encodeName(snapshot), (farm + QStringLiteral(".db")).toUtf8()}};
+  const QByteArray mediaFolder = QFile::encodeName(FarmMediaFolder(farm)) + '/';
+  for (const QByteArray& path : CollectMediaFiles(FarmMediaFolder(farm))) files.push_back({mediaFolder + path, path});
   // The archive holds the farm's records: no user may read it who may not read the farm.
   struct stat farmFile {};
   if (::stat(QFile::encodeName(FarmDatabasePath(farm)).constData(), &farmFile) != 0) {
@@ -322,10 +331,10 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
     why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(errno);
     return ArchiveResult::Failed;
   }
-  const auto destination = [&](int index, const QString& entry) {
-    return index == databaseIndex ? plan.stagedDatabase : plan.stagedMedia + u'/' + entry;
+  const auto destination = [&](int index, const QByteArray& entry) {
+    return index == databaseIndex ? QByteArrayLiteral("farm.db") : QByteArrayLiteral("media/") + entry;
   };
-  const ArchiveResult extracted = ExtractArchive(archive, destination, progress, &why);
+  const ArchiveResult extracted = ExtractArchive(archive, scratch.fd(), scratch.path(), destination, progress, &why);
   if (extracted != ArchiveResult::Ok) return extracted;
   if (!CheckRestoredDatabase(plan.stagedDatabase, &why)) {
     why = archivePath + QStringLiteral(": ") + why;

@@ -38,8 +38,9 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
                          QString* archivePath, QString* error);
 
 // The media files of a farm's media folder in walk order (files of a folder by name,
-// then its sub-folders by name), without files named "thumbs.db" in any case.
-std::vector<QString> CollectMediaFiles(const QString& folder);
+// then its sub-folders by name), without files named "thumbs.db" in any case or links:
+// their paths below the folder, as the bytes the system names them by.
+std::vector<QByteArray> CollectMediaFiles(const QString& folder);
 
 // Restores `farm` from the archive, holding the farm's lock throughout (InUse, with
 // nothing touched, while another program holds it). The entries are extracted into a

@@ -1,11 +1,12 @@
 #include "db/farm/SwapRecord.h"
 
 #include "core/files/FolderEntries.h"
+#include "db/farm/FileDigest.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -72,12 +73,11 @@ QString OutlineAt(const QString& path) {
 // link, a pipe or a device, which could hold the read up); empty when it cannot be read.
 QString DigestOfOpened(int fd, const struct stat& looked) {
   struct stat opened {};
-  QFile file;
-  QCryptographicHash digest(QCryptographicHash::Sha256);
-  const bool read = fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && SameFile(opened, looked) &&
-                    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) && digest.addData(&file);
-  if (fd >= 0 && !file.isOpen()) ::close(fd);
-  return read ? QString::fromLatin1(digest.result().toHex()) : QString();
+  QByteArray digest;
+  if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && SameFile(opened, looked))
+    digest = Sha256OfFile(fd);
+  if (fd >= 0) ::close(fd);
+  return QString::fromLatin1(digest.toHex());
 }
 
 constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
@@ -116,49 +116,82 @@ QString OutlineKey(const QString& outline) {
 
 // What an entry of a media folder holds, without inode numbers or times: a folder as
 // such, a plain file by its size and the SHA-256 of its bytes (by its size and time
-// when they cannot be read), a link by its target, anything else by its kind.
-QString HeldState(const QString& path) {
-  struct stat info {};
-  if (const int error = LookedUp(path, &info)) return Missing(error);
+// when they cannot be read), a link by its target, anything else by its kind. The entry
+// is `name` of the open folder `folder`, as `info` found it.
+QString HeldState(int folder, const QByteArray& name, const struct stat& info) {
   if (S_ISDIR(info.st_mode)) return QStringLiteral("d");
   if (S_ISLNK(info.st_mode)) {
     char target[PATH_MAX];
-    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    const ssize_t size = ::readlinkat(folder, name.constData(), target, sizeof target);
     return QStringLiteral("l ") +
            (size < 0 ? QStringLiteral("unreadable") : QString::fromLatin1(QByteArray(target, size).toHex()));
   }
   if (!S_ISREG(info.st_mode)) return QStringLiteral("o");
-  const QString digest = DigestOfOpened(::open(QFile::encodeName(path).constData(), kReadFlags), info);
+  const QString digest = DigestOfOpened(::openat(folder, name.constData(), kReadFlags), info);
   return QStringLiteral("f ") + QString::number(qint64(info.st_size)) + u' ' +
          (digest.isEmpty() ? QString::number(qint64(info.st_mtim.tv_sec)) + u'.' +
                                  QString::number(qint64(info.st_mtim.tv_nsec)) + QStringLiteral(" unreadable")
                            : digest);
 }
 
+// EntryState and Outline of an entry as `info` found it.
+QString EntryStateOf(int, const QByteArray&, const struct stat& info) {
+  return FileIdentity(info) + u' ' + SizeAndTime(info);
+}
+QString OutlineOf(int, const QByteArray&, const struct stat& info) { return Outline(info); }
+
+// What a listing of a folder tells of its entry `name`, found as `info`.
+using StateOf = QString (*)(int folder, const QByteArray& name, const struct stat& info);
+
+// `state` of the entry `name` of `folder`, as `look` found it; what was found instead
+// when nothing is there.
+QString StateAt(StateOf state, int folder, const QByteArray& name, const EntryLook& look) {
+  if (look.error || !look.there) return Missing(look.error ? look.error : ENOENT);
+  return state(folder, name, look.info);
+}
+
+// Adds to `entries` every entry below the open folder `fd`, whose path below the media
+// folder is `prefix`: "<path>\n<state>", the path as the bytes the folder names it by.
+// Each folder below is opened as it was seen, never through a link.
+void ListBelow(int fd, const QByteArray& prefix, StateOf state, QList<QByteArray>* entries) {
+  for (const QByteArray& name : EntryNamesAt(fd)) {
+    const EntryLook look = LookAt(fd, name);
+    entries->append(prefix + name + '\n' + StateAt(state, fd, name, look).toUtf8());
+    if (!look.there || !S_ISDIR(look.info.st_mode)) continue;
+    const FolderFd sub(OpenSubFolderAt(fd, name));
+    struct stat opened {};
+    if (sub.valid() && ::fstat(sub.get(), &opened) == 0 && SameFile(opened, look.info))
+      ListBelow(sub.get(), prefix + name + '/', state, entries);
+  }
+}
+
 // The state of a media folder and of everything below it, as one digest: `state` of the
 // folder and of every entry below it by name. Only a folder is listed, never the target
-// of a link in its place.
-QString FolderDigest(const QString& folder, QString (*state)(const QString&)) {
-  QStringList entries{state(folder)};
-  struct stat info {};
-  if (LookedUp(folder, &info) == 0 && S_ISDIR(info.st_mode)) {
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      entries << path.mid(folder.size()) + u'\n' + state(path);
-    }
+// of a link in its place. Names are the bytes on the disk, whether or not they are UTF-8.
+QString FolderDigest(const QString& folder, StateOf state) {
+  const QFileInfo place(folder);
+  const QByteArray name = QFile::encodeName(place.fileName());
+  const FolderFd parent(OpenFolderNoLink(place.absolutePath()));
+  EntryLook look;
+  if (parent.valid()) look = LookAt(parent.get(), name);
+  else look.error = errno;
+  QList<QByteArray> entries{StateAt(state, parent.get(), name, look).toUtf8()};
+  if (look.there && S_ISDIR(look.info.st_mode)) {
+    const FolderFd opened(OpenSubFolderAt(parent.get(), name));
+    struct stat info {};
+    if (opened.valid() && ::fstat(opened.get(), &info) == 0 && SameFile(info, look.info))
+      ListBelow(opened.get(), "/", state, &entries);
   }
   std::sort(entries.begin() + 1, entries.end());
-  const QByteArray digest = QCryptographicHash::hash(entries.join(u'\n').toUtf8(), QCryptographicHash::Sha256);
+  const QByteArray digest = QCryptographicHash::hash(entries.join('\n'), QCryptographicHash::Sha256);
   return QString::fromLatin1(digest.toHex());
 }
 
 // Of every entry its EntryState.
-QString FolderState(const QString& folder) { return FolderDigest(folder, EntryState); }
+QString FolderState(const QString& folder) { return FolderDigest(folder, EntryStateOf); }
 
 // Every entry by name and outline: the listing of the folder, times included.
-QString ListingState(const QString& folder) { return FolderDigest(folder, OutlineAt); }
+QString ListingState(const QString& folder) { return FolderDigest(folder, OutlineOf); }
 
 // Every entry by name and what it holds.
 QString MediaContentState(const QString& folder) { return FolderDigest(folder, HeldState); }
@@ -224,8 +257,10 @@ bool RecordedFiles::IsFarmMedia(const QString& path) {
     return true;
   const QString entries = FolderState(path);
   if (!record.farmMedia.isEmpty() && entries == record.farmMedia) return true;
-  if (!record.farmMediaListing.isEmpty() && ListingState(path) == record.farmMediaListing) return true;
-  if (record.farmMediaContent.isEmpty()) return false;
+  // Where the content is recorded it decides: names, sizes and times can be the same over
+  // other bytes.
+  if (record.farmMediaContent.isEmpty())
+    return !record.farmMediaListing.isEmpty() && ListingState(path) == record.farmMediaListing;
   auto known = mediaContents_.constFind(entries);
   if (known == mediaContents_.cend()) known = mediaContents_.insert(entries, MediaContentState(path));
   return *known == record.farmMediaContent;

@@ -5,8 +5,9 @@
 //
 // Each file is recorded twice. Once as the entry itself (device, inode, size and time):
 // a rename keeps it, and a look tells it. Once by what it holds, without inode numbers
-// or times: a database by the SHA-256 of its bytes, a media folder by the names, kinds
-// and sizes of everything in it with the bytes of every file. A copy of the application
+// or times: a database by the SHA-256 of its bytes, a media folder by the names (the bytes
+// the system names them by, UTF-8 or not), kinds and sizes of everything in it with the
+// bytes of every file. A copy of the application
 // folder (to another disk, back from a file-level backup, by a copy that keeps no times)
 // gives every file a new inode and perhaps a new time, and keeps what it holds: where the
 // entry no longer matches, the content decides. Reading the content costs a read of the
@@ -74,6 +75,8 @@ class RecordedFiles {
   // nothing: whatever is there is taken as it left it.
   bool IsFarmDatabase(const QString& path);
   // The farm's media folder before the swap; the same for an earlier program's marker.
+  // Where the record holds the content, only the very entries or that content tell it:
+  // names, sizes and times alike can hide other bytes.
   bool IsFarmMedia(const QString& path);
   // The same, or perhaps it where the record cannot tell a copy of the folder from a
   // changed one (MediaCopyUntold). What the swap itself set aside is the farm's then,

@@ -13,7 +13,7 @@
   X(error_strerror) X(get_num_entries) X(get_name) X(stat_index) X(file_add) X(file_get_comment)                 \
   X(file_set_comment) X(file_get_error) X(fopen_index) X(fread) X(fclose) X(set_file_compression) X(source_file) \
   X(source_free) X(register_progress_callback_with_state) X(register_cancel_callback_with_state)                  \
-  X(source_function_create) X(open_from_source) X(source_filep_create)
+  X(source_function_create) X(open_from_source) X(source_filep_create) X(file_get_external_attributes)
 
 struct ZipLibrary {
 #define ACRE_ZIP_MEMBER(name) decltype(&::zip_##name) name = nullptr;

@@ -4,6 +4,7 @@
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmLock.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/UserAccounts.h"
 #include "core/texts/TextBuffer.h"
 #include "support/ProcessLimits.h"
@@ -15,12 +16,14 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <zip.h>
@@ -176,6 +179,65 @@ TEST_F(FarmBackupTest, AnArchiveOfFlatNamesStillRestores) {
   EXPECT_EQ(FileBytes(app_ + QStringLiteral("Media/Hill/1.jpg")), QByteArray("one"));
   EXPECT_EQ(FileBytes(app_ + QStringLiteral("Media/Hill/old.pdf")), QByteArray("two"));
   EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Hill"))), rows);
+}
+
+// Pictures and folders whose names are not UTF-8 are the farm's like any other: backed
+// up under the bytes of their names and restored to the same names.
+TEST_F(FarmBackupTest, NamesThatAreNotUtf8AreBackedUpAndRestoredAsTheirBytes) {
+  const QByteArray media = QFile::encodeName(app_) + "Media/Hill/";
+  const auto plant = [](const QByteArray& path, const QByteArray& content) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+    ::close(fd);
+  };
+  plant(media + "pic\xff.jpg", "not utf-8");
+  ASSERT_EQ(::mkdir((media + "d\xe9t").constData(), 0755), 0);
+  plant(media + "d\xe9t/caf\xe9.jpg", "latin-1");
+  const QString archive = Backup(QStringLiteral("Hill"), QString());
+  ASSERT_EQ(RemoveEntryBelow(app_ + QStringLiteral("Media/Hill")), 0);
+  ASSERT_EQ(Restore(QStringLiteral("Hill"), archive), ArchiveResult::Ok);
+  EXPECT_EQ(FileBytes(QFile::decodeName(media + "1.jpg")).size(), 40000);
+  for (const auto& [name, content] : {std::pair<QByteArray, QByteArray>{"pic\xff.jpg", "not utf-8"},
+                                      {"d\xe9t/caf\xe9.jpg", "latin-1"}}) {
+    const int fd = ::open((media + name).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << name.toHex().constData();
+    char bytes[64] = {};
+    EXPECT_EQ(QByteArray(bytes, qsizetype(::read(fd, bytes, sizeof bytes))), content);
+    ::close(fd);
+  }
+}
+
+// An archive names an entry by bytes: marked as UTF-8, or unmarked from a system that
+// names files by bytes, they are the file's name; unmarked from the earlier programs'
+// system, a name that is not UTF-8 is in that system's old code page.
+TEST_F(FarmBackupTest, AnEntrysNameIsReadAsTheSystemThatWroteItMeantIt) {
+  struct Case {
+    QByteArray entry;
+    zip_uint8_t system;
+    QByteArray file;
+  };
+  const std::vector<Case> cases = {
+      {"pic\xff.jpg", ZIP_OPSYS_UNIX, "pic\xff.jpg"},
+      {"caf\xc3\xa9.jpg", ZIP_OPSYS_UNIX, "caf\xc3\xa9.jpg"},
+      {"caf\xc3\xa9.jpg", ZIP_OPSYS_DOS, "caf\xc3\xa9.jpg"},
+      {"caf\x82.jpg", ZIP_OPSYS_DOS, "caf\xc3\xa9.jpg"},
+  };
+  const QByteArray database = FileBytes(FarmDatabasePath(QStringLiteral("Hill")));
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.entry.toHex().toStdString() + " from system " + std::to_string(each.system));
+    const QString archive = app_ + QStringLiteral("Backups/Hill_20200101_000000.bdb");
+    WriteRawArchive(archive, {{"Hill.db", database}, {each.entry, "picture"}});
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), 0, &error);
+    ASSERT_TRUE(zip);
+    ASSERT_EQ(zip_file_set_external_attributes(zip, 1, 0, each.system, 0), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    ASSERT_EQ(Restore(QStringLiteral("Hill"), archive), ArchiveResult::Ok);
+    const QByteArray media = QFile::encodeName(app_) + "Media/Hill";
+    EXPECT_EQ(EntryNamesAt(FolderFd(OpenFolderNoLink(QFile::decodeName(media))).get()),
+              std::vector<QByteArray>{each.file});
+  }
 }
 
 TEST_F(FarmBackupTest, AFarmWithoutMediaGivesTheDatabaseAlone) {

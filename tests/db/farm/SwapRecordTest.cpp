@@ -1,0 +1,156 @@
+#include "db/AppFolderFarm.h"
+
+#include "core/files/FolderEntries.h"
+#include "db/farm/SwapRecord.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The farm's media hold, beside the usual pictures, names that are not UTF-8: a picture
+// and a folder.
+class SwapRecordMediaTest : public AppFolderFarmTest {
+ protected:
+  // A file name that is not UTF-8: the system names files by bytes, and a farm's folder
+  // may hold such a name, written by another program or copied from another system.
+  static inline const QByteArray kNotUtf8 = QByteArrayLiteral("pic\xff.jpg");
+
+  static void WriteBytes(const QByteArray& path, const QByteArray& content) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+    ::close(fd);
+  }
+
+  static QByteArray ReadBytes(const QByteArray& path) {
+    QByteArray content;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    char block[4096];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, block, sizeof block)) > 0;) content.append(block, n);
+    if (fd >= 0) ::close(fd);
+    return content;
+  }
+
+  // Gives `to` the times of `from`.
+  static void CopyTimes(const QByteArray& from, const QByteArray& to) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(from.constData(), &info), 0);
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+  }
+
+  // Copies the folder `from` to `to` (which must not exist), each entry by the bytes of its
+  // name; with `sameTimes`, every entry keeps its times, as a copy that keeps them does.
+  static void CopyFolder(const QByteArray& from, const QByteArray& to, bool sameTimes) {
+    ASSERT_EQ(::mkdir(to.constData(), 0755), 0);
+    for (const QByteArray& name : EntryNamesAt(FolderFd(OpenFolderNoLink(QFile::decodeName(from))).get())) {
+      const QByteArray source = from + '/' + name;
+      const QByteArray target = to + '/' + name;
+      struct stat info {};
+      ASSERT_EQ(::lstat(source.constData(), &info), 0);
+      if (S_ISDIR(info.st_mode)) {
+        CopyFolder(source, target, sameTimes);
+      } else {
+        WriteBytes(target, ReadBytes(source));
+      }
+      if (sameTimes) CopyTimes(source, target);
+    }
+    if (sameTimes) CopyTimes(from, to);
+  }
+
+  void SetUp() override {
+    AppFolderFarmTest::SetUp();
+    media_ = QFile::encodeName(FarmMediaFolder(QStringLiteral("Hill")));
+    WriteBytes(media_ + '/' + kNotUtf8, QByteArray(3000, 'a'));
+    ASSERT_EQ(::mkdir((media_ + "/notes/\xfe").constData(), 0755), 0);
+    WriteBytes(media_ + "/notes/\xfe/deep.jpg", QByteArray(700, 'b'));
+  }
+
+  // The record a restore takes of the farm's files as they are now.
+  SwapRecord Take() const {
+    const QString database = FarmDatabasePath(QStringLiteral("Hill"));
+    struct stat staged {};
+    EXPECT_EQ(::stat(QFile::encodeName(database).constData(), &staged), 0);
+    return SwapRecord::Take(database, QFile::decodeName(media_), staged, QStringLiteral("none"));
+  }
+
+  QByteArray media_;
+};
+
+// What a start finds where the restore recorded the farm's media, and whether it is the
+// farm's media as recorded. Names that are not UTF-8 count as any other, and the bytes
+// the record holds decide over names, sizes and times.
+TEST_F(SwapRecordMediaTest, TheMediaAreTheRecordedOnesOnlyWhileTheyHoldTheRecordedBytes) {
+  const QByteArray copy = QFile::encodeName(app_) + "Media/copy";
+  struct Case {
+    const char* what;
+    std::function<QByteArray(const QByteArray& media)> change;  // answers where to look
+    bool farmMedia;
+  };
+  const std::vector<Case> cases = {
+      {"untouched", [](const QByteArray& media) { return media; }, true},
+      {"copied with new times and inode numbers",
+       [&](const QByteArray& media) {
+         CopyFolder(media, copy, false);
+         return copy;
+       },
+       true},
+      {"a picture of a name that is not UTF-8 changed",
+       [](const QByteArray& media) {
+         WriteBytes(media + '/' + kNotUtf8, QByteArray(3000, 'z'));
+         return media;
+       },
+       false},
+      {"a picture of a name that is not UTF-8 made a folder",
+       [](const QByteArray& media) {
+         const QByteArray picture = media + '/' + kNotUtf8;
+         EXPECT_EQ(::unlink(picture.constData()), 0);
+         EXPECT_EQ(::mkdir(picture.constData(), 0755), 0);
+         return media;
+       },
+       false},
+      {"a picture of a name that is not UTF-8 gone",
+       [](const QByteArray& media) {
+         EXPECT_EQ(::unlink((media + '/' + kNotUtf8).constData()), 0);
+         return media;
+       },
+       false},
+      {"a picture in a folder of a name that is not UTF-8 changed",
+       [](const QByteArray& media) {
+         WriteBytes(media + "/notes/\xfe/deep.jpg", QByteArray(700, 'c'));
+         return media;
+       },
+       false},
+      {"copied with the same names, sizes and times over other bytes",
+       [&](const QByteArray& media) {
+         CopyFolder(media, copy, true);
+         const QByteArray picture = copy + "/1.jpg";
+         WriteBytes(picture, QByteArray(40000, 'x'));
+         CopyTimes(media + "/1.jpg", picture);
+         CopyTimes(media, copy);
+         return copy;
+       },
+       false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    // Each case from the media as recorded.
+    const QString scratch = app_ + QStringLiteral("Media/was");
+    ASSERT_EQ(::rename(media_.constData(), QFile::encodeName(scratch).constData()), 0);
+    CopyFolder(QFile::encodeName(scratch), media_, true);
+    const SwapRecord record = Take();
+    const QByteArray where = each.change(media_);
+    RecordedFiles files(record);
+    EXPECT_EQ(files.IsFarmMedia(QFile::decodeName(where)), each.farmMedia);
+    ASSERT_EQ(RemoveEntryBelow(QFile::decodeName(media_)), 0);
+    ASSERT_EQ(RemoveEntryBelow(QFile::decodeName(copy)), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(scratch).constData(), media_.constData()), 0);
+  }
+}
+
+}  // namespace
