@@ -258,6 +258,8 @@ void MultimediaListDlg::startEmpty() {
   item->ownerKind = owner_.ownerKind;
   item->makePrimary = 1;
   if (RunEditMultimedia(this, owner_, *item) == 1) {
+    // The editor's busy cursor stays up until the item is listed and previewed.
+    const BusyCursorScope busy(this);
     layout_->changed = true;
     SelectListRow(items_, InsertListItem(items_, items_->records()->count(), listedItem(*item)));
   }
@@ -306,6 +308,7 @@ void MultimediaListDlg::addItem() {
   item->ownerKey = owner_.ownerKey;
   item->ownerKind = owner_.ownerKind;
   if (RunEditMultimedia(this, owner_, *item) != 1) return;
+  const BusyCursorScope busy(this);
   layout_->changed = true;
   SelectListRow(items_, InsertListItem(items_, items_->records()->count(), listedItem(*item)));
 }
@@ -316,6 +319,7 @@ void MultimediaListDlg::editItem() {
   const std::unique_ptr<MediaItem> selected = itemAt(row);
   if (!selected) return;
   if (RunEditMultimedia(this, owner_, *selected) != 1) return;
+  const BusyCursorScope busy(this);
   layout_->changed = true;
   *items_->records()->recordAt<ListedRow>(row) = listedItem(*selected);
   items_->records()->refreshRow(row);
