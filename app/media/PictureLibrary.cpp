@@ -110,6 +110,10 @@ void LimitReader(QImageReader& reader) {
 }
 
 // The library's pixel order in memory is blue, green, red (and alpha): these formats.
+// A thumbnail is rendered with Lanczos3 from this many times its size: over the whole of
+// a 40-megapixel picture the filter costs seconds, and from here its result looks the same.
+constexpr int kAveragedTimes = 4;
+
 QImage::Format ImageFormatOfDepth(bool alpha) { return alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888; }
 
 // The library's bitmap of pixels that Qt decoded: 24 bits, or 32 when the picture has
@@ -526,15 +530,34 @@ Picture RenderPicture(Picture picture, int boxWidth, int boxHeight, int dotsPerI
 QImage PictureThumbnail(const Picture& picture, int boxWidth, int boxHeight) {
   const PictureSize size = FitPictureSize(picture.width(), picture.height(), boxWidth, boxHeight);
   if (size == PictureSize{picture.width(), picture.height()}) return picture.toImage();
-  // Lanczos3 over the whole of a 40-megapixel picture costs seconds; from four times the
-  // thumbnail's size its result looks the same.
-  constexpr int kAveragedTimes = 4;
   if (picture.width() > 2 * kAveragedTimes * size.width && picture.height() > 2 * kAveragedTimes * size.height) {
     const Picture averaged = picture.averagedDown(kAveragedTimes * size.width, kAveragedTimes * size.height);
     if (averaged.isNull()) return {};
     return averaged.rescaled(size.width, size.height).toImage();
   }
   return picture.rescaled(size.width, size.height).toImage();
+}
+
+QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error) {
+  QString reason;
+  QImage thumbnail;
+  if (QImage decoded = DecodeCheckedPicture(path, &reason); !decoded.isNull()) {
+    const PictureSize size = FitPictureSize(decoded.width(), decoded.height(), boxWidth, boxHeight);
+    // Qt averages a large picture down far faster than the library would, with no
+    // library bitmap of the whole picture on the way.
+    const bool large =
+        decoded.width() > 2 * kAveragedTimes * size.width && decoded.height() > 2 * kAveragedTimes * size.height;
+    if (large)
+      decoded = decoded.scaled(kAveragedTimes * size.width, kAveragedTimes * size.height, Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+    const Picture picture(BitmapOfImage(std::move(decoded)));
+    thumbnail = large ? picture.rescaled(size.width, size.height).toImage()
+                      : PictureThumbnail(picture, boxWidth, boxHeight);
+    if (thumbnail.isNull()) reason = QStringLiteral("the picture cannot be converted");
+  }
+  if (!reason.isEmpty()) LogRefusal(path, reason);
+  if (error) *error = reason;
+  return thumbnail;
 }
 
 int RenderPictureFile(const QString& source, const QString& target, int boxWidth, int boxHeight,

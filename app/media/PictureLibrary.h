@@ -64,6 +64,7 @@ class Picture {
 
  private:
   friend Picture LoadPictureFile(const QString& path, QString* error);
+  friend QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error);
   friend bool SavePictureFile(const Picture& picture, const QString& path, QString* error);
   friend bool SavePictureFile(const Picture& picture, int fd, const QString& name, QString* error);
   explicit Picture(FIBITMAP* bitmap) : bitmap_(bitmap) {}
@@ -129,6 +130,11 @@ Picture RenderPicture(Picture picture, int boxWidth, int boxHeight, int dotsPerI
 // null on failure. A picture many times the thumbnail's size is first averaged down to
 // a few times it, so that a picture of tens of megapixels takes a fraction of a second.
 QImage PictureThumbnail(const Picture& picture, int boxWidth, int boxHeight);
+// The thumbnail of the picture file `path` fitted into the box (FitPictureSize), as
+// PictureThumbnail renders it from the file's picture; a picture many times the
+// thumbnail's size is averaged down to a few times it as decoded, before the library
+// gets its pixels. Null on failure (*error, when given, says why; the refusal is logged).
+QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error = nullptr);
 // Renders the picture file `source` into `target` (format by the target's extension) as
 // RenderPicture renders it. Returns 1 or 0.
 int RenderPictureFile(const QString& source, const QString& target, int boxWidth, int boxHeight,
