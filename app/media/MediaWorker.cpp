@@ -4,18 +4,18 @@
 
 namespace {
 
-std::function<void(const std::atomic<bool>&)>& InstalledHook() {
-  static std::function<void(const std::atomic<bool>&)> hook;
+MediaWorker::TestHook& InstalledHook() {
+  static MediaWorker::TestHook hook;
   return hook;
 }
 
 }  // namespace
 
-void MediaWorker::SetHookForTests(std::function<void(const std::atomic<bool>& cancelled)> hook) {
+void MediaWorker::SetHookForTests(TestHook hook) {
   InstalledHook() = std::move(hook);
 }
 
-std::function<void(const std::atomic<bool>&)> MediaWorker::HookForTests() { return InstalledHook(); }
+MediaWorker::TestHook MediaWorker::HookForTests() { return InstalledHook(); }
 
 MediaWorker::MediaWorker(QObject* receiver) : shared_(std::make_shared<Shared>()) {
   shared_->receiver = receiver;

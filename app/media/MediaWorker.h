@@ -40,7 +40,12 @@ class MediaWorker {
     }
     thread_ = std::thread([shared = shared_, piece, hook = HookForTests(), work = std::move(work),
                            done = std::move(done)]() mutable {
-      if (hook) hook(shared->cancelled);
+      if (hook) {
+        std::unique_lock lock(shared->mutex);
+        const QObject* receiver = shared->receiver;
+        lock.unlock();
+        hook(receiver, shared->cancelled);
+      }
       std::shared_ptr<Result> result = work(shared->cancelled);
       work = nullptr;  // what it held goes with the result
       std::unique_lock lock(shared->mutex);
@@ -55,9 +60,11 @@ class MediaWorker {
   // Stops the piece that runs: it ends at its next step and its result is dropped.
   void stop();
 
-  // For tests: `hook` runs on the worker's thread before each piece with the piece's stop
-  // flag (null: none), so that a test can hold a piece while it looks at the window.
-  static void SetHookForTests(std::function<void(const std::atomic<bool>& cancelled)> hook);
+  // For tests: `hook` runs on the worker's thread before each piece with the receiver of
+  // its result and its stop flag (null: none), so that a test can hold a piece while it
+  // looks at the window.
+  using TestHook = std::function<void(const QObject* receiver, const std::atomic<bool>& cancelled)>;
+  static void SetHookForTests(TestHook hook);
 
  private:
   // What the owner shares with the thread; it outlives whichever of them ends last.
@@ -74,7 +81,7 @@ class MediaWorker {
   static void Post(const std::shared_ptr<Shared>& shared, uint64_t piece, std::function<void()> deliver);
 
   void delivered();
-  static std::function<void(const std::atomic<bool>&)> HookForTests();
+  static TestHook HookForTests();
 
   std::shared_ptr<Shared> shared_;
   std::thread thread_;

@@ -447,7 +447,7 @@ TEST_F(MultimediaDlgTest, ScreenshotOfTheListWithThumbnails) {
   // One picture per selected item: the preview shows the selected item's thumbnail.
   for (int row = 0; row < 3; ++row) {
     SelectListRow(dialog.itemList(), row);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.previewing(); }));
     EXPECT_FALSE(dialog.picture()->pixmap().isNull());
     EXPECT_FALSE(dialog.grab().isNull());
     SaveScreenshot(dialog, ("multimedia-list-" + std::to_string(row + 1)).c_str());

@@ -31,12 +31,14 @@
 
 namespace {
 
-// Holds each piece of the media worker before it runs until the test lets it go, or the
-// piece is stopped.
+// Holds each piece of the editor's worker before it runs until the test lets it go, or
+// the piece is stopped.
 class HeldWorker {
  public:
   HeldWorker() {
-    MediaWorker::SetHookForTests([this](const std::atomic<bool>& cancelled) { hold(cancelled); });
+    MediaWorker::SetHookForTests([this](const QObject* receiver, const std::atomic<bool>& cancelled) {
+      if (receiver && receiver->inherits("EditMultimediaDlg")) hold(cancelled);
+    });
   }
   ~HeldWorker() {
     {
@@ -174,10 +176,18 @@ TEST_F(PictureTakeInTest, TheWindowPaintsUnderTheBusyCursorFromTheChoiceUntilThe
 
   EXPECT_EQ(listed, 1);
   EXPECT_TRUE(busyWhenListed) << "until the item is listed";
-  EXPECT_FALSE(WaitCursorUp());
   EXPECT_EQ(list.itemList()->records()->count(), 2);
   EXPECT_EQ(QString::fromUtf16(list.itemAt(GetSelectedListItem(list.itemList()))->row.ORIGINAL), chosen_);
-  EXPECT_FALSE(list.picture()->pixmap().isNull());
+  // Its thumbnail is rendered off the window's thread too, under the busy cursor.
+  if (list.previewing()) {
+    EXPECT_TRUE(WaitCursorUp());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.previewing(); }));
+  }
+  EXPECT_FALSE(WaitCursorUp());
+  const QImage shown = list.picture()->pixmap().toImage();
+  ASSERT_FALSE(shown.isNull());
+  const QColor sky = shown.pixelColor(shown.width() / 2, shown.height() / 4);
+  EXPECT_TRUE(sky.blue() > sky.red() + 100 && sky.blue() > sky.green() + 100) << "the new item's picture";
   EXPECT_EQ(script.unusedAnswers(), 0u);
   EXPECT_TRUE(script.boxes().empty());
 }
