@@ -131,6 +131,8 @@ AddTimes AddOnce(DbHandle db, const QString& picture) {
   } else {
     list.addItem();
   }
+  // Listed with its thumbnail, which the list renders off the window's thread.
+  while (list.previewing()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   if (!refused && times.toPreview >= 0 && !list.picture()->pixmap().isNull()) times.toListed = Seconds(ok);
   SetRunModalHook(nullptr);
   SetMessageBoxHook(nullptr);
