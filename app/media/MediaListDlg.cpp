@@ -260,7 +260,8 @@ void MultimediaListDlg::startEmpty() {
   item->ownerKind = owner_.ownerKind;
   item->makePrimary = 1;
   if (RunEditMultimedia(this, owner_, *item) == 1) {
-    // The editor's busy cursor stays up until the item is listed and previewed.
+    // The editor's busy cursor stays up until the item is listed; its thumbnail keeps a
+    // wait cursor of its own.
     const BusyCursorScope busy(this);
     layout_->changed = true;
     SelectListRow(items_, InsertListItem(items_, items_->records()->count(), listedItem(*item)));
