@@ -98,6 +98,7 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   picture_->setMinimumSize(200, 160);
   metadata_ = new RecordListView(this);
   auto [bottom, ok, cancel] = MakeOkCancelRow(layout_, this, IDOK, IDCANCEL, kAnchorBottomRight);
+  ok_ = ok;
 
   auto* fields = new QGridLayout;
   fields->addWidget(new QLabel(Text(kTextOriginal), this), 0, 0);
@@ -238,6 +239,7 @@ void EditMultimediaDlg::showEvent(QShowEvent* event) {
 }
 
 bool EditMultimediaDlg::browse() {
+  if (busy()) return false;
   const QString path =
       ChooseOpenFile(this, Text(kTextMultimedia), MediaStartFolder(LocationSetting(u"LastObject")), FileFilter());
   if (path.isEmpty()) return false;
@@ -260,11 +262,20 @@ bool EditMultimediaDlg::browse() {
                ProductTitle(), MB_OK | MB_ICONERROR);
     return false;
   }
+  reloadPending_ = false;
   return loadMediaFile(path);
 }
 
 void EditMultimediaDlg::reload() {
-  if (loadMediaFile(QString::fromUtf16(item_.row.ORIGINAL))) item_.reloaded = 1;
+  if (busy()) return;
+  reloadPending_ = true;
+  if (!loadMediaFile(QString::fromUtf16(item_.row.ORIGINAL))) reloadPending_ = false;
+}
+
+void EditMultimediaDlg::setBusy(bool on) {
+  if (on && !busyCursor_) busyCursor_ = std::make_unique<BusyCursorScope>(this);
+  if (!on) busyCursor_.reset();
+  for (QWidget* command : std::initializer_list<QWidget*>{ok_, browse_, reload_}) command->setEnabled(!on);
 }
 
 bool EditMultimediaDlg::loadMediaFile(const QString& path) {
@@ -272,17 +283,51 @@ bool EditMultimediaDlg::loadMediaFile(const QString& path) {
   WriteRegistryString(0, ProductKeyPath, u"LastObject", u"Options\\Locations",
                       reinterpret_cast<const char16_t*>(folder.utf16()));
   const MediaKind kind = MediaKindOf(path);
-  if (kind == MediaKind::Picture) {
-    if (!prepared_) prepared_ = std::make_unique<PreparedPicture>();
-    QImage thumbnail;
-    if (const QString why = prepared_->prepare(path, picture_->thumbnailBox(), &thumbnail); !why.isEmpty()) {
-      MessageBox(this, CannotBeAdded(path, why), ProductTitle(), MB_OK | MB_ICONERROR);
-      return false;
-    }
-    picture_->showThumbnail(thumbnail);
-  } else {
+  if (kind != MediaKind::Picture) {
     prepared_.reset();
+    showLoadedFile(path, kind, QString());
+    return true;
   }
+  if (!prepared_) prepared_ = std::make_unique<PreparedPicture>();
+  QString why;
+  std::shared_ptr<PreparedPicture::Job> job = prepared_->newJob(path, picture_->thumbnailBox(), &why);
+  if (!job) {
+    MessageBox(this, CannotBeAdded(path, why), ProductTitle(), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  setBusy(true);
+  worker_.start<PreparedPicture::Job>(
+      [job](const std::atomic<bool>& cancelled) {
+        job->run(cancelled);
+        return job;
+      },
+      [this](std::shared_ptr<PreparedPicture::Job> done) { takePreparedPicture(std::move(done)); });
+  return true;
+}
+
+void EditMultimediaDlg::takePreparedPicture(std::shared_ptr<PreparedPicture::Job> job) {
+  setBusy(false);
+  const bool reloading = std::exchange(reloadPending_, false);
+  if (!job->ready()) {
+    const QString& chosen = job->chosen();
+    const QSize size = job->tooLarge();
+    const QString text =
+        size.isValid() ? FillPlaceholders(Text(kTextPictureTooLargeToTakeIn),
+                                          {chosen, QString::number(size.width()), QString::number(size.height()),
+                                           QString::number(kMaxPicturePixels / 1'000'000)})
+                       : CannotBeAdded(chosen, job->why());
+    MessageBox(this, text, ProductTitle(), MB_OK | MB_ICONERROR);
+    // The editor of a new item opened for the file chosen first.
+    if (item_.row.AFID_OBJ == 0 && original_->text().isEmpty()) done(2);
+    return;
+  }
+  prepared_->take(*job);
+  picture_->showThumbnail(job->thumbnail());
+  showLoadedFile(job->chosen(), MediaKind::Picture, job->metadataXml());
+  if (reloading) item_.reloaded = 1;
+}
+
+void EditMultimediaDlg::showLoadedFile(const QString& path, MediaKind kind, const QString& metadataXml) {
   metadata_->records()->clear();
   const QString previousName = QFileInfo(original_->text()).fileName();
   picture_->setPicturePath(path);
@@ -290,7 +335,7 @@ bool EditMultimediaDlg::loadMediaFile(const QString& path) {
     case MediaKind::Picture: {
       previewFile_ = prepared_->readPath();
       QString exifDate;
-      for (const MetadataEntry& entry : ParseMetadataXml(ReadPictureMetadataXml(path), &exifDate))
+      for (const MetadataEntry& entry : ParseMetadataXml(metadataXml, &exifDate))
         InsertListItem(metadata_, metadata_->records()->count(), entry);
       if (date_->text().trimmed().isEmpty() && !exifDate.isEmpty()) date_->setText(FormatStoredDate(exifDate, 0x1));
       break;
@@ -316,7 +361,10 @@ bool EditMultimediaDlg::loadMediaFile(const QString& path) {
     QString stamp, storedDate;
     if (GetFileTimestamps(path, &stamp, &storedDate)) date_->setText(FormatStoredDate(storedDate, 0x1));
   }
-  return true;
+  if (kind != MediaKind::Picture && reloadPending_) {
+    reloadPending_ = false;
+    item_.reloaded = 1;
+  }
 }
 
 bool EditMultimediaDlg::event(QEvent* event) {
@@ -337,15 +385,21 @@ void EditMultimediaDlg::deleteMetadataRow() {
 }
 
 void EditMultimediaDlg::accept() {
-  if (save()) done(1);
+  if (busy()) return;
+  if (save() == 1) done(1);
 }
 
 void EditMultimediaDlg::done(int result) {
+  // A picture still being prepared or copied is dropped before its file goes.
+  worker_.stop();
+  setBusy(false);
   prepared_.reset();
   QDialog::done(result);
 }
 
-// Writes the item; 1 when the dialog may close with OK.
+// Writes the item: 1 when the dialog may close with OK, 0 when it stays open with the
+// user's input, -1 while the file is being copied into the farm (the dialog closes when
+// the item is written).
 int EditMultimediaDlg::save() {
   auto edited = CopyMediaItem(item_);
   MediaObjectRecord& row = edited->row;
@@ -389,28 +443,57 @@ int EditMultimediaDlg::save() {
     if (changes == 0 && !item_.reloaded) return 1;
     row.MODIFIED = changes | kChangedTimestamp;
   }
-  // The copy first: an item is never written whose file the farm's folder did not take.
-  QString copy;
-  bool copied = false;
+  // The copy first, off the window's thread: an item is never written whose file the
+  // farm's folder did not take.
   if (fileChanged && !previewFile_.isEmpty()) {
-    copy = MediaItemCopyPath(owner_.farmName, row);
+    const QString copy = MediaItemCopyPath(owner_.farmName, row);
     if (!copy.isEmpty() && copy != previewFile_) {
-      if (const QString why = WriteMediaCopy(owner_.farmName, previewFile_, copy); !why.isEmpty()) {
-        MessageBox(this, CannotBeAdded(original, why), ProductTitle(), MB_OK | MB_ICONERROR);
-        return 0;  // the user's input stays
-      }
-      copied = true;
+      auto written = std::make_shared<ItemCopy>();
+      written->farmName = owner_.farmName;
+      written->path = copy;
+      // A new item's copy, or one under a new name, is named by no row until this one.
+      written->removeUnlessKept = isNew || copy != oldCopy;
+      std::shared_ptr<MediaItem> item = std::move(edited);
+      setBusy(true);
+      worker_.start<ItemCopy>(
+          [written, source = previewFile_](const std::atomic<bool>& cancelled) {
+            if (cancelled) written->why = QStringLiteral("cancelled");
+            else written->why = WriteMediaCopy(written->farmName, source, written->path);
+            return written;
+          },
+          [this, item, oldCopy](std::shared_ptr<ItemCopy> copied) {
+            setBusy(false);
+            if (!copied->why.isEmpty()) {
+              MessageBox(this, CannotBeAdded(original_->text().trimmed(), copied->why), ProductTitle(),
+                         MB_OK | MB_ICONERROR);
+              return;  // the user's input stays
+            }
+            if (writeItem(*item, copied.get(), oldCopy)) done(1);
+          });
+      return -1;
     }
   }
+  return writeItem(*edited, nullptr, oldCopy);
+}
+
+EditMultimediaDlg::ItemCopy::~ItemCopy() {
+  if (why.isEmpty() && removeUnlessKept && !kept) RemoveFarmMediaFiles({path});
+}
+
+int EditMultimediaDlg::writeItem(MediaItem& edited, ItemCopy* copy, const QString& oldCopy) {
+  MediaObjectRecord& row = edited.row;
   if (!CheckDbResult(this, WriteMediaItem(owner_.database, row))) {
-    // A new item's copy goes with it; an item's own copy was replaced by what it shows.
-    if (copied && (isNew || copy != oldCopy)) RemoveFarmMediaFiles({copy});
+    // A new item's copy goes with it (ItemCopy); an item's own copy was replaced by what
+    // it shows.
     comment_->setFocus();
     return 0;  // the user's input stays
   }
-  if (copied && !oldCopy.isEmpty() && oldCopy != copy) RemoveFarmMediaFiles({oldCopy});
+  if (copy) {
+    copy->kept = true;
+    if (!oldCopy.isEmpty() && oldCopy != copy->path) RemoveFarmMediaFiles({oldCopy});
+  }
   row.MODIFIED = 0;
-  item_ = *edited;
+  item_ = edited;
   return 1;
 }
 

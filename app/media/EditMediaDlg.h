@@ -3,12 +3,14 @@
 #pragma once
 
 #include "media/MediaListDlg.h"
+#include "media/MediaWorker.h"
+#include "media/PreparedPicture.h"
 
 #include <QDialog>
 
 #include <memory>
 
-class PreparedPicture;
+class BusyCursorScope;
 class QComboBox;
 class QPushButton;
 class QToolButton;
@@ -22,9 +24,14 @@ class EditMultimediaDlg : public QDialog {
 
   DialogLayout* dialogLayout() const { return layout_; }
   // Takes a chosen file into the editor (preview, metadata, date and comment). A picture
-  // that cannot be prepared for the farm is named in a message and changes nothing:
-  // false.
+  // is first prepared for the farm off the window's thread, under the busy cursor: true
+  // once that has begun, and the editor takes the picture when it is done. A picture that
+  // cannot be prepared is named in a message then and changes nothing (the editor of a
+  // new item that has no file yet closes); false when its preparation cannot begin.
   bool loadMediaFile(const QString& path);
+  // Whether a picture is being prepared or copied into the farm: OK waits for it, and
+  // closing the editor drops it.
+  bool busy() const { return worker_.busy(); }
   // Browse: the file chooser; a permitted file is loaded.
   bool browse();
   void reload();
@@ -46,6 +53,23 @@ class EditMultimediaDlg : public QDialog {
   void calculateDate();
   void addLocation();
   int save();
+  // The program's copy of the file written for the item being saved, handed from the
+  // worker: gone with this object unless the item's row was written.
+  struct ItemCopy {
+    ~ItemCopy();
+    QString farmName;
+    QString path;
+    QString why;  // empty when written
+    bool removeUnlessKept = false;
+    bool kept = false;
+  };
+  int writeItem(MediaItem& edited, ItemCopy* copy, const QString& oldCopy);
+  void takePreparedPicture(std::shared_ptr<PreparedPicture::Job> job);
+  // The chosen file's texts and fields, once it is taken (a picture: with its metadata).
+  void showLoadedFile(const QString& path, MediaKind kind, const QString& metadataXml);
+  // The busy cursor over the window, and the commands that would start other work off,
+  // while the worker runs.
+  void setBusy(bool on);
 
   MediaOwner owner_;
   MediaItem& item_;
@@ -65,7 +89,11 @@ class EditMultimediaDlg : public QDialog {
   // chosen file itself, or the item's own copy.
   QString previewFile_;
   std::unique_ptr<PreparedPicture> prepared_;
+  QPushButton* ok_;
+  std::unique_ptr<BusyCursorScope> busyCursor_;
+  bool reloadPending_ = false;  // the file being taken is the original loaded again
   bool started_ = false;
+  MediaWorker worker_{this};  // last: stopped and joined before the rest goes
 };
 
 // Runs the editor on `item`; 1 after OK (the item then holds what was written), else 2.

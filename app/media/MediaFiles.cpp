@@ -264,7 +264,10 @@ std::vector<MetadataEntry> ParseMetadataXml(const QString& xml, QString* storedD
 
 QString ReadPictureMetadataXml(const QString& path) {
   if (!CheckPictureFile(path).isEmpty()) return {};
-  const std::vector<PictureTag> tags = ReadPictureTags(path);
+  return PictureMetadataXml(ReadPictureTags(path));
+}
+
+QString PictureMetadataXml(const std::vector<PictureTag>& tags) {
   QString xml = kXmlHead;
   for (const MetadataModel* model = kMetadataModels; model->id != -1; ++model) {
     const QString element = QString::fromUtf16(model->element);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+struct PictureTag;
+
 // The file-open patterns of the three kinds; a kind is known by "*." + extension + ";".
 extern const char16_t kPicturePatterns[];
 extern const char16_t kVideoPatterns[];
@@ -75,6 +77,9 @@ std::vector<MetadataEntry> ParseMetadataXml(const QString& xml, QString* storedD
 // The metadata XML of a picture file (every kept model, the kept tags); a null text
 // when the picture cannot be loaded.
 QString ReadPictureMetadataXml(const QString& path);
+// The metadata XML of the tags read from a picture (ReadPictureTags): every kept model,
+// the kept tags. For a caller that has just checked the picture itself.
+QString PictureMetadataXml(const std::vector<PictureTag>& tags);
 
 // XML text escaping as the metadata uses it.
 QString EscapeXmlText(const QString& text);

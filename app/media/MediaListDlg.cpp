@@ -11,6 +11,7 @@
 #include "media/MediaFiles.h"
 #include "media/MediaPlayback.h"
 #include "media/PictureBox.h"
+#include "media/PictureLibrary.h"
 #include "ui/DialogLayout.h"
 #include "ui/icons/Icons.h"
 #include "ui/lists/ListView.h"
@@ -20,6 +21,7 @@
 #include "ui/RunModal.h"
 #include "ui/desktop/ShellOpen.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -258,6 +260,9 @@ void MultimediaListDlg::startEmpty() {
   item->ownerKind = owner_.ownerKind;
   item->makePrimary = 1;
   if (RunEditMultimedia(this, owner_, *item) == 1) {
+    // The editor's busy cursor stays up until the item is listed; its thumbnail keeps a
+    // wait cursor of its own.
+    const BusyCursorScope busy(this);
     layout_->changed = true;
     SelectListRow(items_, InsertListItem(items_, items_->records()->count(), listedItem(*item)));
   }
@@ -265,6 +270,9 @@ void MultimediaListDlg::startEmpty() {
 }
 
 void MultimediaListDlg::showPreview() {
+  // A thumbnail still on its way belongs to the item shown before.
+  previews_.stop();
+  setPreviewCursor(false);
   const int row = selectedRow();
   const std::unique_ptr<MediaItem> item = itemAt(row);
   for (QToolButton* button : {editButton_, deleteButton_, primaryButton_}) {
@@ -291,13 +299,38 @@ void MultimediaListDlg::showPreview() {
   }
   picture_->setPicturePath(MediaItemCopyPath(owner_.farmName, item->row));
   switch (MediaKindOf(OriginalOf(*item))) {
-    case MediaKind::Picture:
-      if (!picture_->loadThumbnail()) picture_->showIcon(IconForBitmap(366));
-      break;
+    case MediaKind::Picture: previewPicture(picture_->picturePath()); break;
     case MediaKind::Video: picture_->showIcon(IconForBitmap(368)); break;
     case MediaKind::Document: picture_->showIcon(IconForBitmap(369)); break;
     case MediaKind::Other: picture_->showIcon(IconForBitmap(371)); break;
   }
+}
+
+void MultimediaListDlg::previewPicture(const QString& path) {
+  const QSize box = picture_->thumbnailBox();
+  setPreviewCursor(true);
+  previews_.start<QImage>(
+      [path, box](const std::atomic<bool>&) {
+        return std::make_shared<QImage>(LoadPictureThumbnail(path, box.width(), box.height()));
+      },
+      [this](std::shared_ptr<QImage> thumbnail) {
+        setPreviewCursor(false);
+        if (!picture_->showThumbnail(*thumbnail)) picture_->showIcon(IconForBitmap(366));
+      });
+}
+
+void MultimediaListDlg::setPreviewCursor(bool on) {
+  if (on == previewCursor_) return;
+  previewCursor_ = on;
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+MultimediaListDlg::~MultimediaListDlg() {
+  previews_.stop();
+  setPreviewCursor(false);
 }
 
 void MultimediaListDlg::addItem() {
@@ -306,6 +339,7 @@ void MultimediaListDlg::addItem() {
   item->ownerKey = owner_.ownerKey;
   item->ownerKind = owner_.ownerKind;
   if (RunEditMultimedia(this, owner_, *item) != 1) return;
+  const BusyCursorScope busy(this);
   layout_->changed = true;
   SelectListRow(items_, InsertListItem(items_, items_->records()->count(), listedItem(*item)));
 }
@@ -316,6 +350,7 @@ void MultimediaListDlg::editItem() {
   const std::unique_ptr<MediaItem> selected = itemAt(row);
   if (!selected) return;
   if (RunEditMultimedia(this, owner_, *selected) != 1) return;
+  const BusyCursorScope busy(this);
   layout_->changed = true;
   *items_->records()->recordAt<ListedRow>(row) = listedItem(*selected);
   items_->records()->refreshRow(row);

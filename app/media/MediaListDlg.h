@@ -4,6 +4,7 @@
 #pragma once
 
 #include "media/MediaItems.h"
+#include "media/MediaWorker.h"
 #include "ui/lists/ListedRow.h"
 
 #include <QDialog>
@@ -40,6 +41,7 @@ class MultimediaListDlg : public QDialog {
  public:
   static constexpr int kDialogId = 1424;
   MultimediaListDlg(QWidget* parent, const MediaOwner& owner);
+  ~MultimediaListDlg() override;
 
   DialogLayout* dialogLayout() const { return layout_; }
   RecordListView* itemList() const { return items_; }
@@ -61,6 +63,9 @@ class MultimediaListDlg : public QDialog {
   void makePrimary();
   void openItem();
   void closeList();
+  // Whether the thumbnail of the selected picture is still being rendered (off the
+  // window's thread, under the busy cursor).
+  bool previewing() const { return previews_.busy(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -70,6 +75,7 @@ class MultimediaListDlg : public QDialog {
  private:
   void fillItems();
   void showPreview();
+  void previewPicture(const QString& path);
   int selectedRow() const;
   QString rowText(const MediaItem& item, int column) const;
   // The row of `item`: its key and the texts of its columns (locations read through
@@ -90,6 +96,11 @@ class MultimediaListDlg : public QDialog {
   QToolButton* deleteButton_ = nullptr;
   QToolButton* primaryButton_ = nullptr;
   bool started_ = false;
+  // The wait cursor while a thumbnail is rendered; its own, so that it stays up after a
+  // command's busy cursor that started the preview has gone.
+  void setPreviewCursor(bool on);
+  bool previewCursor_ = false;
+  MediaWorker previews_{this};  // last: stopped and joined before the rest goes
 };
 
 // Runs the list modally for an owner; answers 1.

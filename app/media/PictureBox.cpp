@@ -52,7 +52,7 @@ QRect PictureBox::pictureArea() const {
 bool PictureBox::loadThumbnail() {
   if (picturePath_.isEmpty()) return showThumbnail(QImage());
   const QSize box = thumbnailBox();
-  return showThumbnail(PictureThumbnail(LoadPictureFile(picturePath_), box.width(), box.height()));
+  return showThumbnail(LoadPictureThumbnail(picturePath_, box.width(), box.height()));
 }
 
 bool PictureBox::showThumbnail(const QImage& thumbnail) {

@@ -105,10 +105,15 @@ const KeptFormat* DetectFormat(const QString& path) {
 // A reader of a file whose size and kind were checked, bounded to the size limits.
 void LimitReader(QImageReader& reader) {
   reader.setDecideFormatFromContent(true);
+  reader.setAutoTransform(false);
   reader.setAllocationLimit(int(kMaxPicturePixels * 8 / (1024 * 1024)));
 }
 
 // The library's pixel order in memory is blue, green, red (and alpha): these formats.
+// A thumbnail is rendered with Lanczos3 from this many times its size: over the whole of
+// a 40-megapixel picture the filter costs seconds, and from here its result looks the same.
+constexpr int kAveragedTimes = 4;
+
 QImage::Format ImageFormatOfDepth(bool alpha) { return alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888; }
 
 // The library's bitmap of pixels that Qt decoded: 24 bits, or 32 when the picture has
@@ -176,6 +181,11 @@ Picture Picture::rescaled(int width, int height) const {
   return Picture(Fi().Rescale(bitmap_, width, height, FILTER_LANCZOS3));
 }
 
+Picture Picture::averagedDown(int width, int height) const {
+  if (!bitmap_ || width <= 0 || height <= 0) return {};
+  return Picture(Fi().Rescale(bitmap_, width, height, FILTER_BOX));
+}
+
 Picture Picture::converted24() const {
   if (!bitmap_) return {};
   return Picture(Fi().ConvertTo24Bits(bitmap_));
@@ -221,41 +231,64 @@ std::vector<PictureTag> Picture::tags(int model) const {
 
 // ---- Files ----
 
-QString CheckPictureFile(const QString& path) {
-  if (!EnsureStarted()) return QStringLiteral("the picture library is not installed");
+namespace {
+
+// The checks of CheckPictureFile, with the one complete decode they end in: the image
+// when the file is sound (null with *reason otherwise), so that a picture the program
+// goes on to use is decoded once.
+QImage DecodeCheckedPicture(const QString& path, QString* reason) {
+  const auto refuse = [reason](QString why) {
+    *reason = std::move(why);
+    return QImage();
+  };
+  if (!EnsureStarted()) return refuse(QStringLiteral("the picture library is not installed"));
   const QFileInfo info(path);
-  if (!info.exists() || !info.isFile()) return QStringLiteral("the file does not exist");
-  if (info.size() == 0) return QStringLiteral("the file is empty");
-  if (info.size() > kMaxPictureFileBytes) return QStringLiteral("the file is too large");
+  if (!info.exists() || !info.isFile()) return refuse(QStringLiteral("the file does not exist"));
+  if (info.size() == 0) return refuse(QStringLiteral("the file is empty"));
+  if (info.size() > kMaxPictureFileBytes) return refuse(QStringLiteral("the file is too large"));
 
   const KeptFormat* kept = DetectFormat(path);
-  if (!kept) return QStringLiteral("not a picture of a known kind");
+  if (!kept) return refuse(QStringLiteral("not a picture of a known kind"));
 
   QImageReader reader(path);
   LimitReader(reader);
-  if (!reader.canRead()) return QStringLiteral("the picture cannot be read");
+  if (!reader.canRead()) return refuse(QStringLiteral("the picture cannot be read"));
   if (reader.format() != QByteArray(kept->qtName))
-    return QStringLiteral("the content does not match a picture of one kind");
+    return refuse(QStringLiteral("the content does not match a picture of one kind"));
   const QSize size = reader.size();
-  if (!size.isValid() || size.isEmpty()) return QStringLiteral("the picture has no valid size");
-  if (qint64(size.width()) * size.height() > kMaxPicturePixels) return QStringLiteral("the picture is too large");
-  const QImage decoded = reader.read();
-  if (decoded.isNull()) return QStringLiteral("the picture is damaged (%1)").arg(reader.errorString());
-  return {};
+  if (!size.isValid() || size.isEmpty()) return refuse(QStringLiteral("the picture has no valid size"));
+  if (PictureTooLarge(size)) return refuse(QStringLiteral("the picture is too large"));
+  QImage decoded = reader.read();
+  if (decoded.isNull()) return refuse(QStringLiteral("the picture is damaged (%1)").arg(reader.errorString()));
+  reason->clear();
+  return decoded;
+}
+
+}  // namespace
+
+bool PictureTooLarge(QSize size) {
+  return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() > kMaxPicturePixels;
+}
+
+QSize PictureHeaderSize(const QString& path) {
+  if (!DetectFormat(path)) return {};
+  QImageReader reader(path);
+  reader.setDecideFormatFromContent(true);
+  return reader.size();
+}
+
+QString CheckPictureFile(const QString& path) {
+  QString reason;
+  DecodeCheckedPicture(path, &reason);
+  return reason;
 }
 
 Picture LoadPictureFile(const QString& path, QString* error) {
-  EnsureStarted();
-  QString reason = CheckPictureFile(path);
+  QString reason;
   Picture picture;
-  if (reason.isEmpty()) {
-    QImageReader reader(path);
-    LimitReader(reader);
-    reader.setAutoTransform(false);
-    QImage decoded = reader.read();
-    if (decoded.isNull()) reason = QStringLiteral("the picture is damaged (%1)").arg(reader.errorString());
-    else picture = Picture(BitmapOfImage(std::move(decoded)));
-    if (reason.isEmpty() && picture.isNull()) reason = QStringLiteral("the picture cannot be converted");
+  if (QImage decoded = DecodeCheckedPicture(path, &reason); !decoded.isNull()) {
+    picture = Picture(BitmapOfImage(std::move(decoded)));
+    if (picture.isNull()) reason = QStringLiteral("the picture cannot be converted");
   }
   if (!reason.isEmpty()) LogRefusal(path, reason);
   if (error) *error = reason;
@@ -497,7 +530,34 @@ Picture RenderPicture(Picture picture, int boxWidth, int boxHeight, int dotsPerI
 QImage PictureThumbnail(const Picture& picture, int boxWidth, int boxHeight) {
   const PictureSize size = FitPictureSize(picture.width(), picture.height(), boxWidth, boxHeight);
   if (size == PictureSize{picture.width(), picture.height()}) return picture.toImage();
+  if (picture.width() > 2 * kAveragedTimes * size.width && picture.height() > 2 * kAveragedTimes * size.height) {
+    const Picture averaged = picture.averagedDown(kAveragedTimes * size.width, kAveragedTimes * size.height);
+    if (averaged.isNull()) return {};
+    return averaged.rescaled(size.width, size.height).toImage();
+  }
   return picture.rescaled(size.width, size.height).toImage();
+}
+
+QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error) {
+  QString reason;
+  QImage thumbnail;
+  if (QImage decoded = DecodeCheckedPicture(path, &reason); !decoded.isNull()) {
+    const PictureSize size = FitPictureSize(decoded.width(), decoded.height(), boxWidth, boxHeight);
+    // Qt averages a large picture down far faster than the library would, with no
+    // library bitmap of the whole picture on the way.
+    const bool large =
+        decoded.width() > 2 * kAveragedTimes * size.width && decoded.height() > 2 * kAveragedTimes * size.height;
+    if (large)
+      decoded = decoded.scaled(kAveragedTimes * size.width, kAveragedTimes * size.height, Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+    const Picture picture(BitmapOfImage(std::move(decoded)));
+    thumbnail = large ? picture.rescaled(size.width, size.height).toImage()
+                      : PictureThumbnail(picture, boxWidth, boxHeight);
+    if (thumbnail.isNull()) reason = QStringLiteral("the picture cannot be converted");
+  }
+  if (!reason.isEmpty()) LogRefusal(path, reason);
+  if (error) *error = reason;
+  return thumbnail;
 }
 
 int RenderPictureFile(const QString& source, const QString& target, int boxWidth, int boxHeight,

@@ -7,6 +7,7 @@
 // Qt's readers and only their pixels reach the library.
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -49,6 +50,10 @@ class Picture {
 
   // A copy rescaled to width x height with the Lanczos3 filter; null on failure.
   Picture rescaled(int width, int height) const;
+  // A copy brought down to width x height by averaging the pixels each new one covers:
+  // every pixel is read about once, where Lanczos3 reads each of a large picture many
+  // times. Null on failure.
+  Picture averagedDown(int width, int height) const;
   // A 24-bit copy; null on failure.
   Picture converted24() const;
   // The pixels as an image of Qt's (32 bits with the transparency when the picture has
@@ -59,15 +64,26 @@ class Picture {
 
  private:
   friend Picture LoadPictureFile(const QString& path, QString* error);
+  friend QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error);
   friend bool SavePictureFile(const Picture& picture, const QString& path, QString* error);
   friend bool SavePictureFile(const Picture& picture, int fd, const QString& name, QString* error);
   explicit Picture(FIBITMAP* bitmap) : bitmap_(bitmap) {}
   FIBITMAP* bitmap_ = nullptr;
 };
 
-// The largest picture accepted, in pixels and in file bytes.
+// The largest picture accepted, in pixels and in file bytes. Taking a picture in holds
+// it decoded by Qt (4 bytes a pixel) and as the library's bitmap (3 or 4) at once, some
+// 700 MB at this size, which a farm's desktop still has to spare; a larger one is
+// refused from its header, before anything is decoded.
 constexpr qint64 kMaxPicturePixels = 100'000'000;
 constexpr qint64 kMaxPictureFileBytes = 512LL * 1024 * 1024;
+
+// Whether a picture of `size` pixels is more than the program takes in.
+bool PictureTooLarge(QSize size);
+// The size the header of the picture file `path` claims, read without decoding the
+// picture; invalid when the file is no picture of a kept kind or its header cannot be
+// read.
+QSize PictureHeaderSize(const QString& path);
 
 // Checks that `path` is a readable picture of a kind we keep (JPEG, BMP, PNG, GIF,
 // TIFF) within the size limits, decoding it once with Qt's readers. Empty when the
@@ -111,8 +127,14 @@ PictureSize FitPictureSize(int width, int height, int boxWidth, int boxHeight);
 // copied. Null on failure.
 Picture RenderPicture(Picture picture, int boxWidth, int boxHeight, int dotsPerInch);
 // `picture` fitted into the box (FitPictureSize) as an image of Qt's, for the screen;
-// null on failure.
+// null on failure. A picture many times the thumbnail's size is first averaged down to
+// a few times it, so that a picture of tens of megapixels takes a fraction of a second.
 QImage PictureThumbnail(const Picture& picture, int boxWidth, int boxHeight);
+// The thumbnail of the picture file `path` fitted into the box (FitPictureSize), as
+// PictureThumbnail renders it from the file's picture; a picture many times the
+// thumbnail's size is averaged down to a few times it as decoded, before the library
+// gets its pixels. Null on failure (*error, when given, says why; the refusal is logged).
+QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error = nullptr);
 // Renders the picture file `source` into `target` (format by the target's extension) as
 // RenderPicture renders it. Returns 1 or 0.
 int RenderPictureFile(const QString& source, const QString& target, int boxWidth, int boxHeight,

@@ -1109,4 +1109,5 @@ inline constexpr TextId kTextFarmJournalNamesAnotherFile{12177, u"its file %s na
 inline constexpr TextId kTextSettingsNotSaved{12190, u"The settings could not be saved: '%s' cannot be written (%s)."};
 inline constexpr TextId kTextBackupOfAnotherUser{12201, u"(belongs to %s) %s"};
 inline constexpr TextId kTextRestoreBackupOfAnotherUser{12202, u"This backup belongs to the user %s, not to you: the farm would hold whatever that user put in it."};
+inline constexpr TextId kTextPictureTooLargeToTakeIn{12240, u"The picture '%s' cannot be added: it is %s x %s pixels, more than the %s million pixels this program can hold in memory."};
 // clang-format on

@@ -9,6 +9,7 @@
 #include "db/rows/KeyCounters.h"
 #include "db/rows/RowAccess.h"
 #include "db/schema/Schema.h"
+#include "media/EditMediaDlg.h"
 #include "media/MediaFiles.h"
 #include "media/MediaItems.h"
 #include "media/PictureLibrary.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,17 @@ class MediaFarmTest : public AppFolderFarmDbTest {
     item->ownerKind = owner_.ownerKind;
     item->makePrimary = primary ? 1 : 0;
     return item;
+  }
+
+  // OK in the editor, then the wait for the copy of its file into the farm that OK may
+  // have started (the editor closes when the item is written).
+  static void AcceptAndWait(EditMultimediaDlg& editor) {
+    editor.accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.busy(); }));
+  }
+  // The wait for the file loaded in the editor to be taken in (or refused).
+  static void WaitUntilTaken(EditMultimediaDlg& editor) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.busy(); }));
   }
 
   int32_t StoredFlags(int32_t key) {

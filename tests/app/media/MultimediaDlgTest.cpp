@@ -161,8 +161,8 @@ TEST_F(MultimediaDlgTest, TheEditorAddsAPictureWithItsCopyAndMetadata) {
   auto item = NewOwnedItem(true);
   EditMultimediaDlg editor(nullptr, owner_, *item);
   editor.show();
-  QTest::qWait(10);
-  editor.accept();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QLineEdit>(editor, kMediaOriginal)->text() == original; }));
+  AcceptAndWait(editor);
   EXPECT_EQ(editor.result(), 1);
   ASSERT_NE(item->row.AFID_OBJ, 0);
   EXPECT_EQ(item->row.FLAGS, kMediaPrimaryFlag);
@@ -194,10 +194,11 @@ TEST_F(MultimediaDlgTest, ARefusedWriteShowsOneBoxAndKeepsTheEditorOpen) {
   item->ownerKind = owner_.ownerKind;
   EditMultimediaDlg editor(nullptr, owner_, *item);
   editor.show();
-  QTest::qWait(10);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QLineEdit>(editor, kMediaOriginal)->text() == original; }));
   script.planAnswer(IDOK);
-  editor.accept();
+  AcceptAndWait(editor);
   EXPECT_NE(editor.result(), 1);
+  EXPECT_TRUE(editor.isVisible());
   ASSERT_EQ(script.boxes().size(), 1u);
   EXPECT_TRUE(script.boxes()[0].text.contains(QStringLiteral("refused")));
   EXPECT_EQ(script.boxes()[0].flags & 0xF0, MB_ICONERROR);
@@ -228,7 +229,7 @@ TEST_F(MultimediaDlgTest, AMediaFolderThatMayNotHoldTheFarmsPicturesIsNamedAndNo
   // The chooser's file is read once the editor is on screen.
   ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QLineEdit>(editor, kMediaOriginal)->text() == original; }));
   script.planAnswer(IDOK);
-  editor.accept();
+  AcceptAndWait(editor);
   EXPECT_NE(editor.result(), 1);
   EXPECT_TRUE(editor.isVisible());
   ASSERT_EQ(script.boxes().size(), 1u);
@@ -316,7 +317,8 @@ TEST_F(MultimediaDlgTest, ReloadingAChangedOriginalReplacesTheCopyAndItsTimeStam
   ASSERT_EQ(script.boxes().size(), 1u);
   EXPECT_TRUE(script.boxes()[0].text.startsWith(QStringLiteral("Original file has changed")));
   editor.reload();
-  editor.accept();
+  WaitUntilTaken(editor);
+  AcceptAndWait(editor);
   EXPECT_EQ(editor.result(), 1);
 
   auto stored = std::make_unique<MediaObjectRecord>();
@@ -445,7 +447,7 @@ TEST_F(MultimediaDlgTest, ScreenshotOfTheListWithThumbnails) {
   // One picture per selected item: the preview shows the selected item's thumbnail.
   for (int row = 0; row < 3; ++row) {
     SelectListRow(dialog.itemList(), row);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.previewing(); }));
     EXPECT_FALSE(dialog.picture()->pixmap().isNull());
     EXPECT_FALSE(dialog.grab().isNull());
     SaveScreenshot(dialog, ("multimedia-list-" + std::to_string(row + 1)).c_str());
@@ -472,7 +474,7 @@ TEST_F(LongPathMultimediaDlgTest, APictureIsAddedAndShownAndAnOriginalTooLongToK
     EditMultimediaDlg editor(nullptr, owner_, *item);
     editor.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QLineEdit>(editor, kMediaOriginal)->text() == original; }));
-    editor.accept();
+    AcceptAndWait(editor);
     EXPECT_EQ(editor.result(), 1);
   }
   const QString copy = MediaItemCopyPath(owner_.farmName, item->row);

@@ -6,6 +6,9 @@
 #include <QImageReader>
 #include <QRandomGenerator>
 
+#include <cmath>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +52,50 @@ TEST_F(PictureTest, RendersThumbnailSizes) {
   // Full size (no box) keeps the size.
   ASSERT_EQ(RenderPictureFile(file("small.jpg"), file("full.BMP"), 0, 0, 0), 1);
   EXPECT_EQ(QImageReader(file("full.BMP")).size(), QSize(100, 80));
+}
+
+// Whether two images of one size show the same picture: their pixels differ by little
+// on average, in each channel (a channel swapped or a picture turned differs by much).
+bool LooksTheSame(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return false;
+  const QImage x = a.convertToFormat(QImage::Format_RGB32);
+  const QImage y = b.convertToFormat(QImage::Format_RGB32);
+  double difference = 0;
+  for (int row = 0; row < x.height(); ++row)
+    for (int column = 0; column < x.width(); ++column) {
+      const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+      difference += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  return difference / (3.0 * x.width() * x.height()) < 6;
+}
+
+// A picture many times its thumbnail is averaged down before Lanczos3 gets it, from the
+// file and from a loaded picture alike: the thumbnail keeps its size, its orientation and
+// its colours.
+TEST_F(PictureTest, ALargePictureGivesTheSameThumbnailByEitherWay) {
+  const struct {
+    int width, height;
+    QSize expected;
+  } cases[] = {
+      {800, 600, {200, 150}},    // Lanczos3 alone
+      {2400, 1800, {200, 150}},  // averaged first
+      {1800, 2400, {150, 200}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const QString path = file(QStringLiteral("field-%1x%2.png").arg(c.width).arg(c.height));
+    ASSERT_TRUE(WriteTestPicture(path, c.width, c.height, 96, QColor(200, 60, 40)));
+    const QImage byQt = QImage(path).scaled(c.expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage fromFile = LoadPictureThumbnail(path, 200, 200);
+    EXPECT_EQ(fromFile.size(), c.expected);
+    EXPECT_TRUE(LooksTheSame(fromFile, byQt));
+    const QImage fromPicture = PictureThumbnail(LoadPictureFile(path), 200, 200);
+    EXPECT_EQ(fromPicture.size(), c.expected);
+    EXPECT_TRUE(LooksTheSame(fromPicture, byQt));
+  }
+  QString error;
+  EXPECT_TRUE(LoadPictureThumbnail(file(QStringLiteral("none.png")), 200, 200, &error).isNull());
+  EXPECT_EQ(error, QStringLiteral("the file does not exist"));
 }
 
 TEST_F(PictureTest, BringsResolutionDownToTheThumbnailsButNeverUp) {

@@ -75,7 +75,7 @@ class SharedTempPictureTest : public MediaFarmTest {
     const auto original = Control<QLineEdit>(editor, kMediaOriginal);
     EXPECT_TRUE(QTest::qWaitFor([&] { return original->text() == chosen_ || !editor.isVisible(); }));
     if (!editor.isVisible()) return 0;
-    editor.accept();
+    AcceptAndWait(editor);
     return editor.result() == 1 ? item->row.AFID_OBJ : 0;
   }
 
@@ -207,6 +207,7 @@ TEST_F(SharedTempPictureTest, TheEditorsPictureIsItsOwnUntilItCloses) {
       // Another choice takes the place of the first, in the same folder.
       script.planChoice(second);
       ASSERT_TRUE(editor.browse());
+      WaitUntilTaken(editor);
       EXPECT_EQ(TempEntries(), open);
       EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "its picture and its owner file";
       editor.reject();
@@ -222,7 +223,7 @@ TEST_F(SharedTempPictureTest, TheEditorsPictureIsItsOwnUntilItCloses) {
     for (const QString& name : names)
       ASSERT_TRUE(QFile::link(diary_, folder + u'/' + name));
     const EntryState diaryBefore = StateOf(diary_);
-    editor.accept();
+    AcceptAndWait(editor);
     EXPECT_EQ(editor.result(), 1);
     EXPECT_EQ(QImage(MediaItemCopyPath(owner_.farmName, item->row)).convertToFormat(QImage::Format_RGB32),
               QImage(chosen_).convertToFormat(QImage::Format_RGB32));

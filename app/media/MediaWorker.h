@@ -1,0 +1,89 @@
+// The media dialogs' file work on a thread of its own, one piece at a time, so that the
+// window keeps painting while a large picture is read, rendered or copied. The work
+// never touches a widget: its result is handed to the window's thread by a posted call,
+// or dropped (and destroyed where it was made) once the owner has stopped listening. A
+// running piece ends at its next step after a stop; the thread is joined before the next
+// piece starts and at the latest with the object.
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+class MediaWorker {
+ public:
+  // Results are handed to `receiver`'s thread while it lives (the object's owner).
+  explicit MediaWorker(QObject* receiver);
+  ~MediaWorker();
+  MediaWorker(const MediaWorker&) = delete;
+  MediaWorker& operator=(const MediaWorker&) = delete;
+
+  // Whether a piece runs, or its result is on its way.
+  bool busy() const { return busy_; }
+
+  // Runs `work(cancelled)` on the worker's thread and then `done(result)` on the
+  // receiver's, unless the piece is stopped first. A piece still running is stopped.
+  template <class Result>
+  void start(std::function<std::shared_ptr<Result>(const std::atomic<bool>& cancelled)> work,
+             std::function<void(std::shared_ptr<Result>)> done) {
+    stop();
+    busy_ = true;
+    uint64_t piece = 0;
+    {
+      std::lock_guard lock(shared_->mutex);
+      piece = ++shared_->piece;
+    }
+    thread_ = std::thread([shared = shared_, piece, hook = HookForTests(), work = std::move(work),
+                           done = std::move(done)]() mutable {
+      if (hook) {
+        std::unique_lock lock(shared->mutex);
+        const QObject* receiver = shared->receiver;
+        lock.unlock();
+        hook(receiver, shared->cancelled);
+      }
+      std::shared_ptr<Result> result = work(shared->cancelled);
+      work = nullptr;  // what it held goes with the result
+      std::unique_lock lock(shared->mutex);
+      if (!shared->listening(piece)) {
+        lock.unlock();
+        result.reset();  // dropped: it goes here and now
+        return;
+      }
+      Post(shared, piece, [result = std::move(result), done] { done(result); });
+    });
+  }
+  // Stops the piece that runs: it ends at its next step and its result is dropped.
+  void stop();
+
+  // For tests: `hook` runs on the worker's thread before each piece with the receiver of
+  // its result and its stop flag (null: none), so that a test can hold a piece while it
+  // looks at the window.
+  using TestHook = std::function<void(const QObject* receiver, const std::atomic<bool>& cancelled)>;
+  static void SetHookForTests(TestHook hook);
+
+ private:
+  // What the owner shares with the thread; it outlives whichever of them ends last.
+  struct Shared {
+    std::mutex mutex;
+    QObject* receiver = nullptr;  // null once the owner stopped listening
+    uint64_t piece = 0;           // the piece listened to
+    std::atomic<bool> cancelled{false};
+    MediaWorker* owner = nullptr;
+
+    bool listening(uint64_t number) const { return receiver && piece == number; }
+  };
+  // Hands a result to the receiver's thread; called with the mutex held.
+  static void Post(const std::shared_ptr<Shared>& shared, uint64_t piece, std::function<void()> deliver);
+
+  void delivered();
+  static TestHook HookForTests();
+
+  std::shared_ptr<Shared> shared_;
+  std::thread thread_;
+  bool busy_ = false;
+};

@@ -1,0 +1,311 @@
+// The multimedia editor takes a chosen picture in, and copies it into the farm on OK, off
+// the window's thread: the window paints meanwhile under the busy cursor, which stays up
+// until the new item is listed; an editor closed meanwhile drops the work; and a picture
+// whose header claims more pixels than the program holds is refused naming its size.
+#include "media/EditMediaDlg.h"
+#include "MediaFarmFixture.h"
+#include "PictureTestUtil.h"
+#include "media/MediaListDlg.h"
+#include "media/MediaWorker.h"
+#include "media/PictureBox.h"
+#include "support/DialogDriving.h"
+#include "support/TestEnv.h"
+#include "support/UiScript.h"
+#include "ui/lists/ListView.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Holds each piece of the editor's worker before it runs until the test lets it go, or
+// the piece is stopped.
+class HeldWorker {
+ public:
+  HeldWorker() {
+    MediaWorker::SetHookForTests([this](const QObject* receiver, const std::atomic<bool>& cancelled) {
+      if (receiver && receiver->inherits("EditMultimediaDlg")) hold(cancelled);
+    });
+  }
+  ~HeldWorker() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+    MediaWorker::SetHookForTests(nullptr);
+  }
+  bool holding() const { return holding_; }
+  // Lets the piece held (or the next one) go.
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void hold(const std::atomic<bool>& cancelled) {
+    std::unique_lock lock(mutex_);
+    holding_ = true;
+    // A stop raises its flag without a word to this thread: the flag is looked at again
+    // every few milliseconds.
+    while (!released_ && !open_ && !cancelled) changed_.wait_for(lock, std::chrono::milliseconds(5));
+    released_ = false;
+    holding_ = false;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::atomic<bool> holding_{false};
+  bool released_ = false;
+  bool open_ = false;
+};
+
+bool WaitCursorUp() {
+  const QCursor* cursor = QApplication::overrideCursor();
+  return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+// Counts the paint events of a window.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* window) : window_(window) { window->installEventFilter(this); }
+  ~PaintCounter() override {
+    if (window_) window_->removeEventFilter(this);
+  }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+// The window's thread runs its event loop: a timer fires, and a repaint asked for is done.
+void ExpectTheWindowPaints(QWidget& window) {
+  PaintCounter counter(&window);
+  bool fired = false;
+  QTimer::singleShot(0, &window, [&] { fired = true; });
+  window.update();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fired && counter.paints > 0; }));
+}
+
+class PictureTakeInTest : public MediaFarmTest {
+ protected:
+  void SetUp() override {
+    MediaFarmTest::SetUp();
+    ASSERT_TRUE(QDir().mkpath(TestHome() + QStringLiteral("/pictures")));
+    chosen_ = TestHome() + QStringLiteral("/pictures/calf.jpg");
+    ASSERT_TRUE(WriteTestPicture(chosen_, 1200, 800, 96, Qt::blue));
+  }
+
+  QStringList MediaFiles() const {
+    return QDir(QFileInfo(GetMediaCopyPath(farm_, 1, QStringLiteral("jpg"))).absolutePath())
+        .entryList(QDir::Files | QDir::Hidden);
+  }
+  // What this user's scratch folders in Temp hold: nothing once the editor is gone.
+  QStringList TempEntries() const {
+    return QDir(app_ + QStringLiteral("Temp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  }
+  QStringList StoredItems() const {
+    return SqliteRows(QString::fromStdU16String(path_), "SELECT COUNT(*) FROM dbObjects").rows;
+  }
+
+  QString chosen_;
+};
+
+TEST_F(PictureTakeInTest, TheWindowPaintsUnderTheBusyCursorFromTheChoiceUntilTheItemIsListed) {
+  AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  HeldWorker held;
+  UiScript script;
+  MultimediaListDlg list(nullptr, owner_);
+  list.show();
+  int listed = 0;
+  bool busyWhenListed = false;
+  QObject::connect(list.itemList()->records(), &QAbstractItemModel::rowsInserted, &list, [&] {
+    ++listed;
+    busyWhenListed = WaitCursorUp();
+  });
+
+  script.planDialog([](QDialog& notice) { notice.done(1); });  // all files are copies
+  script.planChoice(chosen_);
+  script.planDialog([&](QDialog& dialog) {
+    auto& editor = static_cast<EditMultimediaDlg&>(dialog);
+    auto* ok = Control<QPushButton>(editor, IDOK);
+    // The chooser answers once the editor is on the screen; the picture is then prepared.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }));
+    EXPECT_TRUE(editor.busy());
+    EXPECT_TRUE(WaitCursorUp()) << "from the first step of the preparation";
+    EXPECT_FALSE(ok->isEnabled());
+    ExpectTheWindowPaints(editor);
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.busy(); }));
+    EXPECT_FALSE(WaitCursorUp()) << "the picture is taken in";
+    EXPECT_EQ(Control<QLineEdit>(editor, kMediaOriginal)->text(), chosen_);
+    EXPECT_TRUE(ok->isEnabled());
+
+    editor.accept();  // the copy into the farm
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }));
+    EXPECT_TRUE(WaitCursorUp()) << "while the file is copied";
+    EXPECT_EQ(listed, 0);
+    ExpectTheWindowPaints(editor);
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.isVisible(); }));
+    EXPECT_EQ(editor.result(), 1);
+  });
+  list.addItem();
+
+  EXPECT_EQ(listed, 1);
+  EXPECT_TRUE(busyWhenListed) << "until the item is listed";
+  EXPECT_EQ(list.itemList()->records()->count(), 2);
+  EXPECT_EQ(QString::fromUtf16(list.itemAt(GetSelectedListItem(list.itemList()))->row.ORIGINAL), chosen_);
+  // Its thumbnail is rendered off the window's thread too, under the busy cursor.
+  if (list.previewing()) {
+    EXPECT_TRUE(WaitCursorUp());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.previewing(); }));
+  }
+  EXPECT_FALSE(WaitCursorUp());
+  const QImage shown = list.picture()->pixmap().toImage();
+  ASSERT_FALSE(shown.isNull());
+  const QColor sky = shown.pixelColor(shown.width() / 2, shown.height() / 4);
+  EXPECT_TRUE(sky.blue() > sky.red() + 100 && sky.blue() > sky.green() + 100) << "the new item's picture";
+  EXPECT_EQ(script.unusedAnswers(), 0u);
+  EXPECT_TRUE(script.boxes().empty());
+}
+
+// The editor goes while its worker holds a piece: the piece is dropped, nothing is shown
+// or written for it, and its files go with it.
+TEST_F(PictureTakeInTest, AnEditorClosedWhileItsWorkerRunsDropsTheWork) {
+  enum class Step { Preparing, Copying };
+  enum class Close { Cancel, Destroyed };
+  const struct {
+    const char* name;
+    Step step;
+    Close close;
+  } cases[] = {
+      {"Cancel while the picture is prepared", Step::Preparing, Close::Cancel},
+      {"the editor destroyed while the picture is prepared", Step::Preparing, Close::Destroyed},
+      {"Cancel while the picture is copied into the farm", Step::Copying, Close::Cancel},
+      {"the editor destroyed while the picture is copied into the farm", Step::Copying, Close::Destroyed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiScript script;
+    auto item = NewOwnedItem(true);
+    {
+      HeldWorker held;
+      script.planChoice(chosen_);
+      auto editor = std::make_unique<EditMultimediaDlg>(nullptr, owner_, *item);
+      editor->show();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }));
+      if (c.step == Step::Copying) {
+        held.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->busy(); }));
+        editor->accept();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }));
+      }
+      ASSERT_TRUE(editor->busy());
+      if (c.close == Close::Cancel) {
+        editor->reject();
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_NE(editor->result(), 1);
+        EXPECT_FALSE(editor->busy());
+        EXPECT_FALSE(WaitCursorUp());
+      }
+      editor.reset();
+    }
+    // A result posted before the close would arrive now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(script.boxes().empty());
+    EXPECT_FALSE(WaitCursorUp());
+    EXPECT_EQ(item->row.AFID_OBJ, 0);
+    EXPECT_EQ(StoredItems(), QStringList{"0"});
+    EXPECT_EQ(MediaFiles(), QStringList());
+    EXPECT_EQ(TempEntries(), QStringList());
+  }
+}
+
+// A JPEG of `width` x `height` pixels by its header, with the few pixels of a small one.
+QByteArray JpegClaiming(const QString& small, int width, int height) {
+  QFile file(small);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QByteArray bytes = file.readAll();
+  // The start of frame: marker, length (2), precision (1), height (2), width (2).
+  const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+  if (frame < 0 || frame + 9 > bytes.size()) return {};
+  bytes[frame + 5] = char(height >> 8);
+  bytes[frame + 6] = char(height & 0xFF);
+  bytes[frame + 7] = char(width >> 8);
+  bytes[frame + 8] = char(width & 0xFF);
+  return bytes;
+}
+
+TEST_F(PictureTakeInTest, APictureLargerThanTheProgramHoldsIsRefusedNamingItsSize) {
+  const QString small = TestHome() + QStringLiteral("/small.jpg");
+  ASSERT_TRUE(WriteTestPicture(small, 64, 48));
+  const struct {
+    int width, height;
+    bool tooLarge;
+  } cases[] = {
+      {60000, 60000, true},
+      {10001, 10000, true},  // one column more than the program holds
+      {65535, 2, false},     // wide, but few pixels: refused for its damage, not its size
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const QString claimed = TestHome() + QStringLiteral("/pictures/claimed-%1x%2.jpg").arg(c.width).arg(c.height);
+    const QByteArray bytes = JpegClaiming(small, c.width, c.height);
+    ASSERT_FALSE(bytes.isEmpty());
+    QFile file(claimed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    ASSERT_LT(QFileInfo(claimed).size(), 10 * 1024);
+
+    UiScript script;
+    script.planChoice(claimed);
+    script.planAnswer(IDOK);
+    auto item = NewOwnedItem(true);
+    EditMultimediaDlg editor(nullptr, owner_, *item);
+    editor.show();
+    // The editor of a new item closes when its first file is refused.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.isVisible(); }));
+    EXPECT_NE(editor.result(), 1);
+    ASSERT_EQ(script.boxes().size(), 1u);
+    const QString text = script.boxes()[0].text;
+    if (c.tooLarge) {
+      EXPECT_EQ(text, QStringLiteral("The picture '%1' cannot be added: it is %2 x %3 pixels, more than the 100 "
+                                     "million pixels this program can hold in memory.")
+                          .arg(claimed)
+                          .arg(c.width)
+                          .arg(c.height));
+    } else {
+      EXPECT_TRUE(text.startsWith(QStringLiteral("The file %1 cannot be added: the picture").arg(claimed)))
+          << text.toStdString();
+    }
+    EXPECT_EQ(script.boxes()[0].flags & 0xF0, MB_ICONERROR);
+    EXPECT_EQ(StoredItems(), QStringList{"0"});
+    EXPECT_EQ(TempEntries(), QStringList());
+  }
+}
+
+}  // namespace
