@@ -203,6 +203,9 @@ TEST_F(SideFiles, TheFilesOfThoseWhoMayWriteTheDatabaseAreUsed) {
     std::vector<AclEntry> named;  // an access list of the mode with these, when not empty
     quint16 mask;
     bool used;
+    // Why a file that is not used is refused: a group that may write the database, which
+    // the account files do not give the journal's owner, is named as such.
+    DbSideFileFlaw refusedAs = kSideFileOtherUser;
   } cases[] = {
       {"a member of the database's group, which may write it", kOtherUser, 0664, {}, 0, true},
       {"a member of the database's group, which alone may write it", kOtherUser, 0660, {}, 0, true},
@@ -219,6 +222,10 @@ TEST_F(SideFiles, TheFilesOfThoseWhoMayWriteTheDatabaseAreUsed) {
       {"a member of the group, whose entry lets it read, beside a user's that lets write", kOtherUser, 0644,
        {{kUserEntry, 6, 1}}, 6, false},
       {"a member of the group that may write, under a mask that lets only read", kOtherUser, 0666, {}, 4, false},
+      {"a user the account files list in no group that may write it, where the database's group may", 33, 0664, {},
+       0, false, kSideFileGroupNotListed},
+      {"a user the account files list in no group an access list lets write it", 0, 0644,
+       {{kNamedGroupEntry, 6, 33}}, 6, false, kSideFileGroupNotListed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -233,9 +240,15 @@ TEST_F(SideFiles, TheFilesOfThoseWhoMayWriteTheDatabaseAreUsed) {
     ASSERT_EQ(::chown(journalName.constData(), kOtherUser, kOtherUser), 0);
     ASSERT_EQ(::chmod(journalName.constData(), 0666), 0);
     EXPECT_EQ(fnODBCFindRefusedSideFile(db_.path.c_str(), nullptr, &found), c.used ? 0 : 1);
+    if (!c.used) {
+      EXPECT_EQ(found.flaw, c.refusedAs);
+    }
     const Outcome outcome = Use(db_.path, true);
     EXPECT_EQ(outcome.read >= 3, c.used);
     EXPECT_EQ(outcome.error, c.used ? 0 : int(kDbErrSideFileRefused));
+    if (!c.used) {
+      EXPECT_EQ(outcome.refused.flaw, c.refusedAs);
+    }
     ASSERT_EQ(::unlink(journalName.constData()), 0);
   }
   ::removexattr(databaseName.constData(), "system.posix_acl_access");
