@@ -346,7 +346,8 @@ TEST_F(SideFiles, ASideFileMadeForAUserWhoMayOnlyReadGoesAtOnce) {
 // Beside databases of many owners, groups, modes and access lists, a journal of each of
 // several users is used exactly where the system lets that user open the database for
 // writing, or the user owns it: judged by that user's own process, with the groups it
-// holds, and by another user's, with the groups the account files give it.
+// holds, and by another user's, with the groups the account files give it, which names a
+// group the account files do not give where only such a group lets the user write.
 TEST(SideFileOwners, AJournalIsUsedWhereTheSystemLetsItsOwnerWriteTheDatabase) {
   if (!CanBeOtherUser()) GTEST_SKIP() << "other users need a test run as root";
   const QString folder = acltest::FolderOthersReach(QStringLiteral("farms"), 0755);
@@ -391,6 +392,16 @@ TEST(SideFileOwners, AJournalIsUsedWhereTheSystemLetsItsOwnerWriteTheDatabase) {
       };
       note("its own process", answer[2 * i + 1] == '1');
       if (account.asAccountFilesSay) note("another user", used(databases[i]));
+      // Where the system lets the user write only through a group its process holds
+      // that the account files do not give it, another user's process is told just that.
+      DbRefusedFile found;
+      if (!account.asAccountFilesSay && may && fnODBCFindRefusedSideFile(U(databases[i]).c_str(), nullptr, &found) &&
+          found.flaw != kSideFileGroupNotListed)
+        wrong.push_back(QStringLiteral("%1 (mode %2): the journal of %3 refused by another user as flaw %4")
+                            .arg(databases[i], QString::number(info.st_mode & 0777, 8),
+                                 QString::fromUtf8(account.name))
+                            .arg(found.flaw)
+                            .toStdString());
     }
   }
   EXPECT_TRUE(wrong.empty()) << acltest::FirstOf(wrong);

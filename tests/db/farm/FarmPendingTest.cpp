@@ -136,6 +136,34 @@ TEST_F(FarmPendingTest, AKilledDeleteIsFinishedOrTheFarmKeptWholeAtTheNextStart)
   }
 }
 
+// A marker of this user's whose first 64 KiB record a rename or a delete of Hill, and
+// whose whole text is no marker the program wrote: the start acts on no part of it and
+// says why, leaving the farm and the marker as they are.
+TEST_F(FarmPendingTest, AMarkerLongerThanAnyTheProgramWritesHoldsNothing) {
+  QJsonObject deleted{{"farm", "Hill"}};
+  MarkedDatabase::Take(QStringLiteral("Hill")).WriteTo(&deleted);
+  const struct {
+    const char* marker;
+    QByteArray start;
+  } markers[] = {
+      {".dale.renaming", R"({"from": "Hill", "to": "Dale", "backups": false})"},
+      {".hill.deleting", QJsonDocument(deleted).toJson()},
+  };
+  for (const auto& m : markers) {
+    SCOPED_TRACE(m.marker);
+    const QString marker = DatabasesFolder() + QLatin1String(m.marker);
+    PlantFile(marker, m.start + QByteArray(64 * 1024, ' ') + "and more");
+    ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), 0644), 0);
+    const auto before = AllFiles();
+    const QStringList said = FinishInterruptedFarmWork();
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].startsWith(marker) && said[0].contains(QStringLiteral("longer than any marker")))
+        << said[0].toStdString();
+    EXPECT_EQ(AllFiles(), before);
+    ASSERT_TRUE(QFile::remove(marker));
+  }
+}
+
 // Deletes of many farms killed before their databases went, and of two farms whose
 // databases are not, or cannot be told for, the ones their deletes began with: the start
 // keeps every farm whole and says so, the many in one line with their number and the
