@@ -105,9 +105,11 @@ MarkerFile ReadMarkerFile(int folder, const QByteArray& name, const QString& pat
   file.flaw = Flaw(info);
   // Acted on only as a whole: the first part of a longer file could record other work
   // than the whole does, and no marker the program writes comes near the bound.
-  const QString tooLong = QStringLiteral("it is longer than any marker the program writes (%1 KiB)").arg(kMarkerBytes / 1024);
+  const auto tooLong = [] {
+    return QStringLiteral("it is longer than any marker the program writes (%1 KiB)").arg(kMarkerBytes / 1024);
+  };
   const bool tooLongToRead = qint64(info.st_size) > kMarkerBytes;
-  if (file.flaw.isEmpty() && tooLongToRead) file.flaw = tooLong;
+  if (file.flaw.isEmpty() && tooLongToRead) file.flaw = tooLong();
   if (fd >= 0 && S_ISREG(info.st_mode) && !tooLongToRead) {
     // One byte more than the bound tells a file that grew past it since the look.
     file.content.resize(kMarkerBytes + 1);
@@ -123,7 +125,7 @@ MarkerFile ReadMarkerFile(int folder, const QByteArray& name, const QString& pat
     file.content.resize(failed ? 0 : read);
     file.readable = !failed;
     if (read > kMarkerBytes) {
-      if (file.flaw.isEmpty()) file.flaw = tooLong;
+      if (file.flaw.isEmpty()) file.flaw = tooLong();
       file.content.clear();
       file.readable = false;
     }
@@ -469,6 +471,8 @@ DatabaseMatch MatchMarkedDatabase(const QString& path, const MarkedDatabase& mar
   // Markers of the program before that recorded the device and inode alone.
   if (recorded == inode) return {false, QStringLiteral("to new inode numbers")};
   if (now.section(u' ', 1) == recorded.section(u' ', 1)) return {true, {}};
+  // Another size is other content; the same size at another time may be a copy.
+  if (now.section(u' ', 1, 1) != recorded.section(u' ', 1, 1)) return {};
   return {false, QStringLiteral("with new file times")};
 }
 

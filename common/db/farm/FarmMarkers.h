@@ -234,7 +234,8 @@ struct DatabaseMatch {
   QString untold;
 };
 // A recorded content decides by the bytes alone; a marker of an earlier program matches
-// the same inode or, where it recorded them, the same size and time.
+// the same inode or, where it recorded them, the same size and time (another size is
+// another database).
 DatabaseMatch MatchMarkedDatabase(const QString& path, const MarkedDatabase& marked);
 
 // "<path> is not the database <work> began with (...)", or for a marker of an earlier

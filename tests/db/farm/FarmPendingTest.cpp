@@ -182,10 +182,12 @@ TEST_F(FarmPendingTest, ManyKilledDeletesAreSummedUpInOneLine) {
     ASSERT_TRUE(CreateFarm(farm, 1));
     plantDelete(farm, {MarkedFileIdentity(FarmDatabasePath(farm)), {}});
   }
-  // Newer1: a marker of an earlier program, which recorded another inode, size and time.
+  // Newer1: a marker of an earlier program, which recorded the size the database has and
+  // another inode and time, as a copy of the folder without its times leaves them.
   // Newer2: the farm changed since its marker recorded it.
   ASSERT_TRUE(CreateFarm(QStringLiteral("Newer1"), 1));
-  plantDelete(QStringLiteral("Newer1"), {QStringLiteral("1:1 0 0.0"), {}});
+  const QString size = MarkedFileIdentity(FarmDatabasePath(QStringLiteral("Newer1"))).section(u' ', 1, 1);
+  plantDelete(QStringLiteral("Newer1"), {QStringLiteral("1:1 %1 0.0").arg(size), {}});
   ASSERT_TRUE(CreateFarm(QStringLiteral("Newer2"), 1));
   plantDelete(QStringLiteral("Newer2"), MarkedDatabase::Take(QStringLiteral("Newer2")));
   ASSERT_EQ(SqliteExec(FarmDatabasePath(QStringLiteral("Newer2")),
