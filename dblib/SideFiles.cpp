@@ -26,14 +26,21 @@ thread_local SideFileRefusal t_sideFileRefusal;
 thread_local bool t_sideFileRefused = false;
 
 // Whether the user `owner` may change the database at `database` (permissions::MayChange;
-// this process as it holds its groups). A database that is gone is this user's own
-// business.
-bool OwnerMayWrite(uid_t owner, const std::string& database) {
-  if (owner == 0) return true;
+// this process as it holds its groups, another user as the account files give them):
+// kSideFileNone when it may, else the flaw of a side file of that user's. A database that
+// is gone is this user's own business.
+DbSideFileFlaw OwnerStanding(uid_t owner, const std::string& database) {
+  if (owner == 0) return kSideFileNone;
   struct stat info {};
-  if (::stat(database.c_str(), &info) != 0) return owner == ::geteuid();
-  return permissions::MayChange(info, permissions::ReadAccessList(database.c_str(), true),
-                                permissions::CredentialsOf(owner));
+  if (::stat(database.c_str(), &info) != 0) return owner == ::geteuid() ? kSideFileNone : kSideFileOtherUser;
+  const permissions::AccessList list = permissions::ReadAccessList(database.c_str(), true);
+  if (owner == info.st_uid || permissions::GrantsFor(info, list, owner, permissions::kWrite)) return kSideFileNone;
+  // Another user's process may hold a group the account files do not give that user.
+  if (owner != ::geteuid() &&
+      !permissions::GroupsThatWouldGrant(info, list, permissions::AccountCredentials(owner), permissions::kWrite)
+           .empty())
+    return kSideFileGroupNotListed;
+  return kSideFileOtherUser;
 }
 
 int Refuse(const char* path, DbSideFileFlaw flaw, uid_t owner) {
@@ -68,8 +75,7 @@ DbSideFileFlaw JudgeSideFile(const struct stat& entry, const char* database, siz
   if (!S_ISREG(entry.st_mode)) return kSideFileNotPlain;
   // Another name of the file could be anything of anyone's: a farm's, a user's key.
   if (entry.st_nlink > 1) return kSideFileMoreNames;
-  if (!OwnerMayWrite(entry.st_uid, std::string(database, databaseLength))) return kSideFileOtherUser;
-  return kSideFileNone;
+  return OwnerStanding(entry.st_uid, std::string(database, databaseLength));
 }
 
 namespace {
@@ -243,6 +249,10 @@ void SetSideFileError(ConnectionRecord* rec, const SideFileRefusal& refusal) {
     case kSideFileNamesSuperJournal:
       message += u" names another file to be changed with it, which the library never opens or removes; it was "
                  u"not used.";
+      break;
+    case kSideFileGroupNotListed:
+      message += u" belongs to the user " + IntText(int64_t(refusal.owner)) +
+                 u", whom the account files list in no group that may write the database; it was not used.";
       break;
     default:
       message += u" belongs to the user " + IntText(int64_t(refusal.owner)) +

@@ -5,7 +5,8 @@
 // it finds. In a folder several users share, any of them can put a file under such a
 // name. So every connection uses a side file only when it is a plain file with one name
 // whose owner may write the database; anything else (a symbolic link, a pipe, a device,
-// a file with other names, or the file of a user who may not write the database) fails
+// a file with other names, or the file of a user who may not write the database as the
+// account files give that user's groups) fails
 // the statement that met it at once, with kDbErrSideFileRefused, the database untouched.
 // The check is made on the file the engine opens, so nothing put there between a look
 // and the open passes it.
@@ -30,6 +31,10 @@ enum DbSideFileFlaw : int32_t {
   kSideFileMoreNames = 3,  // a plain file with more than one name (hard links)
   kSideFileOtherUser = 4,  // a plain file of a user who may not write the database
   kSideFileNamesSuperJournal = 5,  // a journal that names another file to be changed with it
+  // A plain file of another user whom the account files list in no group that may write
+  // the database, where such a group is: that user's program may have held one all the
+  // same, which this process cannot know.
+  kSideFileGroupNotListed = 6,
 };
 
 // A refused side file.

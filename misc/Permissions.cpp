@@ -1,7 +1,10 @@
 #include "Permissions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include <grp.h>
 #include <pwd.h>
@@ -80,7 +83,33 @@ Credentials ProcessCredentials() {
   return who;
 }
 
-Credentials AccountCredentials(uid_t user) {
+namespace {
+
+// What tells that the account files changed: each one's entry, size and times.
+struct AccountFilesState {
+  struct stat files[2]{};
+  int found[2]{};
+  bool operator==(const AccountFilesState& other) const {
+    for (int i = 0; i < 2; ++i) {
+      const struct stat& a = files[i];
+      const struct stat& b = other.files[i];
+      if (found[i] != other.found[i] || a.st_dev != b.st_dev || a.st_ino != b.st_ino || a.st_size != b.st_size ||
+          a.st_mtim.tv_sec != b.st_mtim.tv_sec || a.st_mtim.tv_nsec != b.st_mtim.tv_nsec ||
+          a.st_ctim.tv_sec != b.st_ctim.tv_sec || a.st_ctim.tv_nsec != b.st_ctim.tv_nsec)
+        return false;
+    }
+    return true;
+  }
+};
+
+AccountFilesState AccountFilesNow() {
+  AccountFilesState state;
+  const char* const paths[] = {"/etc/passwd", "/etc/group"};
+  for (int i = 0; i < 2; ++i) state.found[i] = ::stat(paths[i], &state.files[i]) == 0 ? 1 : -errno;
+  return state;
+}
+
+Credentials ReadAccountCredentials(uid_t user) {
   Credentials who;
   who.user = user;
   who.group = gid_t(-1);
@@ -95,6 +124,28 @@ Credentials AccountCredentials(uid_t user) {
   while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) groups.resize(size_t(count));
   groups.resize(size_t(count));
   who.groups = std::move(groups);
+  return who;
+}
+
+}  // namespace
+
+Credentials AccountCredentials(uid_t user) {
+  static std::mutex mutex;
+  static AccountFilesState state;
+  static std::unordered_map<uid_t, Credentials> known;
+  const AccountFilesState now = AccountFilesNow();
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!(now == state)) {
+      known.clear();
+      state = now;
+    }
+    if (const auto it = known.find(user); it != known.end()) return it->second;
+  }
+  // Read unlocked: a look-up may take long, and two threads asking at once only read twice.
+  Credentials who = ReadAccountCredentials(user);
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (now == state) known.emplace(user, who);
   return who;
 }
 
@@ -142,6 +193,51 @@ Decision Decide(const struct stat& info, const AccessList& list, const Credentia
   }
   if (group.by == DecidedBy::Group) return group;
   return {Has(others, rights), DecidedBy::Others, 0};
+}
+
+std::vector<gid_t> GroupsThatWouldGrant(const struct stat& info, const AccessList& list, const Credentials& who,
+                                        mode_t rights) {
+  std::vector<gid_t> candidates{info.st_gid};
+  if (AccessListApplies(info, list))
+    for (const Entry& entry : list)
+      if (entry.tag == kGroup) candidates.push_back(gid_t(entry.id));
+  std::vector<gid_t> granting;
+  for (const gid_t group : candidates) {
+    if (who.Holds(group) || std::find(granting.begin(), granting.end(), group) != granting.end()) continue;
+    Credentials holding = who;
+    holding.groups.push_back(group);
+    if (Grants(info, list, holding, rights)) granting.push_back(group);
+  }
+  return granting;
+}
+
+bool GroupsCanDecide(const struct stat& info, const AccessList& list, uid_t user, mode_t rights) {
+  rights &= kRead | kWrite | kSearch;
+  if (user == 0 || user == info.st_uid) return false;
+  if (!AccessListApplies(info, list)) return Has(info.st_mode >> 3, rights) != Has(info.st_mode, rights);
+  mode_t others = info.st_mode & 07;
+  mode_t mask = 07;
+  for (const Entry& entry : list) {
+    if (entry.tag == kOthers) others = entry.bits;
+    if (entry.tag == kMask) mask = entry.bits;
+  }
+  for (const Entry& entry : list) {
+    if (entry.tag == kUser && entry.id == user) return false;
+  }
+  for (const Entry& entry : list) {
+    if ((entry.tag == kOwningGroup || entry.tag == kGroup) && Has(entry.bits & mask, rights) != Has(others, rights))
+      return true;
+  }
+  return false;
+}
+
+bool GrantsFor(const struct stat& info, const AccessList& list, uid_t user, mode_t rights) {
+  if (GroupsCanDecide(info, list, user, rights)) return Grants(info, list, CredentialsOf(user), rights);
+  // The groups cannot change the answer: none is looked up, and none held.
+  Credentials who;
+  who.user = user;
+  who.group = gid_t(-1);
+  return Grants(info, list, who, rights);
 }
 
 mode_t OwningGroupRights(const struct stat& info, const AccessList& list) {

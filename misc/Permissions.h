@@ -69,7 +69,9 @@ struct Credentials {
 // account files do not give its user.
 TWACMISC_CPP_API Credentials ProcessCredentials();
 // The account's, as the account files give them; an account they do not know holds no
-// group.
+// group. Each account's are looked up once and kept while the account files stay as they
+// were: a start judges thousands of files of a few accounts, and with many groups one
+// look-up reads much of the files.
 TWACMISC_CPP_API Credentials AccountCredentials(uid_t user);
 // This process's for its own effective user, the account's for any other.
 TWACMISC_CPP_API Credentials CredentialsOf(uid_t user);
@@ -90,6 +92,20 @@ TWACMISC_CPP_API Decision Decide(const struct stat& info, const AccessList& list
 inline bool Grants(const struct stat& info, const AccessList& list, const Credentials& who, mode_t rights) {
   return Decide(info, list, who, rights).granted;
 }
+
+// The groups `who` does not hold that would get it every right of `rights` on the entry:
+// those through which alone a process of its user could have them, holding a group the
+// account files do not give it. Each once.
+TWACMISC_CPP_API std::vector<gid_t> GroupsThatWouldGrant(const struct stat& info, const AccessList& list,
+                                                         const Credentials& who, mode_t rights);
+
+// Whether the groups `user` holds can change what Decide answers for its `rights` on the
+// entry: not for the administrator, the owner or a user an access-list entry names, nor
+// where every group entry that could apply grants just what the others' entry does.
+TWACMISC_CPP_API bool GroupsCanDecide(const struct stat& info, const AccessList& list, uid_t user, mode_t rights);
+// Grants for `user` as CredentialsOf gives it, its groups looked up only where they can
+// decide.
+TWACMISC_CPP_API bool GrantsFor(const struct stat& info, const AccessList& list, uid_t user, mode_t rights);
 
 // The rights of the members of the entry's group (kRead | kWrite | kSearch): its entry
 // under the mask where the access list counts, else the mode's group bits.

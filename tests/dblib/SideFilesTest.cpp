@@ -203,6 +203,9 @@ TEST_F(SideFiles, TheFilesOfThoseWhoMayWriteTheDatabaseAreUsed) {
     std::vector<AclEntry> named;  // an access list of the mode with these, when not empty
     quint16 mask;
     bool used;
+    // Why a file that is not used is refused: a group that may write the database, which
+    // the account files do not give the journal's owner, is named as such.
+    DbSideFileFlaw refusedAs = kSideFileOtherUser;
   } cases[] = {
       {"a member of the database's group, which may write it", kOtherUser, 0664, {}, 0, true},
       {"a member of the database's group, which alone may write it", kOtherUser, 0660, {}, 0, true},
@@ -219,6 +222,10 @@ TEST_F(SideFiles, TheFilesOfThoseWhoMayWriteTheDatabaseAreUsed) {
       {"a member of the group, whose entry lets it read, beside a user's that lets write", kOtherUser, 0644,
        {{kUserEntry, 6, 1}}, 6, false},
       {"a member of the group that may write, under a mask that lets only read", kOtherUser, 0666, {}, 4, false},
+      {"a user the account files list in no group that may write it, where the database's group may", 33, 0664, {},
+       0, false, kSideFileGroupNotListed},
+      {"a user the account files list in no group an access list lets write it", 0, 0644,
+       {{kNamedGroupEntry, 6, 33}}, 6, false, kSideFileGroupNotListed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -233,9 +240,15 @@ TEST_F(SideFiles, TheFilesOfThoseWhoMayWriteTheDatabaseAreUsed) {
     ASSERT_EQ(::chown(journalName.constData(), kOtherUser, kOtherUser), 0);
     ASSERT_EQ(::chmod(journalName.constData(), 0666), 0);
     EXPECT_EQ(fnODBCFindRefusedSideFile(db_.path.c_str(), nullptr, &found), c.used ? 0 : 1);
+    if (!c.used) {
+      EXPECT_EQ(found.flaw, c.refusedAs);
+    }
     const Outcome outcome = Use(db_.path, true);
     EXPECT_EQ(outcome.read >= 3, c.used);
     EXPECT_EQ(outcome.error, c.used ? 0 : int(kDbErrSideFileRefused));
+    if (!c.used) {
+      EXPECT_EQ(outcome.refused.flaw, c.refusedAs);
+    }
     ASSERT_EQ(::unlink(journalName.constData()), 0);
   }
   ::removexattr(databaseName.constData(), "system.posix_acl_access");
@@ -333,7 +346,8 @@ TEST_F(SideFiles, ASideFileMadeForAUserWhoMayOnlyReadGoesAtOnce) {
 // Beside databases of many owners, groups, modes and access lists, a journal of each of
 // several users is used exactly where the system lets that user open the database for
 // writing, or the user owns it: judged by that user's own process, with the groups it
-// holds, and by another user's, with the groups the account files give it.
+// holds, and by another user's, with the groups the account files give it, which names a
+// group the account files do not give where only such a group lets the user write.
 TEST(SideFileOwners, AJournalIsUsedWhereTheSystemLetsItsOwnerWriteTheDatabase) {
   if (!CanBeOtherUser()) GTEST_SKIP() << "other users need a test run as root";
   const QString folder = acltest::FolderOthersReach(QStringLiteral("farms"), 0755);
@@ -378,6 +392,16 @@ TEST(SideFileOwners, AJournalIsUsedWhereTheSystemLetsItsOwnerWriteTheDatabase) {
       };
       note("its own process", answer[2 * i + 1] == '1');
       if (account.asAccountFilesSay) note("another user", used(databases[i]));
+      // Where the system lets the user write only through a group its process holds
+      // that the account files do not give it, another user's process is told just that.
+      DbRefusedFile found;
+      if (!account.asAccountFilesSay && may && fnODBCFindRefusedSideFile(U(databases[i]).c_str(), nullptr, &found) &&
+          found.flaw != kSideFileGroupNotListed)
+        wrong.push_back(QStringLiteral("%1 (mode %2): the journal of %3 refused by another user as flaw %4")
+                            .arg(databases[i], QString::number(info.st_mode & 0777, 8),
+                                 QString::fromUtf8(account.name))
+                            .arg(found.flaw)
+                            .toStdString());
     }
   }
   EXPECT_TRUE(wrong.empty()) << acltest::FirstOf(wrong);

@@ -320,6 +320,7 @@ void ForEachKillPoint(const KillPoints& points) {
       if (then == Then::Retimed)
         after = QStringLiteral("; then another program changed the time of %1").arg(retimed.join(QStringLiteral(", ")));
       result.where = (killed + after).toStdString();
+      result.changedAfterTheKill = then != Then::Nothing;
       SCOPED_TRACE(result.where);
       if (!run.failure.isEmpty()) {
         ADD_FAILURE() << run.failure.toStdString();
@@ -377,6 +378,7 @@ void ForEachKillPoint(const KillPoints& points) {
         copied.firstStart.clear();
         copied.secondStart.clear();
         copied.where = (killed + what).toStdString();
+        copied.changedAfterTheKill = true;
         SCOPED_TRACE(copied.where);
         ASSERT_TRUE(PutInPlace(copy, folder)) << "the copy could not take the folder's place";
         twoStarts(&copied.firstStart, &copied.secondStart);

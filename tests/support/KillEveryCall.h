@@ -71,6 +71,9 @@ struct KillRun {
   QStringList secondStart;    // what the start after it answered
   QStringList earlierStarts;  // with a folder of another program: what the starts said before it went
   std::string where;          // "killed at call 12 of 40: renameat2 Databases/Hill.db -> ..."
+  // Whether another program copied the folder or changed it between the kill and the
+  // starts; false for the run that starts on the folder as the kill left it.
+  bool changedAfterTheKill = false;
 };
 
 struct KillPoints {

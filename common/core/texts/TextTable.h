@@ -1106,6 +1106,7 @@ inline constexpr TextId kTextFarmFileOfAUserWhoMayNotChangeIt{12174, u"its file 
 inline constexpr TextId kTextOnlyUserMayRemoveIt{12175, u"only %s or an administrator may remove it"};
 inline constexpr TextId kTextThisUserMayRemoveIt{12176, u"this user may remove it"};
 inline constexpr TextId kTextFarmJournalNamesAnotherFile{12177, u"its file %s names another file to be changed with it, which the program never opens or removes, and is not used; %s"};
+inline constexpr TextId kTextFarmFileOfAUserNotListedInTheGroup{12178, u"its file %s belongs to %s, whom the account files do not list in the group %s that may change the farm, and is not used; %s"};
 inline constexpr TextId kTextSettingsNotSaved{12190, u"The settings could not be saved: '%s' cannot be written (%s)."};
 inline constexpr TextId kTextBackupOfAnotherUser{12201, u"(belongs to %s) %s"};
 inline constexpr TextId kTextRestoreBackupOfAnotherUser{12202, u"This backup belongs to the user %s, not to you: the farm would hold whatever that user put in it."};

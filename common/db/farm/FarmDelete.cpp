@@ -29,15 +29,15 @@ const QString kDeleteSuffix = QStringLiteral(".deleting");
 
 struct MarkedDelete {
   QString farm;
-  // The database when the delete began (MarkedFileIdentity): a database of the name
-  // that is another file is not the deleted farm's.
-  QString database;
+  // The database when the delete began: a database of the name that holds something
+  // else is not the deleted farm's.
+  MarkedDatabase database;
 };
 
 bool WriteDeleteMarker(const MarkedDelete& marked, QString* reason) {
   QJsonObject object;
   object[QStringLiteral("farm")] = marked.farm;
-  object[QStringLiteral("database")] = marked.database;
+  marked.database.WriteTo(&object);
   return WriteMarkerFile(DeleteMarkerPath(marked.farm), QJsonDocument(object).toJson(), reason);
 }
 
@@ -49,8 +49,8 @@ MarkerStanding JudgeDelete(const MarkerFile& file, const FarmDatabaseFiles& farm
   if (file.readable) {
     const QJsonObject object = MarkerObjectOf(file.content);
     marked->farm = object[QStringLiteral("farm")].toString();
-    marked->database = object[QStringLiteral("database")].toString();
-    if (CheckFarmName(marked->farm, false) != FarmNameCheck::Valid || marked->database.isEmpty())
+    marked->database = MarkedDatabase::ReadFrom(object);
+    if (CheckFarmName(marked->farm, false) != FarmNameCheck::Valid || marked->database.entry.isEmpty())
       formatFlaw = QStringLiteral("not a delete this program can finish");
     else if (u'.' + marked->farm.toLower() + kDeleteSuffix != QFileInfo(file.path).fileName())
       formatFlaw = QStringLiteral("names the farm %1, which is not the farm of its name").arg(marked->farm);
@@ -83,8 +83,9 @@ const QString kKeptSummary = QStringLiteral(
     "%1 deletes were not finished when the program ended, before anything of their farms was deleted: those farms are "
     "kept whole (%2). Delete them again if they are to go.");
 const QString kOtherFarmSummary = QStringLiteral(
-    "%1 deletes were not finished when the program ended, and a farm of the same name was made since, which is left "
-    "as it is with its media folder (%2).");
+    "%1 deletes were not finished when the program ended, and the databases now under their farms' names are not, or "
+    "cannot be told for, the ones the deletes began with: each is left as it is with its media folder (%2). The "
+    "program's log says why of each.");
 
 }  // namespace
 
@@ -107,7 +108,7 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* prog
     return 0;
   }
   const QString marker = DeleteMarkerPath(farm);
-  if (!WriteDeleteMarker({farm, MarkedFileIdentity(database)}, &text)) return 0;
+  if (!WriteDeleteMarker({farm, MarkedDatabase::Take(farm)}, &text)) return 0;
   // The database first: a farm whose file stays (another user's in a sticky folder, a
   // folder this user may not write) stays whole, media and all.
   if (::unlink(QFile::encodeName(database).constData()) != 0 && errno != ENOENT) {
@@ -165,9 +166,10 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
         continue;
     }
     const QString database = FarmDatabasePath(marked.farm);
+    DatabaseMatch match;
     if (!EntryThere(database)) {
       DeleteAfterDatabase(marked.farm);
-    } else if (IsMarkedFile(database, marked.database)) {
+    } else if (match = MatchMarkedDatabase(database, marked.database); match.same) {
       left.Said(marked.farm,
                 QStringLiteral("The delete of %1 was not finished when the program ended, before anything of the farm "
                                "was deleted: the farm is kept whole. Delete it again if it is to go.")
@@ -175,9 +177,10 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
                 kKeptSummary);
     } else {
       left.Said(marked.farm,
-                QStringLiteral("The delete of %1 was not finished when the program ended, and %2 is another farm's "
-                               "database, made since: it and the media folder %3 are left as they are.")
-                    .arg(marked.farm, database, FarmMediaFolder(marked.farm)),
+                QStringLiteral("The delete of %1 was not finished when the program ended, and %2: it and the media "
+                               "folder %3 are left as they are.")
+                    .arg(marked.farm, NotMarkedDatabaseText(database, match, QStringLiteral("the delete")),
+                         FarmMediaFolder(marked.farm)),
                 kOtherFarmSummary);
     }
     QFile::remove(marker);

@@ -2,11 +2,16 @@
 
 #include "core/files/UserAccounts.h"
 #include "core/texts/Texts.h"
+#include "db/farm/FarmFiles.h"
 
+#include "Permissions.h"
 #include "TWACODBCSideFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,10 +19,31 @@
 
 namespace {
 
-QString RefusalText(const DbRefusedFile& refused) {
+// The groups that may write the database at `database` and that the account files do not
+// give `owner`, by name: "staff or farmers".
+QString GroupsNotListed(const QString& database, uid_t owner) {
+  const QByteArray name = QFile::encodeName(database);
+  struct stat info {};
+  if (::stat(name.constData(), &info) != 0) return {};
+  QStringList names;
+  for (const gid_t group : permissions::GroupsThatWouldGrant(info, permissions::ReadAccessList(name.constData(), true),
+                                                             permissions::AccountCredentials(owner),
+                                                             permissions::kWrite))
+    names << GroupAccountName(group);
+  return names.join(QStringLiteral(" or "));
+}
+
+// What to tell of the side file `refused` beside the database at `database`.
+QString RefusalText(const DbRefusedFile& refused, const QString& database) {
   const QString path = QString::fromUtf16(refused.path);
   const uid_t owner = uid_t(refused.owner);
   const QString remover = WhoMayRemove(path, owner);
+  if (refused.flaw == kSideFileGroupNotListed) {
+    // Said only as long as it is so: the database may have changed since the look.
+    if (const QString groups = GroupsNotListed(database, owner); !groups.isEmpty())
+      return FillPlaceholders(Text(kTextFarmFileOfAUserNotListedInTheGroup),
+                              {path, UserAccountName(owner), groups, remover});
+  }
   switch (refused.flaw) {
     case kSideFileLink: return FillPlaceholders(Text(kTextFarmFileIsALink), {path, remover});
     case kSideFileNotPlain: return FillPlaceholders(Text(kTextFarmFileIsNotAPlainFile), {path, remover});
@@ -51,12 +77,17 @@ QString FarmSideFileRefusal(const QString& databasePath, const QString& sideFile
   DbRefusedFile refused;
   if (fnODBCFindRefusedSideFile(database.c_str(), sideFilesOf.isEmpty() ? nullptr : sides.c_str(), &refused) != 1)
     return {};
-  return RefusalText(refused);
+  return RefusalText(refused, databasePath);
 }
 
 QString RefusedSideFileOf(DbHandle database) {
   DbRefusedFile refused;
-  return fnODBCGetRefusedSideFile(database, &refused) == 1 ? RefusalText(refused) : QString();
+  if (fnODBCGetRefusedSideFile(database, &refused) != 1) return {};
+  // A connection refuses the side files of its own database.
+  QString path = QString::fromUtf16(refused.path);
+  for (const char* suffix : kDatabaseSideSuffixes)
+    if (path.endsWith(QLatin1String(suffix))) path.chop(int(std::strlen(suffix)));
+  return RefusalText(refused, path);
 }
 
 QString WhoMayRemove(const QString& path, uid_t owner) {

@@ -9,6 +9,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/texts/CaseFold.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/SwapRecord.h"
 
 #include "Permissions.h"
 #include "TWACMisc.h"
@@ -54,8 +55,8 @@ bool MayWrite(uid_t user, const QString& path, const struct stat& info) {
   const QByteArray name = QFile::encodeName(path);
   struct stat target = info;
   if (S_ISLNK(info.st_mode) && ::stat(name.constData(), &target) != 0) return false;
-  return permissions::Grants(target, permissions::ReadAccessList(name.constData(), true),
-                             permissions::CredentialsOf(user), permissions::kWrite);
+  return permissions::GrantsFor(target, permissions::ReadAccessList(name.constData(), true), user,
+                                permissions::kWrite);
 }
 
 // The users who own `markers`, with how many each: "ann: 2999, bob: 1".
@@ -102,18 +103,32 @@ MarkerFile ReadMarkerFile(int folder, const QByteArray& name, const QString& pat
   file.owner = info.st_uid;
   file.size = qint64(info.st_size);
   file.flaw = Flaw(info);
-  if (fd >= 0 && S_ISREG(info.st_mode)) {
-    const qint64 bytes = qMin(qint64(info.st_size), kMarkerBytes);
-    file.content.resize(bytes);
+  // Acted on only as a whole: the first part of a longer file could record other work
+  // than the whole does, and no marker the program writes comes near the bound.
+  const auto tooLong = [] {
+    return QStringLiteral("it is longer than any marker the program writes (%1 KiB)").arg(kMarkerBytes / 1024);
+  };
+  const bool tooLongToRead = qint64(info.st_size) > kMarkerBytes;
+  if (file.flaw.isEmpty() && tooLongToRead) file.flaw = tooLong();
+  if (fd >= 0 && S_ISREG(info.st_mode) && !tooLongToRead) {
+    // One byte more than the bound tells a file that grew past it since the look.
+    file.content.resize(kMarkerBytes + 1);
     qint64 read = 0;
-    while (read < bytes) {
-      const ssize_t got = ::read(fd, file.content.data() + read, size_t(bytes - read));
+    bool failed = false;
+    while (read < file.content.size()) {
+      const ssize_t got = ::read(fd, file.content.data() + read, size_t(file.content.size() - read));
       if (got < 0 && errno == EINTR) continue;
+      failed = got < 0;
       if (got <= 0) break;
       read += got;
     }
-    file.content.resize(read);
-    file.readable = true;
+    file.content.resize(failed ? 0 : read);
+    file.readable = !failed;
+    if (read > kMarkerBytes) {
+      if (file.flaw.isEmpty()) file.flaw = tooLong();
+      file.content.clear();
+      file.readable = false;
+    }
   }
   // What the mode lets others do matters only to this user's own markers: another
   // user's are that user's to judge.
@@ -423,10 +438,49 @@ QString MarkedFileIdentity(const QString& path) {
       .arg(qint64(info.st_mtim.tv_nsec));
 }
 
-bool IsMarkedFile(const QString& path, const QString& recorded) {
+MarkedDatabase MarkedDatabase::Take(const QString& farm) {
+  MarkedDatabase marked;
+  const QString path = FarmDatabasePath(farm);
+  marked.entry = MarkedFileIdentity(path);
+  const FolderFd folder = OpenApplicationSubFolder(QStringLiteral("Databases"));
+  if (folder.valid()) marked.content = ContentStateAt(folder.get(), QFile::encodeName(QFileInfo(path).fileName()));
+  return marked;
+}
+
+void MarkedDatabase::WriteTo(QJsonObject* object) const {
+  (*object)[QStringLiteral("database")] = entry;
+  (*object)[QStringLiteral("databaseContent")] = content;
+}
+
+MarkedDatabase MarkedDatabase::ReadFrom(const QJsonObject& object) {
+  return {object[QStringLiteral("database")].toString(), object[QStringLiteral("databaseContent")].toString()};
+}
+
+DatabaseMatch MatchMarkedDatabase(const QString& path, const MarkedDatabase& marked) {
+  if (!marked.content.isEmpty()) {
+    SwapRecord record;
+    record.farmDatabase = marked.entry;
+    record.farmDatabaseContent = marked.content;
+    return {RecordedFiles(record).IsFarmDatabase(path), {}};
+  }
   const QString now = MarkedFileIdentity(path);
-  if (now.isEmpty() || recorded.isEmpty()) return false;
+  const QString& recorded = marked.entry;
+  if (now.isEmpty() || recorded.isEmpty()) return {};
   const QString inode = recorded.section(u' ', 0, 0);
-  if (now.section(u' ', 0, 0) == inode) return true;
-  return recorded != inode && now.section(u' ', 1) == recorded.section(u' ', 1);
+  if (now.section(u' ', 0, 0) == inode) return {true, {}};
+  // Markers of the program before that recorded the device and inode alone.
+  if (recorded == inode) return {false, QStringLiteral("to new inode numbers")};
+  if (now.section(u' ', 1) == recorded.section(u' ', 1)) return {true, {}};
+  // Another size is other content; the same size at another time may be a copy.
+  if (now.section(u' ', 1, 1) != recorded.section(u' ', 1, 1)) return {};
+  return {false, QStringLiteral("with new file times")};
+}
+
+QString NotMarkedDatabaseText(const QString& path, const DatabaseMatch& match, const QString& work) {
+  if (match.untold.isEmpty())
+    return QStringLiteral("%1 is not the database %2 began with (what it holds differs)").arg(path, work);
+  return QStringLiteral("%1 cannot be told for the database %2 began with (its marker, written by an earlier "
+                        "version of the program, records only its inode number, size and time, which a copy of the "
+                        "folder %3 changes)")
+      .arg(path, work, match.untold);
 }

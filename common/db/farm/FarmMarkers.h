@@ -43,11 +43,11 @@ struct MarkerFile {
   bool there = false;     // an entry is at the path
   uid_t owner = 0;
   qint64 size = 0;
-  bool readable = false;  // a plain file this user could read: `content` holds it (its first 64 KiB)
+  bool readable = false;  // a plain file this user could read: `content` holds it whole
   QByteArray content;
   // Why no program of its owner wrote it as it is: not a plain file, a second link to
-  // the file (as to another user's file every user may write). Empty when it may be its
-  // owner's marker.
+  // the file (as to another user's file every user may write), longer than any marker.
+  // Empty when it may be its owner's marker.
   QString flaw;
   // For a marker of this user's: why users other than this user could have changed it
   // (its mode lets them and they can reach it, OtherWriters.h), naming them. Empty when
@@ -201,11 +201,44 @@ class MarkersLeft {
 bool EntryThere(const QString& path);
 
 // The device and inode of the file at `path`, its size and the time its content last
-// changed, as markers record which file a farm's was when its work began; empty when
+// changed: what markers of earlier programs recorded of a farm's database; empty when
 // there is none.
 QString MarkedFileIdentity(const QString& path);
 
-// Whether the file at `path` is the one a marker recorded (MarkedFileIdentity): the same
-// inode, or, once a copy of the folder gave every file a new one, the same size and
-// time. Markers of the program before recorded the device and inode alone.
-bool IsMarkedFile(const QString& path, const QString& recorded);
+// What a rename's or a delete's marker records of the farm's database as the work began,
+// to tell it later from another database of the same name: the entry (MarkedFileIdentity)
+// and what it holds (ContentStateAt, SwapRecord.h). A copy of the application folder
+// gives the database a new inode and perhaps a new time and keeps what it holds, so the
+// content decides; the entry only spares reading the file again while it is unchanged.
+struct MarkedDatabase {
+  QString entry;
+  QString content;  // empty in the markers of earlier programs
+
+  // The database of `farm` in the application's folder of farms as it is now: reads the
+  // whole file, never through a link.
+  static MarkedDatabase Take(const QString& farm);
+  // As a marker's fields ("database", "databaseContent"), and back; a field a marker
+  // lacks is empty.
+  void WriteTo(QJsonObject* object) const;
+  static MarkedDatabase ReadFrom(const QJsonObject& object);
+  bool Recorded() const { return !entry.isEmpty() || !content.isEmpty(); }
+};
+
+// Whether the file at `path` is the database a marker recorded, and, where it cannot be
+// told, why.
+struct DatabaseMatch {
+  bool same = false;
+  // For a marker of an earlier program, which recorded the entry alone, a file that is
+  // not that entry may yet be a copy of it: how a copy would have changed it ("with new
+  // file times"), which that marker cannot see past. Empty when the content decided.
+  QString untold;
+};
+// A recorded content decides by the bytes alone; a marker of an earlier program matches
+// the same inode or, where it recorded them, the same size and time (another size is
+// another database).
+DatabaseMatch MatchMarkedDatabase(const QString& path, const MarkedDatabase& marked);
+
+// "<path> is not the database <work> began with (...)", or for a marker of an earlier
+// program that could not tell, that it cannot be told for it and why. `work`: "the
+// rename", "the delete".
+QString NotMarkedDatabaseText(const QString& path, const DatabaseMatch& match, const QString& work);

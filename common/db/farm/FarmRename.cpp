@@ -28,10 +28,10 @@ struct MarkedRename {
   QString from;
   QString to;
   bool backups = false;
-  // The database when the rename began (MarkedFileIdentity): which of two databases
-  // is the renamed farm, when a farm of the other name appeared since. Empty in the
-  // markers of earlier programs.
-  QString database;
+  // The database when the rename began: which of two databases is the renamed farm,
+  // when a farm of the other name appeared since. Not recorded in the markers of the
+  // earliest programs.
+  MarkedDatabase database;
 };
 
 
@@ -47,7 +47,7 @@ bool WriteRenameMarker(const MarkedRename& rename, QString* reason) {
   object[QStringLiteral("from")] = rename.from;
   object[QStringLiteral("to")] = rename.to;
   object[QStringLiteral("backups")] = rename.backups;
-  object[QStringLiteral("database")] = rename.database;
+  rename.database.WriteTo(&object);
   return WriteMarkerFile(RenameMarkerPath(rename.to), QJsonDocument(object).toJson(), reason);
 }
 
@@ -56,7 +56,7 @@ bool ParseRenameMarker(const QByteArray& content, MarkedRename* rename) {
   rename->from = object[QStringLiteral("from")].toString();
   rename->to = object[QStringLiteral("to")].toString();
   rename->backups = object[QStringLiteral("backups")].toBool();
-  rename->database = object[QStringLiteral("database")].toString();
+  rename->database = MarkedDatabase::ReadFrom(object);
   return CheckFarmName(rename->from, false) == FarmNameCheck::Valid &&
          CheckFarmName(rename->to, false) == FarmNameCheck::Valid && rename->from != rename->to;
 }
@@ -132,12 +132,12 @@ RenameSaid NotCompleted(const QString& line) { return {line, kNotCompletedSummar
 bool BothDatabases(const MarkedRename& rename, const QString& marker, RenameSaid* said) {
   const QString from = FarmDatabasePath(rename.from);
   const QString to = FarmDatabasePath(rename.to);
-  if (IsMarkedFile(from, rename.database)) {
+  if (MatchMarkedDatabase(from, rename.database).same) {
     QFile::remove(marker);
     *said = Undone(rename, Taken(to));
     return true;
   }
-  if (IsMarkedFile(to, rename.database)) {
+  if (MatchMarkedDatabase(to, rename.database).same) {
     const QString backups = rename.backups ? QStringLiteral(", and its backups from the names %1_... to %2_...")
                                                  .arg(rename.from, rename.to)
                                            : QString();
@@ -169,10 +169,12 @@ Completion Complete(const MarkedRename& rename, const QString& marker, RenameSai
   const bool oldThere = EntryThere(oldDatabase);
   const bool newThere = EntryThere(newDatabase);
   if (oldThere && newThere) return BothDatabases(rename, marker, said) ? Completion::Undone : Completion::Left;
-  if (oldThere && !rename.database.isEmpty() && !IsMarkedFile(oldDatabase, rename.database)) {
-    QFile::remove(marker);
-    *said = Undone(rename, oldDatabase + QStringLiteral(" is not the database the rename began with"));
-    return Completion::Undone;
+  if (oldThere && rename.database.Recorded()) {
+    if (const DatabaseMatch match = MatchMarkedDatabase(oldDatabase, rename.database); !match.same) {
+      QFile::remove(marker);
+      *said = Undone(rename, NotMarkedDatabaseText(oldDatabase, match, QStringLiteral("the rename")));
+      return Completion::Undone;
+    }
   }
   QString reason;
   if (!oldThere && !newThere) reason = oldDatabase + QStringLiteral(": ") + SystemErrorText(ENOENT);
@@ -295,7 +297,7 @@ bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QStri
   text = FarmSideFileRefusal(database);
   if (text.isEmpty()) text = FarmSideFileRefusal(database, FarmDatabasePath(to));
   if (!text.isEmpty()) return false;
-  if (!WriteRenameMarker({from, to, backups, MarkedFileIdentity(database)}, &text)) return false;
+  if (!WriteRenameMarker({from, to, backups, MarkedDatabase::Take(from)}, &text)) return false;
   bool renamed = RenameNoReplace(database, FarmDatabasePath(to), &text);
   bool whole = true;
   const QString media = FarmMediaFolder(from);

@@ -10,6 +10,7 @@
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmDelete.h"
 #include "db/farm/FarmLock.h"
+#include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
 #include "db/farm/FarmSwap.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 
 #include <sys/stat.h>
@@ -226,6 +228,12 @@ class FarmKillEveryCallTest : public AppFolderFarmTest {
 
   std::optional<mode_t> umask_;
   std::optional<ScopedModeOfNewFiles> shownMode_;
+  // What the run on the folder as each kill left it ended with (EndsAsThePlainRun).
+  struct RunEnd {
+    FarmFiles files;
+    QStringList said;
+  };
+  std::map<int, RunEnd> plainEnds_;
 
   // Check, and the writer that was not killed did what was asked.
   void CheckDoneUnlessKilled(const KillRun& run, const FarmFiles& asItWas, const FarmFiles& asAsked) {
@@ -240,6 +248,38 @@ class FarmKillEveryCallTest : public AppFolderFarmTest {
              QStringList faults = {}) {
     faults << WholeFarmFaults(app_, run, asItWas, asAsked, PictureCopy);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+  }
+
+  // A run whose folder another program copied or re-timed after the kill ends as the run
+  // on the folder as the same kill left it, and its starts say the same: a copy of the
+  // folder or a later time is no reason to end the work otherwise, or to tell otherwise.
+  QStringList EndsAsThePlainRun(const KillRun& run) {
+    RunEnd end{FarmFilesOf(app_), run.firstStart + run.secondStart};
+    if (!run.changedAfterTheKill) {
+      plainEnds_[run.k] = std::move(end);
+      return {};
+    }
+    const auto plain = plainEnds_.find(run.k);
+    if (plain == plainEnds_.end()) return {QStringLiteral("no run on the folder as this kill left it to compare with")};
+    QStringList faults;
+    if (const QString differs = FarmFilesDifference(plain->second.files, end.files); !differs.isEmpty())
+      faults << QStringLiteral("ends otherwise than on the folder as the kill left it: ") + differs;
+    if (end.said != plain->second.said)
+      faults << QStringLiteral("says\n  ") + end.said.join(QStringLiteral("\n  ")) +
+                    QStringLiteral("\nwhere on the folder as the kill left it the starts said\n  ") +
+                    plain->second.said.join(QStringLiteral("\n  "));
+    return faults;
+  }
+
+  // The farm databases below the application folder while the marker `marker` is there:
+  // what another program re-times between the kill and the starts.
+  QStringList DatabasesWhileMarked(const QString& marker, const QStringList& farms) const {
+    if (!EntryThere(app_ + marker)) return {};
+    QStringList databases;
+    for (const QString& farm : farms)
+      if (QFileInfo::exists(app_ + QStringLiteral("Databases/") + farm + QStringLiteral(".db")))
+        databases << QStringLiteral("Databases/") + farm + QStringLiteral(".db");
+    return databases;
   }
 
   // What a restore set aside and has not yet deleted, below the application folder.
@@ -343,14 +383,23 @@ TEST_F(FarmKillEveryCallTest, ARenameEndsWhollyUnderOneName) {
     const QString to = QString::fromLatin1(c.to);
     SCOPED_TRACE("Hill renamed " + to.toStdString() + (c.backups ? " with its backups" : ""));
     FarmFiles before;
+    plainEnds_.clear();
     ForEachKillPoint({.setUp = [&] { before = FarmWithBackups(); },
                       .writer = [&] { RenameAsTheCommandDoes(QStringLiteral("Hill"), to, c.backups); },
                       .start = FinishInterruptedFarmWorkLater,
                       .folder = app_,
                       .check =
                           [&](const KillRun& run) {
-                            Check(run, {before}, {Renamed(before, QStringLiteral("Hill"), to, c.backups)});
-                          }});
+                            Check(run, {before}, {Renamed(before, QStringLiteral("Hill"), to, c.backups)},
+                                  EndsAsThePlainRun(run));
+                          },
+                      .renumbered = true,
+                      .copiedWithNewTimes = true,
+                      .retimed = [&] {
+                        return DatabasesWhileMarked(QStringLiteral("Databases/.") + to.toLower() +
+                                                        QStringLiteral(".renaming"),
+                                                    {QStringLiteral("Hill"), to});
+                      }});
   }
 }
 
@@ -421,14 +470,20 @@ TEST_F(FarmKillEveryCallTest, ADeleteEndsWithTheFarmWholeOrGone) {
                           const QString obstacle = QFileInfo::exists(FarmDatabasePath(QStringLiteral("Hill")))
                                                        ? QString()
                                                        : NewFarmObstacle(QStringLiteral("Hill"));
-                          QStringList faults;
+                          QStringList faults = EndsAsThePlainRun(run);
                           if (!obstacle.isEmpty()) faults << QStringLiteral("refused: ") + obstacle;
                           // The farm's own database, in a copied folder too, is never taken for another's.
                           for (const QString& line : run.firstStart)
-                            if (line.contains(QStringLiteral("another farm"))) faults << QStringLiteral("said: ") + line;
+                            if (line.contains(QStringLiteral("another farm")) ||
+                                line.contains(QStringLiteral("not the database")))
+                              faults << QStringLiteral("said: ") + line;
                           Check(run, {before}, {deleted}, faults);
                         },
-                    .renumbered = true});
+                    .renumbered = true,
+                    .copiedWithNewTimes = true,
+                    .retimed = [&] {
+                      return DatabasesWhileMarked(QStringLiteral("Databases/.hill.deleting"), {QStringLiteral("Hill")});
+                    }});
 }
 
 // A backup killed part way leaves no archive or a whole one, and every earlier backup.

@@ -10,6 +10,9 @@
 #include "db/farm/FarmRename.h"
 #include "support/StopAtFile.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <functional>
 
 #include <sys/stat.h>
@@ -133,25 +136,64 @@ TEST_F(FarmPendingTest, AKilledDeleteIsFinishedOrTheFarmKeptWholeAtTheNextStart)
   }
 }
 
-// Deletes of many farms killed before their databases went, and of two farms made anew
-// under their names since: the start keeps every farm whole and says so, the many in one
-// line with their number and the first of their names, the two in a line each.
+// A marker of this user's whose first 64 KiB record a rename or a delete of Hill, and
+// whose whole text is no marker the program wrote: the start acts on no part of it and
+// says why, leaving the farm and the marker as they are.
+TEST_F(FarmPendingTest, AMarkerLongerThanAnyTheProgramWritesHoldsNothing) {
+  QJsonObject deleted{{"farm", "Hill"}};
+  MarkedDatabase::Take(QStringLiteral("Hill")).WriteTo(&deleted);
+  const struct {
+    const char* marker;
+    QByteArray start;
+  } markers[] = {
+      {".dale.renaming", R"({"from": "Hill", "to": "Dale", "backups": false})"},
+      {".hill.deleting", QJsonDocument(deleted).toJson()},
+  };
+  for (const auto& m : markers) {
+    SCOPED_TRACE(m.marker);
+    const QString marker = DatabasesFolder() + QLatin1String(m.marker);
+    PlantFile(marker, m.start + QByteArray(64 * 1024, ' ') + "and more");
+    ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), 0644), 0);
+    const auto before = AllFiles();
+    const QStringList said = FinishInterruptedFarmWork();
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].startsWith(marker) && said[0].contains(QStringLiteral("longer than any marker")))
+        << said[0].toStdString();
+    EXPECT_EQ(AllFiles(), before);
+    ASSERT_TRUE(QFile::remove(marker));
+  }
+}
+
+// Deletes of many farms killed before their databases went, and of two farms whose
+// databases are not, or cannot be told for, the ones their deletes began with: the start
+// keeps every farm whole and says so, the many in one line with their number and the
+// first of their names, the two in a line each, saying which.
 TEST_F(FarmPendingTest, ManyKilledDeletesAreSummedUpInOneLine) {
   constexpr int kMany = 40;
-  const auto plantDelete = [&](const QString& farm, const QString& database) {
+  const auto plantDelete = [&](const QString& farm, const MarkedDatabase& database) {
     const QString marker = DeleteMarkerPath(farm);
-    PlantFile(marker, QStringLiteral(R"({"farm": "%1", "database": "%2"})").arg(farm, database).toUtf8());
+    QJsonObject object{{"farm", farm}};
+    database.WriteTo(&object);
+    PlantFile(marker, QJsonDocument(object).toJson());
     ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), 0644), 0);
   };
   for (int i = 0; i < kMany; ++i) {
     const QString farm = QStringLiteral("Farm%1").arg(i, 2, 10, QLatin1Char('0'));
     ASSERT_TRUE(CreateFarm(farm, 1));
-    plantDelete(farm, MarkedFileIdentity(FarmDatabasePath(farm)));
+    plantDelete(farm, {MarkedFileIdentity(FarmDatabasePath(farm)), {}});
   }
-  for (const QString& farm : {QStringLiteral("Newer1"), QStringLiteral("Newer2")}) {
-    ASSERT_TRUE(CreateFarm(farm, 1));
-    plantDelete(farm, QStringLiteral("1:1 0 0.0"));
-  }
+  // Newer1: a marker of an earlier program, which recorded the size the database has and
+  // another inode and time, as a copy of the folder without its times leaves them.
+  // Newer2: the farm changed since its marker recorded it.
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Newer1"), 1));
+  const QString size = MarkedFileIdentity(FarmDatabasePath(QStringLiteral("Newer1"))).section(u' ', 1, 1);
+  plantDelete(QStringLiteral("Newer1"), {QStringLiteral("1:1 %1 0.0").arg(size), {}});
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Newer2"), 1));
+  plantDelete(QStringLiteral("Newer2"), MarkedDatabase::Take(QStringLiteral("Newer2")));
+  ASSERT_EQ(SqliteExec(FarmDatabasePath(QStringLiteral("Newer2")),
+                       "INSERT INTO dbObjects (AFID_OBJ, AFID_XXX, TARGET, MODIFIED, ORIGINAL) "
+                       "VALUES (7, 1, 1, 0, '/photos/a.jpg')"),
+            QString());
   const auto before = AllFiles();
 
   const QStringList said = FinishInterruptedFarmWork();
@@ -161,9 +203,11 @@ TEST_F(FarmPendingTest, ManyKilledDeletesAreSummedUpInOneLine) {
               said[0].contains(QStringLiteral("Farm09 and %1 more)").arg(kMany - 10)))
       << said[0].toStdString();
   EXPECT_LT(said[0].size(), 400);
+  const char* const newer[] = {"cannot be told for the database the delete began with",
+                               "is not the database the delete began with"};
   for (int i = 1; i <= 2; ++i)
     EXPECT_TRUE(said[i].startsWith(QStringLiteral("The delete of Newer%1 ").arg(i)) &&
-                said[i].contains(QStringLiteral("another farm's database")))
+                said[i].contains(QLatin1String(newer[i - 1])) && said[i].contains(QStringLiteral("left as they are")))
         << said[i].toStdString();
   auto kept = before;
   std::erase_if(kept, [](const auto& file) { return file.first.endsWith(QStringLiteral(".deleting")); });

@@ -8,8 +8,14 @@
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
 #include "db/farm/FarmSwap.h"
+#include "support/KillEveryCall.h"
 #include "support/ScratchLeftovers.h"
 #include "support/StopAtFile.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,6 +115,61 @@ TEST_F(FarmRenameKillTest, ARenameKilledAtAnyStepIsCompletedAtTheNextStart) {
     EXPECT_EQ(FinishInterruptedRenames(), QStringList());
     RemoveAbandonedScratch();
     EXPECT_EQ(AllFiles(), s.renamed ? Renamed(before, s.to, s.backups) : before);
+  }
+}
+
+// A rename killed once its marker was written, then the application folder copied as a
+// copy that keeps no times makes it, or the database only re-timed: the start completes
+// the rename as it would have on the folder as it was. A marker of an earlier program,
+// which recorded the database's inode, size and time alone, is completed after a re-time;
+// after such a copy the rename is undone, saying that the marker cannot tell the copy.
+TEST_F(FarmRenameKillTest, ARenameKilledThenCopiedOrRetimedEndsAsItWouldHave) {
+  if (IsStoppedCopy()) return RenameAsTheCommandDoes();
+  const struct {
+    const char* what;
+    bool earlierMarker;
+    bool copied;  // else re-timed
+    bool completed;
+  } cases[] = {
+      {"the folder copied with new times", false, true, true},
+      {"the database re-timed", false, false, true},
+      {"an earlier program's marker, the folder copied with new times", true, true, false},
+      {"an earlier program's marker, the database re-timed", true, false, true},
+  };
+  const QString marker = Marker(QStringLiteral("Dale"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = FreshFarm();
+    ASSERT_TRUE(KillRenameAt({App() + QStringLiteral("Databases/Dale.db")}, false, QStringLiteral("Dale")));
+    RemoveAbandonedScratch();
+    if (c.earlierMarker) {
+      QFile file(marker);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+      file.close();
+      ASSERT_TRUE(object.contains(QStringLiteral("databaseContent")));
+      object.remove(QStringLiteral("databaseContent"));
+      PlantFile(marker, QJsonDocument(object).toJson());
+      ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), 0644), 0);
+    }
+    if (c.copied) {
+      ASSERT_TRUE(CopyFolderWithNewTimesIntoPlace(app_));
+    } else {
+      ASSERT_TRUE(ChangeTimeOf(FarmDatabasePath(QStringLiteral("Hill"))));
+    }
+    const QStringList said = FinishInterruptedRenames();
+    if (c.completed) {
+      EXPECT_EQ(said, QStringList());
+    } else {
+      ASSERT_EQ(said.size(), 1);
+      EXPECT_TRUE(said[0].contains(QStringLiteral("was undone")) &&
+                  said[0].contains(FarmDatabasePath(QStringLiteral("Hill")) +
+                                   QStringLiteral(" cannot be told for the database the rename began with")) &&
+                  said[0].contains(QStringLiteral("a copy of the folder with new file times")))
+          << said[0].toStdString();
+    }
+    EXPECT_EQ(AllFiles(), c.completed ? Renamed(before, QStringLiteral("Dale"), false) : before);
+    EXPECT_FALSE(QFileInfo::exists(marker));
   }
 }
 

@@ -277,12 +277,19 @@ TEST_F(FarmSideFilesTest, AKilledWritersJournalIsRolledBackWhereTheSystemLetsTha
     mode_t mode;
     std::vector<AclEntry> named;  // an access list of the mode with these, when not empty
     bool rolledBack;
+    QString says{};  // of the journal, when it is not rolled back
   } cases[] = {
       {"the farm's owner", false, 0, 0644, {}, true},
       {"another member of the farm's group", true, kOtherUser, 0664, {}, true},
       {"a user an access list lets write the farm", true, 0, 0644, {{kUserEntry, 6, kOtherUser}}, true},
       {"a member of the farm's group, which may only read it, where every user may write it", true, kOtherUser, 0646,
-       {}, false},
+       {}, false, QStringLiteral("who may not change the farm")},
+      // Its program may have held the group all the same: the account files are all this
+      // user's program can ask.
+      {"a user the account files list in no group that may write the farm, where its group may", true, 33, 0664, {},
+       false,
+       QStringLiteral("whom the account files do not list in the group %1 that may change the farm")
+           .arg(GroupAccountName(33))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -309,7 +316,8 @@ TEST_F(FarmSideFilesTest, AKilledWritersJournalIsRolledBackWhereTheSystemLetsTha
       continue;
     }
     ASSERT_EQ(scan.unreadableFarms.size(), 1u);
-    EXPECT_TRUE(scan.unreadableFarms[0].why.contains(database_ + QStringLiteral("-journal")))
+    EXPECT_TRUE(scan.unreadableFarms[0].why.contains(database_ + QStringLiteral("-journal")) &&
+                scan.unreadableFarms[0].why.contains(c.says))
         << scan.unreadableFarms[0].why.toStdString();
     EXPECT_TRUE(QFileInfo::exists(database_ + QStringLiteral("-journal")));
     ASSERT_EQ(::unlink(journal.constData()), 0);
