@@ -50,10 +50,10 @@ std::optional<QString> Decode(const QByteArray& bytes, QString* error) {
 }  // namespace
 
 std::optional<IniFile> IniFile::Load(const QString& path, QString* error) {
-  // Some are read from the application folder, which other users may share: nothing
-  // planted at the name is followed or waited on.
+  // Only a plain file: a pipe put in a file's place is never waited on.
+  PlainFile file = PlainFile::OpenAsPathLeads(path);
   QByteArray bytes;
-  if (!ReadPlainFile(path, &bytes, error)) return std::nullopt;
+  if (!file.ReadAll(&bytes, error)) return std::nullopt;
   return FromBytes(bytes, error);
 }
 

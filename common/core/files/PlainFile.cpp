@@ -103,12 +103,17 @@ PlainFile PlainFile::OpenAt(int folder, const QByteArray& name) {
 PlainFile PlainFile::Open(const QString& path) {
   const ReachedEntry entry = ReachEntry(path);
   if (entry.valid()) return OpenAt(entry.folder.get(), entry.name);
-  PlainFile file;
   // Below the application folder: a folder on the way is missing, a link or no folder.
   if (entry.error != EXDEV) {
+    PlainFile file;
     file.Fail(entry.error);
     return file;
   }
+  return OpenAsPathLeads(path);
+}
+
+PlainFile PlainFile::OpenAsPathLeads(const QString& path) {
+  PlainFile file;
   const QByteArray name = QFile::encodeName(path);
   struct stat look {};
   if (::stat(name.constData(), &look) == 0 && !S_ISREG(look.st_mode)) {
@@ -149,9 +154,4 @@ bool PlainFile::ReadAll(QByteArray* bytes, QString* why) {
   }
   bytes->resize(read);
   return true;
-}
-
-bool ReadPlainFile(const QString& path, QByteArray* bytes, QString* why) {
-  PlainFile file = PlainFile::Open(path);
-  return file.ReadAll(bytes, why);
 }

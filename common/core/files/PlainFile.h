@@ -27,6 +27,9 @@ class PlainFile {
   // The file at `path`: below the application folder every step from it is reached
   // without following a link (ReachEntry), elsewhere the path leads as it will.
   static PlainFile Open(const QString& path);
+  // The file at `path` as the path leads, links and all, for files that never lie in
+  // the application folder (beside the program, a setup folder): it consults no setting.
+  static PlainFile OpenAsPathLeads(const QString& path);
 
   // A plain file is open: its descriptor reads as a file opened to wait (a plain file
   // never makes a read wait for long).
@@ -56,10 +59,6 @@ class PlainFile {
   struct stat info_ {};
   QString why_;
 };
-
-// The bytes of the plain file at `path` (PlainFile::Open); false with the reason in
-// `why` (when given) when there is none or it cannot be read.
-bool ReadPlainFile(const QString& path, QByteArray* bytes, QString* why = nullptr);
 
 // The kind of the entry `info` as a message names it: "a symbolic link", "a named pipe".
 QString EntryKindText(const struct stat& info);

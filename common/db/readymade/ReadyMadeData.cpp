@@ -78,6 +78,11 @@ namespace {
 // neither followed nor waited on but said in the log, and the program's own copy of that
 // file, beside the program, is read instead.
 std::optional<IniFile> ReadDataFile(const QString& kind, QString* path) {
+  const auto read = [](PlainFile& file) -> std::optional<IniFile> {
+    QByteArray bytes;
+    if (!file.ReadAll(&bytes)) return std::nullopt;
+    return IniFile::FromBytes(bytes);
+  };
   const QString folder = ApplicationFolderPath() + QStringLiteral("Other/");
   QStringList names;
   const QString code = QString::fromUtf16(LanguageCode);
@@ -89,21 +94,19 @@ std::optional<IniFile> ReadDataFile(const QString& kind, QString* path) {
     if (!file.refused()) {
       // A language's file is only read when it can be; the English one is read as it is.
       if (!file.valid() && name != names.last()) continue;
-      QByteArray bytes;
-      if (!file.ReadAll(&bytes)) return std::nullopt;
-      return IniFile::FromBytes(bytes);
+      return read(file);
     }
     const QString own = ProgramFolderPath() + name;
-    const QString line =
-        QStringLiteral("The ready-made data file %1 is %2, not a plain file; the program's own copy %3 is read instead")
-            .arg(*path, EntryKindText(file.info()), own);
-    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
     PlainFile ownFile = PlainFile::Open(own);
+    const QString line =
+        QStringLiteral("The ready-made data file %1 is %2, not a plain file; %3")
+            .arg(*path, EntryKindText(file.info()),
+                 ownFile.valid() ? QStringLiteral("the program's own copy %1 is read instead").arg(own)
+                                 : QStringLiteral("it is not read"));
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
     if (!ownFile.valid()) continue;
     *path = own;
-    QByteArray bytes;
-    if (!ownFile.ReadAll(&bytes)) return std::nullopt;
-    return IniFile::FromBytes(bytes);
+    return read(ownFile);
   }
   return std::nullopt;
 }

@@ -160,8 +160,12 @@ const NameCase kNames[] = {
        ASSERT_TRUE(QDir().mkpath(ApplicationFolderPath() + QStringLiteral("Other")));
        WriteBytes(ApplicationFolderPath() + QStringLiteral("Other/SPECIE_0000.INI"), "[00001]\nNAME=English\n");
      },
-     [](PlantedNamesTest&, Plant plant, const QString&) {
+     [](PlantedNamesTest&, Plant plant, const QString& path) {
        EXPECT_EQ(FirstSpecies(), plant == Plant::OthersFile ? QStringLiteral("Theirs") : QStringLiteral("English"));
+       if (plant == Plant::Fifo) {
+         EXPECT_TRUE(PlantedNamesTest::Said(
+             QStringLiteral("The ready-made data file %1 is a named pipe, not a plain file; it is not read").arg(path)));
+       }
      }},
     // The reminders program's scan of the farms: the farm beside it is listed.
     {"the reminders' scan", "Databases/Gone.db",

@@ -87,7 +87,10 @@ TEST_F(PlainFileTest, OnlyAPlainFileIsReadAndNothingElseAtItsNameIsFollowedOrWai
     std::optional<IniFile> ini = IniFile::Load(path);
     EXPECT_FALSE(watch.End()) << "the open waited on the pipe";
     EXPECT_EQ(read, c.read != nullptr);
-    EXPECT_EQ(ini.has_value(), c.read != nullptr);
+    // The INI reader of the program's own files follows links, and waits on no pipe.
+    const bool asPathLeads =
+        c.entry == Entry::File || c.entry == Entry::LinkToFile || c.entry == Entry::LinkedFolderOnTheWay;
+    EXPECT_EQ(ini.has_value(), asPathLeads);
     EXPECT_EQ(bytes, QByteArray(c.read ? c.read : ""));
     EXPECT_EQ(file.refused(), c.kind != nullptr);
     if (c.kind) {
