@@ -335,6 +335,9 @@ void DeleteCurrentAcrefield(QWidget* window) {
     ShowErrorBox(window, FormatTexts(Text(kTextErrorDeletingAcrefield), {why}));
     return;
   }
+  // The next start looks for the farm opened last: this one is gone, and its name is
+  // free for anything another user puts there.
+  ForgetLastOpenFarm(name);
   combo->removeItem(selection);
   *entry = AcrefieldTableEntry{};
   entry->comboIndex = -1;

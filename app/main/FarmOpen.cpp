@@ -10,6 +10,7 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
+#include "core/files/PlainFile.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/FarmJournal.h"
 #include "core/texts/CaseFold.h"
@@ -223,7 +224,27 @@ bool IsLanguageFile(const QString& name) {
   return prefix == QLatin1String("DSK_") || prefix == QLatin1String("DEV_") || prefix == QLatin1String("COM_");
 }
 
+// Whether the farm opened last still has its file, which is then opened. Another user of
+// a shared folder may have put anything under its name: what is no plain file is never
+// followed or waited on (the start would never end), only said in the log.
+bool LastFarmFileIsThere(const QString& name) {
+  const QString path = FarmDatabasePath(name);
+  const PlainFile file = PlainFile::Open(path);
+  if (file.refused()) {
+    const QString line =
+        QStringLiteral("The Acrefield '%1' opened last is not opened: %2 is %3, not a plain file")
+            .arg(name, path, EntryKindText(file.info()));
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
+  }
+  return file.valid();
+}
+
 }  // namespace
+
+void ForgetLastOpenFarm(const QString& name) {
+  if (EqualsIgnoringCase(ReadLastOpen().toStdU16String(), name.toStdU16String()))
+    WriteRegistryString(0, ProductKeyPath, kLastOpenValue, kDefaultsSubKey, u"");
+}
 
 void SetRemindersProgramForTests(const QString& path) { RemindersProgramForTests() = path; }
 
@@ -348,7 +369,7 @@ void StartupThread(QWidget* window, QString* openedName, const std::function<voi
 
   DbHandle handle = 0;
   const QString name = ReadLastOpen();
-  if (!name.isEmpty() && QFile(FarmDatabasePath(name)).open(QIODevice::ReadOnly | QIODevice::ExistingOnly)) {
+  if (!name.isEmpty() && LastFarmFileIsThere(name)) {
     // Only a question waits for the window's event loop.
     int backup = StandingBackupAtOpenAnswer();
     if (backup < 0) RunOnUiThread([&] { backup = AskBackupAtOpen(window); });

@@ -41,6 +41,10 @@ void SetRemindersProgramForTests(const QString& path);
 // when it is open.
 int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* handle, int backupFirst);
 
+// Forgets the farm opened last when it is `name` (in any case), which the start would
+// otherwise look for again: the farm is gone.
+void ForgetLastOpenFarm(const QString& name);
+
 // The start-up worker: copies new ready-made data files, reopens the farm LastOpen
 // names when its file exists, and posts kMsgRefill (wParam 0, lParam the open handle or
 // 0) to `window`. The name the handle was opened under is left in *openedName before

@@ -1,9 +1,9 @@
 #include "core/files/IniFile.h"
 
+#include "core/files/PlainFile.h"
 #include "core/texts/CaseFold.h"
 #include "core/texts/TextNumber.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace {
@@ -50,16 +50,10 @@ std::optional<QString> Decode(const QByteArray& bytes, QString* error) {
 }  // namespace
 
 std::optional<IniFile> IniFile::Load(const QString& path, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = file.errorString();
-    return std::nullopt;
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    if (error) *error = file.errorString();
-    return std::nullopt;
-  }
+  // Only a plain file: a pipe put in a file's place is never waited on.
+  PlainFile file = PlainFile::OpenAsPathLeads(path);
+  QByteArray bytes;
+  if (!file.ReadAll(&bytes, error)) return std::nullopt;
   return FromBytes(bytes, error);
 }
 

@@ -18,8 +18,10 @@
 
 class IniFile {
  public:
-  // Reads and parses `path`. Gives nothing when the file cannot be read or its text is
-  // not valid in its encoding; `error` then says why.
+  // Reads and parses the plain file at `path` (PlainFile::OpenAsPathLeads: never waiting
+  // on a pipe; files of the application folder are read with PlainFile::Open and
+  // FromBytes). Gives nothing when there is none, it cannot be read or its text is not
+  // valid in its encoding; `error` then says why.
   static std::optional<IniFile> Load(const QString& path, QString* error = nullptr);
   // Decodes and parses the bytes of a file held in memory; nothing, with the reason in
   // `error`, when its text is not valid in its encoding.

@@ -1,6 +1,8 @@
 #include "db/readymade/ReadyMadeData.h"
 
 #include "core/files/ApplicationFolder.h"
+#include "core/files/PlainFile.h"
+#include "core/settings/SettingsStore.h"
 #include "core/texts/CaseFold.h"
 #include "core/dates/DateArithmetic.h"
 #include "core/texts/TextBuffer.h"
@@ -8,7 +10,8 @@
 #include "db/events/EventTypes.h"
 #include "db/reference/SpeciesRules.h"
 
-#include <QFile>
+#include "TWACMisc.h"
+
 #include <QStringList>
 
 #include <iterator>
@@ -67,18 +70,58 @@ bool IsLanguageFileCode(const QString& code) {
   return true;
 }
 
-QString PredefinedDataPath(const QString& kind) {
+namespace {
+
+// The data file of `kind` and where it was read: in "Other", the file of the language in
+// effect when there is one, else the English one. Other users of a shared application
+// folder may have put anything under these names: an entry that is no plain file is
+// neither followed nor waited on but said in the log, and the program's own copy of that
+// file, beside the program, is read instead.
+std::optional<IniFile> ReadDataFile(const QString& kind, QString* path) {
+  const auto read = [](PlainFile& file) -> std::optional<IniFile> {
+    QByteArray bytes;
+    if (!file.ReadAll(&bytes)) return std::nullopt;
+    return IniFile::FromBytes(bytes);
+  };
   const QString folder = ApplicationFolderPath() + QStringLiteral("Other/");
+  QStringList names;
   const QString code = QString::fromUtf16(LanguageCode);
-  if (IsLanguageFileCode(code)) {
-    const QString own = folder + kind + u'_' + code + QStringLiteral(".INI");
-    QFile probe(own);
-    if (probe.open(QIODevice::ReadOnly)) return own;
+  if (IsLanguageFileCode(code)) names << kind + u'_' + code + QStringLiteral(".INI");
+  names << kind + QStringLiteral("_0000.INI");
+  for (const QString& name : names) {
+    *path = folder + name;
+    PlainFile file = PlainFile::Open(*path);
+    if (!file.refused()) {
+      // A language's file is only read when it can be; the English one is read as it is.
+      if (!file.valid() && name != names.last()) continue;
+      return read(file);
+    }
+    const QString own = ProgramFolderPath() + name;
+    PlainFile ownFile = PlainFile::Open(own);
+    const QString line =
+        QStringLiteral("The ready-made data file %1 is %2, not a plain file; %3")
+            .arg(*path, EntryKindText(file.info()),
+                 ownFile.valid() ? QStringLiteral("the program's own copy %1 is read instead").arg(own)
+                                 : QStringLiteral("it is not read"));
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
+    if (!ownFile.valid()) continue;
+    *path = own;
+    return read(ownFile);
   }
-  return folder + kind + QStringLiteral("_0000.INI");
+  return std::nullopt;
 }
 
-PredefinedDataFile::PredefinedDataFile(const QString& kind) : ini_(IniFile::Load(PredefinedDataPath(kind))) {
+}  // namespace
+
+QString PredefinedDataPath(const QString& kind) {
+  QString path;
+  ReadDataFile(kind, &path);
+  return path;
+}
+
+PredefinedDataFile::PredefinedDataFile(const QString& kind) {
+  QString path;
+  ini_ = ReadDataFile(kind, &path);
   numberSections();
 }
 

@@ -128,6 +128,11 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
   QDir().mkpath(appFolder_ + QStringLiteral("Backups"));
   Touch(QStringLiteral("Backups/Hill_20210305_140709.bdb"));
   Touch(QStringLiteral("Backups/Hill_B_20210305_140709.bdb"));
+  const auto lastOpen = [] {
+    char16_t name[36] = {};
+    ReadRegistryString(0, ProductKeyPath, u"LastOpen", kDefaultsSubKey, name, 36);
+    return QString::fromUtf16(name);
+  };
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
     ASSERT_EQ(main.farmCombo()->currentText(), QStringLiteral("Hill"));
@@ -184,6 +189,8 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
     EXPECT_FALSE(QFile::exists(FarmDatabasePath(QStringLiteral("Dale"))));
     EXPECT_TRUE(QFile::exists(FarmDatabasePath(QStringLiteral("Hill Top"))));
     EXPECT_FALSE(main.list(MainDlg::kCategories)->isEnabled());
+    // It was the farm opened last: the next start looks for no farm of its name.
+    EXPECT_EQ(lastOpen(), QString());
 
     // A farm whose file cannot be removed (here a folder took its name) is said, the
     // file named, and stays in the list.
@@ -198,6 +205,7 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
     Run(main, 32815);
     EXPECT_EQ(ComboItems(main), QStringList{"Hill Top"});
     EXPECT_EQ(ProbeLock(QStringLiteral("Hill Top")), FarmLockResult::Taken);
+    EXPECT_EQ(lastOpen(), QStringLiteral("Hill Top"));
     ASSERT_TRUE(QDir().rmdir(hillTop));
     ASSERT_TRUE(QFile::rename(hillTop + QStringLiteral(".kept"), hillTop));
     ExitProgram(main);

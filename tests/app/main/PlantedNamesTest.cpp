@@ -1,0 +1,267 @@
+// An application folder shared with another user, who puts a named pipe, a link to a
+// file of this user's or a file of its own at a name the program opens: the start, the
+// ready-made data the wizard reads, the reminders' scan and the restore go on without
+// waiting, follow no link, change nothing planted and use what they should instead. A
+// row is a name and the work over it; work to come (exports, e-mail) adds its rows. The folder is the
+// family's sticky one or the office's group one, with its sub-folders made by this user
+// in advance or by the other user when it planted the entry.
+#include "MainProgramFixture.h"
+
+#include "core/files/ApplicationFolder.h"
+#include "core/texts/Texts.h"
+#include "db/farm/FarmArchive.h"
+#include "db/farm/FarmBackup.h"
+#include "db/readymade/ReadyMadeData.h"
+#include "db/reminders/FarmReminders.h"
+#include "db/reminders/ReminderList.h"
+
+#include "support/OtherUser.h"
+#include "support/PipeWatch.h"
+#include "support/PlantedEntries.h"
+#include "support/ReminderFarms.h"
+
+#include "TWACMisc.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct NameCase;
+
+class PlantedNamesTest : public MainProgramTest {
+ protected:
+  // Plants each entry at each name of `names` in each kind of shared folder and runs its
+  // work over it.
+  void RunOver(const NameCase* names, size_t count);
+
+  void SetUp() override {
+    MainProgramTest::SetUp();
+    own_ = TestHome() + QStringLiteral("/mine/letter.txt");
+    ASSERT_TRUE(QDir().mkpath(TestHome() + QStringLiteral("/mine")));
+    QFile file(own_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("my own letter\n") > 0);
+  }
+  void TearDown() override {
+    fnSetMessageHandle(nullptr, nullptr);
+    std::copy_n(u"0000", 5, LanguageCode);
+  }
+
+  // What is logged from here on (the program's window takes the lines while it runs).
+  static void HearLog() {
+    Logged().clear();
+    fnSetMessageHandle(nullptr, [](void*, const char16_t* line) { Logged().emplace_back(line); });
+  }
+  static std::vector<std::u16string>& Logged() {
+    static std::vector<std::u16string> lines;
+    return lines;
+  }
+  static bool LoggedLine(const QString& line) {
+    for (const std::u16string& logged : Logged())
+      if (QString::fromStdU16String(logged) == line) return true;
+    return false;
+  }
+
+  // The application folder made shared, with the sub-folders of `entries` made by this
+  // user or by the other one.
+  void Share(SharedFolderKind kind, bool subFoldersMadeByOther, const QStringList& entries) {
+    const QString app = appFolder_.chopped(1);
+    ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(app).constData(), kind));
+    for (const QString& entry : entries) {
+      const QString folder = appFolder_ + entry.section(u'/', 0, 0);
+      ASSERT_TRUE(QDir().mkpath(folder));
+      if (!subFoldersMadeByOther) continue;
+      ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOtherUser, kOtherUser), 0);
+      ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    }
+  }
+
+  QString own_;
+
+ public:
+  void MakeFarm(const QString& name) { CreateFarm(name); }
+  void LastOpen(const QString& name) { SetLastOpen(name); }
+  static void PlanWindow(UiScript& script, std::function<void(MainDlg&)> drive) {
+    PlanMainWindow(script, std::move(drive));
+  }
+  static bool Said(const QString& line) { return LoggedLine(line); }
+};
+
+// What the program does at a planted name, and what it should have done.
+struct NameCase {
+  const char* what;
+  const char* entry;  // below the application folder
+  // Before the entry is planted.
+  std::function<void(PlantedNamesTest&)> prepare;
+  // Runs the work over the planted entry and checks what it did.
+  std::function<void(PlantedNamesTest&, Plant, const QString& path)> run;
+};
+
+// The species the wizard offers first from the ready-made file that was read.
+QString FirstSpecies() { return PredefinedDataFile{QString::fromUtf16(kSpecieData)}.value(1, u"NAME", 51); }
+
+QString FirstShippedSpecies() {
+  return PredefinedDataFile::FromPath(ProgramFolderPath() + QStringLiteral("SPECIE_0000.INI")).value(1, u"NAME", 51);
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << path.toStdString();
+}
+
+constexpr char kTheirs[] = "[00001]\nNAME=Theirs\n";
+
+const NameCase kNames[] = {
+    // The farm opened last was deleted; the other user put something at its name. The
+    // start opens nothing there, fills the window and ends when asked.
+    {"the start's farm opened last", "Databases/Gone.db",
+     [](PlantedNamesTest& test) {
+       test.MakeFarm(QStringLiteral("Hill"));
+       test.LastOpen(QStringLiteral("Gone"));
+     },
+     [](PlantedNamesTest&, Plant plant, const QString&) {
+       if (plant == Plant::OthersFile) return;  // another user's farm is a farm to open
+       UiScript script;
+       bool filled = false;
+       QString current;
+       PlantedNamesTest::PlanWindow(script, [&](MainDlg& main) {
+         filled = true;
+         current = main.farmCombo()->currentText();
+         PostAppMessage(&main, kMsgClose, 0);
+       });
+       EXPECT_EQ(AcrefieldMain(), 0);
+       EXPECT_TRUE(filled);
+       EXPECT_EQ(current, QString());
+       EXPECT_TRUE(script.boxes().empty());
+     }},
+    // The wizard's species: the program's own copy is read in place of what is no
+    // plain file; another user's copy is a copy.
+    {"the wizard's ready-made data", "Other/SPECIE_0000.INI", [](PlantedNamesTest&) {},
+     [](PlantedNamesTest&, Plant plant, const QString& path) {
+       EXPECT_EQ(FirstSpecies(), plant == Plant::OthersFile ? QStringLiteral("Theirs") : FirstShippedSpecies());
+       if (plant == Plant::Fifo) {
+         EXPECT_TRUE(PlantedNamesTest::Said(QStringLiteral("The ready-made data file %1 is a named pipe, not a plain "
+                                                        "file; the program's own copy %2 is read instead")
+                                             .arg(path, ProgramFolderPath() + QStringLiteral("SPECIE_0000.INI"))));
+       }
+     }},
+    // Of the language in effect, which the program has no copy of: the English file of
+    // the folder is read instead.
+    {"the wizard's ready-made data of the language", "Other/SPECIE_0407.INI",
+     [](PlantedNamesTest&) {
+       std::copy_n(u"0407", 5, LanguageCode);
+       ASSERT_TRUE(QDir().mkpath(ApplicationFolderPath() + QStringLiteral("Other")));
+       WriteBytes(ApplicationFolderPath() + QStringLiteral("Other/SPECIE_0000.INI"), "[00001]\nNAME=English\n");
+     },
+     [](PlantedNamesTest&, Plant plant, const QString& path) {
+       EXPECT_EQ(FirstSpecies(), plant == Plant::OthersFile ? QStringLiteral("Theirs") : QStringLiteral("English"));
+       if (plant == Plant::Fifo) {
+         EXPECT_TRUE(PlantedNamesTest::Said(
+             QStringLiteral("The ready-made data file %1 is a named pipe, not a plain file; it is not read").arg(path)));
+       }
+     }},
+    // The reminders program's scan of the farms: the farm beside it is listed.
+    {"the reminders' scan", "Databases/Gone.db",
+     [](PlantedNamesTest&) {
+       ASSERT_EQ(MakeReminderFarm(DatabasesFolder(), "Hill", u"0025", {{u"hill", u"a20240301"}}).size(), 1u);
+     },
+     [](PlantedNamesTest&, Plant, const QString&) {
+       const FarmReminderScan scan = ScanFarmReminders(DatabasesFolder(), kReminderFilterDue);
+       ASSERT_EQ(scan.rows.size(), 1u);
+       EXPECT_EQ(scan.rows[0]->farmName, QStringLiteral("Hill"));
+     }},
+    // The restore of a farm from what was planted under a backup's name: nothing is
+    // restored, the farm stays as it was.
+    {"the restore's archive", "Backups/Hill_20240301_120000.bdb",
+     [](PlantedNamesTest& test) { test.MakeFarm(QStringLiteral("Hill")); },
+     [](PlantedNamesTest&, Plant, const QString& path) {
+       const QByteArray farm = StateOf(FarmDatabasePath(QStringLiteral("Hill"))).content;
+       JobProgress progress;
+       std::vector<BackupListRow> rows;
+       std::vector<UnreadBackup> unread;
+       EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &rows, &unread, progress), ArchiveResult::Ok);
+       EXPECT_TRUE(rows.empty());
+       QString error;
+       EXPECT_NE(RestoreFarm(QStringLiteral("Hill"), path, progress, &error, {}, kOtherUser), ArchiveResult::Ok);
+       EXPECT_EQ(StateOf(FarmDatabasePath(QStringLiteral("Hill"))).content, farm);
+     }},
+};
+
+// The backup reads the farm's media files by their paths and still waits on a pipe
+// planted among them: enabled once it reaches them as the rows above are reached.
+const NameCase kBackupNames[] = {
+    // The backup of a farm reads its media folder: nothing is read through a link or a
+    // pipe planted there.
+    {"the backup's media", "Media/Hill/photo.jpg",
+     [](PlantedNamesTest& test) {
+       test.MakeFarm(QStringLiteral("Hill"));
+       ASSERT_TRUE(QDir().mkpath(ApplicationFolderPath() + QStringLiteral("Media/Hill")));
+       WriteBytes(ApplicationFolderPath() + QStringLiteral("Media/Hill/calf.jpg"), "calf");
+     },
+     [](PlantedNamesTest&, Plant plant, const QString&) {
+       JobProgress progress;
+       QString archive;
+       QString error;
+       BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error);
+       if (archive.isEmpty()) return;
+       std::vector<QString> names;
+       OpenedArchive opened;
+       ASSERT_TRUE(opened.Open(archive, &error)) << error.toStdString();
+       ASSERT_EQ(ReadArchiveNames(opened, &names, &error), ArchiveResult::Ok) << error.toStdString();
+       // Another user's picture in the farm's folder is one of the farm's.
+       if (plant == Plant::OthersFile) return;
+       for (const QString& name : names) EXPECT_FALSE(name.endsWith(QStringLiteral("photo.jpg")));
+     }},
+};
+
+void PlantedNamesTest::RunOver(const NameCase* names, size_t count) {
+  const QByteArray ownBefore = StateOf(own_).content;
+  for (const NameCase& name : std::span(names, count)) {
+    for (const SharedFolderKind kind : kSharedFolderKinds) {
+      for (const bool madeByOther : {false, true}) {
+        for (const PlantCase& plant : kPlants) {
+          SCOPED_TRACE(std::string(name.what) + ", " + SharedFolderKindName(kind) +
+                       (madeByOther ? " (its sub-folder the other user's)" : "") + ", " + plant.name);
+          // Each case in a fresh application folder.
+          ASSERT_TRUE(QDir(appFolder_).removeRecursively());
+          ASSERT_TRUE(QDir().mkpath(appFolder_ + QStringLiteral("Databases")));
+          Share(kind, madeByOther, {QString::fromUtf8(name.entry)});
+          std::copy_n(u"0000", 5, LanguageCode);
+          name.prepare(*this);
+          if (HasFatalFailure()) return;
+          const QString path = appFolder_ + QString::fromUtf8(name.entry);
+          ASSERT_TRUE(PlantEntry(path, plant.plant, own_, kTheirs));
+          const EntryState planted = StateOf(path);
+          HearLog();
+          {
+            PipeWatch watch({path});
+            name.run(*this, plant.plant, path);
+            EXPECT_FALSE(watch.End()) << "the work waited on the pipe";
+          }
+          EXPECT_EQ(StateOf(path), planted);
+          EXPECT_EQ(StateOf(own_).content, ownBefore);
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(PlantedNamesTest, NothingPlantedAtANameIsWaitedOnFollowedOrChanged) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+  RunOver(kNames, std::size(kNames));
+}
+
+TEST_F(PlantedNamesTest, DISABLED_TheBackupWaitsOnNoPipeAmongTheFarmsPictures) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+  RunOver(kBackupNames, std::size(kBackupNames));
+}
+
+}  // namespace
