@@ -27,9 +27,14 @@ TWACMISC_API void fnTWACMisc_Free(void* block);
 
 // ---- Log files ----
 // Names the log files of the process: they live in `folder` and their names start with
-// `prefix`, "<prefix>_<yyyymmdd>.log" for the day. Where another user has that name (the
-// folder may be shared), the day's lines go to a new "<prefix>_<yyyymmdd>-XXXXXX.log"
-// whose first line says why. Nothing is logged when a link stands in the folder's place.
+// `prefix`, "<prefix>_<yyyymmdd>.log" for the day, whose first line names the day and
+// the user. Lines are appended only to a file that proves to be this user's log of the
+// day (a file another user moved there is not). Where the day's name is not this user's
+// log (the folder may be shared), the day's lines go to a new "<prefix>_<yyyymmdd>-XXXXXX.log"
+// whose second line says why, and every later start of the day finds that one again.
+// On a share that shows every file alike (one owner for all, everything writable), a
+// log is this user's when it is no more open than the files the process makes there.
+// Nothing is logged when a link stands in the folder's place.
 TWACMISC_API void fnSetLogName(int kind, const char16_t* folder, const char16_t* prefix);
 // Writes one formatted log line (printf-style on char16_t: %s is a char16_t text,
 // %S an UTF-8 char text, %d %u %x %ld %lld %c %f %%). With a non-zero text number the
@@ -40,12 +45,12 @@ TWACMISC_API void fnLogMsg(int reserved, const char16_t* productKeyPath, int lev
 TWACMISC_API void fnCloseLog(int reserved);
 // Copies the current log file path into `buffer` (empty when none).
 TWACMISC_API void fnGetLogName(int kind, char16_t* buffer, int capacity);
-// Deletes the regular files of this user's in `folder` matching `pattern`
-// (case-insensitive, '*' and '?') whose modification time is older than `days` days.
-// Names are removed, never followed, nor is a link in the folder's place; other users'
-// files in a shared folder are left.
+// Deletes this user's logs (of the folder and prefix named in fnSetLogName, the day's
+// names and the others) that were last written more than `days` days ago. A file is
+// removed only when it proves to be this user's log as the log itself is proven, by name
+// in the folder, never through a link; another user's logs and other files are left.
 // Returns the number of files deleted.
-TWACMISC_API int fnCleanupFiles(const char16_t* folder, const char16_t* pattern, int days);
+TWACMISC_API int fnCleanupLogs(int kind, int days);
 // The language of dates in log lines: primary and sub-language id and the code text.
 TWACMISC_API void fnSetLogLocale(int primaryLanguage, int subLanguage, const char16_t* languageCode);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/files/ApplicationFolder.h"
+#include "core/ProgressJob.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
 #include "db/rows/ChangeTracking.h"
@@ -34,6 +35,9 @@
 class AppFolderFarmTest : public testing::Test {
  protected:
   void SetUp() override {
+    // A progress dialog cancelled in an earlier case leaves the flag set; the jobs a case
+    // runs without a dialog would take it as the user's cancel.
+    ProgressCancelled = 0;
     app_ = Home() + QStringLiteral("/Acrefield Manager/");
     for (const char* folder : {"Databases", "Media", "Backups", "Temp"}) QDir().mkpath(app_ + folder);
     WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app_.toStdU16String().c_str());

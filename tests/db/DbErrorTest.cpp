@@ -24,7 +24,10 @@ QStringList LoggedLines(const std::function<void()>& work) {
   fnCloseLog(0);
   QFile file(QString::fromUtf16(path));
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  // The log's own first line says whose log of which day it is; the lines logged follow.
+  QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  EXPECT_TRUE(!lines.isEmpty() && lines[0].contains(": the log of user ")) << lines.join('\n').toStdString();
+  return lines.mid(1);
 }
 
 CategoryRecord NewCategory(RecordId key) {

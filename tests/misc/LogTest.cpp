@@ -59,8 +59,10 @@ TEST(Log, LinesOfManyThreadsNeverInterleave) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 1600);
-  for (const QString& line : lines) ASSERT_TRUE(line.endsWith("xxxxxxxx")) << line.toStdString();
+  // The log's first line, then every line whole.
+  ASSERT_EQ(lines.size(), 1601);
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral(": the log of user %1").arg(::geteuid()))) << lines[0].toStdString();
+  for (const QString& line : lines.mid(1)) ASSERT_TRUE(line.endsWith("xxxxxxxx")) << line.toStdString();
 }
 
 TEST(Log, MirrorsEachMessageToTheInstalledSink) {
@@ -94,13 +96,13 @@ TEST(Log, TextNumberUsesTheInstalledLookup) {
   EXPECT_EQ(seen[1], u"Closed Hill");
 }
 
-TEST(Files, CleanupDeletesOnlyOldMatchingRegularFiles) {
+TEST(Log, CleanupDeletesOnlyTheUsersOldLogs) {
   const QString dir = TestHome() + "/Logs";
   QDir().mkpath(dir);
-  const auto touch = [&](const QString& name, int ageDays) {
+  const auto touch = [&](const QString& name, const QByteArray& content, int ageDays) {
     QFile f(dir + "/" + name);
     f.open(QIODevice::WriteOnly);
-    f.write("x");
+    f.write(content);
     f.close();
     struct timeval times[2];
     gettimeofday(&times[0], nullptr);
@@ -108,18 +110,25 @@ TEST(Files, CleanupDeletesOnlyOldMatchingRegularFiles) {
     times[1] = times[0];
     utimes(QFile::encodeName(f.fileName()).constData(), times);
   };
-  touch("ACRF_old.log", 40);
-  touch("acrf_old2", 31);
-  touch("ACRF_new.log", 2);
-  touch("Other_old.log", 40);
-  QFile::link(dir + "/Other_old.log", dir + "/ACRF_link.log");
-  const auto folder = dir.toStdU16String();
-  EXPECT_EQ(fnCleanupFiles(folder.c_str(), u"ACRF*.*", 30), 2);
-  EXPECT_FALSE(QFile::exists(dir + "/ACRF_old.log"));
-  EXPECT_FALSE(QFile::exists(dir + "/acrf_old2"));
-  EXPECT_TRUE(QFile::exists(dir + "/ACRF_new.log"));
-  EXPECT_TRUE(QFile::exists(dir + "/Other_old.log"));
-  EXPECT_TRUE(QFileInfo(dir + "/ACRF_link.log").isSymLink());
+  const auto header = [](const char* stem) { return QByteArray(stem) + ": the log of user " + QByteArray::number(::geteuid()) + "\n"; };
+  touch("ACRF_20200101.log", header("ACRF_20200101") + "lines\n", 40);
+  touch("ACRF_20200102-Ab12Cd.log", header("ACRF_20200102") + "lines\n", 31);
+  touch("ACRF_20200103.log", "2020-01-03 08:00:00.000 [3] Opened Hill\n", 31);  // before logs had a header
+  touch("ACRF_20200104.log", header("ACRF_20200104") + "recent lines\n", 2);
+  touch("ACRF_20200105.log", header("ACRF_20200101") + "another day's lines\n", 40);
+  touch("ACRF_20200106.log", "calving on Tuesday\n", 40);
+  touch("ACRF_old.log", header("ACRF_20200101"), 40);
+  touch("Other_old.log", header("ACRF_20200107"), 40);
+  QFile::link(dir + "/Other_old.log", dir + "/ACRF_20200107.log");
+  const auto folder = (dir + "/").toStdU16String();
+  fnSetLogName(kProgramLog, folder.c_str(), u"ACRF");
+  EXPECT_EQ(fnCleanupLogs(kProgramLog, 30), 3);
+  fnCloseLog(kProgramLog);
+  for (const char* gone : {"ACRF_20200101.log", "ACRF_20200102-Ab12Cd.log", "ACRF_20200103.log"})
+    EXPECT_FALSE(QFile::exists(dir + "/" + gone)) << gone;
+  for (const char* kept : {"ACRF_20200104.log", "ACRF_20200105.log", "ACRF_20200106.log", "ACRF_old.log", "Other_old.log"})
+    EXPECT_TRUE(QFile::exists(dir + "/" + kept)) << kept;
+  EXPECT_TRUE(QFileInfo(dir + "/ACRF_20200107.log").isSymLink());
 }
 
 TEST(Files, ExePathIsTheFolderOfTheRunningProgram) {

@@ -1,9 +1,11 @@
 // The program's logs in a logs folder shared with another user (kOtherUser), who has put
-// entries of its own where the day's log would be: the day's lines go to a file of this
-// user's alone, under a name no one else can have taken, and the clean-up of old logs
-// removes only this user's own files.
+// entries of its own where the day's log would be, or moved a file of this user's there:
+// the day's lines go to a file of this user's alone, under a name no one else can have
+// taken, which later starts of the day find again, and the clean-up of old logs removes
+// only this user's own logs. And the same on shares that show every file alike.
 #include "TWACMisc.h"
 #include "support/AccessCases.h"
+#include "support/RefusedModes.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
 #include "support/TestEnv.h"
@@ -20,11 +22,20 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr int kOldDays = 40;
+
+void MakeOld(const QString& path) {
+  struct timespec times[2];
+  times[0].tv_sec = ::time(nullptr) - kOldDays * 86400L;
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
 
 class SharedLogsTest : public ::testing::Test {
  protected:
@@ -46,14 +57,6 @@ class SharedLogsTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
     file.close();
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-  }
-
-  static void MakeOld(const QString& path) {
-    struct timespec times[2];
-    times[0].tv_sec = ::time(nullptr) - kOldDays * 86400L;
-    times[0].tv_nsec = 0;
-    times[1] = times[0];
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
   }
 
   QStringList LogsEntries() const {
@@ -81,8 +84,28 @@ std::string LogOneLine(const QString& folder) {
   });
 }
 
+// The number of old logs the clean-up of `folder` removed, or -1 when the child failed.
+int CleanUpLogs(const QString& folder) {
+  const std::string answer = AsUserAnswering({::geteuid(), ::getegid(), {}}, [&] {
+    ::alarm(60);
+    const std::u16string name = (folder + u'/').toStdU16String();
+    fnSetLogName(kProgramLog, name.c_str(), u"ACRF");
+    const int removed = fnCleanupLogs(kProgramLog, 30);
+    fnCloseLog(kProgramLog);
+    return std::to_string(removed);
+  });
+  return answer.starts_with("child failed") ? -1 : std::stoi(answer);
+}
+
+// The first line of a log of this user's, of the day `stem` ("ACRF_yyyymmdd").
+QByteArray LogHeader(const QString& stem, uid_t user = ::geteuid()) {
+  return (stem + QStringLiteral(": the log of user %1\n").arg(user)).toUtf8();
+}
+
+QString Today() { return QStringLiteral("ACRF_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+
 TEST_F(SharedLogsTest, TheDaysLinesGoToAFileOfTheUsersAloneWhenTheDaysNameIsNot) {
-  const QString day = QStringLiteral("ACRF_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+  const QString day = Today();
   const QString dayLog = logs_ + u'/' + day + QStringLiteral(".log");
   struct Case {
     std::string name;
@@ -114,6 +137,13 @@ TEST_F(SharedLogsTest, TheDaysLinesGoToAFileOfTheUsersAloneWhenTheDaysNameIsNot)
                      if (!acltest::SetAccessList(dayLog, list)) GTEST_SKIP() << "no access lists on this file system";
                    },
                    QStringLiteral("other users may write it")});
+  // Files of this user's alone that the other user moved there (in the group folder it may).
+  cases.push_back({"this user's private farm",
+                   [&] { WriteFile(dayLog, QByteArray("SQLite format 3\0\x10\0", 18), 0600); },
+                   QStringLiteral("it is not a log of this user's")});
+  cases.push_back({"this user's log of another day",
+                   [&] { WriteFile(dayLog, LogHeader(QStringLiteral("ACRF_20200101")) + "old lines\n", 0644); },
+                   QStringLiteral("it is not a log of this user's")});
 
   for (const SharedFolderKind kind : kSharedFolderKinds) {
     for (const Case& c : cases) {
@@ -125,6 +155,8 @@ TEST_F(SharedLogsTest, TheDaysLinesGoToAFileOfTheUsersAloneWhenTheDaysNameIsNot)
       const EntryState plantedBefore = StateOf(dayLog);
 
       const QString path = QString::fromStdString(LogOneLine(logs_));
+      // A later start of the day writes on in the same file.
+      EXPECT_EQ(LogOneLine(logs_), path.toStdString());
       const QFileInfo log(path);
       EXPECT_EQ(log.absolutePath(), logs_);
       EXPECT_TRUE(log.fileName().startsWith(day + u'-') && log.fileName().endsWith(QStringLiteral(".log")))
@@ -143,37 +175,49 @@ TEST_F(SharedLogsTest, TheDaysLinesGoToAFileOfTheUsersAloneWhenTheDaysNameIsNot)
       QFile file(path);
       ASSERT_TRUE(file.open(QIODevice::ReadOnly));
       const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-      ASSERT_EQ(lines.size(), 2);
-      EXPECT_EQ(lines[0].toStdString(),
+      ASSERT_EQ(lines.size(), 4);
+      EXPECT_EQ(lines[0] + u'\n', QString::fromUtf8(LogHeader(day)));
+      EXPECT_EQ(lines[1].toStdString(),
                 QStringLiteral("The lines of this day are written here, not to %1.log: %2.").arg(day, c.reason).toStdString());
-      EXPECT_TRUE(lines[1].endsWith(QStringLiteral("[3] Opened Hill"))) << lines[1].toStdString();
+      EXPECT_TRUE(lines[2].endsWith(QStringLiteral("[3] Opened Hill"))) << lines[2].toStdString();
+      EXPECT_TRUE(lines[3].endsWith(QStringLiteral("[3] Opened Hill"))) << lines[3].toStdString();
     }
   }
 }
 
 TEST_F(SharedLogsTest, TheCleanupRemovesOnlyTheUsersOwnOldLogsAndFollowsNoLink) {
-  const QString ownOld = TestHome() + QStringLiteral("/ACRF_00000001.log");
+  const QString ownOld = TestHome() + QStringLiteral("/ACRF_20200101.log");
+  // This user's old logs: the day's, one of another name, one an earlier version wrote.
+  const QStringList removed = {QStringLiteral("ACRF_20200101.log"), QStringLiteral("ACRF_20200102-Ab12Cd.log"),
+                               QStringLiteral("ACRF_20200103.log")};
   for (const SharedFolderKind kind : kSharedFolderKinds) {
     SCOPED_TRACE(SharedFolderKindName(kind));
     MakeLogs(kind);
-    WriteFile(ownOld, "an old log kept elsewhere\n", 0644);
+    WriteFile(ownOld, LogHeader(QStringLiteral("ACRF_20200101")) + "an old log kept elsewhere\n", 0644);
     MakeOld(ownOld);
-    WriteFile(logs_ + QStringLiteral("/ACRF_20200101.log"), "this user's old lines\n", 0644);
-    MakeOld(logs_ + QStringLiteral("/ACRF_20200101.log"));
+    WriteFile(logs_ + u'/' + removed[0], LogHeader(QStringLiteral("ACRF_20200101")) + "old lines\n", 0644);
+    WriteFile(logs_ + u'/' + removed[1], LogHeader(QStringLiteral("ACRF_20200102")) + "old lines\n", 0644);
+    WriteFile(logs_ + u'/' + removed[2], "2020-01-03 08:00:00.000 [3] Opened Hill\n", 0644);
+    for (const QString& name : removed) MakeOld(logs_ + u'/' + name);
     std::vector<QString> planted;
     for (const PlantCase& p : kPlants) {
-      const QString path = logs_ + QStringLiteral("/ACRF_20200102-%1.log").arg(int(p.plant));
-      ASSERT_TRUE(PlantEntry(path, p.plant, ownOld, "their old lines\n"));
+      // The other user's file says it is this user's log: whose it is decides.
+      const QString stem = QStringLiteral("ACRF_2020011%1").arg(int(p.plant));
+      const QString path = logs_ + u'/' + stem + QStringLiteral(".log");
+      ASSERT_TRUE(PlantEntry(path, p.plant, ownOld, LogHeader(stem)));
       MakeOld(path);
       planted.push_back(path);
     }
+    // A private farm of this user's that the other user moved under a log's name.
+    planted.push_back(logs_ + QStringLiteral("/ACRF_20200120.log"));
+    WriteFile(planted.back(), QByteArray("SQLite format 3\0\x10\0", 18), 0600);
+    MakeOld(planted.back());
     std::vector<EntryState> before;
     for (const QString& path : planted) before.push_back(StateOf(path));
     const EntryState ownBefore = StateOf(ownOld);
 
-    const std::u16string folder = logs_.toStdU16String();
-    EXPECT_EQ(fnCleanupFiles(folder.c_str(), u"ACRF*.*", 30), 1);
-    EXPECT_FALSE(QFileInfo::exists(logs_ + QStringLiteral("/ACRF_20200101.log")));
+    EXPECT_EQ(CleanUpLogs(logs_), 3);
+    for (const QString& name : removed) EXPECT_FALSE(QFileInfo::exists(logs_ + u'/' + name)) << name.toStdString();
     for (size_t i = 0; i < planted.size(); ++i) EXPECT_EQ(StateOf(planted[i]), before[i]) << planted[i].toStdString();
     EXPECT_EQ(StateOf(ownOld), ownBefore) << "a link's target";
   }
@@ -185,7 +229,7 @@ TEST_F(SharedLogsTest, NothingIsWrittenOrRemovedWhereALinkInTheLogsFoldersPlaceL
   const QString mine = TestHome() + QStringLiteral("/mine");
   const QString oldLog = mine + QStringLiteral("/ACRF_20200101.log");
   ASSERT_TRUE(QDir().mkpath(mine));
-  WriteFile(oldLog, "an old log of this user's\n", 0644);
+  WriteFile(oldLog, LogHeader(QStringLiteral("ACRF_20200101")) + "an old log of this user's\n", 0644);
   MakeOld(oldLog);
   const QString app = TestHome() + QStringLiteral("/app");
   for (const SharedFolderKind kind : kSharedFolderKinds) {
@@ -196,12 +240,101 @@ TEST_F(SharedLogsTest, NothingIsWrittenOrRemovedWhereALinkInTheLogsFoldersPlaceL
     ASSERT_TRUE(PlantEntry(logs, Plant::LinkToOwnFile, mine, {}));
     const EntryState oldBefore = StateOf(oldLog);
     EXPECT_EQ(LogOneLine(logs), "");
-    const std::u16string folder = (logs + u'/').toStdU16String();
-    EXPECT_EQ(fnCleanupFiles(folder.c_str(), u"ACRF*.*", 30), 0);
+    EXPECT_EQ(CleanUpLogs(logs), 0);
     EXPECT_EQ(StateOf(oldLog), oldBefore);
     EXPECT_EQ(QDir(mine).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("ACRF_20200101.log")});
   }
+}
+
+// On a share that shows every file alike (each as another user's, as a mount for one
+// owner does, or each writable by all, as a file system without modes does), every start
+// of a day writes to one log, found again by its first line; another user's log of the
+// day there (by its first line) is not written to, and the clean-up removes this user's
+// old logs there, and only those.
+TEST(LogOnShare, EveryStartOfADayWritesToOneLogAndOnlyTheUsersOldLogsAreRemoved) {
+  const QString share = RefusedModesFolder();
+  if (share.isEmpty()) return RunCaseWithModesRefused(TestHome() + QStringLiteral("/share"));
+  const struct {
+    const char* name;
+    std::optional<uid_t> owner;
+    std::optional<mode_t> mode;
+  } looks[] = {
+      {"every file another user's", kOtherUser, {}},
+      {"every file writable by all", {}, 0666},
+      {"every file another user's and writable by all", kOtherUser, 0666},
+  };
+  // A new file, as a program makes one (the share decides how it shows).
+  const auto write = [](const QString& path, const QByteArray& content) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    if (fd >= 0) ::close(fd);
+    return written;
+  };
+  const auto lines = [](const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                          : QStringList{};
+  };
+  const QString day = Today();
+  // Modes shown are what the share gives, whatever the umask.
+  const mode_t umask = ::umask(0);
+  for (const auto& look : looks) {
+    SCOPED_TRACE(look.name);
+    const QString logs = share + QStringLiteral("/Logs-%1").arg(&look - looks);
+    ASSERT_TRUE(QDir().mkpath(logs));
+    std::optional<ScopedOwnerOfEveryFile> owner;
+    if (look.owner) owner.emplace(*look.owner);
+    std::optional<ScopedModeOfNewFiles> shown;
+    if (look.mode) shown.emplace(*look.mode);
+    const auto entries = [&] {
+      QStringList names = QDir(logs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+      names.sort();
+      return names.join(u' ').toStdString();
+    };
+
+    const QString dayName = day + QStringLiteral(".log");
+    const std::string dayLog = (logs + u'/' + dayName).toStdString();
+    EXPECT_EQ(LogOneLine(logs), dayLog);
+    EXPECT_EQ(LogOneLine(logs), dayLog);
+    EXPECT_EQ(entries(), dayName.toStdString());
+    QStringList written = lines(dayLog);
+    ASSERT_EQ(written.size(), 3) << written.join(u'\n').toStdString();
+    EXPECT_EQ(written[0] + u'\n', QString::fromUtf8(LogHeader(day)));
+    EXPECT_TRUE(written[1].endsWith(QStringLiteral("[3] Opened Hill")) && written[2].endsWith(QStringLiteral("[3] Opened Hill")));
+
+    // Another user's log of the day in its place.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(dayLog)));
+    const QByteArray theirs = LogHeader(day, kOtherUser) + "their lines\n";
+    ASSERT_TRUE(write(QString::fromStdString(dayLog), theirs));
+    const std::string own = LogOneLine(logs);
+    EXPECT_EQ(LogOneLine(logs), own);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(own)).fileName().startsWith(day + u'-')) << own;
+    EXPECT_EQ(StateOf(QString::fromStdString(dayLog)).content, theirs);
+    written = lines(own);
+    ASSERT_EQ(written.size(), 4) << written.join(u'\n').toStdString();
+    EXPECT_EQ(written[1].toStdString(),
+              QStringLiteral("The lines of this day are written here, not to %1: it is not a log of this user's.")
+                  .arg(dayName)
+                  .toStdString());
+
+    // Old logs: this user's (the day's and one of another name) go, the rest stays.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(own)) && QFile::remove(QString::fromStdString(dayLog)));
+    const QStringList removed = {QStringLiteral("ACRF_20200101.log"), QStringLiteral("ACRF_20200102-Ab12Cd.log")};
+    ASSERT_TRUE(write(logs + u'/' + removed[0], LogHeader(QStringLiteral("ACRF_20200101")) + "old lines\n"));
+    ASSERT_TRUE(write(logs + u'/' + removed[1], LogHeader(QStringLiteral("ACRF_20200102")) + "old lines\n"));
+    const QStringList kept = {QStringLiteral("ACRF_20200103.log"), QStringLiteral("ACRF_20200104.log")};
+    const QByteArray theirOld = LogHeader(QStringLiteral("ACRF_20200103"), kOtherUser) + "their old lines\n";
+    const QByteArray farm("SQLite format 3\0\x10\0", 18);
+    ASSERT_TRUE(write(logs + u'/' + kept[0], theirOld));
+    ASSERT_TRUE(write(logs + u'/' + kept[1], farm));
+    for (const QString& name : removed + kept) MakeOld(logs + u'/' + name);
+    EXPECT_EQ(CleanUpLogs(logs), 2);
+    for (const QString& name : removed) EXPECT_FALSE(QFileInfo::exists(logs + u'/' + name)) << name.toStdString();
+    EXPECT_EQ(StateOf(logs + u'/' + kept[0]).content, theirOld);
+    EXPECT_EQ(StateOf(logs + u'/' + kept[1]).content, farm);
+  }
+  ::umask(umask);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ namespace {
 constexpr char kFolderVariable[] = "ACRE_REFUSED_MODES_FOLDER";
 constexpr char kMadeVariable[] = "ACRE_REFUSED_MODES_MADE";
 constexpr char kIgnoredVariable[] = "ACRE_REFUSED_MODES_IGNORED";
+constexpr char kOwnerVariable[] = "ACRE_REFUSED_MODES_OWNER";
 
 }  // namespace
 
@@ -83,6 +84,7 @@ void RunCaseWithModesRefused(const QString& folder) {
   environment.insert(QString::fromLatin1(kFolderVariable), QFileInfo(folder).canonicalFilePath());
   environment.remove(QString::fromLatin1(kMadeVariable));
   environment.remove(QString::fromLatin1(kIgnoredVariable));
+  environment.remove(QString::fromLatin1(kOwnerVariable));
   RunCaseInCopy(environment);
 }
 
@@ -95,3 +97,9 @@ ScopedModeOfNewFiles::~ScopedModeOfNewFiles() { ::unsetenv(kMadeVariable); }
 ScopedModeChangesIgnored::ScopedModeChangesIgnored() { ::setenv(kIgnoredVariable, "1", 1); }
 
 ScopedModeChangesIgnored::~ScopedModeChangesIgnored() { ::unsetenv(kIgnoredVariable); }
+
+ScopedOwnerOfEveryFile::ScopedOwnerOfEveryFile(uid_t owner) {
+  ::setenv(kOwnerVariable, QByteArray::number(uint(owner)).constData(), 1);
+}
+
+ScopedOwnerOfEveryFile::~ScopedOwnerOfEveryFile() { ::unsetenv(kOwnerVariable); }

@@ -58,3 +58,13 @@ class ScopedModeChangesIgnored {
   ScopedModeChangesIgnored(const ScopedModeChangesIgnored&) = delete;
   ScopedModeChangesIgnored& operator=(const ScopedModeChangesIgnored&) = delete;
 };
+
+// In the copy, for the scope: every file and folder under the folder shows `owner` as
+// its owner, whoever made it, as a share mounted for one owner shows them all.
+class ScopedOwnerOfEveryFile {
+ public:
+  explicit ScopedOwnerOfEveryFile(uid_t owner);
+  ~ScopedOwnerOfEveryFile();
+  ScopedOwnerOfEveryFile(const ScopedOwnerOfEveryFile&) = delete;
+  ScopedOwnerOfEveryFile& operator=(const ScopedOwnerOfEveryFile&) = delete;
+};

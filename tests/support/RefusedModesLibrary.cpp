@@ -7,8 +7,10 @@
 // answer them. The folders made there while ACRE_REFUSED_MODES_MADE is set get its mode
 // too, as the share shows them all alike. While ACRE_REFUSED_MODES_MADE holds an
 // octal mode, every file made there gets that mode (less the umask) whatever was asked,
-// as a share that shows all its files alike. Both are read at each call, so a test may
-// change them as it goes. Everywhere else the calls go on to the system's own.
+// as a share that shows all its files alike. While ACRE_REFUSED_MODES_OWNER holds a user
+// id, every entry there shows that owner (stat, fstat, fstatat, statx and their 64-bit
+// names), as a share mounted for one owner shows all its files. They are read at each
+// call, so a test may change them as it goes. Everywhere else the calls go on to the system's own.
 
 // The calls are defined here under their own names, never as inline or 64-bit aliases.
 #undef _FORTIFY_SOURCE
@@ -17,6 +19,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +96,21 @@ mode_t ModeArgument(int flags, va_list arguments) {
   return given ? mode_t(va_arg(arguments, unsigned)) : 0;
 }
 
+// The owner every entry of the folder shows, or -1 for its own.
+long ShownOwner() {
+  const char* owner = std::getenv("ACRE_REFUSED_MODES_OWNER");
+  return owner && owner[0] ? std::strtol(owner, nullptr, 10) : -1;
+}
+
+// What a call that filled `info` about `path` from `dir` answers, with the shown owner.
+template <typename Info>
+int ShowOwner(int result, int dir, const char* path, Info* info) {
+  if (result != 0) return result;
+  const long owner = ShownOwner();
+  if (owner >= 0 && InFolder(dir, path)) info->st_uid = uid_t(owner);
+  return result;
+}
+
 }  // namespace
 
 extern "C" {
@@ -163,6 +181,54 @@ int openat64(int dir, const char* path, int flags, ...) {
   if (Unnamed(flags) && InFolder(dir, path)) return Refused();
   static const auto next = Next<int (*)(int, const char*, int, ...)>("openat64");
   return next(dir, path, flags, MadeMode(dir, path, flags, mode));
+}
+
+int stat(const char* path, struct stat* info) {
+  static const auto next = Next<int (*)(const char*, struct stat*)>("stat");
+  return ShowOwner(next(path, info), AT_FDCWD, path, info);
+}
+
+int stat64(const char* path, struct stat64* info) {
+  static const auto next = Next<int (*)(const char*, struct stat64*)>("stat64");
+  return ShowOwner(next(path, info), AT_FDCWD, path, info);
+}
+
+int lstat(const char* path, struct stat* info) {
+  static const auto next = Next<int (*)(const char*, struct stat*)>("lstat");
+  return ShowOwner(next(path, info), AT_FDCWD, path, info);
+}
+
+int lstat64(const char* path, struct stat64* info) {
+  static const auto next = Next<int (*)(const char*, struct stat64*)>("lstat64");
+  return ShowOwner(next(path, info), AT_FDCWD, path, info);
+}
+
+int fstat(int fd, struct stat* info) {
+  static const auto next = Next<int (*)(int, struct stat*)>("fstat");
+  return ShowOwner(next(fd, info), fd, "", info);
+}
+
+int fstat64(int fd, struct stat64* info) {
+  static const auto next = Next<int (*)(int, struct stat64*)>("fstat64");
+  return ShowOwner(next(fd, info), fd, "", info);
+}
+
+int fstatat(int dir, const char* path, struct stat* info, int flags) {
+  static const auto next = Next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+  return ShowOwner(next(dir, path, info, flags), dir, path, info);
+}
+
+int fstatat64(int dir, const char* path, struct stat64* info, int flags) {
+  static const auto next = Next<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
+  return ShowOwner(next(dir, path, info, flags), dir, path, info);
+}
+
+int statx(int dir, const char* path, int flags, unsigned int mask, struct statx* info) {
+  static const auto next = Next<int (*)(int, const char*, int, unsigned int, struct statx*)>("statx");
+  const int result = next(dir, path, flags, mask, info);
+  const long owner = result == 0 ? ShownOwner() : -1;
+  if (owner >= 0 && InFolder(dir, path)) info->stx_uid = decltype(info->stx_uid)(owner);
+  return result;
 }
 
 }  // extern "C"

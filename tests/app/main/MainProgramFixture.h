@@ -32,6 +32,9 @@
 class MainProgramTest : public testing::Test {
  protected:
   void SetUp() override {
+    // A whole program run earlier in this process ended with the flag set; the parts of
+    // the program a test runs alone (the start-up worker) would take it as an exit.
+    ExitingFlag = 0;
     appFolder_ = Home() + QStringLiteral("/Acrefield Manager/");
     ASSERT_TRUE(QDir().mkpath(appFolder_ + QStringLiteral("Databases")));
     WriteRegistryString(0, ProductKeyPath, u"ApplicationPath", u"Options\\Locations", U16(appFolder_));

@@ -684,11 +684,23 @@ TEST_F(MainProgramTest, TheStartDeletesLogsOlderThanThirtyDaysAndReadsTheViewOpt
   SetDefaultsDword(u"MenuFlags", kMenuHideNotActive | kMenuShowAltNames);
   const QString logs = appFolder_ + QStringLiteral("Logs/");
   QDir().mkpath(logs);
-  for (const char* name : {"ACRF_old.txt", "ACRF_recent.txt", "other_old.txt"}) {
-    QFile file(logs + QString::fromLatin1(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const int days = QByteArray(name).contains("old") ? 40 : 5;
-    file.setFileTime(QDateTime::currentDateTime().addDays(-days), QFileDevice::FileModificationTime);
+  // The program's logs say in their first line whose log of which day they are.
+  const auto header = [](const char* stem) { return QByteArray(stem) + ": the log of user " + QByteArray::number(::geteuid()) + '\n'; };
+  const struct {
+    const char* name;
+    QByteArray content;
+    int days;
+    bool removed;
+  } files[] = {
+      {"ACRF_20200101.log", header("ACRF_20200101"), 40, true},
+      {"ACRF_20200102.log", header("ACRF_20200102"), 5, false},
+      {"ACRF_20200103.log", "calving on Tuesday\n", 40, false},
+      {"other_20200101.log", header("other_20200101"), 40, false},
+  };
+  for (const auto& f : files) {
+    QFile file(logs + QString::fromLatin1(f.name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(f.content) == f.content.size() && file.flush());
+    file.setFileTime(QDateTime::currentDateTime().addDays(-f.days), QFileDevice::FileModificationTime);
   }
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
@@ -697,9 +709,7 @@ TEST_F(MainProgramTest, TheStartDeletesLogsOlderThanThirtyDaysAndReadsTheViewOpt
   });
   PlanNewFarmCancelled(script);
   EXPECT_EQ(AcrefieldMain(), 0);
-  EXPECT_FALSE(QFileInfo::exists(logs + QStringLiteral("ACRF_old.txt")));
-  EXPECT_TRUE(QFileInfo::exists(logs + QStringLiteral("ACRF_recent.txt")));
-  EXPECT_TRUE(QFileInfo::exists(logs + QStringLiteral("other_old.txt")));
+  for (const auto& f : files) EXPECT_EQ(QFileInfo::exists(logs + QString::fromLatin1(f.name)), !f.removed) << f.name;
 }
 
 // The start's steps run on its worker while the window is up. Whichever step the worker

@@ -112,9 +112,11 @@ QList<QStringList> ParseCsvWithPython(const QString& path, const QString& encodi
 }
 
 // Starts the office suite with `arguments`. The suite is a launcher and the program it
-// starts; `timeout` keeps both in a process group of its own and ends the whole group:
-// when their time is up, when it is told to end (StopProcess), and when the test program
-// ends first (the kernel tells it then).
+// starts; `timeout` keeps both in a process group of its own and ends the whole group
+// when it is told to end (StopProcess), and when the test program ends first (the kernel
+// tells it then). It sets them no time: a run that starts a new profile takes seconds of
+// the processor, and on a loaded machine a time limit ended runs that were still
+// converting, leaving no file; a run that never ends is the test run's time limit's.
 void StartOfficeSuite(QProcess& run, const QString& office, const QStringList& arguments) {
   const pid_t parent = ::getpid();
   run.setChildProcessModifier([parent] {
@@ -122,7 +124,17 @@ void StartOfficeSuite(QProcess& run, const QString& office, const QStringList& a
     if (::getppid() != parent) ::_exit(1);
   });
   run.start(QStringLiteral("timeout"),
-            QStringList{QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("100"), office} + arguments);
+            QStringList{QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("0"), office} + arguments);
+}
+
+// How a run of the suite ended, for a message about the file it did not write.
+std::string HowItEnded(QProcess& run) {
+  const QString how = run.exitStatus() == QProcess::CrashExit
+                          ? QStringLiteral("it crashed")
+                          : QStringLiteral("it ended with exit code %1").arg(run.exitCode());
+  return (how + QStringLiteral(":\n") + QString::fromLocal8Bit(run.readAllStandardOutput()) +
+          QString::fromLocal8Bit(run.readAllStandardError()))
+      .toStdString();
 }
 
 TEST(ListExport, EachTypeMatchesItsCheckedInFile) {
@@ -188,12 +200,11 @@ TEST(ListExport, SpreadsheetOpensInAnOfficeSuite) {
                     QStringLiteral("--headless"), QStringLiteral("--infilter=MS Excel 2003 XML"),
                     QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
                     QStringLiteral("--outdir"), outDir, xml});
-  const bool ended = convert.waitForFinished(120000);
+  const bool ended = convert.waitForFinished(-1);
   StopProcess(convert);
-  ASSERT_TRUE(ended) << "the office suite did not end";
+  ASSERT_TRUE(ended) << "the office suite did not start";
   const QString csv = outDir + QStringLiteral("/sheet.csv");
-  ASSERT_TRUE(QFile::exists(csv)) << convert.readAllStandardOutput().toStdString()
-                                  << convert.readAllStandardError().toStdString();
+  ASSERT_TRUE(QFile::exists(csv)) << "the office suite wrote no file: " << HowItEnded(convert);
   EXPECT_EQ(ParseCsvWithPython(csv, QStringLiteral("utf-8"), QStringLiteral(",")), VisibleCells(table));
 }
 
@@ -487,12 +498,11 @@ std::map<QString, std::vector<SheetRow>> ReadInOfficeSuite(const QString& office
     }
     for (size_t r = 0; r < runs.size(); ++r) {
       const SheetToRead& sheet = sheets[first + r];
-      const bool ended = runs[r]->waitForFinished(120000);
+      const bool ended = runs[r]->waitForFinished(-1);
       StopProcess(*runs[r]);
-      EXPECT_TRUE(ended) << sheet.path.toStdString() << ": the office suite did not end";
+      EXPECT_TRUE(ended) << sheet.path.toStdString() << ": the office suite did not start";
       read[sheet.path] = FirstColumnsNumbers(outputs[r]);
-      EXPECT_FALSE(read[sheet.path].empty()) << sheet.path.toStdString() << " was not converted:\n"
-                                             << runs[r]->readAllStandardError().toStdString();
+      EXPECT_FALSE(read[sheet.path].empty()) << sheet.path.toStdString() << " was not converted: " << HowItEnded(*runs[r]);
     }
   }
   return read;
