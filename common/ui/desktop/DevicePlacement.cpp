@@ -124,11 +124,22 @@ QScreen* ScreenAtDevicePixel(QPoint device) {
   return nullptr;
 }
 
-void DevicePlace::Restored(QPoint device, QPoint logical) {
+void DevicePlace::Restored(QPoint device, QPoint logical, QPoint converted) {
   device_ = device;
   logical_ = logical;
+  converted_ = converted;
   asks_ = 0;
-  reached_ = false;
+  asking_ = true;
+}
+
+PlaceStep DevicePlace::Reported(QPoint shown) {
+  if (!asking_) return PlaceStep::kNone;
+  if (shown == *device_ || shown != converted_ || asks_ >= kMostAsks) {
+    asking_ = false;
+    return PlaceStep::kNone;
+  }
+  ++asks_;
+  return PlaceStep::kAsk;
 }
 
 QPoint DevicePlace::Of(const QWidget* window) {
@@ -137,10 +148,7 @@ QPoint DevicePlace::Of(const QWidget* window) {
   std::optional<QPoint> shown = WindowSystemPosition(window);
   // Not yet where the program last heard the window is.
   if (shown && FromDevicePixels(*shown, screen) != logical) shown.reset();
-  if (device_ && logical == logical_) {
-    if (shown && *shown == *device_) reached_ = true;
-    if (!reached_) return *device_;
-  }
+  if (asking_ && logical == logical_) return *device_;
   if (shown) {
     shown_ = {*shown, logical};
     return *shown;
@@ -151,21 +159,10 @@ QPoint DevicePlace::Of(const QWidget* window) {
 }
 
 void DevicePlace::Apply(QWidget* window) {
-  if (!Pending() || !window->isVisible() ||
-      (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) ||
-      window->geometry().topLeft() != logical_)
-    return;
-  // Where the program's point is that very pixel, the toolkit puts the window there itself.
-  if (ToDevicePixels(logical_, ScreenOf(window)) == *device_) {
-    reached_ = true;
-    return;
-  }
-  ++asks_;
+  if (!asking_ || !window->isVisible()) return;
+  // Asked of the window system itself: the toolkit may not have heard yet of a move the
+  // user made, and a place it still holds is no reason to move the window back.
   const std::optional<QPoint> shown = WindowSystemPosition(window);
   if (!shown) return;
-  if (*shown == *device_) {
-    reached_ = true;
-    return;
-  }
-  (void)MoveInsideTo(window, *device_);
+  if (Reported(*shown) == PlaceStep::kAsk && !MoveInsideTo(window, *device_)) asking_ = false;
 }
