@@ -1,7 +1,6 @@
 #include "ui/DialogLayout.h"
 
 #include "core/AppMessage.h"
-#include "core/settings/WindowPlacement.h"
 #include "core/settings/SettingsStore.h"
 #include "ui/desktop/Help.h"
 #include "ui/desktop/WindowPlacing.h"
@@ -15,7 +14,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWindow>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -36,7 +34,6 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -46,7 +43,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <optional>
 
 namespace {
 

@@ -722,8 +722,6 @@ QPoint StoredDevicePlace(const std::u16string& name) {
   return {where.low, where.high};
 }
 
-bool Near(QPoint a, QPoint b, int pixels) { return std::abs(a.x() - b.x()) <= pixels && std::abs(a.y() - b.y()) <= pixels; }
-
 }  // namespace
 
 // A window the user drags stays where it is dropped, and that place is saved: dragged as
@@ -773,7 +771,6 @@ TEST(DISABLED_DesktopProbe, DragAsSoonAsItShows) {
       WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"DragSize", PackPlacement(420, 260));
       WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"DragMaximized", maximized ? 1 : 0);
       const auto notViewable = [](const ServerWindow& s) { return !s.viewable; };
-      QPoint dropped;
       {
         PlacedDialog dialog(kResizableWindow, "Drag");
         dialog.show();
@@ -799,13 +796,12 @@ TEST(DISABLED_DesktopProbe, DragAsSoonAsItShows) {
           at = WaitOnServer(dialog, [](const ServerWindow& s) { return s.viewable && !s.frame.isNull(); });
           ASSERT_TRUE(at.viewable && !at.frame.isNull()) << w.name << ": never shown";
         }
+        // Dropped where the pointer took it from where the window was when the user took
+        // it (the program may have asked for its saved pixel a moment before).
         const QPoint by(160 + 20 * round, 110);
-        ASSERT_TRUE(DragByTitleBar(at, by)) << w.name;
-        // Where the window manager dropped it: moved with the pointer, from where the
-        // window was when the user took it (the program may have asked for its saved
-        // pixel a moment before).
-        dropped = WaitOnServer(dialog, [&](const ServerWindow& s) { return Near(s.inside, at.inside + by, 2); }).inside;
-        ASSERT_TRUE(Near(dropped, at.inside + by, 2)) << w.name << ": not dragged, at " << qPrintable(Pixel(dropped));
+        const auto movedBy = [&](QPoint inside) { return inside - by == at.inside || inside - by == saved; };
+        ASSERT_TRUE(DragByTitleBar(dialog, at, by, movedBy)) << w.name << ": not dragged";
+        const QPoint dropped = WaitOnServer(dialog, [&](const ServerWindow& s) { return movedBy(s.inside); }).inside;
         // Once the program has heard of the drop and asks nothing more.
         const DialogLayout* layout = DialogLayout::Of(&dialog);
         ASSERT_TRUE(QTest::qWaitFor(

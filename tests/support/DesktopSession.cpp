@@ -208,15 +208,25 @@ QString N(int value) { return QString::number(value); }
 
 }  // namespace
 
-bool DragByTitleBar(const ServerWindow& at, QPoint by) {
+bool DragByTitleBar(const QWidget& window, const ServerWindow& at, QPoint by,
+                    const std::function<bool(QPoint inside)>& dropped) {
   const QPoint from = TitleBar(at);
-  // A first step past the window manager's threshold starts the drag, the second drops
-  // the window where the user lets go.
-  const QPoint step = from + QPoint(by.x() > 0 ? 20 : -20, by.y() > 0 ? 20 : -20);
   const QPoint to = from + by;
-  return Xdotool({QStringLiteral("mousemove"), N(from.x()), N(from.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
-                  QStringLiteral("mousemove"), N(step.x()), N(step.y()), QStringLiteral("mousemove"), N(to.x()), N(to.y()),
-                  QStringLiteral("mouseup"), QStringLiteral("1")});
+  const QPoint past = to + QPoint(1, 1);
+  if (!Xdotool({QStringLiteral("mousemove"), N(from.x()), N(from.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
+                QStringLiteral("mousemove"), N(from.x() + (by.x() > 0 ? 20 : -20)), N(from.y() + (by.y() > 0 ? 20 : -20))}))
+    return false;
+  // The window manager takes up the drag once it has seen the pointer pass its threshold,
+  // which may be after the pointer's later moves: the pointer moves on, ending at `to`
+  // each time, until the window has followed it there.
+  const QDeadlineTimer deadline(kStartLimitMs);
+  bool followed = false;
+  while (!followed && !deadline.hasExpired()) {
+    if (!Xdotool({QStringLiteral("mousemove"), N(past.x()), N(past.y()), QStringLiteral("mousemove"), N(to.x()), N(to.y())}))
+      break;
+    followed = dropped(AskServer(window).inside);
+  }
+  return Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) && followed;
 }
 
 bool DoubleClickTitleBar(const ServerWindow& at) {

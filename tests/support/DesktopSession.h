@@ -67,8 +67,10 @@ ServerWindow AskServer(const QWidget& window);
 // Asks the X server until `holds` says yes of what it has of `window`, for at most a
 // minute; answers the last that was said. Nothing of the program runs meanwhile.
 ServerWindow WaitOnServer(const QWidget& window, const std::function<bool(const ServerWindow&)>& holds);
-// As a user does with the mouse on the title bar of the window `at` describes: drags it
-// by `by`, or double-clicks it (the window manager then maximizes or restores it).
-// False when the tool failed.
-bool DragByTitleBar(const ServerWindow& at, QPoint by);
+// As a user does with the mouse on the title bar of `window`, which `at` describes:
+// drags it by `by` until the window manager has it where `dropped` says it is, and lets
+// go; or double-clicks it (the window manager then maximizes or restores it). False
+// when the tool failed or the window never followed.
+bool DragByTitleBar(const QWidget& window, const ServerWindow& at, QPoint by,
+                    const std::function<bool(QPoint inside)>& dropped);
 bool DoubleClickTitleBar(const ServerWindow& at);

@@ -66,6 +66,25 @@ bool PlacedByItsInside(xcb_connection_t* connection, xcb_window_t id) {
   return (words[0] & kGravityGiven) && words[kGravityWord] == XCB_GRAVITY_STATIC;
 }
 
+// The window the window manager framed `id` in: the ancestor of `id` that is a child of
+// the root window; `id` itself when it is not framed.
+std::optional<QRect> X11Frame(xcb_connection_t* connection, xcb_window_t id) {
+  xcb_window_t top = id;
+  for (int depth = 0; depth < 16; ++depth) {
+    const XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr),
+                                              &std::free);
+    if (!tree) return std::nullopt;
+    if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
+    top = tree->parent;
+  }
+  if (top == id) return std::nullopt;
+  const XReply<xcb_get_geometry_reply_t> frame(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, top), nullptr),
+                                               &std::free);
+  if (!frame) return std::nullopt;
+  const int border = frame->border_width;
+  return QRect(frame->x, frame->y, frame->width + 2 * border, frame->height + 2 * border);
+}
+
 #endif
 
 // Where the window system has the inside of `window` in the screen's pixels, where it tells.
@@ -124,6 +143,46 @@ QScreen* ScreenAtDevicePixel(QPoint device) {
   return nullptr;
 }
 
+QRect DeviceArea(const QScreen* screen) {
+  screen = OrPrimary(screen);
+  if (!screen) return {};
+  const QRect area = screen->availableGeometry();
+  const QPoint corner = ToDevicePixels(area.topLeft(), screen);
+  return {corner, (QSizeF(area.size()) * Factor(screen)).toSize()};
+}
+
+std::optional<QRect> DeviceInside(const QWidget* window) {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* connection = X11Connection();
+  const xcb_window_t id = X11Window(window);
+  if (!connection || !id || !window->isVisible()) return std::nullopt;
+  const XReply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+  const std::optional<QPoint> corner = X11Position(connection, id);
+  if (!geometry || !corner) return std::nullopt;
+  return QRect(*corner, QSize(geometry->width, geometry->height));
+#else
+  (void)window;
+  return std::nullopt;
+#endif
+}
+
+std::optional<QRect> DeviceFrame(const QWidget* window, std::optional<QPoint> inside) {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* connection = X11Connection();
+  const xcb_window_t id = X11Window(window);
+  if (!connection || !id || !window->isVisible()) return std::nullopt;
+  std::optional<QRect> frame = X11Frame(connection, id);
+  const std::optional<QPoint> now = inside ? X11Position(connection, id) : std::nullopt;
+  if (frame && now) frame->translate(*inside - *now);
+  return frame;
+#else
+  (void)window;
+  (void)inside;
+#endif
+  return std::nullopt;
+}
+
 void DevicePlace::Restored(QPoint device, QPoint logical, QPoint converted) {
   device_ = device;
   logical_ = logical;
@@ -162,7 +221,7 @@ void DevicePlace::Apply(QWidget* window) {
   if (!asking_ || !window->isVisible()) return;
   // Asked of the window system itself: the toolkit may not have heard yet of a move the
   // user made, and a place it still holds is no reason to move the window back.
+  // A window system that does not tell where it shows the window cannot be asked either.
   const std::optional<QPoint> shown = WindowSystemPosition(window);
-  if (!shown) return;
-  if (Reported(*shown) == PlaceStep::kAsk && !MoveInsideTo(window, *device_)) asking_ = false;
+  if (!shown || (Reported(*shown) == PlaceStep::kAsk && !MoveInsideTo(window, *device_))) asking_ = false;
 }

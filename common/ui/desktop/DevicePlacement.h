@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 
 #include <optional>
 
@@ -20,6 +21,17 @@ QPoint ToDevicePixels(QPoint logical, const QScreen* screen);
 QPoint FromDevicePixels(QPoint device, const QScreen* screen);
 // The screen whose area holds the screen's pixel `device`; null when none does.
 QScreen* ScreenAtDevicePixel(QPoint device);
+// The available area of `screen` in the screen's pixels.
+QRect DeviceArea(const QScreen* screen);
+// Where the inside of `window` lies, and its size, in the screen's pixels, where the
+// window system tells (X11).
+std::optional<QRect> DeviceInside(const QWidget* window);
+// Where the window manager's frame around `window` lies, in the screen's pixels, where the
+// window system tells (X11, once the window is framed): at a fractional scale the frame's
+// sides the toolkit converts are rounded, and a frame that touches the screen's edge may
+// look a pixel past it. With `inside`, where the frame would lie with the window's inside
+// on that pixel.
+std::optional<QRect> DeviceFrame(const QWidget* window, std::optional<QPoint> inside = std::nullopt);
 
 // What a window's saved place asks of the window system when the window system reports
 // the window's inside on a pixel.
@@ -48,6 +60,8 @@ class DevicePlace {
   void Drop() { asking_ = false; }
   // Whether the window system may still have to be asked to move the window.
   bool Asking() const { return asking_; }
+  // The saved pixel while it is asked for.
+  std::optional<QPoint> Asked() const { return asking_ ? device_ : std::nullopt; }
   // Where the inside of `window` lies in the screen's pixels, to be saved: at the restored
   // point, the saved place while it is asked for; else where the window system shows it
   // (X11) when that agrees with the window's place, or showed it last while the program

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 namespace {
@@ -52,9 +53,15 @@ QRect RoomWithin(const QRect& area, qreal ratio, const QMargins& frame) {
   return room;
 }
 
-QRect FrameWithin(const QRect& inside, const QMargins& frame, const QRect& area, QSize minimum) {
-  if (!area.isValid() || area.contains(inside + frame)) return inside;
-  return ClampPlacement(inside, minimum, area - frame);
+QRect FrameWithin(const QRect& inside, const QMargins& frame, const QRect& area, qreal ratio, QSize minimum) {
+  if (!area.isValid()) return inside;
+  QRect room = area - frame;
+  // At a fractional scale the window's place and its frame's sides are each rounded to
+  // the screen's pixels: a pixel of the program's in from each edge keeps the frame on the
+  // screen however they round.
+  if (Fractional(ratio)) room.adjust(1, 1, -1, -1);
+  if (room.contains(inside)) return inside;
+  return ClampPlacement(inside, minimum, room);
 }
 
 bool PlaceIsKept(const QRect& inside, const QRect& framed) {
@@ -70,6 +77,19 @@ bool FramedPastItsArea(QSize inside, const QMargins& frame, QSize area, qreal ra
 }
 
 // ---- Windows and screens ----
+
+namespace {
+
+// Whether the window system has `window` at the size the program has it, or does not tell.
+bool HasItsSizeOnScreen(const QWidget* window) {
+  const std::optional<QRect> inside = DeviceInside(window);
+  if (!inside) return true;
+  const QSize size = (QSizeF(window->size()) * window->devicePixelRatioF()).toSize();
+  // (At a fractional scale either may be rounded a pixel the other way.)
+  return std::abs(inside->width() - size.width()) <= 1 && std::abs(inside->height() - size.height()) <= 1;
+}
+
+}  // namespace
 
 QScreen* OpeningScreen(const QWidget* window) {
   if (const QWidget* parent = window->parentWidget()) return parent->window()->screen();
@@ -299,15 +319,16 @@ void WindowPlacing::keepFrameOnScreen() {
   // A window manager frames a window and places it before it shows it: until the window
   // shows, a frame already known may sit around a place the window is about to leave. The
   // checks are counted from then, however long a busy machine takes to show it. Restored
-  // from maximized, the window may keep the maximized size a moment: its frame is judged
-  // around the size and place it returns to.
+  // from maximized, the window may still have the maximized size on the screen a moment,
+  // and the toolkit, which kept the normal size all along, may hear nothing of the change:
+  // its frame is judged once the window system has it at the size the program has.
   const QWindow* handle = window_->windowHandle();
   if (!window_->isVisible() || !inNormalState()) {
     frameChecksLeft_ = 0;
     frameTimer_->stop();
     return;
   }
-  const bool waiting = !handle || !handle->isExposed() || window_->geometry() == maximizedGeometry_;
+  const bool waiting = !handle || !handle->isExposed() || !HasItsSizeOnScreen(window_);
   if (waiting && --unshownChecksLeft_ > 0) return;
   const std::optional<QMargins> frame = FrameAround(window_);
   if (!frame && --frameChecksLeft_ > 0) return;
@@ -317,10 +338,17 @@ void WindowPlacing::keepFrameOnScreen() {
   if (!frame || !screen) return;
   if (frameKnown) frameKnown(*frame);
   // Only a frame that does not fit is brought back: a placement that fits stays as saved.
-  const QRect within = FrameWithin(window_->geometry(), *frame, screen->availableGeometry(), window_->minimumSize());
-  if (within == window_->geometry()) return;
+  // Judged in the screen's pixels where the window system tells: a frame at the screen's
+  // edge is on the screen, though the toolkit's rounded pixels may put it a pixel past.
+  // While the window system is asked for the saved pixel, the window may still lie on the
+  // pixel beside it: its frame is judged where it is asked to be.
+  const std::optional<QRect> deviceFrame = DeviceFrame(window_, devicePlace_.Asked());
+  const bool fits = deviceFrame ? DeviceArea(screen).contains(*deviceFrame)
+                                : screen->availableGeometry().contains(window_->geometry() + *frame);
+  if (fits) return;
   devicePlace_.Drop();
-  window_->setGeometry(within);
+  window_->setGeometry(FrameWithin(window_->geometry(), *frame, screen->availableGeometry(), screen->devicePixelRatio(),
+                                   window_->minimumSize()));
 }
 
 bool WindowPlacing::hasNormalGeometry() const {
@@ -364,7 +392,6 @@ void WindowPlacing::commitNormalGeometry() {
 
 void WindowPlacing::resized() {
   if (restoring_ || sizeValueName_.isEmpty()) return;
-  if (!inNormalState()) maximizedGeometry_ = window_->geometry();
   sizeChanged_ = true;
   if (!hasNormalGeometry()) {
     sizeChanged_ = false;
@@ -398,7 +425,6 @@ void WindowPlacing::applyDevicePlaceSoon() {
 
 void WindowPlacing::moved() {
   if (restoring_ || positionValueName_.isEmpty()) return;
-  if (!inNormalState()) maximizedGeometry_ = window_->geometry();
   if (!hasNormalGeometry()) return;
   // Back at its restored place from a maximized state, say, or moved by the user.
   if (devicePlace_.Asking()) applyDevicePlaceSoon();

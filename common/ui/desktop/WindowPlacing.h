@@ -28,9 +28,10 @@ std::optional<QMargins> WiderFrame(const std::optional<QMargins>& a, const std::
 // and docks left out) so that its `frame` stays within it, at the screen's scale `ratio`.
 QRect RoomWithin(const QRect& area, qreal ratio, const QMargins& frame);
 // Where a window whose inside is `inside` and whose frame is `frame` goes so that its
-// frame lies within `area`: where it does already, that very place; else moved, and
-// shrunk where it must (never below `minimum` where the area has room for it).
-QRect FrameWithin(const QRect& inside, const QMargins& frame, const QRect& area, QSize minimum);
+// frame lies within `area` at the screen's scale `ratio`: where it does already, that
+// very place; else moved, and shrunk where it must (never below `minimum` where the area
+// has room for it).
+QRect FrameWithin(const QRect& inside, const QMargins& frame, const QRect& area, qreal ratio, QSize minimum);
 // Whether a window whose inside is `inside` and whose frame is `framed` (the inside
 // itself while the window manager has not framed it) has a place to keep: not pushed
 // past the screen's left or top edge, nor at the screen's corner where an unframed window
@@ -175,7 +176,4 @@ class WindowPlacing : public QObject {
   // The window showed maximized: its normal place, which the window system gives it when
   // the user restores it, is brought onto the screen with its frame then.
   bool frameOnRestore_ = false;
-  // The geometry the window had last while it was maximized: restored, it keeps it until
-  // the window system gives it its normal one.
-  QRect maximizedGeometry_;
 };

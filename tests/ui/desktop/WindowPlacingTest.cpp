@@ -76,7 +76,9 @@ TEST(DevicePlace, AsksNothingWhereTheToolkitReachesThePixelOrTheProgramMovedTheW
 }
 
 // A frame that lies within the screen's area stays where it is; one that reaches past it
-// comes onto it, title bar and all, shrunk only where the area is too small for it.
+// comes onto it, title bar and all, shrunk only where the area is too small for it. At a
+// fractional scale it comes a pixel further in, which the rounding to the screen's pixels
+// cannot undo.
 TEST(WindowPlacing, AFrameReachingPastTheAreaComesOntoIt) {
   const QRect area(0, 0, 1280, 720);
   const QMargins frame(1, 23, 1, 4);
@@ -84,23 +86,24 @@ TEST(WindowPlacing, AFrameReachingPastTheAreaComesOntoIt) {
   const struct {
     const char* what;
     QRect inside;
+    qreal ratio;
     QRect expected;
   } cases[] = {
-      {"within the area", {100, 80, 400, 300}, {100, 80, 400, 300}},
-      {"framed at the area's very corner", {1, 23, 1278, 693}, {1, 23, 1278, 693}},
-      {"the inside filling the area, the title bar above it", {0, 0, 1280, 720}, {1, 23, 1278, 693}},
-      {"past the right and bottom edges", {1100, 600, 400, 300}, {879, 416, 400, 300}},
-      {"past the left and top edges", {-50, -10, 400, 300}, {1, 23, 400, 300}},
-      {"larger than the area, far away", {1900, 1100, 2400, 1300}, {1, 23, 1278, 693}},
+      {"within the area", {100, 80, 400, 300}, 1.0, {100, 80, 400, 300}},
+      {"framed at the area's very corner", {1, 23, 1278, 693}, 1.0, {1, 23, 1278, 693}},
+      {"the inside filling the area, the title bar above it", {0, 0, 1280, 720}, 1.0, {1, 23, 1278, 693}},
+      {"the same at 175 %", {0, 0, 1280, 720}, 1.75, {2, 24, 1276, 691}},
+      {"past the right and bottom edges", {1100, 600, 400, 300}, 1.0, {879, 416, 400, 300}},
+      {"past the left and top edges", {-50, -10, 400, 300}, 1.0, {1, 23, 400, 300}},
+      {"larger than the area, far away", {1900, 1100, 2400, 1300}, 1.0, {1, 23, 1278, 693}},
+      {"wider than the area", {300, 300, 1500, 300}, 1.0, {1, 300, 1278, 300}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const QRect placed = FrameWithin(c.inside, frame, area, minimum);
+    const QRect placed = FrameWithin(c.inside, frame, area, c.ratio, minimum);
     EXPECT_EQ(placed, c.expected);
     EXPECT_TRUE(area.contains(placed + frame));
   }
-  // A window whose least width is more than the area has yields to the area.
-  EXPECT_EQ(FrameWithin({300, 300, 1500, 300}, frame, area, QSize(1500, 100)), QRect(1, 300, 1278, 300));
 }
 
 // A place is kept where the window manager placed the window: not pushed past the left
