@@ -118,6 +118,25 @@ bool MoveInsideTo(QWidget* window, QPoint device) {
 #endif
 }
 
+bool PlaceInside(QWidget* window, const QRect& device) {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* connection = X11Connection();
+  const xcb_window_t id = X11Window(window);
+  if (!connection || !id || !PlacedByItsInside(connection, id)) return false;
+  const uint32_t values[] = {uint32_t(device.x()), uint32_t(device.y()), uint32_t(device.width()),
+                             uint32_t(device.height())};
+  xcb_configure_window(connection, id,
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                       values);
+  xcb_flush(connection);
+  return true;
+#else
+  (void)window;
+  (void)device;
+  return false;
+#endif
+}
+
 const QScreen* ScreenOf(const QWidget* window) {
   const QWindow* handle = window->windowHandle();
   return handle && handle->screen() ? handle->screen() : window->screen();
@@ -142,6 +161,8 @@ QScreen* ScreenAtDevicePixel(QPoint device) {
   }
   return nullptr;
 }
+
+bool PlaceInsideAt(QWidget* window, const QRect& device) { return PlaceInside(window, device); }
 
 QRect DeviceArea(const QScreen* screen) {
   screen = OrPrimary(screen);

@@ -23,6 +23,9 @@ QPoint FromDevicePixels(QPoint device, const QScreen* screen);
 QScreen* ScreenAtDevicePixel(QPoint device);
 // The available area of `screen` in the screen's pixels.
 QRect DeviceArea(const QScreen* screen);
+// Asks the window system to put the inside of `window` on the screen's pixels `device`;
+// false where it cannot be asked.
+bool PlaceInsideAt(QWidget* window, const QRect& device);
 // Where the inside of `window` lies, and its size, in the screen's pixels, where the
 // window system tells (X11).
 std::optional<QRect> DeviceInside(const QWidget* window);

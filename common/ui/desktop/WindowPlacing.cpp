@@ -28,6 +28,11 @@ constexpr int kFrameChecks = 60;
 // window it shows is exposed.
 constexpr int kUnshownFrameChecks = 600;
 
+// A window brought onto its screen that the window system has not put there after this
+// many checks is asked for again, a few times.
+constexpr int kChecksBeforeAskingAgain = 10;
+constexpr int kBringAgain = 3;
+
 constexpr Qt::WindowStates kNotNormal = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
 
 const char16_t* Utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
@@ -325,7 +330,12 @@ void WindowPlacing::keepFrameOnScreen() {
   const QWindow* handle = window_->windowHandle();
   if (!window_->isVisible() || !inNormalState()) {
     frameChecksLeft_ = 0;
+    broughtTo_.reset();
     frameTimer_->stop();
+    return;
+  }
+  if (broughtTo_) {
+    confirmBrought();
     return;
   }
   const bool waiting = !handle || !handle->isExposed() || !HasItsSizeOnScreen(window_);
@@ -347,8 +357,32 @@ void WindowPlacing::keepFrameOnScreen() {
                                 : screen->availableGeometry().contains(window_->geometry() + *frame);
   if (fits) return;
   devicePlace_.Drop();
-  window_->setGeometry(FrameWithin(window_->geometry(), *frame, screen->availableGeometry(), screen->devicePixelRatio(),
-                                   window_->minimumSize()));
+  const QRect within = FrameWithin(window_->geometry(), *frame, screen->availableGeometry(), screen->devicePixelRatio(),
+                                   window_->minimumSize());
+  window_->setGeometry(within);
+  broughtTo_ = QRect(ToDevicePixels(within.topLeft(), screen), (QSizeF(within.size()) * screen->devicePixelRatio()).toSize());
+  bringsLeft_ = kBringAgain;
+  frameChecksLeft_ = kFrameChecks;
+  frameTimer_->start();
+}
+
+// A window manager busy with the window itself (restoring it from maximized as the user
+// asked) may pass over the program's request.
+void WindowPlacing::confirmBrought() {
+  const std::optional<QRect> inside = DeviceInside(window_);
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+  const bool there = inside && near(inside->x(), broughtTo_->x()) && near(inside->y(), broughtTo_->y()) &&
+                     near(inside->width(), broughtTo_->width()) && near(inside->height(), broughtTo_->height());
+  if (!inside || there || --frameChecksLeft_ <= 0) {
+    frameChecksLeft_ = 0;
+    broughtTo_.reset();
+    frameTimer_->stop();
+    return;
+  }
+  if (frameChecksLeft_ % kChecksBeforeAskingAgain == 0 && bringsLeft_ > 0) {
+    --bringsLeft_;
+    if (!PlaceInsideAt(window_, *broughtTo_)) bringsLeft_ = 0;
+  }
 }
 
 bool WindowPlacing::hasNormalGeometry() const {

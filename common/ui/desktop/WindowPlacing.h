@@ -121,6 +121,9 @@ class WindowPlacing : public QObject {
 
  private:
   void keepFrameOnScreen();
+  // Once the window was brought onto its screen: asks the window system again where it
+  // does not have the window there.
+  void confirmBrought();
   void startFrameChecks();
   void writePending();
   void noteNormalGeometry();
@@ -176,4 +179,8 @@ class WindowPlacing : public QObject {
   // The window showed maximized: its normal place, which the window system gives it when
   // the user restores it, is brought onto the screen with its frame then.
   bool frameOnRestore_ = false;
+  // Where the window was brought with its frame on the screen, in the screen's pixels,
+  // until the window system has it there, and how often it may still be asked again.
+  std::optional<QRect> broughtTo_;
+  int bringsLeft_ = 0;
 };
