@@ -85,13 +85,16 @@ bool FramedPastItsArea(QSize inside, const QMargins& frame, QSize area, qreal ra
 
 namespace {
 
-// Whether the window system has `window` at the size the program has it, or does not tell.
-bool HasItsSizeOnScreen(const QWidget* window) {
+// Whether the window system has `window` where the program has it, at its size, or does
+// not tell: what the program last heard of the window may be behind what the window
+// manager did with it since (restored it from maximized, the user dragged it).
+bool ShownWhereTheProgramHasIt(const QWidget* window) {
   const std::optional<QRect> inside = DeviceInside(window);
   if (!inside) return true;
   const QSize size = (QSizeF(window->size()) * window->devicePixelRatioF()).toSize();
   // (At a fractional scale either may be rounded a pixel the other way.)
-  return std::abs(inside->width() - size.width()) <= 1 && std::abs(inside->height() - size.height()) <= 1;
+  return FromDevicePixels(inside->topLeft(), window->screen()) == window->geometry().topLeft() &&
+         std::abs(inside->width() - size.width()) <= 1 && std::abs(inside->height() - size.height()) <= 1;
 }
 
 }  // namespace
@@ -326,7 +329,8 @@ void WindowPlacing::keepFrameOnScreen() {
   // checks are counted from then, however long a busy machine takes to show it. Restored
   // from maximized, the window may still have the maximized size on the screen a moment,
   // and the toolkit, which kept the normal size all along, may hear nothing of the change:
-  // its frame is judged once the window system has it at the size the program has.
+  // its frame is judged once the window system has it where and as large as the program
+  // has it.
   const QWindow* handle = window_->windowHandle();
   if (!window_->isVisible() || !inNormalState()) {
     frameChecksLeft_ = 0;
@@ -338,7 +342,7 @@ void WindowPlacing::keepFrameOnScreen() {
     confirmBrought();
     return;
   }
-  const bool waiting = !handle || !handle->isExposed() || !HasItsSizeOnScreen(window_);
+  const bool waiting = !handle || !handle->isExposed() || !ShownWhereTheProgramHasIt(window_);
   if (waiting && --unshownChecksLeft_ > 0) return;
   const std::optional<QMargins> frame = FrameAround(window_);
   if (!frame && --frameChecksLeft_ > 0) return;
