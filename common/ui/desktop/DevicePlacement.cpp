@@ -243,6 +243,14 @@ void DevicePlace::Apply(QWidget* window) {
   // Asked of the window system itself: the toolkit may not have heard yet of a move the
   // user made, and a place it still holds is no reason to move the window back.
   // A window system that does not tell where it shows the window cannot be asked either.
-  const std::optional<QPoint> shown = WindowSystemPosition(window);
-  if (!shown || (Reported(*shown) == PlaceStep::kAsk && !MoveInsideTo(window, *device_))) asking_ = false;
+  const std::optional<QRect> shown = DeviceInside(window);
+  if (!shown) {
+    asking_ = false;
+    return;
+  }
+  // Not yet at the size the program has it: the window manager is still busy with the
+  // window (restoring it from maximized), and where it has it now says nothing yet.
+  const QSize size = (QSizeF(window->size()) * window->devicePixelRatioF()).toSize();
+  if (std::abs(shown->width() - size.width()) > 1 || std::abs(shown->height() - size.height()) > 1) return;
+  if (Reported(shown->topLeft()) == PlaceStep::kAsk && !MoveInsideTo(window, *device_)) asking_ = false;
 }

@@ -63,6 +63,8 @@ class DevicePlace {
   void Drop() { asking_ = false; }
   // Whether the window system may still have to be asked to move the window.
   bool Asking() const { return asking_; }
+  // Whether the window system was asked for the saved pixel yet.
+  bool AskedYet() const { return asks_ > 0; }
   // The saved pixel while it is asked for.
   std::optional<QPoint> Asked() const { return asking_ ? device_ : std::nullopt; }
   // Where the inside of `window` lies in the screen's pixels, to be saved: at the restored

@@ -344,6 +344,9 @@ void WindowPlacing::keepFrameOnScreen() {
   }
   const bool waiting = !handle || !handle->isExposed() || !ShownWhereTheProgramHasIt(window_);
   if (waiting && --unshownChecksLeft_ > 0) return;
+  // Restored from maximized, the window may come back to the place it had without the
+  // toolkit telling of a move: the window system is asked for its saved pixel from here.
+  if (devicePlace_.Asking() && !devicePlace_.AskedYet()) devicePlace_.Apply(window_);
   const std::optional<QMargins> frame = FrameAround(window_);
   if (!frame && --frameChecksLeft_ > 0) return;
   frameChecksLeft_ = 0;
