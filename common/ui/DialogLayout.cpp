@@ -1,10 +1,9 @@
 #include "ui/DialogLayout.h"
 
 #include "core/AppMessage.h"
-#include "core/settings/WindowPlacement.h"
 #include "core/settings/SettingsStore.h"
-#include "ui/desktop/DevicePlacement.h"
 #include "ui/desktop/Help.h"
+#include "ui/desktop/WindowPlacing.h"
 #include "ui/editors/WholeCharacters.h"
 #include "ui/FocusShown.h"
 #include "ui/icons/Icons.h"
@@ -15,7 +14,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWindow>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -36,7 +34,6 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -46,19 +43,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <optional>
 
 namespace {
-
-// Placement writes go to a file on disk; a drag sends many resize events, so the last
-// values are written once the drag pauses, and at the latest when the dialog hides.
-constexpr int kPlacementSaveDelayMs = 250;
-// How long after showing a window, and how often, its frame is looked for.
-constexpr int kFrameCheckMs = 50;
-constexpr int kFrameChecks = 60;
-// How often at most a window is looked at before it shows: a window system may never say
-// that a window it shows is exposed.
-constexpr int kUnshownFrameChecks = 600;
 
 const char* const kLayoutProperty = "acreDialogLayout";
 
@@ -105,17 +91,13 @@ DialogLayout::DialogLayout(QWidget* dialog) : QObject(dialog), dialog_(dialog) {
   ShowKeyboardFocus();
   dialog_->setProperty(kLayoutProperty, QVariant::fromValue(static_cast<QObject*>(this)));
   dialog_->installEventFilter(this);
-  saveTimer_ = new QTimer(this);
-  saveTimer_->setSingleShot(true);
-  saveTimer_->setInterval(kPlacementSaveDelayMs);
-  connect(saveTimer_, &QTimer::timeout, this, &DialogLayout::writePending);
-  frameTimer_ = new QTimer(this);
-  frameTimer_->setInterval(kFrameCheckMs);
-  connect(frameTimer_, &QTimer::timeout, this, &DialogLayout::keepFrameOnScreen);
+  placing_ = new WindowPlacing(dialog_);
+  placing_->setParent(this);
+  placing_->frameKnown = [this](const QMargins& frame) { growToOwnFrame(frame); };
 }
 
 DialogLayout::~DialogLayout() {
-  writePending();
+  placing_->flush();
   setWaitCursor(false);
   if (dialog_) {
     dialog_->removeEventFilter(this);
@@ -237,111 +219,6 @@ class FittingScrollArea : public QScrollArea {
   bool reserveBar_ = false;
 };
 }  // namespace
-
-// The screen a window opens on: its parent's, or the one it was given.
-static QScreen* OpeningScreen(const QWidget* window) {
-  if (const QWidget* parent = window->parentWidget()) return parent->window()->screen();
-  return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-}
-
-// The frame the window manager puts around `window`, or nothing while it has none. Asked
-// of the window system: a widget keeps the frame it saw at its last move or resize, none
-// when those came before the window manager framed it, and then has none however long
-// the frame is there.
-static std::optional<QMargins> FrameAround(const QWidget* window) {
-  const QWindow* handle = window->windowHandle();
-  const QMargins frame = handle ? handle->frameMargins() : QMargins();
-  if (frame.isNull()) return std::nullopt;
-  return frame;
-}
-
-// Each side of two frames as wide as the wider of the two; either may be missing.
-static std::optional<QMargins> WiderFrame(const std::optional<QMargins>& a, const std::optional<QMargins>& b) {
-  if (!a || !b) return a ? a : b;
-  return QMargins(std::max(a->left(), b->left()), std::max(a->top(), b->top()), std::max(a->right(), b->right()),
-                  std::max(a->bottom(), b->bottom()));
-}
-
-// The frame the window manager puts around a window, as it is around the framed windows
-// of the program that can be resized, each side as wide as the widest; nothing before
-// one is framed. A window that cannot be resized may lack the edges others are dragged
-// by: a window given its frame would reach past the screen.
-static std::optional<QMargins> KnownWindowFrame() {
-  std::optional<QMargins> widest;
-  for (const QWidget* window : QApplication::topLevelWidgets()) {
-    if (!window->isVisible() || window->minimumSize() == window->maximumSize()) continue;
-    widest = WiderFrame(widest, FrameAround(window));
-  }
-  return widest;
-}
-
-// Whether a window manager frames the program's windows: one of them shows a frame.
-static bool WindowsAreFramed() {
-  for (const QWidget* window : QApplication::topLevelWidgets())
-    if (window->isVisible() && FrameAround(window)) return true;
-  return false;
-}
-
-// The known frame, or before one is known, room for a title bar and borders.
-static QMargins WindowFrame() { return KnownWindowFrame().value_or(QMargins(8, 36, 8, 8)); }
-
-// Where the inside of a window may lie on `screen` so that its frame stays within the
-// screen's available area (panels and docks left out).
-static QRect RoomWithin(const QRect& area, const QScreen& screen, const QMargins& frame) {
-  QRect room = area - frame;
-  // At a fractional scale the area and the frame's sides are each rounded to whole
-  // pixels of the program's: a pixel less each way keeps the frame within the area. At a
-  // whole scale they are exact, or the frame rounded up.
-  const qreal ratio = screen.devicePixelRatio();
-  if (ratio != std::floor(ratio)) room.adjust(0, 0, -1, -1);
-  return room;
-}
-
-static QRect RoomOnScreen(const QScreen* screen) {
-  if (!screen) return {};
-  return RoomWithin(screen->availableGeometry(), *screen, WindowFrame());
-}
-
-// The screen a window lies on: once it is on the screen or was given its place (a saved
-// placement may put it on another screen than its parent's), the one that holds the most
-// of it (a window grown past its monitor's edge may have its middle on none); before,
-// the one it opens on.
-static QScreen* ScreenOfWindow(const QWidget* window) {
-  if (window->testAttribute(Qt::WA_Mapped) || window->testAttribute(Qt::WA_Moved)) {
-    QScreen* most = nullptr;
-    qint64 mostArea = 0;
-    for (QScreen* screen : QGuiApplication::screens()) {
-      const QRect common = screen->geometry() & window->geometry();
-      const qint64 area = qint64(common.width()) * common.height();
-      if (area > mostArea) {
-        most = screen;
-        mostArea = area;
-      }
-    }
-    if (most) return most;
-  }
-  return OpeningScreen(window);
-}
-
-// The room of the screen `widget` lies on, when it is a window; none for a page.
-static QRect RoomForWindow(const QWidget* widget) {
-  if (!widget->isWindow()) return {};
-  // Its own frame, once it has one: a window that cannot be resized may have a narrower
-  // one than the others.
-  const QScreen* screen = ScreenOfWindow(widget);
-  const std::optional<QMargins> own = FrameAround(widget);
-  if (!screen || !own) return RoomOnScreen(screen);
-  return RoomWithin(screen->availableGeometry(), *screen, *own);
-}
-
-// Moves a window in its normal state, and shrinks it where it must, into the room of its
-// screen.
-static void KeepInRoom(QWidget* window) {
-  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
-  const QRect room = RoomForWindow(window);
-  if (!room.isValid() || room.contains(window->geometry())) return;
-  window->setGeometry(ClampPlacement(window->geometry(), window->minimumSize(), room));
-}
 
 void DialogLayout::captureInitialSize() {
   if (initialCaptured_) return;
@@ -757,320 +634,55 @@ void ScrollWhenSqueezed(QWidget* page) {
 
 // ---- Placement ----
 
-// Positions are those of the window's inside, which do not change when the window
-// manager's frame becomes known, in the screen's pixels (DevicePlacement.h).
-uint32_t DialogLayout::packedInsidePosition() {
-  const QPoint device = devicePlace_.Of(dialog_);
-  return PackPlacement(device.x(), device.y());
-}
-
-// A window pushed past the screen's left or top edge is not remembered there, nor one
-// the window manager has not placed yet (at the screen's corner, before it is framed). A
-// frame at the screen's edge is on the screen: a window as wide as its screen has it there.
-static bool FrameIsOnScreen(const QWidget* window) {
-  const QRect frame = window->frameGeometry();
-  if (frame == window->geometry()) return frame.x() > 0 && frame.y() > 0;
-  return frame.x() >= 0 && frame.y() >= 0;
-}
-
 void DialogLayout::restorePlacement(const QString& name) {
-  maximizedValueName_ = name + QStringLiteral("Maximized");
-  restorePlacement(name + QStringLiteral("Size"), name + QStringLiteral("Pos"));
+  restorePlacement(name + QStringLiteral("Size"), name + QStringLiteral("Pos"), name + QStringLiteral("Maximized"));
 }
 
 void DialogLayout::restorePlacement(const QString& sizeValueName, const QString& positionValueName) {
-  sizeValueName_ = sizeValueName;
-  positionValueName_ = positionValueName;
+  restorePlacement(sizeValueName, positionValueName, QString());
+}
+
+void DialogLayout::restorePlacement(const QString& sizeValueName, const QString& positionValueName,
+                                    const QString& maximizedValueName) {
   captureInitialSize();
-
-  uint32_t sizeValue = 0;
-  uint32_t positionValue = 0;
-  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(sizeValueName_.utf16()), &sizeValue);
-  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(positionValueName_.utf16()), &positionValue);
-
-  storedSizeValue_ = sizeValue;
-  storedPositionValue_ = positionValue;
-  placementRestoring_ = true;
-  if (sizeValue != 0) {
-    const PlacementPair size = UnpackPlacement(sizeValue);
-    const QSize minimum = dialog_->minimumSize();
-    int width = std::max(size.low, initialSize_.width());
-    int height = std::max(size.high, initialSize_.height());
-    // A dimension that may not grow stays at its minimum whatever was saved.
-    if (!resizableWidth_) width = minimum.width();
-    if (!resizableHeight_) height = minimum.height();
-    dialog_->resize(width, height);
-  }
-  QPoint position = dialog_->geometry().topLeft();
-  const PlacementPair stored = UnpackPlacement(positionValue);
-  const QPoint savedDevice(stored.low, stored.high);
-  const QScreen* screen = nullptr;
-  if (positionValue != 0) {
-    screen = ScreenAtDevicePixel(savedDevice);
-    position = FromDevicePixels(savedDevice, screen ? screen : OpeningScreen(dialog_));
-  }
-  const QPoint savedPosition = position;
-  // Saved or not, the size fits the screen the window opens on (a default size set in code
-  // too), and a saved place lies on it.
-  if (!screen) screen = OpeningScreen(dialog_);
-  // A saved place was taken with the real frame around the window. Before any window of
-  // the program shows that frame, a guess at it would shrink and move a window saved
-  // filling the screen on every start: the inside is kept within the screen's area, and
-  // the frame is looked at once the window shows with it.
-  const bool frameUnknown = positionValue != 0 && screen && !KnownWindowFrame();
-  const QRect room = frameUnknown ? screen->availableGeometry() : RoomOnScreen(screen);
-  frameChecksLeft_ = frameUnknown ? kFrameChecks : 0;
-  if (room.isValid()) {
-    // Saved on another screen than its parent's, a smaller one, the window yields to it.
-    dialog_->setMinimumSize(dialog_->minimumSize().boundedTo(room.size()));
-    const QRect clamped = ClampPlacement(QRect(position, dialog_->size()), dialog_->minimumSize(), room);
-    dialog_->resize(clamped.size());
-    position = clamped.topLeft();
-  }
-  // A window of its own with no place saved opens in the middle of the room (a dialog
-  // opens over its parent): left to itself it may be put with its title bar above the
-  // screen's edge on a scaled screen.
-  bool placed = positionValue != 0;
-  if (!placed && !dialog_->parentWidget() && room.isValid()) {
-    position = room.topLeft() + QPoint((room.width() - dialog_->width()) / 2, (room.height() - dialog_->height()) / 2);
-    placed = true;
-  }
-  // The inside of the window is placed, not its frame: the window manager draws the
-  // frame around it, so the place does not depend on whether the frame was known when
-  // the position was saved.
-  if (placed) dialog_->setGeometry(QRect(position, dialog_->size()));
-  // A place kept where it was saved is that very pixel, once the window shows.
-  if (positionValue != 0 && position == savedPosition) devicePlace_.Restored(savedDevice, position);
-  // Maximized on top of the normal placement, which the window keeps for when the user
-  // restores it.
-  if (!maximizedValueName_.isEmpty()) {
-    uint32_t maximized = 0;
-    ReadPlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(maximizedValueName_.utf16()),
-                       &maximized);
-    storedMaximizedValue_ = maximized;
-    if (maximized == 1) dialog_->setWindowState(dialog_->windowState() | Qt::WindowMaximized);
-  }
-  placementRestoring_ = false;
-  sizeChanged_ = false;
-  moved_ = false;
+  placing_->restore(sizeValueName, positionValueName, maximizedValueName,
+                    {initialSize_, resizableWidth_, resizableHeight_});
 }
 
 void DialogLayout::restoreOwnSize() {
-  if (!sizeValueName_.isEmpty() || !dialog_->isWindow() || dialog_->objectName().isEmpty()) return;
-  sizeValueName_ = dialog_->objectName() + QStringLiteral("Size");
-  uint32_t sizeValue = 0;
-  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(sizeValueName_.utf16()), &sizeValue);
-  storedSizeValue_ = sizeValue;
-  if (sizeValue == 0) return;
-  // As a saved placement: never below the first size, within the screen's room.
-  const PlacementPair saved = UnpackPlacement(sizeValue);
-  QSize size(std::max(saved.low, initialSize_.width()), std::max(saved.high, initialSize_.height()));
-  const QRect room = RoomForWindow(dialog_);
-  if (room.isValid()) size = size.boundedTo(room.size());
-  placementRestoring_ = true;
-  dialog_->resize(size);
-  placementRestoring_ = false;
+  if (placing_->keepsSize() || !dialog_->isWindow() || dialog_->objectName().isEmpty()) return;
+  placing_->restoreSize(dialog_->objectName() + QStringLiteral("Size"), initialSize_);
 }
 
-void DialogLayout::keepFrameOnScreen() {
-  // A window manager frames a window and places it before it shows it: until the window
-  // shows, a frame already known may sit around a place the window is about to leave. The
-  // checks are counted from then, however long a busy machine takes to show it.
-  const QWindow* handle = dialog_->windowHandle();
-  if (!dialog_->isVisible() || !inNormalState()) {
-    frameChecksLeft_ = 0;
-    frameTimer_->stop();
-    return;
-  }
-  if ((!handle || !handle->isExposed()) && --unshownChecksLeft_ > 0) return;
-  const std::optional<QMargins> frame = FrameAround(dialog_);
-  if (!frame && --frameChecksLeft_ > 0) return;
-  frameChecksLeft_ = 0;
-  frameTimer_->stop();
+// A window cut to the room the frame of the program's other windows leaves gets what its
+// own frame leaves: a window that cannot be resized has a narrower one.
+void DialogLayout::growToOwnFrame(const QMargins& frame) {
   const QScreen* screen = dialog_->screen();
-  if (!frame || !screen) return;
-  // A window cut to the room the frame of the program's other windows leaves gets what
-  // its own frame leaves: a window that cannot be resized has a narrower one.
+  if (!screen) return;
   const QSize cut = initialSize_;
-  const QSize fits = wantedSize_.boundedTo(RoomWithin(screen->availableGeometry(), *screen, *frame).size());
+  const QSize fits =
+      wantedSize_.boundedTo(RoomWithin(screen->availableGeometry(), screen->devicePixelRatio(), frame).size());
   // (The window system may have rounded its size a pixel down at a fractional scale.)
   if (dialog_->width() <= cut.width() && dialog_->height() <= cut.height() && fits.expandedTo(cut) != cut) {
     initialSize_ = cut.expandedTo(fits);
     applyMinimum();
     dialog_->resize(dialog_->size().expandedTo(fits));
   }
-  // Only a frame that does not fit is brought back: a placement that fits stays as saved.
-  const QRect area = screen->availableGeometry();
-  if (area.contains(dialog_->geometry() + *frame)) return;
-  dialog_->setGeometry(ClampPlacement(dialog_->geometry(), dialog_->minimumSize(), area - *frame));
 }
 
-// Whether `window`, with `frame` around it, has the size a window manager gives a window
-// it maximizes: its inside within the available area of its screen, its frame past it on
-// both axes. A window manager drops the frame's edges of a maximized window and gives
-// their room to the inside; a size the user gives keeps the frame within the area. (At a
-// fractional scale the sides are rounded each to whole pixels of the program's: a pixel
-// past the area is rounding.)
-static bool FramedPastItsScreen(const QWidget* window, const QMargins& frame) {
-  const QScreen* screen = window->screen();
-  if (!screen) return false;
-  const QSize inside = window->size();
-  const QSize framed = (window->geometry() + frame).size();
-  const QSize area = screen->availableGeometry().size();
-  const qreal ratio = screen->devicePixelRatio();
-  const int rounding = ratio != std::floor(ratio) ? 1 : 0;
-  return inside.width() <= area.width() + rounding && inside.height() <= area.height() + rounding &&
-         framed.width() > area.width() + rounding && framed.height() > area.height() + rounding;
-}
+void DialogLayout::flushPlacement() { placing_->flush(); }
 
-bool DialogLayout::hasNormalGeometry() const {
-  if (!inNormalState()) return false;
-  // The frame is the one the window has in its normal state: once the window manager has
-  // sent the maximized size, the window system may already report the smaller frame of a
-  // maximized window.
-  const std::optional<QMargins> frame = WiderFrame(normalFrame_, FrameAround(dialog_));
-  return !frame || !FramedPastItsScreen(dialog_, *frame);
-}
+void DialogLayout::savePlacementSoon() { placing_->saveSoon(); }
 
-void DialogLayout::noteNormalGeometry() {
-  // A window manager may send the maximized size and place well before the maximized
-  // state, in a batch of notices of their own on a busy machine: not what the window
-  // returns to.
-  if (!hasNormalGeometry()) return;
-  normalFrame_ = WiderFrame(normalFrame_, FrameAround(dialog_));
-  noticedNormal_ = {dialog_->geometry(), FrameIsOnScreen(dialog_), packedInsidePosition()};
-  if (commitQueued_) return;
-  // Posted events are handled once the window system's notices at hand all are.
-  commitQueued_ = true;
-  QMetaObject::invokeMethod(this, &DialogLayout::commitNormalGeometry, Qt::QueuedConnection);
-}
+bool DialogLayout::sizeChanged() const { return placing_->sizeChanged(); }
 
-void DialogLayout::commitNormalGeometry() {
-  commitQueued_ = false;
-  if (noticedNormal_.geometry.isValid()) latestNormal_ = noticedNormal_;
-  noticedNormal_ = {};
-}
+bool DialogLayout::awaitingFrame() const { return placing_->awaitingFrame(); }
 
-void DialogLayout::onResized() {
-  if (placementRestoring_ || sizeValueName_.isEmpty()) return;
-  sizeChanged_ = true;
-  if (!hasNormalGeometry()) {
-    sizeChanged_ = false;
-    return;
-  }
-  noteNormalGeometry();
-  pendingSize_ = true;
-  pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
-  // A resize from the left or top edge moves the window too. The window system may give a
-  // window its size a step before its place (restored, it has its normal size at its
-  // maximized place for a moment): the place is read again when it is written.
-  if (!positionValueName_.isEmpty() && FrameIsOnScreen(dialog_)) {
-    pendingPosition_ = true;
-    pendingPositionValue_ = packedInsidePosition();
-  }
-  sizeChanged_ = false;
-  saveTimer_->start();
-}
-
-void DialogLayout::applyDevicePlaceSoon() {
-  QMetaObject::invokeMethod(this, [this] { devicePlace_.Apply(dialog_); }, Qt::QueuedConnection);
-}
-
-void DialogLayout::onMoved() {
-  if (placementRestoring_ || positionValueName_.isEmpty()) return;
-  if (!hasNormalGeometry()) return;
-  // Back at its restored place from a maximized state, say.
-  if (devicePlace_.Pending()) applyDevicePlaceSoon();
-  noteNormalGeometry();
-  moved_ = true;
-  if (FrameIsOnScreen(dialog_)) {
-    pendingPosition_ = true;
-    pendingPositionValue_ = packedInsidePosition();
-    saveTimer_->start();
-  }
-  moved_ = false;
-}
-
-void DialogLayout::onWindowStateChanged(bool fromWindowSystem) {
-  if (placementRestoring_ || sizeValueName_.isEmpty()) return;
-  const Qt::WindowStates state = dialog_->windowState();
-  // Minimized, the window still returns to the state it had.
-  if (state & Qt::WindowMinimized) return;
-  if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-    // Maximized by the window system, the window may have been sent its maximized size
-    // and place in the same batch of notices as the state, before it: not a size it
-    // returns to. Maximized by the program, what was reported before is the window's own.
-    if (fromWindowSystem) noticedNormal_ = {};
-    else commitNormalGeometry();
-    // What the window returns to is kept, not what it has now.
-    const QRect normal = latestNormal_.geometry;
-    pendingSize_ = normal.isValid();
-    pendingPosition_ = normal.isValid() && !positionValueName_.isEmpty() && latestNormal_.onScreen;
-    if (pendingSize_) pendingSizeValue_ = PackPlacement(normal.width(), normal.height());
-    if (pendingPosition_) pendingPositionValue_ = latestNormal_.position;
-    writePending();
-  } else {
-    // Back in its normal state: the geometry it has now, unless the window system still
-    // sends the one it gives it.
-    noteNormalGeometry();
-  }
-  if (maximizedValueName_.isEmpty()) return;
-  const uint32_t maximized = (state & Qt::WindowMaximized) ? 1 : 0;
-  if (maximized == storedMaximizedValue_) return;
-  WritePlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(maximizedValueName_.utf16()),
-                      maximized);
-  storedMaximizedValue_ = maximized;
-}
-
-bool DialogLayout::inNormalState() const {
-  return !(dialog_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-}
-
-void DialogLayout::writePending() {
-  saveTimer_->stop();
-  // The values are read now, not when the events came: the first moves of a window that
-  // a window manager maps arrive before it has placed the window.
-  if (shown_ && hasNormalGeometry()) {
-    if (pendingSize_) pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
-    if (pendingPosition_ && FrameIsOnScreen(dialog_))
-      pendingPositionValue_ = packedInsidePosition();
-  }
-  const bool writeSize = pendingSize_ && pendingSizeValue_ != storedSizeValue_;
-  const bool writePosition = pendingPosition_ && pendingPositionValue_ != storedPositionValue_;
-  // Size and position in one durable write.
-  std::optional<RegistryWriteBatch> batch;
-  if (writeSize && writePosition) batch.emplace();
-  if (writeSize) {
-    WritePlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(sizeValueName_.utf16()), pendingSizeValue_);
-    storedSizeValue_ = pendingSizeValue_;
-  }
-  if (writePosition) {
-    WritePlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(positionValueName_.utf16()), pendingPositionValue_);
-    storedPositionValue_ = pendingPositionValue_;
-  }
-  pendingSize_ = false;
-  pendingPosition_ = false;
-}
-
-void DialogLayout::flushPlacement() { writePending(); }
-
-void DialogLayout::savePlacementSoon() {
-  if (sizeValueName_.isEmpty() || !hasNormalGeometry()) return;
-  pendingSize_ = true;
-  pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
-  if (!positionValueName_.isEmpty() && FrameIsOnScreen(dialog_)) {
-    pendingPosition_ = true;
-    pendingPositionValue_ = packedInsidePosition();
-  }
-  saveTimer_->start();
-}
+bool DialogLayout::askingForPlace() const { return placing_->askingForPlace(); }
 
 void DialogLayout::onMessage(int number, MessageHandler handler) { messageHandlers_[number] = std::move(handler); }
 
 bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
-  // Shown where the window manager put it: on the pixel of its saved place from now.
-  if (event->type() == QEvent::Expose && watched == dialog_->windowHandle() && devicePlace_.Pending())
-    applyDevicePlaceSoon();
   if (watched == dialog_ && event->type() == AppMessageEvent::Type()) {
     const auto* message = static_cast<AppMessageEvent*>(event);
     const auto handler = messageHandlers_.find(message->number());
@@ -1089,30 +701,9 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
         // controls were made in: ordered once the window is built.
         if (!shown_) orderTabLikeLayout();
         if (!shown_) restoreOwnSize();
-        // A window given its place before its size yielded to the screen (a dialog over
-        // its parent) is moved to where it fits.
-        if (!shown_ && frameChecksLeft_ == 0 && dialog_->isWindow() && dialog_->testAttribute(Qt::WA_Moved))
-          KeepInRoom(dialog_);
-        // Under a window manager the frame is known only once the window shows with it; a
-        // window placed by the toolkit over its parent can then reach past the screen's edge
-        // by the frame's rounding, and is brought back.
-        if (!shown_ && frameChecksLeft_ == 0 && dialog_->isWindow() && dialog_->parentWidget() &&
-            !dialog_->testAttribute(Qt::WA_Moved) && WindowsAreFramed())
-          frameChecksLeft_ = kFrameChecks;
         // A window its screen cut short may get more once its own frame is known.
-        if (!shown_ && frameChecksLeft_ == 0 && dialog_->isWindow() && WindowsAreFramed() &&
-            wantedSize_.boundedTo(initialSize_) != wantedSize_)
-          frameChecksLeft_ = kFrameChecks;
+        placing_->shown(wantedSize_.boundedTo(initialSize_) != wantedSize_);
         shown_ = true;
-        if (devicePlace_.Pending() && dialog_->windowHandle()) dialog_->windowHandle()->installEventFilter(this);
-        if (inNormalState()) noteNormalGeometry();
-        // A window that opens maximized is placed by the window system: restored a moment
-        // later, it is not to be brought into the screen at the maximized size it still has.
-        else frameChecksLeft_ = 0;
-        if (frameChecksLeft_ > 0) {
-          unshownChecksLeft_ = kUnshownFrameChecks;
-          frameTimer_->start();
-        }
         break;
       case QEvent::LayoutRequest:
         // The layout answers the request after this filter: the window follows once it has.
@@ -1122,15 +713,15 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
       case QEvent::Resize:
-        if (shown_) onResized();
+        if (shown_) placing_->resized();
         break;
       case QEvent::Move:
-        if (shown_) onMoved();
+        if (shown_) placing_->moved();
         break;
       case QEvent::WindowStateChange:
-        if (shown_) onWindowStateChanged(event->spontaneous());
+        if (shown_) placing_->stateChanged(event->spontaneous());
         break;
-      case QEvent::Hide: writePending(); break;
+      case QEvent::Hide: placing_->hidden(); break;
       default: break;
     }
   }

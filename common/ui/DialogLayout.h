@@ -10,7 +10,6 @@
 
 #include "core/PrivateHeap.h"
 #include "core/texts/TextTable.h"
-#include "ui/desktop/DevicePlacement.h"
 
 #include <QColor>
 #include <QMargins>
@@ -27,6 +26,7 @@
 #include <vector>
 
 class QAbstractButton;
+class WindowPlacing;
 class QLayout;
 class QScrollArea;
 class QTimer;
@@ -158,9 +158,11 @@ class DialogLayout : public QObject {
   PrivateHeap heap;
 
   // Placement flags, as the event handling sees them (for tests).
-  bool sizeChanged() const { return sizeChanged_; }
+  bool sizeChanged() const;
   // The window still waits for the window manager's frame to settle its place and size.
-  bool awaitingFrame() const { return frameChecksLeft_ > 0; }
+  bool awaitingFrame() const;
+  // The window system is still asked to put the window on the pixel of its saved place.
+  bool askingForPlace() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -174,25 +176,14 @@ class DialogLayout : public QObject {
   // The size a window pinned to its contents keeps.
   QSize pinnedContentsSize() const;
   void restoreOwnSize();
+  void restorePlacement(const QString& sizeValueName, const QString& positionValueName,
+                        const QString& maximizedValueName);
+  // A window its screen cut short gets the room its own frame leaves, once that is known.
+  void growToOwnFrame(const QMargins& frame);
   void yieldToScreen();
   void orderTabLikeLayout();
   void followContents();
-  void keepFrameOnScreen();
   void applyMinimum();
-  void onResized();
-  void onMoved();
-  void writePending();
-  void onWindowStateChanged(bool fromWindowSystem);
-  void noteNormalGeometry();
-  void commitNormalGeometry();
-  bool inNormalState() const;
-  // In its normal state, with a size and place of that state: not the maximized ones a
-  // window manager may send before it says that the window is maximized.
-  bool hasNormalGeometry() const;
-  // The place of the window's inside as it is saved.
-  uint32_t packedInsidePosition();
-  // Puts the window on the pixel of its saved place once it shows there (DevicePlace).
-  void applyDevicePlaceSoon();
 
   QWidget* dialog_;
   std::vector<ControlSlot> controls_;
@@ -209,43 +200,9 @@ class DialogLayout : public QObject {
   QSize pinnedSize_;
   bool followPending_ = false;
 
-  QString sizeValueName_;
-  QString positionValueName_;
-  QString maximizedValueName_;
-  bool placementRestoring_ = false;
-  bool sizeChanged_ = false;
-  bool moved_ = false;
-  bool pendingSize_ = false;
-  bool pendingPosition_ = false;
-  uint32_t pendingSizeValue_ = 0;
-  uint32_t pendingPositionValue_ = 0;
-  uint32_t storedSizeValue_ = 0;  // what the store holds, so unchanged values are not rewritten
-  uint32_t storedPositionValue_ = 0;
-  uint32_t storedMaximizedValue_ = 0;
-  // The saved place the window was given, in the screen's pixels.
-  DevicePlace devicePlace_;
-  // The window's geometry in its normal state: the last the window system reported while
-  // it said the window was in that state. A window manager that maximizes a window may
-  // send its new size and place before its new state, in the same batch of notices: what
-  // a batch reports is kept only once the whole batch is handled (noticedNormal_ until
-  // then), and dropped when the maximized state came in it.
-  struct NormalPlacement {
-    QRect geometry;
-    bool onScreen = false;  // its place is one to keep (its frame on the screen)
-    uint32_t position = 0;  // its place as saved (packedInsidePosition)
-  };
-  NormalPlacement latestNormal_;
-  NormalPlacement noticedNormal_;
-  // The frame around the window in its normal state, each side as wide as it was seen.
-  std::optional<QMargins> normalFrame_;
-  bool commitQueued_ = false;
+  // Where the window opens and what of its place is kept.
+  WindowPlacing* placing_ = nullptr;
   bool shown_ = false;
-  QTimer* saveTimer_ = nullptr;
-  // A saved placement was kept before the window manager's frame was known: once it is,
-  // a frame that reaches past the screen brings the window back onto it.
-  QTimer* frameTimer_ = nullptr;
-  int frameChecksLeft_ = 0;
-  int unshownChecksLeft_ = 0;
 
   std::map<int, MessageHandler> messageHandlers_;
   std::map<int, void*> tips_;  // control id -> tip object (the control itself)

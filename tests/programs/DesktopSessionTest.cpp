@@ -27,6 +27,7 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <climits>
 #include <cstdio>
@@ -56,14 +57,15 @@ bool Settled(const QWidget& window) {
 }
 
 // Runs the probe tests named by `filter` of this program on the session's display;
-// answers what they printed.
+// answers what they printed once the probe has ended. Each wait of the probe is bounded
+// by itself; a limit on the whole would cut short a probe that a busy machine slows.
 QString RunProbe(const DesktopSession& session, const char* filter) {
   QProcess probe;
   probe.setProcessEnvironment(session.programEnvironment());
   EndWithTestProgram(probe);
   probe.start(QCoreApplication::applicationFilePath(),
               {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + QLatin1String(filter)});
-  if (!probe.waitForFinished(120000)) StopProcess(probe);
+  if (!probe.waitForFinished(-1)) StopProcess(probe);
   return QString::fromUtf8(probe.readAllStandardOutput()) + QString::fromUtf8(probe.readAllStandardError());
 }
 
@@ -695,4 +697,206 @@ TEST(DISABLED_DesktopProbe, OpenOnTheOtherMonitor) {
     wide.show();
     SayWhere("wider-than-that-monitor", wide, right);
   }
+}
+
+namespace {
+
+// The pixel from `near` on, along a diagonal, that the toolkit never puts a window's
+// corner on at the scale of `screen`: a place the user can leave a window at, which the
+// program reaches only by asking the window system for it. At a whole scale, `near`.
+QPoint PixelBetweenPoints(QPoint near, const QScreen* screen) {
+  for (int step = 0; step < 8; ++step) {
+    const QPoint pixel = near + QPoint(step, step);
+    if (ToDevicePixels(FromDevicePixels(pixel, screen), screen) != pixel) return pixel;
+  }
+  return near;
+}
+
+QString Pixel(QPoint p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); }
+
+// The place saved under `name`, in the screen's pixels, as it is saved.
+QPoint StoredDevicePlace(const std::u16string& name) {
+  uint32_t position = 0;
+  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, (name + u"Pos").c_str(), &position);
+  const PlacementPair where = UnpackPlacement(position);
+  return {where.low, where.high};
+}
+
+}  // namespace
+
+// A window the user drags stays where it is dropped, and that place is saved: dragged as
+// soon as it shows, while the program is still busy; restored from maximized by the
+// window manager and dragged at once, while the program is busy and while it is not. Its
+// saved place lies between two of the program's pixels, which the program asks the
+// window system for: that request is no reason to put back a window the user moved.
+TEST(DesktopSessionTest, AWindowTheUserDragsStaysWhereItIsDropped) {
+  for (const char* tool : {"xwininfo", "xprop", "xdotool"})
+    if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+  DesktopSession session(QSize(2560, 1440));
+  if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+  for (const char* scale : {"1.75", "1.25", "1.5", "1"}) {
+    SCOPED_TRACE(std::string("scale ") + scale);
+    qputenv("QT_SCALE_FACTOR", scale);
+    const QString output = RunProbe(session, "DISABLED_DesktopProbe.DragAsSoonAsItShows");
+    qunsetenv("QT_SCALE_FACTOR");
+    const QRegularExpression line(
+        QStringLiteral("case (\\S+) dropped (-?\\d+),(-?\\d+) lies (-?\\d+),(-?\\d+) saved (-?\\d+),(-?\\d+)"));
+    QStringList cases;
+    for (auto match = line.globalMatch(output); match.hasNext();) {
+      const QRegularExpressionMatch found = match.next();
+      const auto point = [&](int first) { return QPoint(found.captured(first).toInt(), found.captured(first + 1).toInt()); };
+      cases << found.captured(1);
+      EXPECT_EQ(point(4), point(2)) << "put back: " << found.captured(0).toStdString() << "\n" << output.toStdString();
+      EXPECT_EQ(point(6), point(2)) << "not saved: " << found.captured(0).toStdString() << "\n" << output.toStdString();
+    }
+    EXPECT_EQ(cases.size(), 9) << output.toStdString();
+  }
+}
+
+// Run by the test above on its display.
+TEST(DISABLED_DesktopProbe, DragAsSoonAsItShows) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QPoint saved = PixelBetweenPoints(ToDevicePixels(QPoint(300, 200), screen), screen);
+  enum class Way { kAsItShows, kRestoredWhileBusy, kRestored };
+  const struct {
+    Way way;
+    const char* name;
+  } ways[] = {{Way::kAsItShows, "as-it-shows"},
+              {Way::kRestoredWhileBusy, "restored-while-busy"},
+              {Way::kRestored, "restored"}};
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& w : ways) {
+      const bool maximized = w.way != Way::kAsItShows;
+      WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"DragPos", PackPlacement(saved.x(), saved.y()));
+      WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"DragSize", PackPlacement(420, 260));
+      WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"DragMaximized", maximized ? 1 : 0);
+      const auto notViewable = [](const ServerWindow& s) { return !s.viewable; };
+      {
+        PlacedDialog dialog(kResizableWindow, "Drag");
+        dialog.show();
+        // What the program asked of the X server goes there now, though the program
+        // handles nothing more for a while.
+        xcb_flush(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
+        ServerWindow at;
+        if (maximized) {
+          ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized() && Framed(dialog); }, kStateLimitMs))
+              << w.name << ": not maximized";
+          at = WaitOnServer(dialog, [](const ServerWindow& s) { return s.viewable && s.maximized && !s.frame.isNull(); });
+          ASSERT_TRUE(DoubleClickTitleBar(at)) << w.name;
+          const QSize maximizedSize = at.size;
+          at = WaitOnServer(dialog, [&](const ServerWindow& s) { return !s.maximized && s.size != maximizedSize; });
+          ASSERT_FALSE(at.maximized) << w.name << ": not restored";
+          // The program hears of it before the user drags.
+          if (w.way == Way::kRestored) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isMaximized(); }, kStateLimitMs)) << w.name;
+            at = AskServer(dialog);
+          }
+        } else {
+          // Shown and framed; the program has handled none of its events since.
+          at = WaitOnServer(dialog, [](const ServerWindow& s) { return s.viewable && !s.frame.isNull(); });
+          ASSERT_TRUE(at.viewable && !at.frame.isNull()) << w.name << ": never shown";
+        }
+        // Dropped where the pointer took it from where the window was when the user took
+        // it (the program may have asked for its saved pixel a moment before).
+        const QPoint by(160 + 20 * round, 110);
+        const auto movedBy = [&](QPoint inside) { return inside - by == at.inside || inside - by == saved; };
+        ASSERT_TRUE(DragByTitleBar(dialog, at, by, movedBy)) << w.name << ": not dragged";
+        const QPoint dropped = WaitOnServer(dialog, [&](const ServerWindow& s) { return movedBy(s.inside); }).inside;
+        // Once the program has heard of the drop and asks nothing more.
+        const DialogLayout* layout = DialogLayout::Of(&dialog);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+              return !layout->askingForPlace() && !layout->awaitingFrame() &&
+                     dialog.geometry().topLeft() == FromDevicePixels(AskServer(dialog).inside, dialog.screen());
+            },
+            kStateLimitMs))
+            << w.name << ": never settled";
+        const QPoint lies = AskServer(dialog).inside;
+        dialog.close();
+        QApplication::processEvents();
+        std::printf("case %s dropped %s lies %s saved %s\n", w.name, qPrintable(Pixel(dropped)), qPrintable(Pixel(lies)),
+                    qPrintable(Pixel(StoredDevicePlace(u"Drag"))));
+        std::fflush(stdout);
+        (void)WaitOnServer(dialog, notViewable);
+      }
+    }
+  }
+}
+
+// A window saved on a larger screen, or at a place and size its screen has no room for,
+// opens with its whole frame on the screen, and so does its normal place when it opened
+// maximized and the user restores it: the title bar is never out of reach.
+TEST(DesktopSessionTest, AWindowComesBackWithItsFrameOnTheScreen) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+  const struct {
+    const char* what;
+    QSize screen;
+    const char* scale;
+    QPoint place;  // saved, in the screen's pixels
+    QSize size;
+  } cases[] = {
+      {"saved on a 2560x1440 screen, opened on 1280x720", {1280, 720}, "1", {1900, 1100}, {2400, 1300}},
+      {"saved past the screen's corner at 175 %", {2560, 1440}, "1.75", {2300, 1300}, {1500, 1000}},
+  };
+  for (const auto& c : cases) {
+    for (const bool maximized : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (maximized ? ", maximized" : ", not maximized"));
+      DesktopSession session(c.screen);
+      if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+      qputenv("QT_SCALE_FACTOR", c.scale);
+      qputenv("ACRE_PROBE_PLACEMENT", QStringLiteral("%1 %2 %3 %4 %5")
+                                          .arg(c.place.x())
+                                          .arg(c.place.y())
+                                          .arg(c.size.width())
+                                          .arg(c.size.height())
+                                          .arg(maximized ? 1 : 0)
+                                          .toUtf8());
+      const QString output = RunProbe(session, "DISABLED_DesktopProbe.OpenAndRestore");
+      qunsetenv("ACRE_PROBE_PLACEMENT");
+      qunsetenv("QT_SCALE_FACTOR");
+      const QRect frame = ParseRect(output, QStringLiteral("frame"));
+      const QRect screen = ParseRect(output, QStringLiteral("screen"));
+      ASSERT_TRUE(frame.isValid()) << output.toStdString();
+      EXPECT_TRUE(screen.contains(frame)) << output.toStdString();
+    }
+  }
+}
+
+// Run by the test above: stores the placement it is given, opens the window as the
+// program's first, restores it when it opened maximized, and says where its frame lies
+// once the window has settled, in the screen's pixels.
+TEST(DISABLED_DesktopProbe, OpenAndRestore) {
+  const QStringList numbers = qEnvironmentVariable("ACRE_PROBE_PLACEMENT").split(u' ');
+  ASSERT_EQ(numbers.size(), 5);
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"ComeBackPos", PackPlacement(numbers[0].toInt(), numbers[1].toInt()));
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"ComeBackSize", PackPlacement(numbers[2].toInt(), numbers[3].toInt()));
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"ComeBackMaximized", numbers[4].toUInt());
+  PlacedDialog dialog(kResizableWindow, "ComeBack");
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStateLimitMs));
+  if (numbers[4] == QLatin1String("1")) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized() && Framed(dialog); }, kStateLimitMs)) << "not maximized";
+    const ServerWindow at =
+        WaitOnServer(dialog, [](const ServerWindow& s) { return s.viewable && s.maximized && !s.frame.isNull(); });
+    ASSERT_TRUE(DoubleClickTitleBar(at));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isMaximized(); }, kStateLimitMs)) << "not restored";
+  }
+  // Settled: framed, the frame checked, and the window where the program has it.
+  ServerWindow server;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (!Settled(dialog)) return false;
+        server = AskServer(dialog);
+        return !server.maximized && !server.frame.isNull() &&
+               dialog.geometry().topLeft() == FromDevicePixels(server.inside, dialog.screen());
+      },
+      kStateLimitMs))
+      << "never settled";
+  const QRect frame(server.inside - QPoint(server.frame.left(), server.frame.top()),
+                    server.size.grownBy(server.frame));
+  const QScreen* screen = dialog.screen();
+  const QRect area(ToDevicePixels(screen->availableGeometry().topLeft(), screen),
+                   (QSizeF(screen->availableGeometry().size()) * screen->devicePixelRatio()).toSize());
+  std::printf("frame %s\nscreen %s\n", qPrintable(Numbers(frame)), qPrintable(Numbers(area)));
+  std::fflush(stdout);
 }

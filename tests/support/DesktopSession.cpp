@@ -3,8 +3,10 @@
 #include "support/ChildProcess.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
@@ -139,4 +141,96 @@ QProcessEnvironment DesktopSession::programEnvironment() const {
   environment.insert(QStringLiteral("ASAN_OPTIONS"),
                      checks.isEmpty() ? QStringLiteral("detect_leaks=0") : checks + QStringLiteral(":detect_leaks=0"));
   return environment;
+}
+
+namespace {
+
+// What an X tool prints; empty when it failed.
+QString Said(const QString& tool, const QStringList& arguments) {
+  QProcess run;
+  run.start(tool, arguments);
+  if (!run.waitForFinished(kStartLimitMs)) {
+    StopProcess(run);
+    return {};
+  }
+  if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) return {};
+  return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+int Number(const QString& said, const QString& label) {
+  const QRegularExpressionMatch found = QRegularExpression(label + QStringLiteral(":\\s*(-?\\d+)")).match(said);
+  return found.hasMatch() ? found.captured(1).toInt() : 0;
+}
+
+}  // namespace
+
+ServerWindow AskServer(const QWidget& window) {
+  const QString id = QString::number(window.winId());
+  ServerWindow server;
+  const QString info = Said(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+  server.viewable = info.contains(QLatin1String("Map State: IsViewable"));
+  server.inside = {Number(info, QStringLiteral("Absolute upper-left X")), Number(info, QStringLiteral("Absolute upper-left Y"))};
+  server.size = {Number(info, QStringLiteral("Width")), Number(info, QStringLiteral("Height"))};
+  const QString properties =
+      Said(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("_NET_WM_STATE")});
+  const QRegularExpressionMatch extents =
+      QRegularExpression(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)")).match(properties);
+  if (extents.hasMatch())
+    server.frame = {extents.captured(1).toInt(), extents.captured(3).toInt(), extents.captured(2).toInt(),
+                    extents.captured(4).toInt()};
+  server.maximized = properties.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"));
+  return server;
+}
+
+ServerWindow WaitOnServer(const QWidget& window, const std::function<bool(const ServerWindow&)>& holds) {
+  const QDeadlineTimer deadline(kStartLimitMs);
+  ServerWindow server = AskServer(window);
+  while (!holds(server) && !deadline.hasExpired()) server = AskServer(window);
+  return server;
+}
+
+namespace {
+
+// The middle of the title bar: the window's name, away from its buttons.
+QPoint TitleBar(const ServerWindow& at) { return {at.inside.x() + at.size.width() / 2, at.inside.y() - at.frame.top() / 2}; }
+
+bool Xdotool(const QStringList& arguments) {
+  QProcess run;
+  run.start(QStringLiteral("xdotool"), arguments);
+  if (!run.waitForFinished(kStartLimitMs)) {
+    StopProcess(run);
+    return false;
+  }
+  return run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+}
+
+QString N(int value) { return QString::number(value); }
+
+}  // namespace
+
+bool DragByTitleBar(const QWidget& window, const ServerWindow& at, QPoint by,
+                    const std::function<bool(QPoint inside)>& dropped) {
+  const QPoint from = TitleBar(at);
+  const QPoint to = from + by;
+  const QPoint past = to + QPoint(1, 1);
+  if (!Xdotool({QStringLiteral("mousemove"), N(from.x()), N(from.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
+                QStringLiteral("mousemove"), N(from.x() + (by.x() > 0 ? 20 : -20)), N(from.y() + (by.y() > 0 ? 20 : -20))}))
+    return false;
+  // The window manager takes up the drag once it has seen the pointer pass its threshold,
+  // which may be after the pointer's later moves: the pointer moves on, ending at `to`
+  // each time, until the window has followed it there.
+  const QDeadlineTimer deadline(kStartLimitMs);
+  bool followed = false;
+  while (!followed && !deadline.hasExpired()) {
+    if (!Xdotool({QStringLiteral("mousemove"), N(past.x()), N(past.y()), QStringLiteral("mousemove"), N(to.x()), N(to.y())}))
+      break;
+    followed = dropped(AskServer(window).inside);
+  }
+  return Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) && followed;
+}
+
+bool DoubleClickTitleBar(const ServerWindow& at) {
+  const QPoint on = TitleBar(at);
+  return Xdotool({QStringLiteral("mousemove"), N(on.x()), N(on.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                  QStringLiteral("2"), QStringLiteral("1")});
 }

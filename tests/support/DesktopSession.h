@@ -4,12 +4,17 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <string>
+
+class QWidget;
 
 class DesktopSession {
  public:
@@ -44,3 +49,28 @@ class DesktopSession {
   QString display_;
   std::string problem_;
 };
+
+// ---- In a program shown on such a desktop ----
+// The X server and the window manager are asked and driven by their own tools, which the
+// program waits for without handling its own events: as when a user acts on a window
+// while the program is busy.
+
+// What the X server has of the window of `window` (in the screen's pixels).
+struct ServerWindow {
+  bool viewable = false;    // mapped, with its parents
+  QPoint inside;            // the corner of its inside
+  QSize size;               // the size of its inside
+  QMargins frame;           // the window manager's frame around it, none before it has one
+  bool maximized = false;   // the window manager has it maximized
+};
+ServerWindow AskServer(const QWidget& window);
+// Asks the X server until `holds` says yes of what it has of `window`, for at most a
+// minute; answers the last that was said. Nothing of the program runs meanwhile.
+ServerWindow WaitOnServer(const QWidget& window, const std::function<bool(const ServerWindow&)>& holds);
+// As a user does with the mouse on the title bar of `window`, which `at` describes:
+// drags it by `by` until the window manager has it where `dropped` says it is, and lets
+// go; or double-clicks it (the window manager then maximizes or restores it). False
+// when the tool failed or the window never followed.
+bool DragByTitleBar(const QWidget& window, const ServerWindow& at, QPoint by,
+                    const std::function<bool(QPoint inside)>& dropped);
+bool DoubleClickTitleBar(const ServerWindow& at);

@@ -66,6 +66,25 @@ bool PlacedByItsInside(xcb_connection_t* connection, xcb_window_t id) {
   return (words[0] & kGravityGiven) && words[kGravityWord] == XCB_GRAVITY_STATIC;
 }
 
+// The window the window manager framed `id` in: the ancestor of `id` that is a child of
+// the root window; `id` itself when it is not framed.
+std::optional<QRect> X11Frame(xcb_connection_t* connection, xcb_window_t id) {
+  xcb_window_t top = id;
+  for (int depth = 0; depth < 16; ++depth) {
+    const XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr),
+                                              &std::free);
+    if (!tree) return std::nullopt;
+    if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
+    top = tree->parent;
+  }
+  if (top == id) return std::nullopt;
+  const XReply<xcb_get_geometry_reply_t> frame(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, top), nullptr),
+                                               &std::free);
+  if (!frame) return std::nullopt;
+  const int border = frame->border_width;
+  return QRect(frame->x, frame->y, frame->width + 2 * border, frame->height + 2 * border);
+}
+
 #endif
 
 // Where the window system has the inside of `window` in the screen's pixels, where it tells.
@@ -90,6 +109,25 @@ bool MoveInsideTo(QWidget* window, QPoint device) {
   if (!connection || !id || !PlacedByItsInside(connection, id)) return false;
   const uint32_t corner[] = {uint32_t(device.x()), uint32_t(device.y())};
   xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
+  xcb_flush(connection);
+  return true;
+#else
+  (void)window;
+  (void)device;
+  return false;
+#endif
+}
+
+bool PlaceInside(QWidget* window, const QRect& device) {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* connection = X11Connection();
+  const xcb_window_t id = X11Window(window);
+  if (!connection || !id || !PlacedByItsInside(connection, id)) return false;
+  const uint32_t values[] = {uint32_t(device.x()), uint32_t(device.y()), uint32_t(device.width()),
+                             uint32_t(device.height())};
+  xcb_configure_window(connection, id,
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                       values);
   xcb_flush(connection);
   return true;
 #else
@@ -124,11 +162,64 @@ QScreen* ScreenAtDevicePixel(QPoint device) {
   return nullptr;
 }
 
-void DevicePlace::Restored(QPoint device, QPoint logical) {
+bool PlaceInsideAt(QWidget* window, const QRect& device) { return PlaceInside(window, device); }
+
+QRect DeviceArea(const QScreen* screen) {
+  screen = OrPrimary(screen);
+  if (!screen) return {};
+  const QRect area = screen->availableGeometry();
+  const QPoint corner = ToDevicePixels(area.topLeft(), screen);
+  return {corner, (QSizeF(area.size()) * Factor(screen)).toSize()};
+}
+
+std::optional<QRect> DeviceInside(const QWidget* window) {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* connection = X11Connection();
+  const xcb_window_t id = X11Window(window);
+  if (!connection || !id || !window->isVisible()) return std::nullopt;
+  const XReply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+  const std::optional<QPoint> corner = X11Position(connection, id);
+  if (!geometry || !corner) return std::nullopt;
+  return QRect(*corner, QSize(geometry->width, geometry->height));
+#else
+  (void)window;
+  return std::nullopt;
+#endif
+}
+
+std::optional<QRect> DeviceFrame(const QWidget* window, std::optional<QPoint> inside) {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* connection = X11Connection();
+  const xcb_window_t id = X11Window(window);
+  if (!connection || !id || !window->isVisible()) return std::nullopt;
+  std::optional<QRect> frame = X11Frame(connection, id);
+  const std::optional<QPoint> now = inside ? X11Position(connection, id) : std::nullopt;
+  if (frame && now) frame->translate(*inside - *now);
+  return frame;
+#else
+  (void)window;
+  (void)inside;
+#endif
+  return std::nullopt;
+}
+
+void DevicePlace::Restored(QPoint device, QPoint logical, QPoint converted) {
   device_ = device;
   logical_ = logical;
+  converted_ = converted;
   asks_ = 0;
-  reached_ = false;
+  asking_ = true;
+}
+
+PlaceStep DevicePlace::Reported(QPoint shown) {
+  if (!asking_) return PlaceStep::kNone;
+  if (shown == *device_ || shown != converted_ || asks_ >= kMostAsks) {
+    asking_ = false;
+    return PlaceStep::kNone;
+  }
+  ++asks_;
+  return PlaceStep::kAsk;
 }
 
 QPoint DevicePlace::Of(const QWidget* window) {
@@ -137,10 +228,7 @@ QPoint DevicePlace::Of(const QWidget* window) {
   std::optional<QPoint> shown = WindowSystemPosition(window);
   // Not yet where the program last heard the window is.
   if (shown && FromDevicePixels(*shown, screen) != logical) shown.reset();
-  if (device_ && logical == logical_) {
-    if (shown && *shown == *device_) reached_ = true;
-    if (!reached_) return *device_;
-  }
+  if (asking_ && logical == logical_) return *device_;
   if (shown) {
     shown_ = {*shown, logical};
     return *shown;
@@ -151,21 +239,18 @@ QPoint DevicePlace::Of(const QWidget* window) {
 }
 
 void DevicePlace::Apply(QWidget* window) {
-  if (!Pending() || !window->isVisible() ||
-      (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) ||
-      window->geometry().topLeft() != logical_)
-    return;
-  // Where the program's point is that very pixel, the toolkit puts the window there itself.
-  if (ToDevicePixels(logical_, ScreenOf(window)) == *device_) {
-    reached_ = true;
-    return;
-  }
-  ++asks_;
-  const std::optional<QPoint> shown = WindowSystemPosition(window);
-  if (!shown) return;
-  if (*shown == *device_) {
-    reached_ = true;
+  if (!asking_ || !window->isVisible()) return;
+  // Asked of the window system itself: the toolkit may not have heard yet of a move the
+  // user made, and a place it still holds is no reason to move the window back.
+  // A window system that does not tell where it shows the window cannot be asked either.
+  const std::optional<QRect> shown = DeviceInside(window);
+  if (!shown) {
+    asking_ = false;
     return;
   }
-  (void)MoveInsideTo(window, *device_);
+  // Not yet at the size the program has it: the window manager is still busy with the
+  // window (restoring it from maximized), and where it has it now says nothing yet.
+  const QSize size = (QSizeF(window->size()) * window->devicePixelRatioF()).toSize();
+  if (std::abs(shown->width() - size.width()) > 1 || std::abs(shown->height() - size.height()) > 1) return;
+  if (Reported(shown->topLeft()) == PlaceStep::kAsk && !MoveInsideTo(window, *device_)) asking_ = false;
 }

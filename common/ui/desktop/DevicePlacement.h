@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 
 #include <optional>
 
@@ -20,27 +21,60 @@ QPoint ToDevicePixels(QPoint logical, const QScreen* screen);
 QPoint FromDevicePixels(QPoint device, const QScreen* screen);
 // The screen whose area holds the screen's pixel `device`; null when none does.
 QScreen* ScreenAtDevicePixel(QPoint device);
+// The available area of `screen` in the screen's pixels.
+QRect DeviceArea(const QScreen* screen);
+// Asks the window system to put the inside of `window` on the screen's pixels `device`;
+// false where it cannot be asked.
+bool PlaceInsideAt(QWidget* window, const QRect& device);
+// Where the inside of `window` lies, and its size, in the screen's pixels, where the
+// window system tells (X11).
+std::optional<QRect> DeviceInside(const QWidget* window);
+// Where the window manager's frame around `window` lies, in the screen's pixels, where the
+// window system tells (X11, once the window is framed): at a fractional scale the frame's
+// sides the toolkit converts are rounded, and a frame that touches the screen's edge may
+// look a pixel past it. With `inside`, where the frame would lie with the window's inside
+// on that pixel.
+std::optional<QRect> DeviceFrame(const QWidget* window, std::optional<QPoint> inside = std::nullopt);
 
-// Where one window lies in the screen's pixels, as its placement saves it. A saved place
-// it was given stays its place while the window stays at the program's point the place
-// became, and the window system is asked to put the window on that very pixel once the
-// window shows there.
+// What a window's saved place asks of the window system when the window system reports
+// the window's inside on a pixel.
+enum class PlaceStep {
+  kNone,  // nothing: the window is where it was asked to be, or the asking is over
+  kAsk,   // ask for the saved pixel
+};
+
+// Where one window lies in the screen's pixels, as its placement saves it. The window
+// system is asked to put the window on the very pixel of its saved place only until it
+// shows it there, or shows it anywhere the program did not ask for: the user moved or
+// resized it, and where the user leaves it is where it stays. The program asked for the
+// saved pixel and for its own point, which the toolkit turns into the pixel nearest to it
+// (a window manager restoring a window from maximized puts it back there).
 class DevicePlace {
  public:
-  // The window was given the saved place `device`, which is the program's point `logical`.
-  void Restored(QPoint device, QPoint logical);
-  // Where the inside of `window` lies in the screen's pixels, to be saved: at the restored
-  // point, the saved place until the window system shows it on that pixel; else where the
-  // window system shows it (X11) when that agrees with the window's place, or showed it
-  // last while the program had it at the same place (a window being hidden is no longer
-  // shown anywhere); else the place converted.
-  QPoint Of(const QWidget* window);
+  // The window was given the saved place `device`, which is the program's point `logical`,
+  // which the toolkit puts on the pixel `converted`.
+  void Restored(QPoint device, QPoint logical, QPoint converted);
+  // The window system reports the inside of the window, in its normal state, on the
+  // screen's pixel `shown`: whether to ask for the saved pixel. A window manager busy
+  // restoring the window from maximized may put it back on the converted pixel after the
+  // request: a later report there asks again, a few times.
+  PlaceStep Reported(QPoint shown);
+  // The program put the window elsewhere itself: its saved place is no longer asked for.
+  void Drop() { asking_ = false; }
   // Whether the window system may still have to be asked to move the window.
-  bool Pending() const { return device_ && !reached_ && asks_ < kMostAsks; }
-  // Asks the window system to move `window` to the saved pixel when it is shown in its
-  // normal state at the restored point and the window system tells that it lies on
-  // another pixel. A window manager busy restoring the window from maximized may place it
-  // after the request: the next notice of the window's place asks again, a few times.
+  bool Asking() const { return asking_; }
+  // Whether the window system was asked for the saved pixel yet.
+  bool AskedYet() const { return asks_ > 0; }
+  // The saved pixel while it is asked for.
+  std::optional<QPoint> Asked() const { return asking_ ? device_ : std::nullopt; }
+  // Where the inside of `window` lies in the screen's pixels, to be saved: at the restored
+  // point, the saved place while it is asked for; else where the window system shows it
+  // (X11) when that agrees with the window's place, or showed it last while the program
+  // had it at the same place (a window being hidden is no longer shown anywhere); else
+  // the place converted.
+  QPoint Of(const QWidget* window);
+  // Asks the window system to move `window` to the saved pixel where its report of the
+  // window's place calls for it (Reported); `window` is in its normal state.
   void Apply(QWidget* window);
 
  private:
@@ -51,7 +85,8 @@ class DevicePlace {
   static constexpr int kMostAsks = 3;
   std::optional<QPoint> device_;
   QPoint logical_;
+  QPoint converted_;
   int asks_ = 0;
-  bool reached_ = false;
+  bool asking_ = false;
   std::optional<Shown> shown_;
 };
