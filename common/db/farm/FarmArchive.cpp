@@ -202,8 +202,10 @@ class FolderFileSource {
         if (!source->opened_.valid()) {
           const EntryLook look = LookAt(source->file_.folder, source->file_.name);
           if (!look.there) return source->Fail(ZIP_ER_OPEN, SystemErrorText(look.error ? look.error : ENOENT));
-          if (!S_ISREG(look.info.st_mode))
-            return source->Fail(ZIP_ER_OPEN, QStringLiteral("it is %1, not a plain file").arg(EntryKindText(look.info)));
+          if (!S_ISREG(look.info.st_mode)) {
+            return source->Fail(ZIP_ER_OPEN,
+                                QStringLiteral("it is %1, not a plain file").arg(EntryKindText(look.info)));
+          }
           info = look.info;
         }
         auto* stat = static_cast<zip_stat_t*>(data);

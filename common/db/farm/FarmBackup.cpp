@@ -207,8 +207,8 @@ void CollectMediaFilesAt(size_t at, const QByteArray& prefix, const QString& sho
       const int why = errno;
       const EntryLook look = LookAt(fd, name);
       const QString path = shown + QFile::decodeName(prefix + name);
-      media->refused << (look.there && !S_ISDIR(look.info.st_mode) ? RefusedMediaEntry(look.info, path)
-                                                                    : path + QStringLiteral(": ") + SystemErrorText(why));
+      if (look.there && !S_ISDIR(look.info.st_mode)) media->refused << RefusedMediaEntry(look.info, path);
+      else media->refused << path + QStringLiteral(": ") + SystemErrorText(why);
       continue;
     }
     media->folders.push_back(std::move(sub));
@@ -278,10 +278,13 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   (void)OpenApplicationSubFolder(QStringLiteral("Media"), true);
   // The database entry is named "<farm>.db"; each media file keeps its path below the
   // media folder, so that files of one name in different folders stay apart.
-  std::vector<ArchiveFile> files{{scratch.fd(), QByteArrayLiteral("farm.db"), snapshot, (farm + QStringLiteral(".db")).toUtf8()}};
+  std::vector<ArchiveFile> files{
+      {scratch.fd(), QByteArrayLiteral("farm.db"), snapshot, (farm + QStringLiteral(".db")).toUtf8()}};
   const QString mediaFolder = FarmMediaFolder(farm) + u'/';
-  for (const MediaFiles::File& file : pictures.files)
-    files.push_back({pictures.folders[file.folder].get(), file.name, mediaFolder + QFile::decodeName(file.path), file.path});
+  for (const MediaFiles::File& file : pictures.files) {
+    files.push_back(
+        {pictures.folders[file.folder].get(), file.name, mediaFolder + QFile::decodeName(file.path), file.path});
+  }
   // The archive holds the farm's records: no user may read it who may not read the farm.
   struct stat farmFile {};
   if (::stat(QFile::encodeName(FarmDatabasePath(farm)).constData(), &farmFile) != 0) {

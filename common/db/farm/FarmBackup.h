@@ -34,8 +34,11 @@ struct BackupListRow {
 
 // Backs up `farm` into a new archive in the backups folder (a backup of the same second
 // is replaced). The database is copied through the engine, never as a file that may be
-// being written, and the archive appears only when complete. `archivePath` (optional)
-// receives the archive's path.
+// being written, and the archive appears only when complete. Every picture is read
+// through the farm's media folder as proven (FarmMediaFolder.h), and only as a plain
+// file: an entry there that is no picture to read (CollectMediaFiles) fails the backup,
+// named, rather than being left out of it. `archivePath` (optional) receives the
+// archive's path.
 ArchiveResult BackupFarm(const QString& farm, const QString& description, JobProgress& progress,
                          QString* archivePath, QString* error);
 

@@ -194,8 +194,8 @@ TEST_F(SharedSubFolders, NoBackupOrRestoreGoesIntoASubFolderThatIsRefused) {
   for (const SharedFolderKind kind : kSharedFolderKinds) {
     for (const bool restore : {false, true}) {
       for (const auto& left : kLeft) {
-        SCOPED_TRACE(std::string(SharedFolderKindName(kind)) + (restore ? ", the restore's Databases: " : ", Backups: ") +
-                     left.name);
+        SCOPED_TRACE(std::string(SharedFolderKindName(kind)) +
+                     (restore ? ", the restore's Databases: " : ", Backups: ") + left.name);
         MakeApplicationFolder(kind, true);
         ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
         JobProgress progress;
