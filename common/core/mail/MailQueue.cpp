@@ -96,6 +96,19 @@ std::function<QString(const QString&, QString*)> TakeWaitingName(const QString& 
   };
 }
 
+// The same for a message written into the open folder `folder`, named there without
+// following a link: the stem's folder names it in messages only.
+std::function<QString(const QString&, QString*)> TakeWaitingNameAt(int folder, const QString& stem) {
+  return [folder, stem](const QString& written, QString* reason) {
+    const QByteArray from = QFile::encodeName(QFileInfo(written).fileName());
+    return TakeFreeName(stem, QStringLiteral("que"), [&](const QString& name) {
+      const int error = RenameNoReplaceAt(folder, from, folder, QFile::encodeName(QFileInfo(name).fileName()));
+      if (error != 0) *reason = SystemErrorText(error);
+      return error == 0;
+    });
+  };
+}
+
 // ".queue-" and 16 lower-case hex digits.
 bool IsHiddenQueueName(const QString& name) {
   constexpr QLatin1StringView kPrefix(".queue-");
@@ -203,15 +216,24 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
     result.fault = QueueFault::Attachment;
     return result;
   }
-  QDir().mkpath(folder);
   // Written whole under a scratch name, then given a waiting name that no other file
   // has: two messages queued in the same second both stay. The file is the user's alone,
-  // and every rename keeps it so (sent, failed, unconfirmed).
+  // and every rename keeps it so (sent, failed, unconfirmed). The queue folder is reached
+  // without following a link and, in the application folder, taken only as a folder of a
+  // user who may change the farms; the file is made and named through it.
   const QString stem = QDir(folder).filePath(ClockNow().toString(QStringLiteral("yyyyMMddHHmmss")));
-  WholeFile scratch(stem + QStringLiteral(".que"), FileAccess::Private);
+  // A folder elsewhere is one the caller chose, made as its path leads.
+  if (!IsBelowApplicationFolder(stem)) QDir().mkpath(folder);
+  const ReachedEntry place = ReachEntryAnywhere(stem + QStringLiteral(".que"), true);
   QString reason;
-  if (scratch.Open(&reason)) scratch.device().write(text.data(), qint64(text.size()));
-  if (scratch.IsOpen()) result.path = scratch.CommitToFreeName(TakeWaitingName(stem), &reason);
+  if (!place.valid()) {
+    reason = place.refusal.isEmpty() ? SystemErrorText(place.error) : place.refusal;
+  } else {
+    WholeFile scratch(stem + QStringLiteral(".que"), FileAccess::Private);
+    if (!scratch.InFolder(place.folder.get())) reason = SystemErrorText(errno);
+    else if (scratch.Open(&reason)) scratch.device().write(text.data(), qint64(text.size()));
+    if (scratch.IsOpen()) result.path = scratch.CommitToFreeName(TakeWaitingNameAt(place.folder.get(), stem), &reason);
+  }
   if (result.path.isEmpty()) {
     result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, reason);
     result.fault = QueueFault::Folder;

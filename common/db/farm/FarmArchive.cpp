@@ -7,6 +7,7 @@
 
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
+#include "core/files/PlainFile.h"
 #include "db/farm/ZipLibrary.h"
 #include "db/farm/ZipScratchTarget.h"
 
@@ -168,6 +169,80 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t declared, int
   }
 }
 
+// A file of an archive being written, read through the folder that holds it: it is
+// opened only when the archive is closed (a farm's thousands of pictures are never open
+// at once), and then only as a plain file, never through a link nor waiting on a pipe.
+// The first file that cannot be read is named in `failure`, as the library only says
+// that something failed.
+class FolderFileSource {
+ public:
+  FolderFileSource(const ArchiveFile& file, QString* failure) : file_(file), failure_(failure) {}
+
+  static zip_int64_t Call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* source = static_cast<FolderFileSource*>(state);
+    switch (command) {
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE;
+      case ZIP_SOURCE_OPEN:
+        source->opened_ = PlainFile::OpenAt(source->file_.folder, source->file_.name);
+        return source->opened_.valid() ? 0 : source->Fail(ZIP_ER_OPEN, source->opened_.why());
+      case ZIP_SOURCE_READ: {
+        for (;;) {
+          const ssize_t n = ::read(source->opened_.fd(), data, size_t(length));
+          if (n >= 0) return zip_int64_t(n);
+          if (errno != EINTR) return source->Fail(ZIP_ER_READ, SystemErrorText(errno));
+        }
+      }
+      case ZIP_SOURCE_CLOSE:
+        source->opened_ = PlainFile();
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) return source->Fail(ZIP_ER_INVAL, {});
+        struct stat info = source->opened_.info();
+        if (!source->opened_.valid()) {
+          const EntryLook look = LookAt(source->file_.folder, source->file_.name);
+          if (!look.there) return source->Fail(ZIP_ER_OPEN, SystemErrorText(look.error ? look.error : ENOENT));
+          if (!S_ISREG(look.info.st_mode)) {
+            return source->Fail(ZIP_ER_OPEN,
+                                QStringLiteral("it is %1, not a plain file").arg(EntryKindText(look.info)));
+          }
+          info = look.info;
+        }
+        auto* stat = static_cast<zip_stat_t*>(data);
+        std::memset(stat, 0, sizeof(zip_stat_t));
+        stat->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        stat->size = zip_uint64_t(info.st_size);
+        stat->mtime = info.st_mtime;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR: {
+        if (length < 2 * sizeof(int)) return -1;
+        auto* codes = static_cast<int*>(data);
+        codes[0] = source->zipError_;
+        codes[1] = 0;
+        return 2 * sizeof(int);
+      }
+      case ZIP_SOURCE_FREE:
+        delete source;
+        return 0;
+      default:
+        return source->Fail(ZIP_ER_OPNOTSUPP, {});
+    }
+  }
+
+ private:
+  zip_int64_t Fail(int zipError, const QString& why) {
+    zipError_ = zipError;
+    if (!why.isEmpty() && failure_->isEmpty()) *failure_ = file_.shown + QStringLiteral(": ") + why;
+    return -1;
+  }
+
+  ArchiveFile file_;
+  QString* failure_;
+  PlainFile opened_;
+  int zipError_ = ZIP_ER_OK;
+};
+
 bool EndsWithDb(const QString& name) { return name.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive); }
 
 }  // namespace
@@ -208,6 +283,9 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<Archive
   // Written into a scratch file beside the archive, which takes the archive's name only
   // when zip_close succeeds. The target outlives the archive, which frees its source.
   ZipScratchTarget target(archivePath, like);
+  // Why the first file that failed as the archive closed could not be read; the files'
+  // sources name it there, and the archive frees them only as it goes.
+  QString failure;
   zip_error_t openError;
   Zip().error_init_with_code(&openError, ZIP_ER_OK);
   zip_source_t* written = target.Source(&openError);
@@ -220,33 +298,37 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<Archive
   }
   Zip().error_fini(&openError);
   for (size_t i = 0; i < files.size(); ++i) {
-    const QByteArray& file = files[i].path;
-    const QString path = QFile::decodeName(file);
+    const ArchiveFile& file = files[i];
     // The archive reads its files only as it closes, and then names itself as what failed:
-    // a file this user may not read (another member's private picture) is named here.
-    const int readable = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (readable < 0) {
-      if (error) *error = path + QStringLiteral(": ") + SystemErrorText(errno);
+    // a file this user may not read (another member's private picture), or one that is no
+    // plain file, is named here.
+    if (const PlainFile readable = PlainFile::OpenAt(file.folder, file.name); !readable.valid()) {
+      if (error) *error = file.shown + QStringLiteral(": ") + readable.why();
       return ArchiveResult::Failed;
     }
-    ::close(readable);
-    zip_source_t* source = Zip().source_file(archive.get(), file.constData(), 0, 0);
+    zip_error_t sourceError;
+    Zip().error_init_with_code(&sourceError, ZIP_ER_OK);
+    auto* reader = new FolderFileSource(file, &failure);
+    zip_source_t* source = Zip().source_function_create(&FolderFileSource::Call, reader, &sourceError);
     if (!source) {
-      if (error) *error = path + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
+      delete reader;
+      if (error) *error = file.shown + QStringLiteral(": ") + ZipErrorText(&sourceError);
+      Zip().error_fini(&sourceError);
       return ArchiveResult::Failed;
     }
+    Zip().error_fini(&sourceError);
     // A name that is UTF-8 is marked so; another is stored as its bytes, unmarked.
     const QByteArray& name = files[i].entryName;
     const zip_flags_t encoding = name.isValidUtf8() ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
     const zip_int64_t index = Zip().file_add(archive.get(), name.constData(), source, encoding | ZIP_FL_OVERWRITE);
     if (index < 0) {
       Zip().source_free(source);
-      if (error) *error = path + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
+      if (error) *error = file.shown + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
       return ArchiveResult::Failed;
     }
     // Files already compressed are stored; the rest deflate at zip's own default level,
     // which takes a third of the time of the highest for an archive a little larger.
-    if (IsCompressedFormat(path)) Zip().set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
+    if (IsCompressedFormat(file.shown)) Zip().set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
     else Zip().set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
     if (i == 0 && !firstComment.isEmpty()) {
       const QByteArray comment = firstComment.toUtf8();
@@ -269,7 +351,8 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<Archive
       nullptr, &state);
   if (Zip().close(archive.get()) != 0) {
     const bool cancelled = Zip().error_code_zip(Zip().get_error(archive.get())) == ZIP_ER_CANCELLED;
-    if (error) *error = archivePath + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
+    if (error && !cancelled && !failure.isEmpty()) *error = failure;
+    else if (error) *error = archivePath + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
     return cancelled ? ArchiveResult::Cancelled : ArchiveResult::Failed;
   }
   archive.release();  // closed and freed by zip_close

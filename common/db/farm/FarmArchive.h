@@ -21,17 +21,22 @@
 // InUse: the farm is held by another program (only the jobs that need its lock answer it).
 enum class ArchiveResult { Ok, Failed, Cancelled, InUse };
 
-// A file to put into an archive: its full path and the entry's name, both as the system
-// spells them. A name that is not UTF-8 is stored as its bytes, unmarked, as archives
-// made on this kind of system store names; reading gives the same bytes back.
+// A file to put into an archive: the entry `name` of the open folder `folder`, read only
+// when it opens without following a link or waiting as a plain file; `shown` names it in
+// messages. The entry's name is as the system spells it: a name that is not UTF-8 is
+// stored as its bytes, unmarked, as archives made on this kind of system store names;
+// reading gives the same bytes back.
 struct ArchiveFile {
-  QByteArray path;
+  int folder = -1;
+  QByteArray name;
+  QString shown;
   QByteArray entryName;
 };
 
 // Writes the archive at `archivePath` from `files` in order, each under its entry name;
-// the first entry gets `firstComment`. Files in already-compressed formats are
-// stored, the rest deflated. The bar follows the bytes written; Cancel stops the write.
+// the first entry gets `firstComment`. A file that is no plain file when it is read, or
+// that this user may not read, fails the write, named. Files in already-compressed
+// formats are stored, the rest deflated. The bar follows the bytes written; Cancel stops the write.
 // An existing archive of that path is replaced only when the new one is complete. On
 // failure `error` gets the reason. With `like`, the archive is no more open than the file
 // it describes (ZipScratchTarget).

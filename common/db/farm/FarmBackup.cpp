@@ -4,6 +4,7 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
+#include "core/files/PlainFile.h"
 #include "core/files/ScratchFolder.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
@@ -35,6 +36,7 @@
 #include <string>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +159,16 @@ QString ScratchFolderFailure(int error) {
   return ApplicationFolderPath() + QStringLiteral("Temp: ") + SystemErrorText(error);
 }
 
+// Makes, or takes, the sub-folder `name` of the application folder (`shown` names it)
+// only as a folder the farms' files may be kept in: a link or another user's folder
+// there is named in `why`, and nothing is made through it.
+bool ApplicationSubFolderMade(const QString& name, const QString& shown, QString* why) {
+  QString refusal;
+  if (OpenApplicationSubFolder(name, true, &refusal).valid()) return true;
+  *why = refusal.isEmpty() ? shown + QStringLiteral(": ") + SystemErrorText(errno) : refusal;
+  return false;
+}
+
 void LogFailure(const QString& reason) {
   if (reason.isEmpty()) return;
   fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16(reason).c_str());
@@ -166,32 +178,52 @@ void EndJob(ZipJobParams* job, bool ok) {
   PostAppMessage(job->progressWindow, kMsgZipProgress, ok ? kJobSucceeded : kJobZipFailed, 0);
 }
 
-// Adds to `files` the media files of the open folder `fd`, whose path below the media
+// Why the entry `info` at `shown` is no picture the backup reads.
+QString RefusedMediaEntry(const struct stat& info, const QString& shown) {
+  return QStringLiteral("%1 is %2 of the user %3, not a plain file: the backup reads none but plain files, and "
+                        "backs the farm up once it is removed")
+      .arg(shown, EntryKindText(info), UserAccountName(info.st_uid));
+}
+
+// Adds to `media` the media files of its open folder `at`, whose path below the media
 // folder is `prefix` (empty, or ending in '/'), as CollectMediaFiles walks them. Names
 // are bytes, as the folder holds them: a name that is not UTF-8 is a picture all the same.
-void CollectMediaFilesAt(int fd, const QByteArray& prefix, std::vector<QByteArray>* files) {
+void CollectMediaFilesAt(size_t at, const QByteArray& prefix, const QString& shown, MediaFiles* media) {
+  const int fd = media->folders[at].get();
   std::vector<QByteArray> names = EntryNamesAt(fd);
   std::sort(names.begin(), names.end());
   std::vector<QByteArray> folders;
   for (const QByteArray& name : names) {
     const EntryLook look = LookAt(fd, name);
-    if (!look.there || S_ISLNK(look.info.st_mode)) continue;
+    if (!look.there) continue;
     if (S_ISDIR(look.info.st_mode)) folders.push_back(name);
-    else if (name.toLower() != "thumbs.db") files->push_back(prefix + name);
+    else if (name.toLower() == "thumbs.db") continue;
+    else if (S_ISREG(look.info.st_mode)) media->files.push_back({at, name, prefix + name});
+    else media->refused << RefusedMediaEntry(look.info, shown + QFile::decodeName(prefix + name));
   }
   for (const QByteArray& name : folders) {
-    const FolderFd sub(OpenSubFolderAt(fd, name));
-    if (sub.valid()) CollectMediaFilesAt(sub.get(), prefix + name + '/', files);
+    FolderFd sub(OpenSubFolderAt(fd, name));
+    if (!sub.valid()) {
+      const int why = errno;
+      const EntryLook look = LookAt(fd, name);
+      const QString path = shown + QFile::decodeName(prefix + name);
+      if (look.there && !S_ISDIR(look.info.st_mode)) media->refused << RefusedMediaEntry(look.info, path);
+      else media->refused << path + QStringLiteral(": ") + SystemErrorText(why);
+      continue;
+    }
+    media->folders.push_back(std::move(sub));
+    CollectMediaFilesAt(media->folders.size() - 1, prefix + name + '/', shown, media);
   }
 }
 
 }  // namespace
 
-std::vector<QByteArray> CollectMediaFiles(const QString& folder) {
-  std::vector<QByteArray> files;
-  const FolderFd opened(OpenFolderNoLink(folder));
-  if (opened.valid()) CollectMediaFilesAt(opened.get(), {}, &files);
-  return files;
+MediaFiles CollectMediaFiles(int fd, const QString& shown) {
+  MediaFiles media;
+  media.folders.emplace_back(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (media.folders[0].valid()) CollectMediaFilesAt(0, {}, shown.endsWith(u'/') ? shown : shown + u'/', &media);
+  else media.refused << shown + QStringLiteral(": ") + SystemErrorText(errno);
+  return media;
 }
 
 ArchiveResult BackupFarm(const QString& farm, const QString& description, JobProgress& progress,
@@ -207,10 +239,7 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
     why = QStringLiteral("The backups folder cannot be made: ") + folder;
     return ArchiveResult::Failed;
   }
-  if (!QDir().mkpath(folder)) {
-    why = folder + QStringLiteral(": ") + SystemErrorText(errno);
-    return ArchiveResult::Failed;
-  }
+  if (!ApplicationSubFolderMade(QStringLiteral("Backups"), folder, &why)) return ArchiveResult::Failed;
   // What an earlier backup killed part way left there goes first.
   RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName);
   const QString archive = folder + BackupFileName(farm, ClockNow());
@@ -219,10 +248,21 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   progress.Percent(0);
 
   // The pictures backed up are the farm's own: a link or another user's folder in the
-  // media folder's place fails the backup, named.
-  if (const QString refusal = FarmMediaFolderRefusal(farm); !refusal.isEmpty()) {
-    why = refusal;
+  // media folder's place fails the backup, named, and so does an entry in it that is no
+  // picture to read, never left out unsaid. Every picture is read through the folder so
+  // proven.
+  const FarmMediaFolderAccess media = OpenFarmMediaFolder(farm, false);
+  if (!media.refusal.isEmpty()) {
+    why = media.refusal;
     return ArchiveResult::Failed;
+  }
+  MediaFiles pictures;
+  if (media.folder.valid()) {
+    pictures = CollectMediaFiles(media.folder.get(), FarmMediaFolder(farm));
+    if (!pictures.refused.isEmpty()) {
+      why = pictures.refused.join(u'\n');
+      return ArchiveResult::Failed;
+    }
   }
 
   ScratchFolder scratch(QStringLiteral("backup"));
@@ -238,9 +278,13 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   (void)OpenApplicationSubFolder(QStringLiteral("Media"), true);
   // The database entry is named "<farm>.db"; each media file keeps its path below the
   // media folder, so that files of one name in different folders stay apart.
-  std::vector<ArchiveFile> files{{QFile::encodeName(snapshot), (farm + QStringLiteral(".db")).toUtf8()}};
-  const QByteArray mediaFolder = QFile::encodeName(FarmMediaFolder(farm)) + '/';
-  for (const QByteArray& path : CollectMediaFiles(FarmMediaFolder(farm))) files.push_back({mediaFolder + path, path});
+  std::vector<ArchiveFile> files{
+      {scratch.fd(), QByteArrayLiteral("farm.db"), snapshot, (farm + QStringLiteral(".db")).toUtf8()}};
+  const QString mediaFolder = FarmMediaFolder(farm) + u'/';
+  for (const MediaFiles::File& file : pictures.files) {
+    files.push_back(
+        {pictures.folders[file.folder].get(), file.name, mediaFolder + QFile::decodeName(file.path), file.path});
+  }
   // The archive holds the farm's records: no user may read it who may not read the farm.
   struct stat farmFile {};
   if (::stat(QFile::encodeName(FarmDatabasePath(farm)).constData(), &farmFile) != 0) {
@@ -278,10 +322,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   }
 
   // The farm's lock, held to the end: no other program may have it open meanwhile.
-  if (!QDir().mkpath(DatabasesFolder())) {
-    why = DatabasesFolder() + QStringLiteral(": ") + SystemErrorText(errno);
-    return ArchiveResult::Failed;
-  }
+  if (!ApplicationSubFolderMade(QStringLiteral("Databases"), DatabasesFolder(), &why)) return ArchiveResult::Failed;
   const QString existing = ExistingFarmName(farm);
   const QString name = existing.isEmpty() ? farm : existing;
   int lock = -1;
@@ -345,10 +386,8 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   if (progress.Cancelled()) return ArchiveResult::Cancelled;
   if (atStep) atStep(RestoreStep::Staged);
 
-  if (!QDir().mkpath(QFileInfo(FarmMediaFolder(name)).absolutePath())) {
-    why = QFileInfo(FarmMediaFolder(name)).absolutePath() + QStringLiteral(": ") + SystemErrorText(errno);
+  if (!ApplicationSubFolderMade(QStringLiteral("Media"), QFileInfo(FarmMediaFolder(name)).absolutePath(), &why))
     return ArchiveResult::Failed;
-  }
   plan.hasMedia = !QDir(plan.stagedMedia).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
   // From here on the swap owns the staged files: a swap that failed after the database
   // was moved in is finished at the next start, and its scratch folder must stay for it.

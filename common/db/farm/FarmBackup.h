@@ -10,10 +10,12 @@
 
 #include "core/ProgressJob.h"
 #include "core/dates/SystemTime.h"
+#include "core/files/FolderEntries.h"
 #include "db/farm/FarmArchive.h"
 #include "db/farm/FarmSwap.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -32,15 +34,31 @@ struct BackupListRow {
 
 // Backs up `farm` into a new archive in the backups folder (a backup of the same second
 // is replaced). The database is copied through the engine, never as a file that may be
-// being written, and the archive appears only when complete. `archivePath` (optional)
-// receives the archive's path.
+// being written, and the archive appears only when complete. Every picture is read
+// through the farm's media folder as proven (FarmMediaFolder.h), and only as a plain
+// file: an entry there that is no picture to read (CollectMediaFiles) fails the backup,
+// named, rather than being left out of it. `archivePath` (optional) receives the
+// archive's path.
 ArchiveResult BackupFarm(const QString& farm, const QString& description, JobProgress& progress,
                          QString* archivePath, QString* error);
 
-// The media files of a farm's media folder in walk order (files of a folder by name,
-// then its sub-folders by name), without files named "thumbs.db" in any case or links:
-// their paths below the folder, as the bytes the system names them by.
-std::vector<QByteArray> CollectMediaFiles(const QString& folder);
+// The media files of a farm's media folder, open as `fd` and named `shown`, in walk
+// order (files of a folder by name, then its sub-folders by name), without files named
+// "thumbs.db" in any case: each as the entry of its folder, opened (`folders`), and its
+// path below the media folder, as the bytes the system names them by. An entry that is
+// neither a plain file nor a folder (a link, a pipe), or a folder that cannot be opened,
+// is no picture to read: it is named in `refused`, with whose it is.
+struct MediaFiles {
+  struct File {
+    size_t folder = 0;  // in `folders`
+    QByteArray name;
+    QByteArray path;
+  };
+  std::vector<FolderFd> folders;
+  std::vector<File> files;
+  QStringList refused;
+};
+MediaFiles CollectMediaFiles(int fd, const QString& shown);
 
 // Restores `farm` from the archive, holding the farm's lock throughout (InUse, with
 // nothing touched, while another program holds it). The entries are extracted into a

@@ -11,6 +11,7 @@
 #include "core/texts/Texts.h"
 #include "db/farm/FarmArchive.h"
 #include "db/farm/FarmBackup.h"
+#include "db/farm/FarmMediaFolder.h"
 #include "db/readymade/ReadyMadeData.h"
 #include "db/reminders/FarmReminders.h"
 #include "db/reminders/ReminderList.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 #include <iterator>
@@ -194,30 +196,44 @@ const NameCase kNames[] = {
      }},
 };
 
-// The backup reads the farm's media files by their paths and still waits on a pipe
-// planted among them: enabled once it reaches them as the rows above are reached.
 const NameCase kBackupNames[] = {
     // The backup of a farm reads its media folder: nothing is read through a link or a
-    // pipe planted there.
+    // pipe planted there, and the backup that cannot read a picture says so rather than
+    // leave it out. Another user's picture in the farm's folder is one of the farm's.
     {"the backup's media", "Media/Hill/photo.jpg",
      [](PlantedNamesTest& test) {
        test.MakeFarm(QStringLiteral("Hill"));
        ASSERT_TRUE(QDir().mkpath(ApplicationFolderPath() + QStringLiteral("Media/Hill")));
        WriteBytes(ApplicationFolderPath() + QStringLiteral("Media/Hill/calf.jpg"), "calf");
      },
-     [](PlantedNamesTest&, Plant plant, const QString&) {
+     [](PlantedNamesTest&, Plant plant, const QString& path) {
+       // A media folder the farm's users may not trust fails every backup, named.
+       const QString folderRefusal = FarmMediaFolderRefusal(QStringLiteral("Hill"));
        JobProgress progress;
        QString archive;
        QString error;
-       BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error);
-       if (archive.isEmpty()) return;
+       const ArchiveResult result = BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error);
+       if (!folderRefusal.isEmpty()) {
+         EXPECT_EQ(result, ArchiveResult::Failed);
+         EXPECT_EQ(error, folderRefusal);
+         return;
+       }
+       if (plant != Plant::OthersFile) {
+         EXPECT_EQ(result, ArchiveResult::Failed);
+         EXPECT_TRUE(error.startsWith(path + QStringLiteral(" is ") +
+                                      (plant == Plant::Fifo ? QStringLiteral("a named pipe")
+                                                            : QStringLiteral("a symbolic link"))))
+             << error.toStdString();
+         EXPECT_FALSE(QFileInfo::exists(archive));
+         return;
+       }
+       ASSERT_EQ(result, ArchiveResult::Ok) << error.toStdString();
        std::vector<QString> names;
        OpenedArchive opened;
        ASSERT_TRUE(opened.Open(archive, &error)) << error.toStdString();
        ASSERT_EQ(ReadArchiveNames(opened, &names, &error), ArchiveResult::Ok) << error.toStdString();
-       // Another user's picture in the farm's folder is one of the farm's.
-       if (plant == Plant::OthersFile) return;
-       for (const QString& name : names) EXPECT_FALSE(name.endsWith(QStringLiteral("photo.jpg")));
+       EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Hill.db"), QStringLiteral("calf.jpg"),
+                                              QStringLiteral("photo.jpg")}));
      }},
 };
 
@@ -259,7 +275,7 @@ TEST_F(PlantedNamesTest, NothingPlantedAtANameIsWaitedOnFollowedOrChanged) {
   RunOver(kNames, std::size(kNames));
 }
 
-TEST_F(PlantedNamesTest, DISABLED_TheBackupWaitsOnNoPipeAmongTheFarmsPictures) {
+TEST_F(PlantedNamesTest, TheBackupWaitsOnNoPipeAmongTheFarmsPictures) {
   if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
   RunOver(kBackupNames, std::size(kBackupNames));
 }

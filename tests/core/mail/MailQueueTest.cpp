@@ -12,6 +12,8 @@
 #include "support/ClosedLoopbackPort.h"
 #include "support/MailSenderSetup.h"
 #include "support/OtherUser.h"
+#include "support/PipeWatch.h"
+#include "support/PlantedEntries.h"
 #include "support/ProcessLimits.h"
 #include "support/RefusedModes.h"
 #include "support/ScratchLeftovers.h"
@@ -434,6 +436,88 @@ TEST_F(MailQueueFiles, AMessageBehindAQueueFolderThatIsALinkIsNeitherListedNorRe
   EXPECT_TRUE(QFileInfo::exists(queued.path));
 }
 
+// A shared application folder where another user left, at the queue folder's name or at
+// the name a message would take, a folder of its own, a link into this user's home, a
+// FIFO or a file of its own. The message goes into no folder that user may swap (in the
+// group folder its members' folders are the farms' own), through no link, and waits on
+// nothing; a refused folder is named, and nothing planted changes.
+TEST_F(MailQueueFiles, AMessageIsQueuedOnlyInAQueueFolderOfTheFarmsUsersAndReplacesNothing) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+  const QString home = TestHome() + QStringLiteral("/Documents");
+  ASSERT_TRUE(QDir().mkpath(home));
+  const QString own = home + QStringLiteral("/letter.txt");
+  WriteBytes(own, "this user's own letter");
+  const QStringList homeBefore = QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  const QString app = TestHome() + QStringLiteral("/shared/AcrefieldManager/");
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+  const QString queue = app + QStringLiteral("Email/");
+  const QString firstName = queue + QStringLiteral("20260329140509.que");
+  const struct {
+    const char* what;
+    QString at;
+    Plant plant;
+    bool othersFolder;
+  } cases[] = {
+      {"another user's folder as the queue folder", app + QStringLiteral("Email"), Plant::OthersFile, true},
+      {"a link into this user's home as the queue folder", app + QStringLiteral("Email"), Plant::LinkToOwnFile, false},
+      {"a FIFO as the queue folder", app + QStringLiteral("Email"), Plant::Fifo, false},
+      {"another user's file as the queue folder", app + QStringLiteral("Email"), Plant::OthersFile, false},
+      {"a link at the message's name", firstName, Plant::LinkToOwnFile, false},
+      {"a FIFO at the message's name", firstName, Plant::Fifo, false},
+      {"another user's file at the message's name", firstName, Plant::OthersFile, false},
+  };
+  for (const SharedFolderKind kind : kSharedFolderKinds) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(SharedFolderKindName(kind)) + ": " + c.what);
+      ASSERT_TRUE(QDir(TestHome() + QStringLiteral("/shared")).removeRecursively());
+      ASSERT_TRUE(QDir().mkpath(app));
+      ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(app).constData(), kind));
+      const bool inQueue = c.at == firstName;
+      if (inQueue) {
+        ASSERT_TRUE(QDir().mkpath(queue));
+      }
+      if (c.othersFolder) {
+        const QByteArray folder = QFile::encodeName(c.at);
+        ASSERT_EQ(::mkdir(folder.constData(), 0777), 0);
+        ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+        ASSERT_EQ(::lchown(folder.constData(), kOtherUser, kOtherUser), 0);
+      } else {
+        // A link to the home folder as the queue folder, to the user's letter as a message.
+        ASSERT_TRUE(PlantEntry(c.at, c.plant, inQueue ? own : home, "the other user's"));
+      }
+      const EntryState planted = StateOf(c.at);
+
+      QueueResult queued;
+      {
+        PipeWatch watch({c.at});
+        queued = QueueEmail(Compose(QStringLiteral("Weights")), queue);
+        EXPECT_FALSE(watch.End()) << "the queue waited on the pipe";
+      }
+
+      if (inQueue || (kind == SharedFolderKind::Group && c.othersFolder)) {
+        ASSERT_TRUE(queued.queued) << queued.error.toStdString();
+        EXPECT_EQ(QFileInfo(queued.path).path() + u'/', queue);
+        if (inQueue) {
+          EXPECT_NE(queued.path, firstName);
+        }
+        EmailMessage message;
+        ASSERT_TRUE(message.LoadEml(queued.path.toStdString()));
+        EXPECT_EQ(message.get_Subject(), "Weights");
+      } else {
+        EXPECT_FALSE(queued.queued);
+        EXPECT_EQ(queued.fault, QueueFault::Folder);
+        EXPECT_TRUE(queued.error.contains(app + QStringLiteral("Email"))) << queued.error.toStdString();
+        if (c.othersFolder) {
+          EXPECT_TRUE(QDir(c.at).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        }
+      }
+      EXPECT_EQ(StateOf(c.at), planted);
+      EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), homeBefore);
+      EXPECT_EQ(StateOf(own).content, "this user's own letter");
+    }
+  }
+}
+
 // A message from outside names its attachment; only the name's last part may become a
 // file, inside a fresh folder of Temp, with the bytes as they were attached. A backslash
 // separates no folders: it stays in the name.
@@ -551,6 +635,11 @@ TEST_F(MailQueueFiles, AWriteCutShortNamesTheSystemsReasonAndLeavesNoFile) {
   QDir().mkpath(QueueFolder());
   QDir().mkpath(QFileInfo(eml).path());
   QDir().mkpath(QFileInfo(SmtpPasswordFilePath()).path());
+  // The settings keep their lock file beside the password file once they are read.
+  (void)ApplicationFolderPath();
+  const QString passwordFolder = QFileInfo(SmtpPasswordFilePath()).path();
+  const QStringList besidePassword =
+      QDir(passwordFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   EmailMessage withAttachment;
   ASSERT_TRUE(ReadWeightsMessage(&withAttachment));
   const struct {
@@ -591,7 +680,7 @@ TEST_F(MailQueueFiles, AWriteCutShortNamesTheSystemsReasonAndLeavesNoFile) {
   }
   EXPECT_TRUE(Names(QStringLiteral("*")).isEmpty());
   EXPECT_TRUE(QDir(QFileInfo(eml).path()).isEmpty());
-  EXPECT_TRUE(QDir(QFileInfo(SmtpPasswordFilePath()).path()).isEmpty());
+  EXPECT_EQ(QDir(passwordFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), besidePassword);
   EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 

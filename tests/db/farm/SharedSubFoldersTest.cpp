@@ -4,10 +4,12 @@
 // user's, a link into this user's home, a FIFO, a file of that user's. The start takes a
 // folder only of a user who may change the farms kept there (in the group folder, any
 // member); everything else is refused and named before anything is made, opened or
-// written in it or through it, and no farm is made in or listed from it.
+// written in it or through it, and no farm is made in, listed from, backed up into or
+// restored into it.
 #include "core/files/ApplicationFolder.h"
 #include "core/files/UserAccounts.h"
 #include "core/settings/SettingsStore.h"
+#include "db/farm/FarmBackup.h"
 #include "db/farm/FarmFiles.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
@@ -181,6 +183,51 @@ TEST_F(SharedSubFolders, NoFarmIsMadeInOrListedFromADatabasesFolderThatIsRefused
                   QStringList{QStringLiteral("Dale.db")});
       }
       EXPECT_EQ(Entries(home_), before_);
+    }
+  }
+}
+
+// The same left at the backups folder, or at the Databases folder a restore takes the
+// farm's lock in: the backup writes no archive and the restore takes no lock there or
+// where it leads; either names the folder.
+TEST_F(SharedSubFolders, NoBackupOrRestoreGoesIntoASubFolderThatIsRefused) {
+  for (const SharedFolderKind kind : kSharedFolderKinds) {
+    for (const bool restore : {false, true}) {
+      for (const auto& left : kLeft) {
+        SCOPED_TRACE(std::string(SharedFolderKindName(kind)) +
+                     (restore ? ", the restore's Databases: " : ", Backups: ") + left.name);
+        MakeApplicationFolder(kind, true);
+        ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
+        JobProgress progress;
+        QString error;
+        const QString saved = TestHome() + QStringLiteral("/saved.bdb");
+        if (restore) {
+          QString archive;
+          ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Ok)
+              << error.toStdString();
+          QFile::remove(saved);
+          ASSERT_TRUE(QFile::rename(archive, saved));
+        }
+        const QString path = app_ + (restore ? QStringLiteral("Databases") : QStringLiteral("Backups"));
+        Leave(path, left.left);
+        const EntryState planted = StateOf(path);
+
+        const ArchiveResult result = restore
+                                         ? RestoreFarm(QStringLiteral("Hill"), saved, progress, &error)
+                                         : BackupFarm(QStringLiteral("Hill"), QString(), progress, nullptr, &error);
+
+        if (Taken(kind, left.left)) {
+          EXPECT_EQ(result, ArchiveResult::Ok) << error.toStdString();
+          continue;
+        }
+        EXPECT_EQ(result, ArchiveResult::Failed);
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_EQ(StateOf(path), planted);
+        if (left.left == Left::OthersFolder) {
+          EXPECT_TRUE(QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        }
+        EXPECT_EQ(Entries(home_), before_);
+      }
     }
   }
 }
