@@ -4,7 +4,7 @@
 // waiting, follow no link, change nothing planted and use what they should instead. A
 // row is a name and the work over it; work to come (exports, e-mail) adds its rows. The folder is the
 // family's sticky one or the office's group one, with its sub-folders made by this user
-// in advance or by the other user when it planted the entry.
+// in advance or, in the group folder, by the other user when it planted the entry.
 #include "MainProgramFixture.h"
 
 #include "core/files/ApplicationFolder.h"
@@ -242,6 +242,9 @@ void PlantedNamesTest::RunOver(const NameCase* names, size_t count) {
   for (const NameCase& name : std::span(names, count)) {
     for (const SharedFolderKind kind : kSharedFolderKinds) {
       for (const bool madeByOther : {false, true}) {
+        // In the sticky folder a sub-folder of the other user's is refused by the start
+        // itself (SharedSubFolders): nothing in it is reached to be planted on.
+        if (madeByOther && kind == SharedFolderKind::Sticky) continue;
         for (const PlantCase& plant : kPlants) {
           SCOPED_TRACE(std::string(name.what) + ", " + SharedFolderKindName(kind) +
                        (madeByOther ? " (its sub-folder the other user's)" : "") + ", " + plant.name);
