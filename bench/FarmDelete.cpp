@@ -13,6 +13,7 @@
 #include "db/farm/FarmDelete.h"
 #include "db/farm/FarmFiles.h"
 
+#include "BenchAppFolder.h"
 #include "PairedRounds.h"
 
 #include <QDir>
@@ -135,16 +136,10 @@ BENCHMARK(DeleteFarmWithPictures)->Iterations(1)->Unit(benchmark::kMillisecond)-
 }  // namespace
 
 int main(int argc, char** argv) {
-  QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/acre-bench-XXXXXX";
-  if (!::mkdtemp(folder.data())) return 1;
-  ::setenv("XDG_CONFIG_HOME", folder.constData(), 1);
-  ::setenv("HOME", folder.constData(), 1);
-  const QString app = QFile::decodeName(folder) + QStringLiteral("/Acrefield Manager/");
-  for (const char* sub : {"Databases", "Media", "Backups", "Temp"}) QDir().mkpath(app + sub);
-  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+  const BenchAppFolder app;
+  if (!app.made()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(folder.toStdString());
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "db/farm/SwapRecord.h"
 #include "db/schema/Schema.h"
 
+#include "BenchAppFolder.h"
 #include "PairedRounds.h"
 
 #include "TWACODBC.h"
@@ -154,22 +155,15 @@ BENCHMARK(RestoreManyPictures)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 }  // namespace
 
 int main(int argc, char** argv) {
-  QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/acre-bench-XXXXXX";
-  if (!::mkdtemp(folder.data())) return 1;
-  ::setenv("XDG_CONFIG_HOME", folder.constData(), 1);
-  ::setenv("HOME", folder.constData(), 1);
-  g_app = QFile::decodeName(folder) + QStringLiteral("/Acrefield Manager/");
-  for (const char* sub : {"Databases", "Media", "Backups", "Temp"}) QDir().mkpath(g_app + sub);
-  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, g_app.toStdU16String().c_str());
-  int status = 0;
-  if (MakeFarm()) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-  } else {
+  const BenchAppFolder app;
+  if (!app.made()) return 1;
+  g_app = app.path();
+  if (!MakeFarm()) {
     std::fprintf(stderr, "the bench farm could not be made\n");
-    status = 1;
+    return 1;
   }
-  std::filesystem::remove_all(folder.toStdString());
-  return status;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
