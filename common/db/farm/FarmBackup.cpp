@@ -159,13 +159,19 @@ QString ScratchFolderFailure(int error) {
   return ApplicationFolderPath() + QStringLiteral("Temp: ") + SystemErrorText(error);
 }
 
-// Makes, or takes, the sub-folder `name` of the application folder (`shown` names it)
-// only as a folder the farms' files may be kept in: a link or another user's folder
-// there is named in `why`, and nothing is made through it.
-bool ApplicationSubFolderMade(const QString& name, const QString& shown, QString* why) {
+// Makes, or takes, the folder `folder` that farm files are kept in. Below the application
+// folder it is taken only as a folder the farms' files may be kept in: a link or another
+// user's folder there is named in `why`, and nothing is made through it. A backups folder
+// the user chose elsewhere is made as its path leads.
+bool FarmFilesFolderMade(const QString& folder, QString* why) {
   QString refusal;
-  if (OpenApplicationSubFolder(name, true, &refusal).valid()) return true;
-  *why = refusal.isEmpty() ? shown + QStringLiteral(": ") + SystemErrorText(errno) : refusal;
+  if (IsBelowApplicationFolder(folder)) {
+    const QString relative = QDir::cleanPath(folder).mid(QDir::cleanPath(ApplicationFolderPath()).size() + 1);
+    if (OpenApplicationSubFolder(relative, true, &refusal).valid()) return true;
+  } else if (QDir().mkpath(folder)) {
+    return true;
+  }
+  *why = refusal.isEmpty() ? folder + QStringLiteral(": ") + SystemErrorText(errno) : refusal;
   return false;
 }
 
@@ -239,7 +245,7 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
     why = QStringLiteral("The backups folder cannot be made: ") + folder;
     return ArchiveResult::Failed;
   }
-  if (!ApplicationSubFolderMade(QStringLiteral("Backups"), folder, &why)) return ArchiveResult::Failed;
+  if (!FarmFilesFolderMade(folder, &why)) return ArchiveResult::Failed;
   // What an earlier backup killed part way left there goes first.
   RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName);
   const QString archive = folder + BackupFileName(farm, ClockNow());
@@ -322,7 +328,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   }
 
   // The farm's lock, held to the end: no other program may have it open meanwhile.
-  if (!ApplicationSubFolderMade(QStringLiteral("Databases"), DatabasesFolder(), &why)) return ArchiveResult::Failed;
+  if (!FarmFilesFolderMade(DatabasesFolder(), &why)) return ArchiveResult::Failed;
   const QString existing = ExistingFarmName(farm);
   const QString name = existing.isEmpty() ? farm : existing;
   int lock = -1;
@@ -386,7 +392,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   if (progress.Cancelled()) return ArchiveResult::Cancelled;
   if (atStep) atStep(RestoreStep::Staged);
 
-  if (!ApplicationSubFolderMade(QStringLiteral("Media"), QFileInfo(FarmMediaFolder(name)).absolutePath(), &why))
+  if (!FarmFilesFolderMade(QFileInfo(FarmMediaFolder(name)).absolutePath(), &why))
     return ArchiveResult::Failed;
   plan.hasMedia = !QDir(plan.stagedMedia).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
   // From here on the swap owns the staged files: a swap that failed after the database
