@@ -17,6 +17,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -362,11 +363,21 @@ void fnSetLogName(int, const char16_t* folder, const char16_t* prefix) {
   st.log.prefix = utf16::ToUtf8(prefix);
 }
 
-int fnCleanupLogs(int, int days) {
+int fnCleanupFiles(const char16_t* folderPath, const char16_t* pattern, int days) {
+  std::string glob = utf16::ToUtf8(pattern);
+  if (glob.empty()) return 0;
+  // "*.*" matches every name on the platform this pattern language comes from, also
+  // names without a dot.
+  if (glob.size() >= 3 && glob.compare(glob.size() - 3, 3, "*.*") == 0) glob.erase(glob.size() - 2);
   auto& st = State();
   std::lock_guard guard(st.lock);
   auto& s = st.log;
-  if (s.folder.empty()) return 0;
+  // Only the log's own folder holds files that can prove to be this user's logs.
+  const auto trimmed = [](std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+  };
+  if (s.folder.empty() || trimmed(utf16::ToUtf8(folderPath)) != trimmed(s.folder)) return 0;
   // Opening the day's log learns how this process's files show in the folder.
   const std::time_t now = std::time(nullptr);
   std::tm today{};
@@ -378,7 +389,7 @@ int fnCleanupLogs(int, int days) {
   int removed = 0;
   for (const std::string& name : FolderNames(folder)) {
     const std::string stem = LogStem(name, s.prefix);
-    if (stem.empty()) continue;
+    if (stem.empty() || ::fnmatch(glob.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
     const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat info {};

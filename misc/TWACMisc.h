@@ -45,12 +45,13 @@ TWACMISC_API void fnLogMsg(int reserved, const char16_t* productKeyPath, int lev
 TWACMISC_API void fnCloseLog(int reserved);
 // Copies the current log file path into `buffer` (empty when none).
 TWACMISC_API void fnGetLogName(int kind, char16_t* buffer, int capacity);
-// Deletes this user's logs (of the folder and prefix named in fnSetLogName, the day's
-// names and the others) that were last written more than `days` days ago. A file is
-// removed only when it proves to be this user's log as the log itself is proven, by name
-// in the folder, never through a link; another user's logs and other files are left.
+// Deletes the files of `folder` whose names match `pattern` (case-insensitive, '*' and
+// '?') and that were last written more than `days` days ago, where they prove to be this
+// user's logs as the log itself is proven: only the folder named in fnSetLogName holds
+// such files. Names are removed in the folder listed, never followed, nor is a link in
+// the folder's place; another user's logs and other files are left.
 // Returns the number of files deleted.
-TWACMISC_API int fnCleanupLogs(int kind, int days);
+TWACMISC_API int fnCleanupFiles(const char16_t* folder, const char16_t* pattern, int days);
 // The language of dates in log lines: primary and sub-language id and the code text.
 TWACMISC_API void fnSetLogLocale(int primaryLanguage, int subLanguage, const char16_t* languageCode);
 

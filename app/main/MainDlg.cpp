@@ -318,7 +318,7 @@ void MainDlg::startLog() {
   fnLogMsg(0, ProductKeyPath, kLogDetail, kTextAcrefieldManagerVersion.number, kTextAcrefieldManagerVersion.text, kProgramVersion);
   fnLogMsg(0, ProductKeyPath, kLogNotice, kTextDeletingLogFilesOlderThanDays.number, kTextDeletingLogFilesOlderThanDays.text, kLogKeepDays,
            Utf16Chars(folder));
-  fnCleanupLogs(kProgramLog, kLogKeepDays);
+  fnCleanupFiles(Utf16Chars(folder), u"ACRF*.*", kLogKeepDays);
 }
 
 void MainDlg::prepareLists(int details2SubSet) {

@@ -122,7 +122,15 @@ TEST(Log, CleanupDeletesOnlyTheUsersOldLogs) {
   QFile::link(dir + "/Other_old.log", dir + "/ACRF_20200107.log");
   const auto folder = (dir + "/").toStdU16String();
   fnSetLogName(kProgramLog, folder.c_str(), u"ACRF");
-  EXPECT_EQ(fnCleanupLogs(kProgramLog, 30), 3);
+  EXPECT_EQ(fnCleanupFiles(folder.c_str(), u"ACRF*.*", 30), 3);
+  // An old log of this user's that the pattern does not name, or in a folder other than
+  // the log's, stays.
+  touch("ACRF_20200108.log", header("ACRF_20200108") + "lines\n", 40);
+  EXPECT_EQ(fnCleanupFiles(folder.c_str(), u"acrf_2021*.*", 30), 0);
+  const auto elsewhere = (TestHome() + "/").toStdU16String();
+  EXPECT_EQ(fnCleanupFiles(elsewhere.c_str(), u"ACRF*.*", 30), 0);
+  EXPECT_TRUE(QFile::exists(dir + "/ACRF_20200108.log"));
+  EXPECT_EQ(fnCleanupFiles(folder.c_str(), u"acrf_2020*.*", 30), 1);
   fnCloseLog(kProgramLog);
   for (const char* gone : {"ACRF_20200101.log", "ACRF_20200102-Ab12Cd.log", "ACRF_20200103.log"})
     EXPECT_FALSE(QFile::exists(dir + "/" + gone)) << gone;

@@ -90,7 +90,7 @@ int CleanUpLogs(const QString& folder) {
     ::alarm(60);
     const std::u16string name = (folder + u'/').toStdU16String();
     fnSetLogName(kProgramLog, name.c_str(), u"ACRF");
-    const int removed = fnCleanupLogs(kProgramLog, 30);
+    const int removed = fnCleanupFiles(name.c_str(), u"ACRF*.*", 30);
     fnCloseLog(kProgramLog);
     return std::to_string(removed);
   });
