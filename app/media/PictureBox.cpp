@@ -51,12 +51,6 @@ QRect PictureBox::pictureArea() const {
   return QRect(2 * kBorder, 2 * kBorder, width() - 8 * kBorder, height() - 8 * kBorder);
 }
 
-bool PictureBox::loadThumbnail() {
-  if (picturePath_.isEmpty()) return showThumbnail(QImage());
-  const QSize box = thumbnailBox();
-  return showThumbnail(LoadPictureThumbnail(picturePath_, box.width(), box.height()));
-}
-
 void PictureBox::loadThumbnailInBackground(const QIcon& fallback) {
   dropThumbnail();
   pixmap_ = QPixmap();  // nothing of the picture before shows meanwhile

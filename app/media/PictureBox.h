@@ -27,11 +27,7 @@ class PictureBox : public QFrame {
   QString picturePath() const { return picturePath_; }
 
   // Renders the picture file as a thumbnail the size of the control (less its border),
-  // in memory: no file is written for it. On failure the previous picture stays and the
-  // result is false. Repaints in every case.
-  bool loadThumbnail();
-  // The same off the window's thread, for a box the user moves through pictures with:
-  // meanwhile the box is empty under the busy cursor (over the box alone) and the window
+  // in memory (no file is written for it), off the window's thread: meanwhile the box is empty under the busy cursor (over the box alone) and the window
   // goes on. A picture that cannot be read, or is more than the program takes in, shows
   // `fallback`, and nothing is said. Only the latest request shows: another request, an
   // icon, a thumbnail or a clear drops the one on its way.

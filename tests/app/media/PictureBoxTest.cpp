@@ -30,23 +30,21 @@ TEST(PictureBoxTest, FitsPicturesIntoTheirBox) {
   for (const Case& c : cases) EXPECT_EQ(FittedPictureRect(c.picture, c.box), c.expected) << c.picture.width();
 }
 
-TEST(PictureBoxTest, ShowsAThumbnailAndKeepsTheOldPictureWhenANewOneFails) {
+// A thumbnail fills the box at the picture's proportions, and the next picture replaces it.
+TEST(PictureBoxTest, ShowsAThumbnailTheSizeOfTheBox) {
   ASSERT_TRUE(WriteTestPicture(TestHome() + QStringLiteral("/cow.png"), 800, 600));
+  ASSERT_TRUE(WriteTestPicture(TestHome() + QStringLiteral("/red.png"), 800, 600, 96, Qt::red));
   PictureBox box;
   box.resize(208, 208);
-  box.setPicturePath(TestHome() + QStringLiteral("/cow.png"));
-  ASSERT_TRUE(box.loadThumbnail());
-  EXPECT_EQ(box.pixmap().size(), QSize(200, 150));
-
-  // Another picture shows the new picture.
-  ASSERT_TRUE(WriteTestPicture(TestHome() + QStringLiteral("/red.png"), 800, 600, 96, Qt::red));
-  box.setPicturePath(TestHome() + QStringLiteral("/red.png"));
-  ASSERT_TRUE(box.loadThumbnail());
-  EXPECT_EQ(QColor(box.pixmap().toImage().pixel(10, 100)).red(), 255);
-
-  box.setPicturePath(TestHome() + QStringLiteral("/none.png"));
-  EXPECT_FALSE(box.loadThumbnail());
-  EXPECT_EQ(box.pixmap().size(), QSize(200, 150));
+  const auto shown = [&box](const QString& name) {
+    box.setPicturePath(TestHome() + name);
+    box.loadThumbnailInBackground(QIcon());
+    return QTest::qWaitFor([&] { return !box.rendering(); }) ? box.pixmap().toImage() : QImage();
+  };
+  EXPECT_EQ(shown(QStringLiteral("/cow.png")).size(), QSize(200, 150));
+  const QImage red = shown(QStringLiteral("/red.png"));
+  ASSERT_EQ(red.size(), QSize(200, 150));
+  EXPECT_EQ(QColor(red.pixel(10, 100)).red(), 255);
 }
 
 // The thumbnails the box renders off the window's thread (the main window's moving
