@@ -80,8 +80,8 @@ class ActingUser {
     KeepDumpable();
     return done;
   }
-  // A change of ids makes the process one that cannot be traced or dump its core: the
-  // leak check at the end of the test program traces its threads.
+  // A change of ids leaves the process unable to dump its core or be traced by a
+  // debugger: it is kept as it was, as a program its user starts is.
   static void KeepDumpable() { ::prctl(PR_SET_DUMPABLE, 1); }
 
   struct Ids {
