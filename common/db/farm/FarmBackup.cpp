@@ -19,6 +19,7 @@
 #include "db/farm/FarmMediaFolder.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmSwap.h"
+#include "db/farm/SwapRecord.h"
 #include "db/queries/QueryIo.h"
 #include "db/schema/Schema.h"
 #include "db/options/Options.h"
@@ -356,6 +357,10 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
     return ArchiveResult::Failed;
   }
 
+  // The record the swap takes of the farm's files reads every picture: read while the
+  // archive unpacks, the restore does not wait for it once unpacked.
+  FarmContentAhead contentAhead(FarmDatabasePath(name), FarmMediaFolder(name));
+
   ScratchFolder scratch(QStringLiteral("restore"));
   if (!scratch.isValid()) {
     why = ScratchFolderFailure(errno);
@@ -374,6 +379,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   plan.scratchFd = scratch.fd();
   plan.stagedDatabase = scratch.filePath(QStringLiteral("farm.db"));
   plan.stagedMedia = scratch.filePath(QStringLiteral("media"));
+  plan.contentAhead = &contentAhead;
   if (!QDir().mkpath(plan.stagedMedia)) {
     why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(errno);
     return ArchiveResult::Failed;
