@@ -207,6 +207,21 @@ const NameCase kNames[] = {
        ASSERT_EQ(scan.rows.size(), 1u);
        EXPECT_EQ(scan.rows[0]->farmName, QStringLiteral("Hill"));
      }},
+    // The name a restore sets a farm's file aside under: only a plain file there stands
+    // for a farm being replaced; what else is planted is not taken for one.
+    {"the reminders' scan of farms set aside", "Databases/.Gone.db.replaced",
+     [](PlantedNamesTest&) {
+       ASSERT_EQ(MakeReminderFarm(DatabasesFolder(), "Hill", u"0025", {{u"hill", u"a20240301"}}).size(), 1u);
+     },
+     [](PlantedNamesTest&, Plant plant, const QString&) {
+       const FarmReminderScan scan = ScanFarmReminders(DatabasesFolder(), kReminderFilterDue);
+       ASSERT_EQ(scan.rows.size(), 1u);
+       EXPECT_EQ(scan.rows[0]->farmName, QStringLiteral("Hill"));
+       if (plant == Plant::OthersFile) return;
+       EXPECT_TRUE(scan.failedFarms.isEmpty() && scan.busyFarms.isEmpty() && scan.notPlainFileFarms.isEmpty() &&
+                   scan.interruptedFarms.empty() && scan.unreadableFarms.empty())
+           << "a farm was taken from what was planted";
+     }},
     // The restore of a farm from what was planted under a backup's name: nothing is
     // restored, the farm stays as it was.
     {"the restore's archive", "Backups/Hill_20240301_120000.bdb",
