@@ -382,9 +382,16 @@ std::vector<PictureTag> ReadPictureTags(const QString& path) {
   EnsureStarted();
   // The library reads the metadata in a child process of its own: a file that makes
   // it fail ends the child, never this program.
+  // The file is opened here as every picture is (no link followed, no wait on a pipe);
+  // the child reads that very file through its descriptor, never the name again.
+  const PlainFile opened = PlainFile::Open(path);
+  if (!opened.valid()) {
+    LogRefusal(path, opened.missing() ? QStringLiteral("the file does not exist") : opened.why());
+    return {};
+  }
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
-  const QByteArray local = LocalPath(path);
+  const QByteArray local = "/proc/self/fd/" + QByteArray::number(opened.fd());
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipeFds[0]);

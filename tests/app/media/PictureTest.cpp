@@ -92,7 +92,10 @@ TEST_F(PictureTest, BelowTheApplicationFolderOnlyAPlainFileIsReadAsAPicture) {
     PipeWatch watch({media + QStringLiteral("00000003.BMP")});
     const QImage thumbnail = LoadPictureThumbnail(c.path, 20, 20, &error);
     const QSize header = PictureHeaderSize(c.path);
+    const std::vector<PictureTag> tags = ReadPictureTags(c.path);
     EXPECT_FALSE(watch.End()) << "the picture waited on the pipe";
+    // Only the PNG file carries tags (its title).
+    EXPECT_EQ(tags.empty(), c.refusal != nullptr || !c.path.endsWith(QLatin1String(".png")));
     EXPECT_EQ(thumbnail.isNull(), c.refusal != nullptr);
     EXPECT_EQ(header.isValid(), c.refusal == nullptr);
     if (c.refusal && *c.refusal) {
