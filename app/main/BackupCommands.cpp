@@ -15,8 +15,6 @@
 #include "core/settings/SettingsStore.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -112,7 +110,9 @@ int RunBackupCommand(QWidget* window, const QString& farm) {
 int BackupListInitFilter(QComboBox* combo, const QString& openFarm) {
   if (!combo) return 0;
   combo->clear();
-  const QStringList files = QDir(BackupsFolder()).entryList({QStringLiteral("*.bdb")}, QDir::Files, QDir::Name);
+  QStringList files;
+  QString why;
+  if (!ListBackupFileNames(&files, &why)) ShowError(combo->window(), why);
   for (const QString& file : files) {
     char16_t farm[kFarmNameMaxLength + 1] = {};
     if (!ParseBackupFileName(file.toStdU16String().c_str(), farm, kFarmNameMaxLength + 1, nullptr, nullptr, nullptr,
@@ -204,15 +204,15 @@ int BackupListDelete(QDialog* dialog, RecordListView* list) {
   const QString question = rows.size() == 1 ? Text(kTextAreYouSureYouWantToDeleteThis)
                                             : Text(kTextAreYouSureYouWantToDeleteThese);
   if (MessageBox(dialog, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) return 1;
-  const QString folder = BackupsFolder();
+  QStringList failures;
   for (int row : rows) {
     const auto* record = list->records()->recordAt<BackupListRow>(row);
     if (!record) continue;
-    // A name from the list is a plain file name; nothing outside the folder is touched.
-    const QString& name = record->fileName;
-    if (name.contains(u'/') || name.startsWith(u'.')) continue;
-    if (QFile::remove(folder + name)) list->records()->removeRecordAt(row);
+    QString why;
+    if (RemoveBackup(record->fileName, &why)) list->records()->removeRecordAt(row);
+    else failures << why;
   }
+  if (!failures.isEmpty()) ShowError(dialog, failures.join(u'\n'));
   return 1;
 }
 

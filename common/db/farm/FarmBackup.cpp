@@ -167,28 +167,6 @@ QString ScratchFolderFailure(int error) {
   return ApplicationFolderPath() + QStringLiteral("Temp: ") + SystemErrorText(error);
 }
 
-// Opens the folder `folder` that farm files are kept in, made when `create` and missing.
-// Below the application folder it is reached without following a link and taken only as
-// a folder the farms' files may be kept in: a link or another user's folder there is
-// named in `why`, and nothing is made through it. A backups folder the user chose
-// elsewhere is made and opened as its path leads. Invalid, with errno kept, on failure.
-FolderFd OpenFarmFilesFolder(const QString& folder, bool create, QString* why) {
-  QString refusal;
-  FolderFd opened;
-  if (IsBelowApplicationFolder(folder)) {
-    const QString relative = QDir::cleanPath(folder).mid(QDir::cleanPath(ApplicationFolderPath()).size() + 1);
-    opened = OpenApplicationSubFolder(relative, create, &refusal);
-  } else if (!create || QDir().mkpath(folder)) {
-    opened = OpenFolderBelow(folder, QString());
-  }
-  if (!opened.valid()) {
-    const int error = errno;
-    *why = refusal.isEmpty() ? folder + QStringLiteral(": ") + SystemErrorText(error) : refusal;
-    errno = error;
-  }
-  return opened;
-}
-
 bool FarmFilesFolderMade(const QString& folder, QString* why) { return OpenFarmFilesFolder(folder, true, why).valid(); }
 
 void LogFailure(const QString& reason) {
@@ -428,30 +406,69 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   return ArchiveResult::Ok;
 }
 
+namespace {
+
+// The names in the backups folder `folder`, open as `fd`, that match `pattern` (hidden
+// ones left out), sorted; false with the reason when it cannot be listed.
+bool BackupNamesAt(int fd, const QString& folder, const QString& pattern, QStringList* names, QString* why) {
+  int listing = 0;
+  for (const QByteArray& entry : EntryNamesAt(fd, &listing)) {
+    const QString name = QFile::decodeName(entry);
+    if (!IsHiddenFileName(name) && MatchesFilePattern(name, pattern)) *names << name;
+  }
+  if (listing != 0) {
+    *why = folder + QStringLiteral(": ") + SystemErrorText(listing);
+    return false;
+  }
+  names->sort();
+  return true;
+}
+
+// The backups folder opened to be read: invalid with `why` empty when there is none (no
+// backups folder holds no backups), or with the reason it cannot be opened.
+FolderFd OpenBackupsToRead(const QString& folder, QString* why) {
+  FolderFd backups = OpenFarmFilesFolder(folder, false, why);
+  if (!backups.valid() && errno == ENOENT) why->clear();
+  return backups;
+}
+
+}  // namespace
+
+bool ListBackupFileNames(QStringList* names, QString* error) {
+  names->clear();
+  error->clear();
+  const QString folder = BackupsFolder();
+  if (folder.isEmpty()) return true;
+  const FolderFd backups = OpenBackupsToRead(folder, error);
+  if (!backups.valid()) return error->isEmpty();
+  return BackupNamesAt(backups.get(), folder, QStringLiteral("*.bdb"), names, error);
+}
+
+bool RemoveBackup(const QString& fileName, QString* error) {
+  const QString folder = BackupsFolder();
+  const QString path = folder + fileName;
+  // A name from the list is a plain file name; nothing outside the folder is touched.
+  if (folder.isEmpty() || fileName.isEmpty() || fileName.contains(u'/') || IsHiddenFileName(fileName)) {
+    *error = path + QStringLiteral(": not the name of a backup");
+    return false;
+  }
+  const FolderFd backups = OpenBackupsToRead(folder, error);
+  if (!backups.valid()) return error->isEmpty();
+  if (::unlinkat(backups.get(), QFile::encodeName(fileName).constData(), 0) == 0 || errno == ENOENT) return true;
+  *error = path + QStringLiteral(": ") + SystemErrorText(errno);
+  return false;
+}
+
 ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows, std::vector<UnreadBackup>* unread,
                           JobProgress& progress, QString* error) {
   QString reason;
   QString& why = error ? *error : reason;
   const QString folder = BackupsFolder();
   if (folder.isEmpty()) return ArchiveResult::Ok;
-  const FolderFd backups = OpenFarmFilesFolder(folder, false, &why);
-  if (!backups.valid()) {
-    // No backups folder yet holds no backups.
-    if (errno != ENOENT) return ArchiveResult::Failed;
-    why.clear();
-    return ArchiveResult::Ok;
-  }
-  int listing = 0;
+  const FolderFd backups = OpenBackupsToRead(folder, &why);
+  if (!backups.valid()) return why.isEmpty() ? ArchiveResult::Ok : ArchiveResult::Failed;
   QStringList files;
-  for (const QByteArray& entry : EntryNamesAt(backups.get(), &listing)) {
-    const QString file = QFile::decodeName(entry);
-    if (!IsHiddenFileName(file) && MatchesFilePattern(file, farm + QStringLiteral("_*.bdb"))) files << file;
-  }
-  if (listing != 0) {
-    why = folder + QStringLiteral(": ") + SystemErrorText(listing);
-    return ArchiveResult::Failed;
-  }
-  files.sort();
+  if (!BackupNamesAt(backups.get(), folder, farm + QStringLiteral("_*.bdb"), &files, &why)) return ArchiveResult::Failed;
   for (const QString& file : files) {
     if (progress.Cancelled()) return ArchiveResult::Cancelled;
     const std::u16string name16 = Utf16(file);

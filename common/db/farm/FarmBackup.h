@@ -94,6 +94,17 @@ struct UnreadBackup {
 ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows, std::vector<UnreadBackup>* unread,
                           JobProgress& progress, QString* error = nullptr);
 
+// The names of the backups folder's entries that end in ".bdb" (without regard to case),
+// hidden ones left out, sorted; the folder is listed as ListBackups lists it. True also
+// when there is no backups folder; false with the reason in `error` when it cannot be
+// listed (a link or another user's folder in its place is refused, named).
+bool ListBackupFileNames(QStringList* names, QString* error);
+
+// Removes the backup `fileName` (a name without folder) from the backups folder, reached
+// as ListBackups reaches it; an entry at that name is removed as an entry, a link never
+// followed. True when it is gone; false with the reason, naming it, in `error`.
+bool RemoveBackup(const QString& fileName, QString* error);
+
 // ---- The job of progress dialog 1329 ----
 
 enum ZipJobKind : int32_t { kZipBackup = 0, kZipRestore = 1, kZipListBackups = 2 };

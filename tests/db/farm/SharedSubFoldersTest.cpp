@@ -189,15 +189,17 @@ TEST_F(SharedSubFolders, NoFarmIsMadeInOrListedFromADatabasesFolderThatIsRefused
 }
 
 // The same left at the backups folder, or at the Databases folder a restore takes the
-// farm's lock in: the backup writes no archive, the listing lists nothing there or where
-// it leads (a backup put in the other user's folder included), and the restore takes no
-// lock there or where it leads; each names the folder.
+// farm's lock in: the backup writes no archive, the listings list nothing there or where
+// it leads (a backup put in the other user's folder included), the deletion of a backup
+// removes nothing there, and the restore takes no lock there or where it leads; each
+// names the folder.
 TEST_F(SharedSubFolders, NoBackupListingOrRestoreGoesIntoASubFolderThatIsRefused) {
-  enum class Job { Backup, Listing, Restore };
+  enum class Job { Backup, Listing, FileListing, Deletion, Restore };
   constexpr struct {
     Job job;
     const char* name;
   } kJobs[] = {{Job::Backup, ", Backups: "}, {Job::Listing, ", the listing's Backups: "},
+               {Job::FileListing, ", the list filter's Backups: "}, {Job::Deletion, ", the deletion's Backups: "},
                {Job::Restore, ", the restore's Databases: "}};
   for (const SharedFolderKind kind : kSharedFolderKinds) {
     for (const auto& job : kJobs) {
@@ -218,17 +220,25 @@ TEST_F(SharedSubFolders, NoBackupListingOrRestoreGoesIntoASubFolderThatIsRefused
         const QString path = app_ + (job.job == Job::Restore ? QStringLiteral("Databases") : QStringLiteral("Backups"));
         Leave(path, left.left);
         const QString planted = path + QStringLiteral("/Hill_20240301_120000.bdb");
-        if (job.job == Job::Listing && left.left == Left::OthersFolder) {
+        const bool listed = job.job == Job::Listing || job.job == Job::FileListing || job.job == Job::Deletion;
+        if (listed && left.left == Left::OthersFolder) {
           ASSERT_TRUE(QFile::copy(saved, planted));
         }
         const EntryState state = StateOf(path);
 
         std::vector<BackupListRow> rows;
         std::vector<UnreadBackup> unread;
+        QStringList names;
         ArchiveResult result = ArchiveResult::Ok;
         switch (job.job) {
           case Job::Backup: result = BackupFarm(QStringLiteral("Hill"), QString(), progress, nullptr, &error); break;
           case Job::Listing: result = ListBackups(QStringLiteral("Hill"), &rows, &unread, progress, &error); break;
+          case Job::FileListing:
+            result = ListBackupFileNames(&names, &error) ? ArchiveResult::Ok : ArchiveResult::Failed;
+            break;
+          case Job::Deletion:
+            result = RemoveBackup(QFileInfo(planted).fileName(), &error) ? ArchiveResult::Ok : ArchiveResult::Failed;
+            break;
           case Job::Restore: result = RestoreFarm(QStringLiteral("Hill"), saved, progress, &error); break;
         }
 
@@ -240,10 +250,11 @@ TEST_F(SharedSubFolders, NoBackupListingOrRestoreGoesIntoASubFolderThatIsRefused
         EXPECT_TRUE(error.contains(path)) << error.toStdString();
         EXPECT_TRUE(rows.empty());
         EXPECT_TRUE(unread.empty());
+        EXPECT_TRUE(names.isEmpty());
         EXPECT_EQ(StateOf(path), state);
         if (left.left == Left::OthersFolder) {
           EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                    job.job == Job::Listing ? QStringList{QFileInfo(planted).fileName()} : QStringList());
+                    listed ? QStringList{QFileInfo(planted).fileName()} : QStringList());
         }
         EXPECT_EQ(Entries(home_), before_);
       }
