@@ -73,15 +73,6 @@ class FileHandle {
   bool open_ = false;
 };
 
-// What is at `path` below the application folder, never following a link on the way.
-EntryLook LookAtPath(const QString& path) {
-  const ReachedEntry entry = ReachEntry(path);
-  if (entry.valid()) return LookAt(entry.folder.get(), entry.name);
-  EntryLook look;
-  look.error = entry.error == ENOENT ? 0 : entry.error;
-  return look;
-}
-
 bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobProgress& progress, QString* error) {
   if (const EntryLook database = LookAtPath(databasePath); !database.there || !S_ISREG(database.info.st_mode)) {
     *error = databasePath + QStringLiteral(": the database file does not exist");

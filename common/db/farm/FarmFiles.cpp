@@ -183,8 +183,8 @@ constexpr mode_t kNewDatabaseMode = 0666;
 
 
 void RemoveDatabaseFile(const QString& path) {
-  QFile::remove(path);
-  for (const char* suffix : kDatabaseSideSuffixes) QFile::remove(path + QLatin1String(suffix));
+  UnlinkAtPath(path);
+  for (const char* suffix : kDatabaseSideSuffixes) UnlinkAtPath(path + QLatin1String(suffix));
 }
 
 bool WriteFormatVersion(DbHandle handle, const QString& path) {

@@ -3,6 +3,7 @@
 #include "core/AppMessage.h"
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/WholeFile.h"
 #include "core/settings/GeneralOptions.h"
 #include "core/settings/Registry.h"
@@ -231,17 +232,17 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook
 
   if (failed) {
     for (const CopiedFile& file : copied) {
-      QFile::remove(file.inPlace ? destination + file.name : file.copy);
+      UnlinkAtPath(file.inPlace ? destination + file.name : file.copy);
       if (!file.setAside.isEmpty()) Rename(file.setAside, destination + file.name);
     }
     return fail();
   }
   step(MoveStep::FolderStored);
   for (const CopiedFile& file : copied)
-    if (!file.setAside.isEmpty()) QFile::remove(file.setAside);
+    if (!file.setAside.isEmpty()) UnlinkAtPath(file.setAside);
   // Only what was moved goes: a file that arrived meanwhile stays.
   for (const QString& name : names) {
-    QFile::remove(source + name);
+    UnlinkAtPath(source + name);
     step(MoveStep::OriginalDeleted);
   }
   return kJobSucceeded;
