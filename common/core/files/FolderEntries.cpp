@@ -198,6 +198,8 @@ ReachedEntry ReachEntryAnywhere(const QString& path, bool create) {
   return entry;
 }
 
+QByteArray NameInFolder(const QString& path) { return QFile::encodeName(path.mid(path.lastIndexOf(u'/') + 1)); }
+
 EntryLook LookAtPath(const QString& path) {
   const ReachedEntry entry = ReachEntryAnywhere(path);
   if (entry.valid()) return LookAt(entry.folder.get(), entry.name);

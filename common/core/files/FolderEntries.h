@@ -105,6 +105,9 @@ EntryLook LookAtPath(const QString& path);
 // folder is never removed. 0, or the errno of the failure; an entry already gone is 0.
 int UnlinkAtPath(const QString& path);
 
+// The name of the entry `path` in its folder, as the system spells it.
+QByteArray NameInFolder(const QString& path);
+
 // Opens the folder at `folder` (a path; a trailing '/' is no step of its own) with its
 // last step never through a link: -1 with errno when it is none (ELOOP for a link).
 int OpenFolderNoLink(const QString& folder);

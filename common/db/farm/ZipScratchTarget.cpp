@@ -6,20 +6,12 @@
 #include "core/files/WholeFile.h"
 #include "db/farm/ZipLibrary.h"
 
-#include <QFile>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
-
-namespace {
-
-// The name of the entry `path` in its folder.
-QByteArray NameOf(const QString& path) { return QFile::encodeName(path.mid(path.lastIndexOf(u'/') + 1)); }
-
-}  // namespace
 
 ZipScratchTarget::~ZipScratchTarget() { RemoveScratch(); }
 
@@ -31,7 +23,7 @@ zip_source_t* ZipScratchTarget::Source(zip_error_t* error) {
 void ZipScratchTarget::RemoveScratch() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!scratch_.isEmpty()) ::unlinkat(folder_, NameOf(scratch_).constData(), 0);
+  if (!scratch_.isEmpty()) ::unlinkat(folder_, NameInFolder(scratch_).constData(), 0);
   scratch_.clear();
 }
 
@@ -69,7 +61,7 @@ zip_int64_t ZipScratchTarget::Commit() {
   // Whoever may write the folder may have put an entry of its own under the scratch
   // name (a link to a file of this user's): only the file written becomes the archive.
   // It is still open, so no new entry can have been given its inode number.
-  const QByteArray scratch = NameOf(scratch_);
+  const QByteArray scratch = NameInFolder(scratch_);
   const EntryLook look = LookAt(folder_, scratch);
   const bool same = look.there && SameFile(look.info, made_);
   int error = ::close(fd_) == 0 ? 0 : errno;
@@ -83,7 +75,7 @@ zip_int64_t ZipScratchTarget::Commit() {
   if (error != 0) return Fail(ZIP_ER_WRITE, error);
   // An entry under the archive's name (a backup of the same second) is replaced as an
   // entry: a link there is never followed.
-  if (::renameat(folder_, scratch.constData(), folder_, NameOf(archive_).constData()) != 0)
+  if (::renameat(folder_, scratch.constData(), folder_, NameInFolder(archive_).constData()) != 0)
     return Fail(ZIP_ER_RENAME, errno);
   scratch_.clear();
   return 0;

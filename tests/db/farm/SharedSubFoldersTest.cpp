@@ -8,9 +8,11 @@
 // restored into it.
 #include "core/files/ApplicationFolder.h"
 #include "core/files/UserAccounts.h"
+#include "core/settings/GeneralOptions.h"
 #include "core/settings/SettingsStore.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FolderMoves.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
 #include "support/TestEnv.h"
@@ -191,21 +193,26 @@ TEST_F(SharedSubFolders, NoFarmIsMadeInOrListedFromADatabasesFolderThatIsRefused
 // The same left at the backups folder, or at the Databases folder a restore takes the
 // farm's lock in: the backup writes no archive, the listings list nothing there or where
 // it leads (a backup put in the other user's folder included), the deletion of a backup
-// removes nothing there, and the restore takes no lock there or where it leads; each
-// names the folder.
+// removes nothing there, the move of the backups to a folder the user chose takes
+// nothing from there, and the restore takes no lock there or where it leads; each names
+// the folder.
 TEST_F(SharedSubFolders, NoBackupListingOrRestoreGoesIntoASubFolderThatIsRefused) {
-  enum class Job { Backup, Listing, FileListing, Deletion, Restore };
+  enum class Job { Backup, Listing, FileListing, Deletion, Move, Restore };
   constexpr struct {
     Job job;
     const char* name;
   } kJobs[] = {{Job::Backup, ", Backups: "}, {Job::Listing, ", the listing's Backups: "},
                {Job::FileListing, ", the list filter's Backups: "}, {Job::Deletion, ", the deletion's Backups: "},
+               {Job::Move, ", the moved Backups: "},
                {Job::Restore, ", the restore's Databases: "}};
   for (const SharedFolderKind kind : kSharedFolderKinds) {
     for (const auto& job : kJobs) {
       for (const auto& left : kLeft) {
         SCOPED_TRACE(std::string(SharedFolderKindName(kind)) + job.name + left.name);
         MakeApplicationFolder(kind, true);
+        // A move that went through stored the chosen folder as the backups folder.
+        ASSERT_TRUE(QDir(TestHome() + QStringLiteral("/chosen")).removeRecursively());
+        ASSERT_TRUE(SaveBackupsFolder(QString()));
         ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
         JobProgress progress;
         QString error;
@@ -220,7 +227,7 @@ TEST_F(SharedSubFolders, NoBackupListingOrRestoreGoesIntoASubFolderThatIsRefused
         const QString path = app_ + (job.job == Job::Restore ? QStringLiteral("Databases") : QStringLiteral("Backups"));
         Leave(path, left.left);
         const QString planted = path + QStringLiteral("/Hill_20240301_120000.bdb");
-        const bool listed = job.job == Job::Listing || job.job == Job::FileListing || job.job == Job::Deletion;
+        const bool listed = job.job != Job::Backup && job.job != Job::Restore;
         if (listed && left.left == Left::OthersFolder) {
           ASSERT_TRUE(QFile::copy(saved, planted));
         }
@@ -239,6 +246,12 @@ TEST_F(SharedSubFolders, NoBackupListingOrRestoreGoesIntoASubFolderThatIsRefused
           case Job::Deletion:
             result = RemoveBackup(QFileInfo(planted).fileName(), &error) ? ArchiveResult::Ok : ArchiveResult::Failed;
             break;
+          case Job::Move: {
+            MoveFilesParams move{kMoveBackups, {}, TestHome() + QStringLiteral("/chosen"), {}};
+            result = MoveFiles(move, progress) == kJobSucceeded ? ArchiveResult::Ok : ArchiveResult::Failed;
+            error = move.errorText;
+            break;
+          }
           case Job::Restore: result = RestoreFarm(QStringLiteral("Hill"), saved, progress, &error); break;
         }
 
@@ -251,6 +264,7 @@ TEST_F(SharedSubFolders, NoBackupListingOrRestoreGoesIntoASubFolderThatIsRefused
         EXPECT_TRUE(rows.empty());
         EXPECT_TRUE(unread.empty());
         EXPECT_TRUE(names.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(TestHome() + QStringLiteral("/chosen")));
         EXPECT_EQ(StateOf(path), state);
         if (left.left == Left::OthersFolder) {
           EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
