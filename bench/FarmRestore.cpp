@@ -2,9 +2,13 @@
 // through the restore the program runs, against two yardsticks in the same run:
 //  - the unpacking floor: `unzip` of the same archive into a fresh folder, and a copy of
 //    the database file beside it;
-//  - the same restore without its record: the restore's time less the time of the
-//    record it takes of the farm's files (SwapRecord::Take of the same database and
-//    media folder, timed alone right after the restore, with the caches as warm).
+//  - the same restore without its record: the restore's time less the span from its
+//    files staged (the archive unpacked and checked) to its marker written. The record
+//    reads the farm's files on a thread of its own while the archive unpacks; what of it
+//    the restore still waits for lies in that span, with the look at the staged files and
+//    the marker's write, which a restore without the record makes too: the yardstick errs
+//    on the short side. What the read alongside may slow the unpacking by shows only
+//    against the floor.
 // Each round alternates which of restore and floor goes first, after a sync, so that
 // neither finds the other's writes still to be flushed. Goals: restore / restore without
 // the record at most 1.1, restore / floor at most 1.5. The restore flushes what it
@@ -15,7 +19,6 @@
 #include "core/settings/SettingsStore.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmFiles.h"
-#include "db/farm/SwapRecord.h"
 #include "db/schema/Schema.h"
 
 #include "BenchAppFolder.h"
@@ -32,6 +35,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -83,16 +87,6 @@ bool MakeFarm() {
   return true;
 }
 
-// The seconds of the record a restore takes of the farm's files as they are now.
-double RecordSeconds() {
-  struct stat database {};
-  if (::stat(QFile::encodeName(FarmDatabasePath(kFarm)).constData(), &database) != 0) return -1;
-  return TimeOf([&] {
-    benchmark::DoNotOptimize(SwapRecord::Take(FarmDatabasePath(kFarm), FarmMediaFolder(kFarm), database,
-                                              QStringLiteral("none")));
-  });
-}
-
 std::vector<double> g_withoutRecord;
 
 double Restore() {
@@ -100,14 +94,17 @@ double Restore() {
   JobProgress progress;
   QString error;
   ArchiveResult result = ArchiveResult::Failed;
-  const double seconds = TimeOf([&] { result = RestoreFarm(kFarm, g_archive, progress, &error); });
+  std::chrono::steady_clock::time_point staged, marked;
+  const auto atStep = [&](RestoreStep step) {
+    if (step == RestoreStep::Staged) staged = std::chrono::steady_clock::now();
+    if (step == RestoreStep::Marked) marked = std::chrono::steady_clock::now();
+  };
+  const double seconds = TimeOf([&] { result = RestoreFarm(kFarm, g_archive, progress, &error, atStep); });
   if (result != ArchiveResult::Ok) {
     std::fprintf(stderr, "the restore failed: %s\n", qPrintable(error));
     return -1;
   }
-  const double record = RecordSeconds();
-  if (record < 0) return -1;
-  g_withoutRecord.push_back(seconds - record);
+  g_withoutRecord.push_back(seconds - std::chrono::duration<double>(marked - staged).count());
   return seconds;
 }
 

@@ -2,10 +2,12 @@
 // 1, 12 and 40 megapixels made at run time: from the file the chooser answers until the
 // editor shows its preview (the picture checked, rendered as the farm keeps it, its
 // thumbnail and its metadata), and from OK until the new item is listed and previewed
-// (the copy into the farm, the row, the list's thumbnail of the copy). Both against a
-// floor that decodes the same file with Qt's reader and scales it to the preview's box
-// with Qt alone, measured in the same round, the one that goes first alternating. The
-// figures are medians of wall-clock seconds; the ratios are taken round by round.
+// (the copy into the farm, the row, the list's thumbnail of the copy); and from a 40
+// megapixel picture asked for in the picture box of the main window until it shows. All
+// against a floor that decodes the same file with Qt's reader and scales it to the
+// preview's box with Qt alone, measured in the same round, the one that goes first
+// alternating. The figures are medians of wall-clock seconds; the ratios are taken round
+// by round.
 #include "media/EditMediaDlg.h"
 #include "media/MediaListDlg.h"
 #include "media/PictureBox.h"
@@ -209,9 +211,61 @@ void BM_PictureAdd(benchmark::State& state) {
   PrintSpread((name + ": OK to listed item / floor").c_str(), listedRatio);
 }
 
+// Seconds from a picture of `size` asked for in a picture box, as the main window and
+// Edit Animal ask for the picture of the animal selected, until its thumbnail shows;
+// negative when something else shows.
+double ShowInBox(PictureBox& box, const QString& picture, QSize size) {
+  box.clearPicture();
+  const auto start = std::chrono::steady_clock::now();
+  box.setPicturePath(picture);
+  ShowMediaFile(&box, picture);
+  while (box.rendering()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const double seconds = Seconds(start);
+  const QSize fitted = box.thumbnailBox();
+  const PictureSize thumbnail = FitPictureSize(size.width(), size.height(), fitted.width(), fitted.height());
+  return box.pixmap().size() == QSize(thumbnail.width, thumbnail.height) ? seconds : -1;
+}
+
+void BM_PictureShown(benchmark::State& state) {
+  const QSize size(int(state.range(0)), int(state.range(1)));
+  const QString picture = BenchPicture(size.width(), size.height());
+  if (picture.isEmpty()) {
+    state.SkipWithError("the picture could not be made");
+    return;
+  }
+  InitFreeImage();
+  QWidget window;
+  window.resize(260, 220);
+  auto* box = new PictureBox(&window);
+  box->setGeometry(10, 10, 236, 196);
+  window.show();
+  PairedRounds rounds;
+  for (auto _ : state) {
+    rounds = RunPairedRounds(int(state.range(2)), [&] { return ShowInBox(*box, picture, size); },
+                             [&] { return DecodeAndScale(picture, box->thumbnailBox()); });
+    if (rounds.subject.size() != size_t(state.range(2))) {
+      state.SkipWithError("the picture was not shown");
+      return;
+    }
+    state.SetIterationTime(Median(rounds.subject));
+  }
+  state.counters["shown_ms"] = Median(rounds.subject) * 1e3;
+  state.counters["floor_ms"] = Median(rounds.floor) * 1e3;
+  state.counters["shown_ratio"] = Median(rounds.ratio);
+  const std::string name =
+      std::to_string((state.range(0) * state.range(1) + 500'000) / 1'000'000) + " MP picture";
+  PrintPairedRounds(name + ": selected to shown in the picture box", rounds);
+}
+
 BENCHMARK(BM_PictureAdd)
     ->Args({1224, 816, 9})
     ->Args({4242, 2828, 7})
+    ->Args({7746, 5164, 5})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+BENCHMARK(BM_PictureShown)
     ->Args({7746, 5164, 5})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -2,6 +2,7 @@
 
 #include "core/files/AbandonedScratch.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/WholeFile.h"
 #include "install/DesktopEntries.h"
 #include "install/FolderFiles.h"
@@ -483,7 +484,13 @@ void RemoveAbandonedWizardScratch(const WizardContext& context) {
     for (const QString& name : QDir(group).entryList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot))
       if (name.startsWith(productFolder) && name.endsWith(u')')) folders << group + u'/' + name;
   }
-  for (const QString& folder : folders) RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName);
+  // These hold the program's own files, never the application folder's, and the wizard
+  // reads no settings to tell where that is: each is opened as its path leads, its last
+  // step never through a link.
+  for (const QString& folder : folders) {
+    const FolderFd fd(OpenFolderNoLink(folder));
+    RemoveAbandonedScratchFilesAt(fd.get(), IsWholeFileScratchName);
+  }
 }
 
 bool RunInstall(WizardContext& context, const InstallSink& sink) {

@@ -294,7 +294,7 @@ NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, cons
   RemoveAbandonedScratchFiles(QFileInfo(path).absolutePath(), IsWholeFileScratchName);
   WholeFile file(path);
   QString reason;
-  if (!file.Open(&reason)) return {int(QFileDevice::OpenError), reason};
+  if (!file.OpenReached(&reason)) return {int(QFileDevice::OpenError), reason};
   Download d;
   d.file = &file;
   d.showProgress = showProgress;

@@ -210,7 +210,7 @@ int BackupListDelete(QDialog* dialog, RecordListView* list) {
     if (!record) continue;
     QString why;
     if (RemoveBackup(record->fileName, &why)) list->records()->removeRecordAt(row);
-    else failures << why;
+    else if (!failures.contains(why)) failures << why;  // a refused folder is said once
   }
   if (!failures.isEmpty()) ShowError(dialog, failures.join(u'\n'));
   return 1;

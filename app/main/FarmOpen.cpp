@@ -213,9 +213,14 @@ qint64 LastWriteTime(const QFileInfo& file) { return file.lastModified().toMSecs
 // program loader's lock, which the user-interface thread holds while it loads plug-ins.
 bool IsIniFileName(const QString& name) { return name.endsWith(QLatin1String(".INI"), Qt::CaseInsensitive); }
 
-bool HasIniFile(const QString& folder) {
-  const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-  return std::any_of(names.begin(), names.end(), IsIniFileName);
+// Whether the open folder `folder` holds a plain file of such a name.
+bool HasIniFile(int folder) {
+  for (const QByteArray& name : EntryNamesAt(folder)) {
+    if (!IsIniFileName(QFile::decodeName(name))) continue;
+    const EntryLook look = LookAt(folder, name);
+    if (look.there && S_ISREG(look.info.st_mode)) return true;
+  }
+  return false;
 }
 
 // Language files live beside the program and are read there; they are never copied.
@@ -270,7 +275,7 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   // Only an existing farm of a name the farm commands can take is opened: the engine
   // would make an empty database of any other path.
   const QString path = FarmDatabasePath(name);
-  if (CheckFarmName(name, false) != FarmNameCheck::Valid || !QFileInfo(path).isFile()) {
+  if (CheckFarmName(name, false) != FarmNameCheck::Valid || !PlainFile::Open(path).valid()) {
     MessageBox(window, QStringLiteral("The Acrefield '%1' cannot be found.").arg(name), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return 0;
@@ -382,20 +387,19 @@ void StartupThread(QWidget* window, QString* openedName, const std::function<voi
 }
 
 void CopyNewIniFiles(const QString& programFolder, const QString& destinationFolder) {
-  if (!HasIniFile(destinationFolder)) ClearRegistrySubkey(0, kNewIniLastDate);
-  // The scratch files of copies that a start ended by a crash left behind.
-  RemoveAbandonedScratchFiles(destinationFolder, IsWholeFileScratchName);
   // Other users may write into the application folder: the copies go into the folder
-  // itself, never where a link put in its place leads.
-  const FolderFd folder(OpenFolderNoLink(destinationFolder));
+  // itself, reached a step at a time, never where a link put in its place leads nor into
+  // a folder another user took over.
   QString folderRefusal;
+  const FolderFd folder = OpenFolderAnywhere(destinationFolder, false, &folderRefusal);
   if (!folder.valid()) {
     const int error = errno;
-    struct stat info {};
-    const bool link = ::lstat(QFile::encodeName(QDir::cleanPath(destinationFolder)).constData(), &info) == 0 &&
-                      S_ISLNK(info.st_mode);
-    folderRefusal = link ? QStringLiteral("it is a symbolic link") : SystemErrorText(error);
+    if (error == ELOOP) folderRefusal = QStringLiteral("it is a symbolic link");
+    else if (error != EPERM || folderRefusal.isEmpty()) folderRefusal = SystemErrorText(error);
   }
+  if (!folder.valid() || !HasIniFile(folder.get())) ClearRegistrySubkey(0, kNewIniLastDate);
+  // The scratch files of copies that a start ended by a crash left behind.
+  if (folder.valid()) RemoveAbandonedScratchFilesAt(folder.get(), IsWholeFileScratchName);
   const auto notCopied = [&](const QString& name, const QString& reason) {
     const QString line =
         QStringLiteral("The ready-made data file %1 was not copied into %2: %3").arg(name, destinationFolder, reason);

@@ -395,8 +395,8 @@ void ReloadMainPicture(MainDlg* window) {
 
 namespace {
 
-// Renders the shown picture again at the control's new size once the user stopped
-// resizing the window or moving a splitter.
+// Renders the shown picture (or the one on its way) again at the control's new size once
+// the user stopped resizing the window or moving a splitter.
 class PictureSizeWatch : public QObject {
  public:
   explicit PictureSizeWatch(MainDlg* window) : QObject(window), window_(window) {
@@ -404,7 +404,7 @@ class PictureSizeWatch : public QObject {
     timer_.setInterval(150);
     connect(&timer_, &QTimer::timeout, this, [this] {
       PictureBox* picture = Picture(window_);
-      if (picture && !picture->pixmap().isNull()) ReloadMainPicture(window_);
+      if (picture && (!picture->pixmap().isNull() || picture->loadingThumbnail())) ReloadMainPicture(window_);
     });
   }
   bool eventFilter(QObject* watched, QEvent* event) override {

@@ -206,7 +206,7 @@ void EditMultimediaDlg::showItem() {
   picture_->setPicturePath(previewFile_);
   switch (MediaKindOf(original)) {
     case MediaKind::Picture:
-      if (!picture_->loadThumbnail()) picture_->showIcon(IconForBitmap(366));
+      picture_->loadThumbnailInBackground(IconForBitmap(366));
       break;
     case MediaKind::Video: picture_->showIcon(IconForBitmap(367)); break;
     case MediaKind::Document: picture_->showIcon(IconForBitmap(370)); break;

@@ -2,6 +2,7 @@
 
 #include "TWACMisc.h"
 #include "core/AppInfo.h"
+#include "core/files/PlainFile.h"
 #include "core/settings/SettingsStore.h"
 #include "media/PlayerModule.h"
 #include "ui/RunModal.h"
@@ -23,8 +24,11 @@ void LogPlaybackFailure(const QString& path, const QString& reason) {
 }  // namespace
 
 int PlayMediaFile(QWidget* window, const QString& path) {
-  if (!QFileInfo(path).isFile()) {
-    LogPlaybackFailure(path, QStringLiteral("the file does not exist"));
+  // A farm's copies lie below the application folder, where another user may put a link
+  // or a named pipe under a copy's name: only a plain file, reached without following a
+  // link, is played.
+  if (const PlainFile file = PlainFile::Open(path); !file.valid()) {
+    LogPlaybackFailure(path, file.missing() ? QStringLiteral("the file does not exist") : file.why());
     return 0;
   }
   // Only the program's own folder is searched, never the library path. The module stays

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 
 constexpr int kBorder = 1;  // one border width; the picture keeps 8 of them clear
@@ -49,24 +51,70 @@ QRect PictureBox::pictureArea() const {
   return QRect(2 * kBorder, 2 * kBorder, width() - 8 * kBorder, height() - 8 * kBorder);
 }
 
-bool PictureBox::loadThumbnail() {
-  if (picturePath_.isEmpty()) return showThumbnail(QImage());
-  const QSize box = thumbnailBox();
-  return showThumbnail(LoadPictureThumbnail(picturePath_, box.width(), box.height()));
+void PictureBox::loadThumbnailInBackground(const QIcon& fallback) {
+  dropThumbnail();
+  pixmap_ = QPixmap();  // nothing of the picture before shows meanwhile
+  update();
+  if (picturePath_.isEmpty()) {
+    showIcon(fallback);
+    return;
+  }
+  loading_ = true;
+  fallback_ = fallback;
+  setCursor(Qt::WaitCursor);
+  const ThumbnailRequest request{picturePath_, thumbnailBox()};
+  // A decode is not stopped halfway: the window would wait for it. One that runs ends on
+  // its own and the latest request starts after it.
+  if (thumbnails_.busy())
+    next_ = request;
+  else
+    startThumbnail(request);
+}
+
+void PictureBox::startThumbnail(const ThumbnailRequest& request) {
+  thumbnails_.start<QImage>(
+      [request](const std::atomic<bool>& cancelled) {
+        if (cancelled) return std::shared_ptr<QImage>();
+        return std::make_shared<QImage>(
+            LoadPictureThumbnail(request.path, request.box.width(), request.box.height()));
+      },
+      [this](std::shared_ptr<QImage> thumbnail) { thumbnailRendered(thumbnail ? *thumbnail : QImage()); });
+}
+
+void PictureBox::thumbnailRendered(const QImage& thumbnail) {
+  if (next_) {
+    startThumbnail(*std::exchange(next_, std::nullopt));
+    return;
+  }
+  if (!loading_) return;  // something else was shown meanwhile
+  const QIcon fallback = fallback_;
+  dropThumbnail();
+  if (!showThumbnail(thumbnail)) showIcon(fallback);
+}
+
+void PictureBox::dropThumbnail() {
+  next_.reset();
+  if (!loading_) return;
+  loading_ = false;
+  fallback_ = QIcon();
+  unsetCursor();
 }
 
 bool PictureBox::showThumbnail(const QImage& thumbnail) {
+  dropThumbnail();
   if (!thumbnail.isNull()) pixmap_ = QPixmap::fromImage(thumbnail);
   update();
   return !thumbnail.isNull();
 }
 
 void PictureBox::showIcon(const QIcon& icon) {
+  dropThumbnail();
   pixmap_ = icon.pixmap(64, 64);
   update();
 }
 
 void PictureBox::clearPicture() {
+  dropThumbnail();
   pixmap_ = QPixmap();
   update();
 }
@@ -91,9 +139,7 @@ void ShowMediaFile(PictureBox* box, const QString& path) {
     return;
   }
   switch (MediaKindOf(path)) {
-    case MediaKind::Picture:
-      if (!box->loadThumbnail()) box->showIcon(IconForBitmap(kOtherFile));
-      break;
+    case MediaKind::Picture: box->loadThumbnailInBackground(IconForBitmap(kOtherFile)); break;
     case MediaKind::Video: box->showIcon(IconForBitmap(kVideo)); break;
     case MediaKind::Document: box->showIcon(IconForBitmap(kDocument)); break;
     case MediaKind::Other: box->showIcon(IconForBitmap(kOtherFile)); break;

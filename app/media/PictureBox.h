@@ -3,11 +3,15 @@
 // bitmap id.
 #pragma once
 
+#include "media/MediaWorker.h"
+
 #include <QFrame>
 #include <QIcon>
 #include <QPixmap>
 #include <QRect>
 #include <QSize>
+
+#include <optional>
 
 // Where a picture of `picture` size is drawn in `box`: fitted to the box's height or
 // width (by the two orientations and ratios), never enlarged, centred.
@@ -23,9 +27,15 @@ class PictureBox : public QFrame {
   QString picturePath() const { return picturePath_; }
 
   // Renders the picture file as a thumbnail the size of the control (less its border),
-  // in memory: no file is written for it. On failure the previous picture stays and the
-  // result is false. Repaints in every case.
-  bool loadThumbnail();
+  // in memory (no file is written for it), off the window's thread: meanwhile the box is empty under the busy cursor (over the box alone) and the window
+  // goes on. A picture that cannot be read, or is more than the program takes in, shows
+  // `fallback`, and nothing is said. Only the latest request shows: another request, an
+  // icon, a thumbnail or a clear drops the one on its way.
+  void loadThumbnailInBackground(const QIcon& fallback);
+  // Whether a thumbnail asked for is still on its way.
+  bool loadingThumbnail() const { return loading_; }
+  // Whether a thumbnail is rendered, or on its way to the box, shown or dropped there.
+  bool rendering() const { return thumbnails_.busy(); }
   // The box a thumbnail is rendered into.
   QSize thumbnailBox() const { return pictureArea().size(); }
   // Shows a thumbnail rendered for that box; for a null image the previous picture stays
@@ -46,8 +56,20 @@ class PictureBox : public QFrame {
  private:
   QRect pictureArea() const;
 
+  struct ThumbnailRequest {
+    QString path;
+    QSize box;
+  };
+  void startThumbnail(const ThumbnailRequest& request);
+  void thumbnailRendered(const QImage& thumbnail);
+  void dropThumbnail();
+
   QString picturePath_;
   QPixmap pixmap_;
+  bool loading_ = false;
+  QIcon fallback_;                          // of the thumbnail on its way
+  std::optional<ThumbnailRequest> next_;    // asked for while an older one still renders
+  MediaWorker thumbnails_{this};            // last: stopped and joined before the rest goes
 };
 
 // Shows the file of a media item in `box`: a picture as its thumbnail, a video, a

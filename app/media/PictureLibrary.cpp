@@ -2,6 +2,7 @@
 
 #include "TWACMisc.h"
 #include "core/files/FileNames.h"
+#include "core/files/PlainFile.h"
 #include "core/settings/SettingsStore.h"
 
 #include <FreeImage.h>
@@ -9,7 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
@@ -95,11 +95,29 @@ constexpr KeptFormat kKeptFormats[] = {
 
 // The kind of picture a file holds, as Qt's readers judge its content (its name is not
 // trusted: a picture with a lying extension is read for what it is).
-const KeptFormat* DetectFormat(const QString& path) {
-  const QByteArray name = QImageReader::imageFormat(path);
+const KeptFormat* DetectFormat(QIODevice* device) {
+  const QByteArray name = QImageReader::imageFormat(device);
+  device->seek(0);
   for (const auto& kept : kKeptFormats)
     if (name == kept.qtName) return &kept;
   return nullptr;
+}
+
+// The picture file at `path` for the image reader: opened as PlainFile opens it (below
+// the application folder, where a farm's copies lie, never through a link; nowhere
+// waiting on a pipe), and read through that descriptor, which `opened` keeps. False
+// with the reason in `why` when no plain file could be opened.
+bool OpenPictureFile(const QString& path, PlainFile* opened, QFile* file, QString* why) {
+  *opened = PlainFile::Open(path);
+  if (!opened->valid()) {
+    *why = opened->missing() ? QStringLiteral("the file does not exist") : opened->why();
+    return false;
+  }
+  if (!file->open(opened->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+    *why = QStringLiteral("the file cannot be read");
+    return false;
+  }
+  return true;
 }
 
 // A reader of a file whose size and kind were checked, bounded to the size limits.
@@ -242,15 +260,17 @@ QImage DecodeCheckedPicture(const QString& path, QString* reason) {
     return QImage();
   };
   if (!EnsureStarted()) return refuse(QStringLiteral("the picture library is not installed"));
-  const QFileInfo info(path);
-  if (!info.exists() || !info.isFile()) return refuse(QStringLiteral("the file does not exist"));
-  if (info.size() == 0) return refuse(QStringLiteral("the file is empty"));
-  if (info.size() > kMaxPictureFileBytes) return refuse(QStringLiteral("the file is too large"));
+  PlainFile opened;
+  QFile file;
+  QString why;
+  if (!OpenPictureFile(path, &opened, &file, &why)) return refuse(why);
+  if (opened.info().st_size == 0) return refuse(QStringLiteral("the file is empty"));
+  if (opened.info().st_size > kMaxPictureFileBytes) return refuse(QStringLiteral("the file is too large"));
 
-  const KeptFormat* kept = DetectFormat(path);
+  const KeptFormat* kept = DetectFormat(&file);
   if (!kept) return refuse(QStringLiteral("not a picture of a known kind"));
 
-  QImageReader reader(path);
+  QImageReader reader(&file);
   LimitReader(reader);
   if (!reader.canRead()) return refuse(QStringLiteral("the picture cannot be read"));
   if (reader.format() != QByteArray(kept->qtName))
@@ -271,8 +291,11 @@ bool PictureTooLarge(QSize size) {
 }
 
 QSize PictureHeaderSize(const QString& path) {
-  if (!DetectFormat(path)) return {};
-  QImageReader reader(path);
+  PlainFile opened;
+  QFile file;
+  QString why;
+  if (!OpenPictureFile(path, &opened, &file, &why) || !DetectFormat(&file)) return {};
+  QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);
   return reader.size();
 }

@@ -1,6 +1,6 @@
 // A new farm database file of the current schema, made by the library from the table
 // list once per test program (making one takes a second or so on a busy disk); tests
-// work on copies of it.
+// work on copies of it, also those acting as another user (ActingUser.h), who may read it.
 #pragma once
 
 #include "db/schema/Schema.h"
@@ -19,7 +19,12 @@ inline QString NewFarmFile() {
     const bool ok = fnODBCGetHandle(&handle, 0) == 1 &&
                     fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, path.toStdU16String().c_str()) == 1;
     fnODBCReleaseHandle(handle);
-    return ok ? path : QString();
+    if (!ok) return QString();
+    const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QFile::setPermissions(folder.path(),
+                          readable | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    QFile::setPermissions(path, readable | QFile::WriteOwner);
+    return path;
   }();
   return made;
 }

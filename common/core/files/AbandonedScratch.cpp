@@ -104,11 +104,8 @@ bool RemoveFolder(int folderFd, const char* name) {
 
 int RemoveAbandonedIn(const QString& folder, bool (*isScratchName)(const QString& name), bool (*isKind)(mode_t mode),
                       bool (*remove)(int folderFd, const char* name)) {
-  const int fd = OpenFolderNoLink(folder);
-  if (fd < 0) return 0;
-  const int removed = RemoveAbandonedEntries(fd, isScratchName, isKind, remove);
-  ::close(fd);
-  return removed;
+  const FolderFd fd = OpenFolderAnywhere(folder);
+  return RemoveAbandonedEntries(fd.get(), isScratchName, isKind, remove);
 }
 
 }  // namespace
@@ -123,4 +120,8 @@ int RemoveAbandonedScratchFilesAt(int folder, bool (*isScratchName)(const QStrin
 
 int RemoveAbandonedScratchFolders(const QString& folder) {
   return RemoveAbandonedIn(folder, IsWholeFileScratchName, IsFolder, RemoveFolder);
+}
+
+int RemoveAbandonedScratchFoldersAt(int folder) {
+  return RemoveAbandonedEntries(folder, IsWholeFileScratchName, IsFolder, RemoveFolder);
 }

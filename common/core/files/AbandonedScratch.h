@@ -14,7 +14,9 @@ inline constexpr int kAbandonedScratchSeconds = 10 * 60;
 // Deletes from `folder` itself (not its sub-folders) each entry whose name
 // `isScratchName` accepts, when it is a plain file of the user's own (a symbolic link,
 // a folder or another user's file stays) last changed more than kAbandonedScratchSeconds
-// ago. Answers the number deleted; a folder that cannot be read deletes nothing.
+// ago. Answers the number deleted; a folder that cannot be read deletes nothing. The
+// folder is opened as OpenFolderAnywhere opens it: below the application folder a
+// sub-folder that is a link, or that is refused, deletes nothing.
 int RemoveAbandonedScratchFiles(const QString& folder, bool (*isScratchName)(const QString& name));
 // The same in the open folder `folder`.
 int RemoveAbandonedScratchFilesAt(int folder, bool (*isScratchName)(const QString& name));
@@ -29,6 +31,8 @@ inline constexpr char kScratchFolderOwnerFile[] = ".owner";
 // was last changed more than kAbandonedScratchSeconds ago and no one holds the lock of
 // its owner file. A symbolic link stays. Answers the number deleted.
 int RemoveAbandonedScratchFolders(const QString& folder);
+// The same in the open folder `folder`.
+int RemoveAbandonedScratchFoldersAt(int folder);
 
 // Reached by every writer once its scratch file `scratch` holds all it will hold, just
 // before the commit gives the file its name: the moment a crash leaves the most behind.

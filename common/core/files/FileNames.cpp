@@ -1,5 +1,6 @@
 #include "core/files/FileNames.h"
 
+#include "core/files/FolderEntries.h"
 #include "core/texts/CaseFold.h"
 
 #include <dirent.h>
@@ -23,7 +24,6 @@ std::u16string_view View(const QString& text) {
 
 QByteArray Native(const QString& path) { return path.toUtf8(); }
 
-QString WithSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 
 // Wildcard match of two folded texts (iterative, with one back-track point per '*').
 bool WildcardMatch(std::u16string_view name, std::u16string_view pattern) {
@@ -192,18 +192,28 @@ bool MatchesFilePattern(const QString& name, const QString& pattern) {
   return WildcardMatch(FoldCase(View(name)), FoldCase(View(pattern)));
 }
 
-QStringList MatchingFiles(const QString& folder, const QString& pattern) {
+namespace {
+
+// The names MatchingFiles answers, of the open folder `fd`.
+QStringList MatchingFilesAt(int fd, const QString& pattern) {
   QStringList files;
-  const QString base = WithSlash(folder);
-  DirPtr dir(::opendir(Native(base).constData()));
-  if (!dir) return files;
-  for (const QString& name : EntryNames(dir.get())) {
+  for (const QByteArray& entry : EntryNamesAt(fd)) {
+    const QString name = QString::fromUtf8(entry);
     if (IsHiddenFileName(name) || !MatchesFilePattern(name, pattern)) continue;
     struct stat st {};
-    if (::lstat(Native(base + name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::fstatat(fd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     files << name;
   }
   return files;
+}
+
+}  // namespace
+
+QStringList MatchingFiles(const QString& folder, const QString& pattern) {
+  // Below the application folder reached a step at a time (a sub-folder that is a link
+  // or refused lists nothing), elsewhere as its path leads.
+  const FolderFd fd = OpenFolderAnywhere(folder, false, nullptr, OutsideFolder::AsPathLeads);
+  return fd.valid() ? MatchingFilesAt(fd.get(), pattern) : QStringList();
 }
 
 int CountMatchingFiles(const QString& folder, const QString& pattern) {
@@ -211,10 +221,11 @@ int CountMatchingFiles(const QString& folder, const QString& pattern) {
 }
 
 int DeleteMatchingFiles(const QString& folder, const QString& pattern) {
+  const FolderFd fd = OpenFolderAnywhere(folder, false, nullptr, OutsideFolder::AsPathLeads);
+  if (!fd.valid()) return 0;
   int deleted = 0;
-  const QString base = WithSlash(folder);
-  for (const QString& name : MatchingFiles(folder, pattern)) {
-    if (::unlink(Native(base + name).constData()) == 0) ++deleted;
+  for (const QString& name : MatchingFilesAt(fd.get(), pattern)) {
+    if (::unlinkat(fd.get(), Native(name).constData(), 0) == 0) ++deleted;
   }
   return deleted;
 }

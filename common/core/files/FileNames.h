@@ -24,7 +24,9 @@ QString PrintableName(const QString& name);
 bool MatchesFilePattern(const QString& name, const QString& pattern);
 
 // The plain files of `folder` whose names match `pattern`, in the order the folder
-// lists them: hidden files, folders and symbolic links are left out.
+// lists them: hidden files, folders and symbolic links are left out. Below the
+// application folder the folder is reached as OpenFolderAnywhere reaches it (one that is
+// a link or refused lists nothing), elsewhere as its path leads.
 QStringList MatchingFiles(const QString& folder, const QString& pattern);
 int CountMatchingFiles(const QString& folder, const QString& pattern);
 // Deletes each file MatchingFiles lists; failures are ignored. Answers the number deleted.

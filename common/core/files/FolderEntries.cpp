@@ -186,6 +186,16 @@ bool IsBelowApplicationFolder(const QString& path) {
   return !application.isEmpty() && QDir::cleanPath(path).startsWith(application + u'/');
 }
 
+FolderFd OpenFolderAnywhere(const QString& folder, bool create, QString* refusal, OutsideFolder outside) {
+  if (refusal) refusal->clear();
+  const QString application = QDir::cleanPath(ApplicationFolderPath());
+  const QString clean = QDir::cleanPath(folder);
+  if (!application.isEmpty() && clean.startsWith(application + u'/'))
+    return OpenApplicationFolderBelow(application, clean.mid(application.size() + 1), create, refusal);
+  if (create) QDir().mkpath(clean);
+  return outside == OutsideFolder::AsPathLeads ? OpenBase(clean) : FolderFd(OpenFolderNoLink(folder));
+}
+
 ReachedEntry ReachEntryAnywhere(const QString& path, bool create) {
   ReachedEntry entry = ReachEntry(path, create);
   if (entry.valid() || entry.error != EXDEV) return entry;

@@ -112,6 +112,18 @@ QByteArray NameInFolder(const QString& path);
 // last step never through a link: -1 with errno when it is none (ELOOP for a link).
 int OpenFolderNoLink(const QString& folder);
 
+// Opens the folder at the path `folder`: below the application folder as
+// OpenApplicationSubFolder opens it (a step at a time, never through a link, a refused
+// sub-folder with EPERM and `refusal`, when given, naming it); elsewhere as `outside`
+// says. With `create`, missing folders are made: below the application folder a step
+// at a time, elsewhere as the path leads.
+enum class OutsideFolder {
+  NoLinkLastStep,  // as OpenFolderNoLink opens it
+  AsPathLeads,     // a folder the user chose, links and all
+};
+FolderFd OpenFolderAnywhere(const QString& folder, bool create = false, QString* refusal = nullptr,
+                            OutsideFolder outside = OutsideFolder::NoLinkLastStep);
+
 // Opens the folder `name` of `folder` without following a link: -1 with errno when it is
 // none (ELOOP for a link, ENOTDIR for another kind).
 int OpenSubFolderAt(int folder, const QByteArray& name);

@@ -2,7 +2,9 @@
 
 #include "core/files/AbandonedScratch.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -167,6 +169,20 @@ bool WholeFile::InFolder(int folder) {
   if (folder_ >= 0) ::close(folder_);
   folder_ = folder < 0 ? -1 : ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
   return folder < 0 || folder_ >= 0;
+}
+
+bool WholeFile::OpenReached(QString* error) {
+  const ReachedEntry place = ReachEntryAnywhere(QDir::current().absoluteFilePath(path_));
+  if (!place.valid()) {
+    const QString reason = place.refusal.isEmpty() ? SystemErrorText(place.error) : place.refusal;
+    if (error) *error = reason;
+    return false;
+  }
+  if (!InFolder(place.folder.get())) {
+    if (error) *error = SystemErrorText(errno);
+    return false;
+  }
+  return Open(error);
 }
 
 QIODevice& WholeFile::device() {

@@ -59,6 +59,10 @@ class WholeFile {
   bool InFolder(int folder);
   // Creates the scratch file; false with the reason in `error` when it cannot be made.
   [[nodiscard]] bool Open(QString* error);
+  // Open in the folder that holds the path, reached as ReachEntryAnywhere reaches it:
+  // below the application folder a step at a time and never through a link, a refused
+  // sub-folder named in `error`. For a path the user chose, which may lie anywhere.
+  [[nodiscard]] bool OpenReached(QString* error);
   // Writes are gathered and go to the scratch file in large blocks. After a failed
   // write the device refuses every further write and its errorString() is the
   // system's reason; a write taken into the block that fails later fails Commit.

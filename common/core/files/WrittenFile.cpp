@@ -116,7 +116,11 @@ bool RemoveWrittenFile(const QString& path, const WrittenFileProof& proof, QStri
   const bool same = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && IsWrittenFile(opened, proof) &&
                     DigestOf(fd) == proof.digest;
   ::close(fd);
-  // The name is unlinked only while it still leads to the file proven.
+  // The name is unlinked only while it still leads to the file proven. Between this look
+  // and the unlink another user could put a different file under the name only by
+  // renaming it there, which takes the right to change both folders; whoever holds that
+  // right could remove the file itself, so the unlink hands no one anything new, and a
+  // second name of a file leaves the file whole.
   const EntryLook now = LookAt(entry.folder.get(), entry.name);
   if (!same || (now.there && !SameFile(now.info, opened))) {
     *why = NotTheFileWritten(path);

@@ -289,7 +289,7 @@ std::string EmailMessage::ToMime() const {
 bool EmailMessage::SaveEml(std::string_view path, QString* error) const {
   WholeFile file(PathOf(path), FileAccess::Private);
   const std::string text = ToMime();
-  if (file.Open(error)) file.device().write(text.data(), qint64(text.size()));
+  if (file.OpenReached(error)) file.device().write(text.data(), qint64(text.size()));
   return file.IsOpen() && file.Commit(error);
 }
 

@@ -86,18 +86,10 @@ QString TakeFreeName(const QString& stem, const QString& extension, Take take) {
   return {};
 }
 
-// Gives a written message file the first free waiting name of `stem` ("<stem>.que",
-// "<stem>_001.que" ...), never replacing a file: answers the path taken, or empty with the
-// reason.
-std::function<QString(const QString&, QString*)> TakeWaitingName(const QString& stem) {
-  return [stem](const QString& written, QString* reason) {
-    return TakeFreeName(stem, QStringLiteral("que"),
-                        [&](const QString& name) { return RenameNoReplace(written, name, reason); });
-  };
-}
-
-// The same for a message written into the open folder `folder`, named there without
-// following a link: the stem's folder names it in messages only.
+// Gives a message file written into the open folder `folder` the first free waiting name
+// of `stem` ("<stem>.que", "<stem>_001.que" ...), never replacing a file and named there
+// without following a link: answers the path taken, or empty with the reason. The stem's
+// folder names it in messages only.
 std::function<QString(const QString&, QString*)> TakeWaitingNameAt(int folder, const QString& stem) {
   return [folder, stem](const QString& written, QString* reason) {
     const QByteArray from = QFile::encodeName(QFileInfo(written).fileName());
@@ -121,9 +113,13 @@ bool IsHiddenQueueName(const QString& name) {
 // A size in megabytes (of 1024 * 1024 bytes) with one decimal: "18.2".
 QString MegabytesText(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); }
 
-QDateTime CreationTime(const QFileInfo& info) {
-  const QDateTime born = info.birthTime();
-  return born.isValid() ? born : info.lastModified();
+// When the open file `fd` was made, in milliseconds: its birth where the file system
+// keeps one, else its last change.
+qint64 CreationTime(int fd) {
+  struct statx info {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &info) != 0) return 0;
+  const statx_timestamp& when = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+  return qint64(when.tv_sec) * 1000 + when.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -131,21 +127,22 @@ QDateTime CreationTime(const QFileInfo& info) {
 QString MailQueueFolder() { return ApplicationFolderPath() + QStringLiteral("Email/"); }
 
 void RemoveAbandonedQueueScratch(const QString& folder) {
-  RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName);
+  const FolderFd queue = OpenFolderAnywhere(folder);
+  if (!queue.valid()) return;
+  RemoveAbandonedScratchFilesAt(queue.get(), IsWholeFileScratchName);
   // Earlier versions committed a message under a hidden name first and gave it its
   // waiting name after: one killed between the two left the whole message hidden. It
   // takes the waiting name of the time it was written, and goes with the rest.
-  const QDir queue(folder);
-  for (const QString& name : queue.entryList({QStringLiteral(".queue-*")}, QDir::Files | QDir::Hidden)) {
+  const QDir paths(folder);
+  for (const QByteArray& entry : EntryNamesAt(queue.get())) {
+    const QString name = QFile::decodeName(entry);
     if (!IsHiddenQueueName(name)) continue;
-    const QString path = queue.filePath(name);
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != ::geteuid())
-      continue;
-    const QDateTime written = QDateTime::fromSecsSinceEpoch(info.st_mtime);
+    const EntryLook look = LookAt(queue.get(), entry);
+    if (!look.there || !OwnEntryFlaw(look.info, S_IFREG, name).isEmpty()) continue;
+    const QDateTime written = QDateTime::fromSecsSinceEpoch(look.info.st_mtime);
     QString reason;
-    TakeWaitingName(queue.filePath(written.toString(QStringLiteral("yyyyMMddHHmmss"))))(path, &reason);
+    TakeWaitingNameAt(queue.get(), paths.filePath(written.toString(QStringLiteral("yyyyMMddHHmmss"))))(
+        paths.filePath(name), &reason);
   }
 }
 
@@ -246,17 +243,32 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
 
 namespace {
 
-// The paths of `kind` that are the user's own plain files, in the folder's order.
-QStringList OwnMailFiles(int kind, const QString& folder, QStringList* refused) {
-  QStringList paths;
-  for (const QString& name : MatchingFiles(folder, Pattern(kind))) {
+struct MailFile {
+  QString path;
+  qint64 created = 0;
+};
+
+// The files of `kind` that are the user's own plain files, in the folder's order. The
+// folder is opened as OpenFolderAnywhere opens it (elsewhere as the path leads, as the
+// files' own paths lead there), and each file in it through it: a queue folder that is
+// refused is named in `refused`, and nothing behind it is listed.
+std::vector<MailFile> OwnMailFiles(int kind, const QString& folder, QStringList* refused) {
+  std::vector<MailFile> files;
+  QString refusal;
+  const FolderFd queue = OpenFolderAnywhere(folder, false, &refusal, OutsideFolder::AsPathLeads);
+  if (!queue.valid()) {
+    if (refused && !refusal.isEmpty()) *refused << refusal;
+    return files;
+  }
+  for (const QByteArray& entry : EntryNamesAt(queue.get())) {
+    const QString name = QFile::decodeName(entry);
+    if (IsHiddenFileName(name) || !MatchesFilePattern(name, Pattern(kind))) continue;
     const QString path = QDir(folder).filePath(name);
-    // The listing saw a plain file, but the name may stand for something else by now.
-    const QueueFile file(path);
+    const QueueFile file(queue.get(), entry, path);
     switch (file.fault()) {
       case QueueFileFault::None:
       case QueueFileFault::TooLarge:  // the user's own: the sender sets it aside
-        paths << path;
+        files.push_back({path, CreationTime(file.descriptor())});
         break;
       case QueueFileFault::NotPlainFile:
       case QueueFileFault::NotOwnFile:
@@ -268,7 +280,7 @@ QStringList OwnMailFiles(int kind, const QString& folder, QStringList* refused) 
         break;
     }
   }
-  return paths;
+  return files;
 }
 
 }  // namespace
@@ -276,29 +288,29 @@ QStringList OwnMailFiles(int kind, const QString& folder, QStringList* refused) 
 int CountMailFiles(int kind, const QString& folder) { return int(OwnMailFiles(kind, folder, nullptr).size()); }
 
 QStringList ListMailFiles(int kind, const QString& folder, QStringList* refused) {
-  struct Entry {
-    QString path;
-    QDateTime created;
-  };
-  std::vector<Entry> entries;
-  for (const QString& path : OwnMailFiles(kind, folder, refused)) entries.push_back({path, CreationTime(QFileInfo(path))});
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+  std::vector<MailFile> files = OwnMailFiles(kind, folder, refused);
+  std::stable_sort(files.begin(), files.end(), [](const MailFile& a, const MailFile& b) {
     return a.created != b.created ? a.created < b.created : a.path < b.path;
   });
   QStringList paths;
-  for (const Entry& entry : entries) paths << entry.path;
+  for (const MailFile& file : files) paths << file.path;
   return paths;
 }
 
 QString RenameMailFile(const QString& path, const QString& extension) {
+  const ReachedEntry place = ReachEntryAnywhere(path);
+  if (!place.valid()) return {};
   const QFileInfo info(path);
   const QString stem = info.dir().filePath(info.completeBaseName());
-  return TakeFreeName(stem, extension, [&](const QString& name) { return RenameNoReplace(path, name); });
+  return TakeFreeName(stem, extension, [&](const QString& name) {
+    return RenameNoReplaceAt(place.folder.get(), place.name, place.folder.get(),
+                             QFile::encodeName(QFileInfo(name).fileName())) == 0;
+  });
 }
 
 bool DeleteMailFile(const QString& path) {
   const QueueFile file(path);
-  return file.descriptor() >= 0 && file.StillNamed() && ::unlink(QFile::encodeName(path).constData()) == 0;
+  return file.descriptor() >= 0 && file.StillNamed() && ::unlinkat(file.folder(), file.name().constData(), 0) == 0;
 }
 
 MailFileClaim::MailFileClaim(const QString& path) : file_(path) {
@@ -316,19 +328,22 @@ QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder
   QString name = QFileInfo(QString::fromStdString(message.GetAttachmentFilename(0))).fileName();
   if (name.isEmpty() || name == u"." || name == u".." || name == QLatin1String(kScratchFolderOwnerFile))
     name = QStringLiteral("attachment");
-  QDir().mkpath(tempFolder);
-  // Those of a program that a crash ended while the user edited the message.
-  RemoveAbandonedScratchFolders(tempFolder);
   RestoreFolder held;
   const auto fail = [&](const QString& why) {
     if (error) *error = why;
     RemoveRestoreFolder(held);
     return QString();
   };
-  // Other users may write into the folder: everything in it is reached through its
-  // descriptor, and the folder made there through its own.
-  held.temp = OpenFolderNoLink(tempFolder);
-  if (held.temp < 0) return fail(tempFolder + QStringLiteral(": ") + SystemErrorText(errno));
+  // Other users may write into the folder: it is reached as OpenFolderAnywhere reaches
+  // it, everything in it through its descriptor, and the folder made there through its
+  // own.
+  QString refusal;
+  FolderFd temp = OpenFolderAnywhere(tempFolder, true, &refusal);
+  if (!temp.valid())
+    return fail(refusal.isEmpty() ? tempFolder + QStringLiteral(": ") + SystemErrorText(errno) : refusal);
+  held.temp = temp.release();
+  // Those of a program that a crash ended while the user edited the message.
+  RemoveAbandonedScratchFoldersAt(held.temp);
   // The folder's name carries the scratch mark, so that no folder of the user's is
   // ever taken for one.
   QString fresh;

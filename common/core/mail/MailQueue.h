@@ -76,7 +76,9 @@ QString AttachmentFaultText(QueueFileFault fault, const QString& path);
 int CountMailFiles(int kind, const QString& folder = MailQueueFolder());
 // The queue files of a kind that are the user's own plain files (QueueFile), oldest
 // first (by creation time, then name). Each file left out because it is another user's
-// or no plain file is added to `refused` (when given) as its reason in words.
+// or no plain file is added to `refused` (when given) as its reason in words, and so is
+// a queue folder below the application folder that is refused (OpenFolderAnywhere),
+// behind which nothing is listed.
 QStringList ListMailFiles(int kind, const QString& folder = MailQueueFolder(), QStringList* refused = nullptr);
 
 // Renames a queue file to the same stem with `extension` ("sent", "error"), or, when

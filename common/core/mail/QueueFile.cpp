@@ -4,7 +4,6 @@
 #include "core/files/FolderEntries.h"
 #include "core/texts/Texts.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -20,13 +19,27 @@ QueueFile::QueueFile(const QString& path, qint64 maxBytes, WrittenFileProof writ
   // Below the application folder its folders are reached as FolderEntries reaches them:
   // a queue, Exports or Reports folder that is a link or another user's who may not
   // change the farms leads nowhere.
-  const ReachedEntry place = ReachEntryAnywhere(path);
+  ReachedEntry place = ReachEntryAnywhere(path);
   if (!place.valid()) {
     fault_ = place.error == ENOENT ? QueueFileFault::Gone : QueueFileFault::NotPlainFile;
     return;
   }
-  const int descriptor =
-      ::openat(place.folder.get(), place.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  folder_ = std::move(place.folder);
+  name_ = place.name;
+  Open();
+}
+
+QueueFile::QueueFile(int folder, const QByteArray& name, const QString& path, qint64 maxBytes)
+    : path_(path), folder_(::fcntl(folder, F_DUPFD_CLOEXEC, 0)), name_(name), maxBytes_(maxBytes) {
+  if (!folder_.valid()) {
+    fault_ = QueueFileFault::Unreadable;
+    return;
+  }
+  Open();
+}
+
+void QueueFile::Open() {
+  const int descriptor = ::openat(folder_.get(), name_.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     // ELOOP: the name is a symbolic link.
     fault_ = errno == ELOOP ? QueueFileFault::NotPlainFile : QueueFileFault::Gone;
@@ -56,9 +69,9 @@ QueueFile::~QueueFile() {
 }
 
 bool QueueFile::StillNamed() const {
-  struct stat named {};
-  return descriptor_ >= 0 && ::lstat(QFile::encodeName(path_).constData(), &named) == 0 && named.st_dev == device_ &&
-         named.st_ino == inode_;
+  if (descriptor_ < 0) return false;
+  const EntryLook named = LookAt(folder_.get(), name_);
+  return named.there && named.info.st_dev == device_ && named.info.st_ino == inode_;
 }
 
 bool QueueFile::ReadAll(QByteArray* bytes) {

@@ -10,6 +10,7 @@
 // and Exports folders may be shared as the queue folder is.
 #pragma once
 
+#include "core/files/FolderEntries.h"
 #include "core/files/WrittenFile.h"
 
 #include <QByteArray>
@@ -36,6 +37,9 @@ class QueueFile {
   // a known `written`, the file must be the very one the program wrote (its device and
   // inode when it is opened, its content when it is read), else the fault is Replaced.
   explicit QueueFile(const QString& path, qint64 maxBytes = kMaxQueueFileBytes, WrittenFileProof written = {});
+  // The entry `name` of the open folder `folder` (a queue folder being listed), whose
+  // path `path` names it in messages.
+  QueueFile(int folder, const QByteArray& name, const QString& path, qint64 maxBytes = kMaxQueueFileBytes);
   ~QueueFile();
   QueueFile(const QueueFile&) = delete;
   QueueFile& operator=(const QueueFile&) = delete;
@@ -47,12 +51,20 @@ class QueueFile {
   int descriptor() const { return descriptor_; }
   // True while the path still names the file that was opened (not renamed or replaced).
   bool StillNamed() const;
+  // The folder the file was opened in (-1 when it could not be reached) and its name
+  // there: what is done to the name goes through this folder, never through the path.
+  int folder() const { return folder_.get(); }
+  const QByteArray& name() const { return name_; }
   // The whole file, read from the opened file; false, with the fault set, when it is
   // not open, is too large by now, or a read failed.
   [[nodiscard]] bool ReadAll(QByteArray* bytes);
 
  private:
+  void Open();
+
   QString path_;
+  FolderFd folder_;
+  QByteArray name_;
   qint64 maxBytes_;
   WrittenFileProof written_;
   QueueFileFault fault_ = QueueFileFault::Gone;

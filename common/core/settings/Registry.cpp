@@ -4,6 +4,7 @@
 #include "core/EventLoopTurn.h"
 #include "core/files/AbandonedScratch.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/WholeFile.h"
 #include "core/settings/RegistryHive.h"
 #include "core/settings/RegistryReadPass.h"
@@ -154,8 +155,11 @@ int32_t Refresh(HiveState& st, Root root) {
     st.filePath = path;
     st.valid = false;
     // The first look at a settings folder clears what writes killed before their rename
-    // left in it: the hives' and the mail password file's.
-    RemoveAbandonedScratchFiles(QFile::decodeName(path.substr(0, path.rfind('/')).c_str()), IsWholeFileScratchName);
+    // left in it: the hives' and the mail password file's. The settings folder is the
+    // user's own, never below the application folder, and is opened without asking the
+    // settings where that folder is: they are being read.
+    const FolderFd folder(OpenFolderNoLink(QFile::decodeName(path.substr(0, path.rfind('/')).c_str())));
+    RemoveAbandonedScratchFilesAt(folder.get(), IsWholeFileScratchName);
   }
   struct stat sb;
   if (::stat(path.c_str(), &sb) != 0) {

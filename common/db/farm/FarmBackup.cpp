@@ -19,6 +19,7 @@
 #include "db/farm/FarmMediaFolder.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmSwap.h"
+#include "db/farm/SwapRecord.h"
 #include "db/queries/QueryIo.h"
 #include "db/schema/Schema.h"
 #include "db/options/Options.h"
@@ -342,6 +343,10 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
     return ArchiveResult::Failed;
   }
 
+  // The record the swap takes of the farm's files reads every picture: read while the
+  // archive unpacks, the restore does not wait for it once unpacked.
+  FarmContentAhead contentAhead(FarmDatabasePath(name), FarmMediaFolder(name));
+
   ScratchFolder scratch(QStringLiteral("restore"));
   if (!scratch.isValid()) {
     why = ScratchFolderFailure(errno);
@@ -360,6 +365,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   plan.scratchFd = scratch.fd();
   plan.stagedDatabase = scratch.filePath(QStringLiteral("farm.db"));
   plan.stagedMedia = scratch.filePath(QStringLiteral("media"));
+  plan.contentAhead = &contentAhead;
   if (::mkdirat(scratch.fd(), "media", 0777) != 0) {
     why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(errno);
     return ArchiveResult::Failed;

@@ -18,7 +18,6 @@
 #include "TWACMisc.h"
 #include "Utf16.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -128,13 +127,7 @@ QString BackupsFolder() {
 
 FolderFd OpenFarmFilesFolder(const QString& folder, bool create, QString* why) {
   QString refusal;
-  FolderFd opened;
-  if (IsBelowApplicationFolder(folder)) {
-    const QString relative = QDir::cleanPath(folder).mid(QDir::cleanPath(ApplicationFolderPath()).size() + 1);
-    opened = OpenApplicationSubFolder(relative, create, &refusal);
-  } else if (!create || QDir().mkpath(folder)) {
-    opened = OpenFolderBelow(folder, QString());
-  }
+  FolderFd opened = OpenFolderAnywhere(folder, create, &refusal, OutsideFolder::AsPathLeads);
   if (!opened.valid()) {
     const int error = errno;
     *why = refusal.isEmpty() ? folder + QStringLiteral(": ") + SystemErrorText(error) : refusal;

@@ -700,7 +700,7 @@ bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const Restore
     return false;
   }
   swap.record = SwapRecord::Take(FarmDatabasePath(plan.farm), FarmMediaFolder(plan.farm), staged.info,
-                                 staging.DatabaseContent());
+                                 staging.DatabaseContent(), plan.contentAhead);
   if (!WriteMarker(swap, error)) return false;
   if (atStep) atStep(RestoreStep::Marked);
   const QString marker = RestoreMarkerPath(plan.farm);

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class FarmContentAhead;
 class MarkerScan;
 
 // Points of a restore, in order, for callers that must stop there (tests kill the
@@ -35,6 +36,9 @@ struct FarmSwapPlan {
   // The scratch folder as its restore holds it open (ScratchFolder::fd), or -1: a start
   // that finishes the swap opens the folder the marker names. Not recorded.
   int scratchFd = -1;
+  // What the restore read of the farm's files while it unpacked (SwapRecord.h), or none.
+  // Not recorded.
+  FarmContentAhead* contentAhead = nullptr;
 };
 
 // Records the swap and carries it out; the caller holds the farm's lock. False with

@@ -11,8 +11,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,6 +117,11 @@ QString OutlineKey(const QString& outline) {
   return outline.startsWith(QLatin1String("f ")) ? outline.section(u' ', 0, 1) : outline;
 }
 
+// The stop of the read ahead running on this thread (FarmContentAhead), when one runs here.
+thread_local const std::atomic<bool>* t_stop = nullptr;
+
+bool Stopped() { return t_stop && t_stop->load(std::memory_order_relaxed); }
+
 // What an entry of a media folder holds, without inode numbers or times: a folder as
 // such, a plain file by its size and the SHA-256 of its bytes (by its size and time
 // when they cannot be read), a link by its target, anything else by its kind. The entry
@@ -127,6 +135,8 @@ QString HeldState(int folder, const QByteArray& name, const struct stat& info) {
            (size < 0 ? QStringLiteral("unreadable") : QString::fromLatin1(QByteArray(target, size).toHex()));
   }
   if (!S_ISREG(info.st_mode)) return QStringLiteral("o");
+  // A read ahead that was stopped is thrown away: it reads no further.
+  if (Stopped()) return QStringLiteral("stopped");
   const QString digest = DigestOfOpened(::openat(folder, name.constData(), kReadFlags), info);
   return QStringLiteral("f ") + QString::number(qint64(info.st_size)) + u' ' +
          (digest.isEmpty() ? QString::number(qint64(info.st_mtim.tv_sec)) + u'.' +
@@ -139,6 +149,21 @@ QString EntryStateOf(int, const QByteArray&, const struct stat& info) {
   return FileIdentity(info) + u' ' + SizeAndTime(info);
 }
 QString OutlineOf(int, const QByteArray&, const struct stat& info) { return Outline(info); }
+
+// Whatever of an entry a write, a move, or a change of its mode or times changes: its
+// device and inode, mode, size, and the times its content and the entry itself last
+// changed, which the system alone sets.
+QString Fingerprint(const struct stat& info) {
+  return FileIdentity(info) + u' ' + QString::number(quint32(info.st_mode), 8) + u' ' + SizeAndTime(info) + u' ' +
+         QString::number(qint64(info.st_ctim.tv_sec)) + u'.' + QString::number(qint64(info.st_ctim.tv_nsec));
+}
+QString FingerprintOf(int, const QByteArray&, const struct stat& info) { return Fingerprint(info); }
+
+QString FingerprintAt(const QString& path) {
+  struct stat info {};
+  if (const int error = LookedUp(path, &info)) return Missing(error);
+  return Fingerprint(info);
+}
 
 // What a listing of a folder tells of its entry `name`, found as `info`.
 using StateOf = QString (*)(int folder, const QByteArray& name, const struct stat& info);
@@ -196,6 +221,9 @@ QString ListingState(const QString& folder) { return FolderDigest(folder, Outlin
 // Every entry by name and what it holds.
 QString MediaContentState(const QString& folder) { return FolderDigest(folder, HeldState); }
 
+// Every entry by name and Fingerprint.
+QString FolderFingerprint(const QString& folder) { return FolderDigest(folder, FingerprintOf); }
+
 // The record's fields by the names a marker gives them.
 constexpr std::pair<const char*, QString SwapRecord::*> kRecordFields[] = {
     {"stagedDatabaseFile", &SwapRecord::stagedDatabaseFile},
@@ -210,17 +238,57 @@ constexpr std::pair<const char*, QString SwapRecord::*> kRecordFields[] = {
 
 }  // namespace
 
+FarmContentAhead::FarmContentAhead(const QString& database, const QString& media)
+    : database_(database), media_(media) {
+  // Where the system gives no thread, the record reads it all when it is taken.
+  try {
+    thread_ = std::thread([this] { Read(); });
+  } catch (const std::system_error&) {
+  }
+}
+
+FarmContentAhead::~FarmContentAhead() {
+  stop_ = true;
+  Wait();
+}
+
+void FarmContentAhead::Read() {
+  t_stop = &stop_;
+  // Each entry is looked at before its content is read: a change while it is read shows.
+  databaseBefore_ = FingerprintAt(database_);
+  databaseContent_ = ContentState(database_);
+  if (stop_) return;
+  mediaBefore_ = FolderFingerprint(media_);
+  mediaContent_ = MediaContentState(media_);
+}
+
+void FarmContentAhead::Wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
+QString FarmContentAhead::DatabaseContent(const QString& database) {
+  Wait();
+  return database == database_ && FingerprintAt(database) == databaseBefore_ ? databaseContent_ : QString();
+}
+
+QString FarmContentAhead::MediaContent(const QString& media) {
+  Wait();
+  return media == media_ && FolderFingerprint(media) == mediaBefore_ ? mediaContent_ : QString();
+}
+
 SwapRecord SwapRecord::Take(const QString& database, const QString& media, const struct stat& staged,
-                            const QString& stagedContent) {
+                            const QString& stagedContent, FarmContentAhead* ahead) {
   SwapRecord record;
   record.stagedDatabaseFile = FileIdentity(staged);
   record.restoredDatabase = FileIdentity(staged) + u' ' + SizeAndTime(staged);
   record.restoredDatabaseContent = stagedContent;
   record.farmDatabase = EntryState(database);
-  record.farmDatabaseContent = ContentState(database);
+  if (ahead) record.farmDatabaseContent = ahead->DatabaseContent(database);
+  if (record.farmDatabaseContent.isEmpty()) record.farmDatabaseContent = ContentState(database);
   record.farmMedia = FolderState(media);
   record.farmMediaListing = ListingState(media);
-  record.farmMediaContent = MediaContentState(media);
+  if (ahead) record.farmMediaContent = ahead->MediaContent(media);
+  if (record.farmMediaContent.isEmpty()) record.farmMediaContent = MediaContentState(media);
   return record;
 }
 

@@ -23,11 +23,14 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 
 class QJsonObject;
+class FarmContentAhead;
 
 struct SwapRecord {
   QString stagedDatabaseFile;  // the restored database's device and inode, which the farm's database has once moved in
@@ -45,9 +48,10 @@ struct SwapRecord {
 
   // The record of the farm's database `database` and media folder `media` as they are
   // now, and of the restored database staged as `staged`, holding `stagedContent`
-  // (ContentStateAt).
+  // (ContentStateAt). What `ahead` (when given) read of them is taken where it still
+  // holds; the rest is read here.
   static SwapRecord Take(const QString& database, const QString& media, const struct stat& staged,
-                         const QString& stagedContent);
+                         const QString& stagedContent, FarmContentAhead* ahead = nullptr);
 
   // The record as a marker's fields, and back; a field a marker lacks is empty.
   void WriteTo(QJsonObject* object) const;
@@ -57,6 +61,45 @@ struct SwapRecord {
   // program recorded it by inode numbers alone, or by sizes and times too. Empty when it
   // can: else what such a copy changed that the record cannot see past.
   QString MediaCopyUntold() const;
+};
+
+// The content a record holds of a farm's database and media folder, read on a thread of
+// its own while the restore does the rest of its work (it unpacks the archive), so that
+// the restore waits for no read of every picture once it is unpacked. The read only
+// reads: it opens nothing for writing and changes no file. Each content is taken only
+// while every entry it was read from is as it was before the read began: by inode, mode,
+// size, and the times of its content's and its entry's last change, the latter set by the
+// system alone, which no program can set back. A file written, moved, added, removed or
+// given other times meanwhile, and the record reads the farm's files again.
+class FarmContentAhead {
+ public:
+  // Starts the read of the database `database` and the media folder `media`.
+  FarmContentAhead(const QString& database, const QString& media);
+  // Ends the read after the file it reads, and waits for it.
+  ~FarmContentAhead();
+  FarmContentAhead(const FarmContentAhead&) = delete;
+  FarmContentAhead& operator=(const FarmContentAhead&) = delete;
+
+  // Once the read ended: what it found `database` to hold (as SwapRecord records a
+  // database), when that is the database it read and unchanged since; else empty.
+  QString DatabaseContent(const QString& database);
+  // The same of the media folder `media` (SwapRecord::farmMediaContent).
+  QString MediaContent(const QString& media);
+
+ private:
+  void Read();
+  void Wait();
+
+  const QString database_;
+  const QString media_;
+  std::atomic<bool> stop_{false};
+  // Written by the read, and read once it ended: the entries as they were before the read
+  // began, and what they held.
+  QString databaseBefore_;
+  QString databaseContent_;
+  QString mediaBefore_;
+  QString mediaContent_;
+  std::thread thread_;
 };
 
 // What the entry `name` of the open folder `folder` holds, as SwapRecord records a

@@ -6,11 +6,10 @@
 #include "db/rows/ChangeTracking.h"
 #include "db/rows/ColumnBits.h"
 #include "db/DbTransaction.h"
+#include "db/farm/FarmMediaFolder.h"
 #include "db/queries/QueryIo.h"
 #include "db/rows/RowAccess.h"
 #include "db/schema/Schema.h"
-
-#include <QFile>
 
 #include <memory>
 #include <vector>
@@ -36,7 +35,8 @@ int DeleteAnimalMediaObjects(DbHandle database, RecordId animal, const MediaCopy
     deferredFiles->insert(deferredFiles->end(), copies.begin(), copies.end());
     return 1;
   }
-  for (const QString& path : copies) QFile::remove(path);
+  // Through the farm's media folder, reached a step at a time: only plain files go.
+  RemoveFarmMediaFiles(copies);
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/texts/CaseFold.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/reminders/ReminderVocabulary.h"
 #include "core/settings/SettingsStore.h"
 #include "core/dates/StoredDate.h"
@@ -23,7 +24,6 @@
 #include "TWACMisc.h"
 #include "TWACODBCSideFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -129,8 +129,15 @@ FarmRead ReadFarm(DbHandle database, const QString& farm, int filter, TextPool& 
 QStringList FarmFilesAndThoseBeingReplaced(const QString& folder) {
   QStringList files = MatchingFiles(folder, QStringLiteral("*.db"));
   constexpr QLatin1StringView kSuffix(".db.replaced");
-  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+  // The set-aside files are looked for in the folder as it was opened, never through a
+  // link in its place; only a plain file there counts.
+  const FolderFd opened = OpenFolderAnywhere(folder, false, nullptr, OutsideFolder::AsPathLeads);
+  if (!opened.valid()) return files;
+  for (const QByteArray& entry : EntryNamesAt(opened.get())) {
+    const QString name = QString::fromUtf8(entry);
     if (name.size() <= kSuffix.size() + 1 || !name.startsWith(u'.') || !name.endsWith(kSuffix)) continue;
+    const EntryLook look = LookAt(opened.get(), entry);
+    if (!look.there || !S_ISREG(look.info.st_mode)) continue;
     const QString file = name.mid(1, name.size() - 1 - kSuffix.size() + 3);
     if (!files.contains(file) && QFileInfo(ReplacedFilePath(folder + file)).fileName() == name) files << file;
   }

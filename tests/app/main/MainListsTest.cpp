@@ -1,10 +1,15 @@
 #include "MainProgramFixture.h"
 
+#include "app/media/HeldWorker.h"
+#include "app/media/PictureTestUtil.h"
+
 #include "details/DetailNodes.h"
 #include "details/DetailCellEditors.h"
 #include "main/MainCommands.h"
 #include "main/MainLists.h"
 #include "main/MainMenuBar.h"
+#include "main/FarmFileCommands.h"
+#include "media/MediaItems.h"
 #include "media/MediaListDlg.h"
 #include "media/PictureBox.h"
 #include "animals/EditAnimalDlg.h"
@@ -17,9 +22,11 @@
 #include "db/rows/RowAccess.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
+#include "support/WindowPaints.h"
 #include "ui/DialogLayout.h"
 #include "ui/reference/NameDescDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -104,17 +111,27 @@ class MainListsTest : public MainProgramTest {
     for (int row = 0; row < rows->count(); ++row) names.push_back(rows->cellText(row, 0));
     return names;
   }
-  // The animal's default media item: a video.
-  static void AddDefaultVideo(RecordId animal) {
+  // The animal's default media item for the file `original`; the path of its copy in the
+  // farm's media folder.
+  static QString AddDefaultMedia(RecordId animal, const QString& original) {
     auto media = std::make_unique<MediaObjectRecord>();
     media->AFID_OBJ = NewRecordId(CurrentDatabase, kTableObjects, 1);
     media->MODIFIED = kNewRow;
     media->AFID_XXX = animal;
     media->TARGET = 1;
     media->FLAGS = 1;
-    CopyToField(media->ORIGINAL, QStringLiteral("/elsewhere/calving.mp4"));
+    CopyToField(media->ORIGINAL, original);
     GetNowTimestamp(media->TIMESTAMP);
-    ASSERT_EQ(WriteMediaObject(CurrentDatabase, *media, false), 1);
+    EXPECT_EQ(WriteMediaObject(CurrentDatabase, *media, false), 1);
+    return MediaItemCopyPath(OpenFarmName(), *media);
+  }
+  // The animal's default media item: a video.
+  static void AddDefaultVideo(RecordId animal) { AddDefaultMedia(animal, QStringLiteral("/elsewhere/calving.mp4")); }
+  // ... a picture with a sky in `color`.
+  static void AddDefaultPicture(RecordId animal, const QColor& color) {
+    const QString copy = AddDefaultMedia(animal, QStringLiteral("/elsewhere/%1.png").arg(animal));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+    ASSERT_TRUE(WriteTestPicture(copy, 800, 600, 96, color));
   }
 };
 
@@ -282,6 +299,76 @@ TEST_F(MainListsTest, AClickOnThePictureOpensTheAnimalsMultimediaAndShowsItsPict
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+// The user moves through animals with pictures: each thumbnail is rendered off the
+// window's thread, the box empty under a busy cursor of its own meanwhile, and the animal
+// selected last shows its own picture. Edit Animal shows it the same way, and the window
+// may close while a picture is rendered.
+TEST_F(MainListsTest, MovingThroughAnimalsShowsEachOnesPictureRenderedOffTheWindowThread) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  HeldWorker held("PictureBox");
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    const RecordId ruby = AddAnimal(QStringLiteral("Ruby"));
+    const RecordId bluebell = AddAnimal(QStringLiteral("Bluebell"));
+    ASSERT_NO_FATAL_FAILURE(AddDefaultPicture(ruby, Qt::red));
+    ASSERT_NO_FATAL_FAILURE(AddDefaultPicture(bluebell, Qt::blue));
+    auto* picture = main.findChild<PictureBox*>();
+    RecordListView* animals = main.list(MainDlg::kAnimals);
+    const auto select = [&](RecordId animal) {
+      SelectListRow(animals, animal == bluebell ? 0 : 1);
+      OnMainSelectionChanged(&main, animals);
+      EXPECT_EQ(GetMainSelection(&main).animalKey, animal);
+    };
+
+    PutRows(main, 5, ruby, bluebell);
+    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails1, MainSelection{}, 0), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }));
+    EXPECT_TRUE(picture->pixmap().isNull());
+    EXPECT_TRUE(BusyCursorOver(*picture));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is over the picture alone";
+    ExpectTheWindowPaints(main);
+
+    // Moved on before Ruby's picture is rendered: it never shows, Bluebell's does.
+    select(bluebell);
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(2); }));
+    EXPECT_TRUE(picture->pixmap().isNull()) << "the picture of the animal left showed";
+    EXPECT_TRUE(BusyCursorOver(*picture));
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picture->rendering(); }));
+    EXPECT_EQ(SkyOf(picture->pixmap()), 'b');
+    EXPECT_FALSE(BusyCursorOver(*picture));
+
+    select(ruby);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(3); }));
+    EXPECT_TRUE(picture->pixmap().isNull()) << "Bluebell's picture stayed";
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picture->rendering(); }));
+    EXPECT_EQ(SkyOf(picture->pixmap()), 'r');
+
+    script.planDialog([&](QDialog& dialog) {
+      auto* box = dialog.findChild<PictureBox*>();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(4); }));
+      EXPECT_TRUE(box->pixmap().isNull());
+      EXPECT_TRUE(BusyCursorOver(*box));
+      ExpectTheWindowPaints(dialog);
+      held.release();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !box->rendering(); }));
+      EXPECT_EQ(SkyOf(box->pixmap()), 'r');
+      Press(dialog, EditAnimalDlg::kCancel);
+    });
+    RunMainCommand(&main, kCommandEdit, MainDlg::kAnimals);
+
+    select(bluebell);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }));
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_TRUE(script.boxes().empty());
 }
 
 TEST_F(MainListsTest, TheCategoriesListFillsWithItsAllRowAndAddsEditsAndDeletes) {

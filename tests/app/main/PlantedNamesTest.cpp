@@ -4,7 +4,10 @@
 // waiting, follow no link, change nothing planted and use what they should instead. A
 // row is a name and the work over it; work to come (exports, e-mail) adds its rows. The folder is the
 // family's sticky one or the office's group one, with its sub-folders made by this user
-// in advance or, in the group folder, by the other user when it planted the entry.
+// in advance or, in the group folder, by the other user when it planted the entry. The
+// program runs as root, as the tests run in CI, whom the kernel lets read, write and
+// remove anything and the program lets own the sub-folders; and as a farm's ordinary
+// user, who shares the office's group with the other user.
 #include "MainProgramFixture.h"
 
 #include "core/files/ApplicationFolder.h"
@@ -16,6 +19,7 @@
 #include "db/reminders/FarmReminders.h"
 #include "db/reminders/ReminderList.h"
 
+#include "support/ActingUser.h"
 #include "support/OtherUser.h"
 #include "support/PipeWatch.h"
 #include "support/PlantedEntries.h"
@@ -30,6 +34,8 @@
 
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,13 +44,25 @@ namespace {
 
 struct NameCase;
 
-class PlantedNamesTest : public MainProgramTest {
+// Who runs the program.
+enum class Runner { Root, FarmUser };
+const char* RunnerName(Runner runner) { return runner == Runner::Root ? "Root" : "FarmUser"; }
+void PrintTo(Runner runner, std::ostream* out) { *out << RunnerName(runner); }
+
+class PlantedNamesTest : public MainProgramTest, public testing::WithParamInterface<Runner> {
  protected:
   // Plants each entry at each name of `names` in each kind of shared folder and runs its
   // work over it.
   void RunOver(const NameCase* names, size_t count);
 
   void SetUp() override {
+    if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+    if (GetParam() == Runner::FarmUser) {
+      // Everything the program uses, its home and settings included, is the user's.
+      ASSERT_TRUE(GiveFolderTo(TestHome(), kFarmUser));
+      acting_.emplace(kFarmUser);
+      ASSERT_TRUE(acting_->ok()) << "the test program could not act as the farm's user";
+    }
     MainProgramTest::SetUp();
     own_ = TestHome() + QStringLiteral("/mine/letter.txt");
     ASSERT_TRUE(QDir().mkpath(TestHome() + QStringLiteral("/mine")));
@@ -54,6 +72,13 @@ class PlantedNamesTest : public MainProgramTest {
   void TearDown() override {
     fnSetMessageHandle(nullptr, nullptr);
     std::copy_n(u"0000", 5, LanguageCode);
+    acting_.reset();
+  }
+
+  // Runs `work` as root: only the administrator makes entries another user's.
+  void AsAdministrator(const std::function<void()>& work) {
+    if (!acting_) return work();
+    ASSERT_TRUE(acting_->AsRoot(work)) << "the test program could not change its user";
   }
 
   // What is logged from here on (the program's window takes the lines while it runs).
@@ -80,12 +105,15 @@ class PlantedNamesTest : public MainProgramTest {
       const QString folder = appFolder_ + entry.section(u'/', 0, 0);
       ASSERT_TRUE(QDir().mkpath(folder));
       if (!subFoldersMadeByOther) continue;
-      ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOtherUser, kOtherUser), 0);
-      ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+      AsAdministrator([&] {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+      });
     }
   }
 
   QString own_;
+  std::optional<ActingUser> acting_;  // while the farm's user runs the program
 
  public:
   void MakeFarm(const QString& name) { CreateFarm(name); }
@@ -179,6 +207,21 @@ const NameCase kNames[] = {
        ASSERT_EQ(scan.rows.size(), 1u);
        EXPECT_EQ(scan.rows[0]->farmName, QStringLiteral("Hill"));
      }},
+    // The name a restore sets a farm's file aside under: only a plain file there stands
+    // for a farm being replaced; what else is planted is not taken for one.
+    {"the reminders' scan of farms set aside", "Databases/.Gone.db.replaced",
+     [](PlantedNamesTest&) {
+       ASSERT_EQ(MakeReminderFarm(DatabasesFolder(), "Hill", u"0025", {{u"hill", u"a20240301"}}).size(), 1u);
+     },
+     [](PlantedNamesTest&, Plant plant, const QString&) {
+       const FarmReminderScan scan = ScanFarmReminders(DatabasesFolder(), kReminderFilterDue);
+       ASSERT_EQ(scan.rows.size(), 1u);
+       EXPECT_EQ(scan.rows[0]->farmName, QStringLiteral("Hill"));
+       if (plant == Plant::OthersFile) return;
+       EXPECT_TRUE(scan.failedFarms.isEmpty() && scan.busyFarms.isEmpty() && scan.notPlainFileFarms.isEmpty() &&
+                   scan.interruptedFarms.empty() && scan.unreadableFarms.empty())
+           << "a farm was taken from what was planted";
+     }},
     // The restore of a farm from what was planted under a backup's name: the list names
     // it as a backup it cannot read, nothing is restored, the farm stays as it was.
     {"the restore's archive", "Backups/Hill_20240301_120000.bdb",
@@ -256,14 +299,16 @@ void PlantedNamesTest::RunOver(const NameCase* names, size_t count) {
           SCOPED_TRACE(std::string(name.what) + ", " + SharedFolderKindName(kind) +
                        (madeByOther ? " (its sub-folder the other user's)" : "") + ", " + plant.name);
           // Each case in a fresh application folder.
-          ASSERT_TRUE(QDir(appFolder_).removeRecursively());
+          AsAdministrator([&] { ASSERT_TRUE(QDir(appFolder_).removeRecursively()); });
+          if (HasFatalFailure()) return;
           ASSERT_TRUE(QDir().mkpath(appFolder_ + QStringLiteral("Databases")));
           Share(kind, madeByOther, {QString::fromUtf8(name.entry)});
           std::copy_n(u"0000", 5, LanguageCode);
           name.prepare(*this);
           if (HasFatalFailure()) return;
           const QString path = appFolder_ + QString::fromUtf8(name.entry);
-          ASSERT_TRUE(PlantEntry(path, plant.plant, own_, kTheirs));
+          AsAdministrator([&] { ASSERT_TRUE(PlantEntry(path, plant.plant, own_, kTheirs)); });
+          if (HasFatalFailure()) return;
           const EntryState planted = StateOf(path);
           HearLog();
           {
@@ -280,14 +325,13 @@ void PlantedNamesTest::RunOver(const NameCase* names, size_t count) {
   }
 }
 
-TEST_F(PlantedNamesTest, NothingPlantedAtANameIsWaitedOnFollowedOrChanged) {
-  if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
-  RunOver(kNames, std::size(kNames));
-}
+TEST_P(PlantedNamesTest, NothingPlantedAtANameIsWaitedOnFollowedOrChanged) { RunOver(kNames, std::size(kNames)); }
 
-TEST_F(PlantedNamesTest, TheBackupWaitsOnNoPipeAmongTheFarmsPictures) {
-  if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+TEST_P(PlantedNamesTest, TheBackupWaitsOnNoPipeAmongTheFarmsPictures) {
   RunOver(kBackupNames, std::size(kBackupNames));
 }
+
+INSTANTIATE_TEST_SUITE_P(Users, PlantedNamesTest, testing::Values(Runner::Root, Runner::FarmUser),
+                         [](const testing::TestParamInfo<Runner>& info) { return RunnerName(info.param); });
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "media/PictureBox.h"
+#include "HeldWorker.h"
 #include "PictureTestUtil.h"
 #include "support/TestEnv.h"
+#include "support/UiScript.h"
+#include "ui/icons/Icons.h"
 
 #include <QDir>
+#include <QTest>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -24,23 +30,84 @@ TEST(PictureBoxTest, FitsPicturesIntoTheirBox) {
   for (const Case& c : cases) EXPECT_EQ(FittedPictureRect(c.picture, c.box), c.expected) << c.picture.width();
 }
 
-TEST(PictureBoxTest, ShowsAThumbnailAndKeepsTheOldPictureWhenANewOneFails) {
+// A thumbnail fills the box at the picture's proportions, and the next picture replaces it.
+TEST(PictureBoxTest, ShowsAThumbnailTheSizeOfTheBox) {
   ASSERT_TRUE(WriteTestPicture(TestHome() + QStringLiteral("/cow.png"), 800, 600));
+  ASSERT_TRUE(WriteTestPicture(TestHome() + QStringLiteral("/red.png"), 800, 600, 96, Qt::red));
   PictureBox box;
   box.resize(208, 208);
-  box.setPicturePath(TestHome() + QStringLiteral("/cow.png"));
-  ASSERT_TRUE(box.loadThumbnail());
-  EXPECT_EQ(box.pixmap().size(), QSize(200, 150));
+  const auto shown = [&box](const QString& name) {
+    box.setPicturePath(TestHome() + name);
+    box.loadThumbnailInBackground(QIcon());
+    return QTest::qWaitFor([&] { return !box.rendering(); }) ? box.pixmap().toImage() : QImage();
+  };
+  EXPECT_EQ(shown(QStringLiteral("/cow.png")).size(), QSize(200, 150));
+  const QImage red = shown(QStringLiteral("/red.png"));
+  ASSERT_EQ(red.size(), QSize(200, 150));
+  EXPECT_EQ(QColor(red.pixel(10, 100)).red(), 255);
+}
 
-  // Another picture shows the new picture.
-  ASSERT_TRUE(WriteTestPicture(TestHome() + QStringLiteral("/red.png"), 800, 600, 96, Qt::red));
-  box.setPicturePath(TestHome() + QStringLiteral("/red.png"));
-  ASSERT_TRUE(box.loadThumbnail());
-  EXPECT_EQ(QColor(box.pixmap().toImage().pixel(10, 100)).red(), 255);
+// The thumbnails the box renders off the window's thread (the main window's moving
+// through animals shows the rest): a picture the program cannot show gets the icon of
+// another file, silently; a thumbnail the user moved on from is dropped, also for a file
+// shown by its icon; the window may go while a thumbnail is rendered.
+TEST(PictureBoxTest, ARenderedThumbnailShowsOnlyWhileItIsStillWanted) {
+  const QString home = TestHome();
+  const QString red = home + QStringLiteral("/red.png"), blue = home + QStringLiteral("/blue.png");
+  ASSERT_TRUE(WriteTestPicture(red, 800, 600, 96, Qt::red));
+  ASSERT_TRUE(WriteTestPicture(blue, 800, 600, 96, Qt::blue));
+  const QString damaged = home + QStringLiteral("/damaged.png"), huge = home + QStringLiteral("/huge.jpg");
+  {
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("\x89PNG\r\n\x1a\n not a picture after all") > 0);
+    ASSERT_TRUE(WriteTestPicture(home + QStringLiteral("/small.jpg"), 64, 48));
+    const QByteArray claiming = JpegClaiming(home + QStringLiteral("/small.jpg"), 60000, 60000);
+    QFile large(huge);
+    ASSERT_TRUE(!claiming.isEmpty() && large.open(QIODevice::WriteOnly) && large.write(claiming) == claiming.size());
+  }
 
-  box.setPicturePath(TestHome() + QStringLiteral("/none.png"));
-  EXPECT_FALSE(box.loadThumbnail());
-  EXPECT_EQ(box.pixmap().size(), QSize(200, 150));
+  UiScript script;
+  auto window = std::make_unique<QWidget>();
+  window->resize(300, 260);
+  auto* box = new PictureBox(window.get());
+  box->setGeometry(10, 10, 208, 208);
+  window->show();
+  const auto select = [box](const QString& path) {
+    box->setPicturePath(path);
+    ShowMediaFile(box, path);
+  };
+  const QImage otherFile = IconForBitmap(371).pixmap(64, 64).toImage();
+
+  for (const QString& path : {damaged, huge}) {
+    SCOPED_TRACE(path.toStdString());
+    select(blue);
+    select(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->rendering(); }));
+    EXPECT_TRUE(box->pixmap().toImage() == otherFile) << "the icon of another file";
+    EXPECT_FALSE(BusyCursorOver(*box));
+  }
+
+  // The user moves on to a file shown by its icon (a video) while a thumbnail is
+  // rendered: the icon stays when the thumbnail comes.
+  HeldWorker held("PictureBox");
+  select(red);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }));
+  EXPECT_TRUE(BusyCursorOver(*box));
+  select(QStringLiteral("/elsewhere/calving.mp4"));
+  const QImage video = box->pixmap().toImage();
+  EXPECT_FALSE(video.isNull());
+  EXPECT_FALSE(BusyCursorOver(*box));
+  held.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !box->rendering(); }));
+  EXPECT_TRUE(box->pixmap().toImage() == video) << "the thumbnail of the picture left showed";
+
+  // The window goes while a thumbnail is rendered: the result finds no box.
+  select(red);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(2); }));
+  window.reset();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(script.boxes().empty());
 }
 
 }  // namespace

@@ -3,14 +3,15 @@
 // until the new item is listed; an editor closed meanwhile drops the work; and a picture
 // whose header claims more pixels than the program holds is refused naming its size.
 #include "media/EditMediaDlg.h"
+#include "HeldWorker.h"
 #include "MediaFarmFixture.h"
 #include "PictureTestUtil.h"
 #include "media/MediaListDlg.h"
-#include "media/MediaWorker.h"
 #include "media/PictureBox.h"
 #include "support/DialogDriving.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
+#include "support/WindowPaints.h"
 #include "ui/lists/ListView.h"
 
 #include <QApplication>
@@ -20,93 +21,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
-
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Holds each piece of the editor's worker before it runs until the test lets it go, or
-// the piece is stopped.
-class HeldWorker {
- public:
-  HeldWorker() {
-    MediaWorker::SetHookForTests([this](const QObject* receiver, const std::atomic<bool>& cancelled) {
-      if (receiver && receiver->inherits("EditMultimediaDlg")) hold(cancelled);
-    });
-  }
-  ~HeldWorker() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    changed_.notify_all();
-    MediaWorker::SetHookForTests(nullptr);
-  }
-  bool holding() const { return holding_; }
-  // Lets the piece held (or the next one) go.
-  void release() {
-    {
-      std::lock_guard lock(mutex_);
-      released_ = true;
-    }
-    changed_.notify_all();
-  }
-
- private:
-  void hold(const std::atomic<bool>& cancelled) {
-    std::unique_lock lock(mutex_);
-    holding_ = true;
-    // A stop raises its flag without a word to this thread: the flag is looked at again
-    // every few milliseconds.
-    while (!released_ && !open_ && !cancelled) changed_.wait_for(lock, std::chrono::milliseconds(5));
-    released_ = false;
-    holding_ = false;
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::atomic<bool> holding_{false};
-  bool released_ = false;
-  bool open_ = false;
-};
-
 bool WaitCursorUp() {
   const QCursor* cursor = QApplication::overrideCursor();
   return cursor && cursor->shape() == Qt::WaitCursor;
-}
-
-// Counts the paint events of a window.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* window) : window_(window) { window->installEventFilter(this); }
-  ~PaintCounter() override {
-    if (window_) window_->removeEventFilter(this);
-  }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-
- private:
-  QPointer<QWidget> window_;
-};
-
-// The window's thread runs its event loop: a timer fires, and a repaint asked for is done.
-void ExpectTheWindowPaints(QWidget& window) {
-  PaintCounter counter(&window);
-  bool fired = false;
-  QTimer::singleShot(0, &window, [&] { fired = true; });
-  window.update();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return fired && counter.paints > 0; }));
 }
 
 class PictureTakeInTest : public MediaFarmTest {
@@ -135,7 +57,7 @@ class PictureTakeInTest : public MediaFarmTest {
 
 TEST_F(PictureTakeInTest, TheWindowPaintsUnderTheBusyCursorFromTheChoiceUntilTheItemIsListed) {
   AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
-  HeldWorker held;
+  HeldWorker held("EditMultimediaDlg");
   UiScript script;
   MultimediaListDlg list(nullptr, owner_);
   list.show();
@@ -212,7 +134,7 @@ TEST_F(PictureTakeInTest, AnEditorClosedWhileItsWorkerRunsDropsTheWork) {
     UiScript script;
     auto item = NewOwnedItem(true);
     {
-      HeldWorker held;
+      HeldWorker held("EditMultimediaDlg");
       script.planChoice(chosen_);
       auto editor = std::make_unique<EditMultimediaDlg>(nullptr, owner_, *item);
       editor->show();
@@ -243,21 +165,6 @@ TEST_F(PictureTakeInTest, AnEditorClosedWhileItsWorkerRunsDropsTheWork) {
     EXPECT_EQ(MediaFiles(), QStringList());
     EXPECT_EQ(TempEntries(), QStringList());
   }
-}
-
-// A JPEG of `width` x `height` pixels by its header, with the few pixels of a small one.
-QByteArray JpegClaiming(const QString& small, int width, int height) {
-  QFile file(small);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QByteArray bytes = file.readAll();
-  // The start of frame: marker, length (2), precision (1), height (2), width (2).
-  const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
-  if (frame < 0 || frame + 9 > bytes.size()) return {};
-  bytes[frame + 5] = char(height >> 8);
-  bytes[frame + 6] = char(height & 0xFF);
-  bytes[frame + 7] = char(width >> 8);
-  bytes[frame + 8] = char(width & 0xFF);
-  return bytes;
 }
 
 TEST_F(PictureTakeInTest, APictureLargerThanTheProgramHoldsIsRefusedNamingItsSize) {

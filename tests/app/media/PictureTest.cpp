@@ -1,7 +1,11 @@
 #include "media/PictureLibrary.h"
 #include "PictureTestUtil.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/SettingsStore.h"
+#include "support/PipeWatch.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QRandomGenerator>
@@ -10,6 +14,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,6 +58,49 @@ TEST_F(PictureTest, RendersThumbnailSizes) {
   // Full size (no box) keeps the size.
   ASSERT_EQ(RenderPictureFile(file("small.jpg"), file("full.BMP"), 0, 0, 0), 1);
   EXPECT_EQ(QImageReader(file("full.BMP")).size(), QSize(100, 80));
+}
+
+// A farm's copies lie below the application folder, where another user may put a link
+// or a named pipe under a copy's name, or a link in the farm's media folder's place: no
+// picture is read through a link there and none waits on a pipe; each is refused with
+// its reason. A picture the user chose elsewhere is read as its path leads.
+TEST_F(PictureTest, BelowTheApplicationFolderOnlyAPlainFileIsReadAsAPicture) {
+  const QString app = TestHome() + QStringLiteral("/Acrefield Manager/");
+  const QString media = app + QStringLiteral("Media/Hill/");
+  const QString home = TestHome() + QStringLiteral("/Pictures/");
+  ASSERT_TRUE(QDir().mkpath(media) && QDir().mkpath(home));
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+  ASSERT_TRUE(WriteTestPicture(home + QStringLiteral("own.png"), 40, 30));
+  ASSERT_TRUE(WriteTestPicture(media + QStringLiteral("00000001.BMP"), 40, 30));
+  ASSERT_TRUE(QFile::link(home + QStringLiteral("own.png"), media + QStringLiteral("00000002.BMP")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(media + QStringLiteral("00000003.BMP")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(home, app + QStringLiteral("Media/Dale")));
+  ASSERT_TRUE(QFile::link(home, TestHome() + QStringLiteral("/chosen")));
+  const struct {
+    QString path;
+    const char* refusal;  // null when the picture is read
+  } cases[] = {
+      {media + QStringLiteral("00000001.BMP"), nullptr},
+      {media + QStringLiteral("00000002.BMP"), "it is a symbolic link, not a plain file"},
+      {media + QStringLiteral("00000003.BMP"), "it is a named pipe, not a plain file"},
+      {app + QStringLiteral("Media/Dale/own.png"), ""},
+      {TestHome() + QStringLiteral("/chosen/own.png"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    QString error;
+    PipeWatch watch({media + QStringLiteral("00000003.BMP")});
+    const QImage thumbnail = LoadPictureThumbnail(c.path, 20, 20, &error);
+    const QSize header = PictureHeaderSize(c.path);
+    EXPECT_FALSE(watch.End()) << "the picture waited on the pipe";
+    EXPECT_EQ(thumbnail.isNull(), c.refusal != nullptr);
+    EXPECT_EQ(header.isValid(), c.refusal == nullptr);
+    if (c.refusal && *c.refusal) {
+      EXPECT_EQ(error, QLatin1String(c.refusal));
+    } else if (c.refusal) {
+      EXPECT_FALSE(error.isEmpty());
+    }
+  }
 }
 
 // Whether two images of one size show the same picture: their pixels differ by little

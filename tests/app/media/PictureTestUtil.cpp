@@ -44,3 +44,17 @@ QByteArray JpegWithExifDate(const QByteArray& jpeg, const QByteArray& dateTime) 
   app1.append(segment);
   return jpeg.left(2) + app1 + jpeg.mid(2);
 }
+
+QByteArray JpegClaiming(const QString& small, int width, int height) {
+  QFile file(small);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QByteArray bytes = file.readAll();
+  // The start of frame: marker, length (2), precision (1), height (2), width (2).
+  const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+  if (frame < 0 || frame + 9 > bytes.size()) return {};
+  bytes[frame + 5] = char(height >> 8);
+  bytes[frame + 6] = char(height & 0xFF);
+  bytes[frame + 7] = char(width >> 8);
+  bytes[frame + 8] = char(width & 0xFF);
+  return bytes;
+}

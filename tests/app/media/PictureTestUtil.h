@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 #include <QString>
+#include <QWidget>
 
 #include <ostream>
 
@@ -48,6 +50,29 @@ inline bool WriteTestPicture(const QString& path, int width, int height, int dot
   return image.save(path);
 }
 
+// The colour a picture of WriteTestPicture shown as `shown` was given, by the channel
+// that stands out in its sky: 'r', 'g' or 'b'; 0 for none (no picture, an icon).
+inline char SkyOf(const QPixmap& shown) {
+  const QImage image = shown.toImage();
+  if (image.isNull()) return 0;
+  const QColor sky = image.pixelColor(image.width() / 2, image.height() / 4);
+  const auto above = [](int channel, int other1, int other2) { return channel > other1 + 80 && channel > other2 + 80; };
+  if (above(sky.red(), sky.green(), sky.blue())) return 'r';
+  if (above(sky.green(), sky.red(), sky.blue())) return 'g';
+  if (above(sky.blue(), sky.red(), sky.green())) return 'b';
+  return 0;
+}
+
+// Whether `widget` has the busy cursor of its own (a picture box while its thumbnail is
+// rendered), not the window's.
+inline bool BusyCursorOver(const QWidget& widget) {
+  return widget.testAttribute(Qt::WA_SetCursor) && widget.cursor().shape() == Qt::WaitCursor;
+}
+
 // A JPEG of `jpeg` bytes with an EXIF block holding DateTimeOriginal = `dateTime`
 // ("YYYY:MM:DD hh:mm:ss") put in front of its other segments.
 QByteArray JpegWithExifDate(const QByteArray& jpeg, const QByteArray& dateTime);
+
+// The JPEG file `small` with its header claiming `width` x `height` pixels; empty when it
+// cannot be read or is no baseline JPEG.
+QByteArray JpegClaiming(const QString& small, int width, int height);

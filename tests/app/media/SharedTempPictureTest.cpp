@@ -128,7 +128,7 @@ TEST_F(SharedTempPictureTest, AnAddAndItsThumbnailsTouchNothingTheOtherUserPutIn
       box.resize(208, 208);
       box.setPicturePath(copy);
       ShowMediaFile(&box, copy);
-      EXPECT_TRUE(BlueSky(box.pixmap().toImage()));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return BlueSky(box.pixmap().toImage()); }));
       {
         MultimediaListDlg list(nullptr, owner_);
         list.show();

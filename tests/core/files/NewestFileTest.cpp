@@ -1,10 +1,16 @@
 #include "core/files/NewestFile.h"
+
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/SettingsStore.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 
 namespace {
@@ -55,4 +61,29 @@ TEST(FindNewestFile, AnEmptyFolderEmptiesThePathAndAnEmptyPathCountsNothing) {
   newest = QStringLiteral("left over");
   EXPECT_EQ(FindNewestFile(QString(), &newest), 0);
   EXPECT_TRUE(newest.isEmpty());
+}
+
+// Below the application folder a Reports folder swapped for a link into the user's home
+// offers nothing of the home; a folder the user chose elsewhere is reached as its path
+// leads, and a link in it counts as itself, never as what it leads to.
+TEST(FindNewestFile, BelowTheApplicationFolderNothingIsFoundThroughALink) {
+  const QString app = TestHome() + QStringLiteral("/Acrefield Manager/");
+  const QString home = TestHome() + QStringLiteral("/Documents/reports");
+  ASSERT_TRUE(QDir().mkpath(app) && QDir().mkpath(home));
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+  const QDateTime base(QDate(2024, 3, 5), QTime(7, 8, 9));
+  WriteFile(home + "/private.html", base);
+  ASSERT_TRUE(QFile::link(home, app + "Reports"));
+  QString newest = QStringLiteral("left over");
+  EXPECT_EQ(FindNewestFile(app + "Reports", &newest), 0);
+  EXPECT_TRUE(newest.isEmpty());
+
+  const QString chosen = TestHome() + QStringLiteral("/chosen");
+  ASSERT_TRUE(QFile::link(home, chosen));
+  WriteFile(home + "/older.html", base.addDays(-1));
+  ASSERT_TRUE(QFile::link(home + "/private.html", home + "/a-link.html"));
+  const timespec old[2] = {{0, 0}, {0, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(home + "/a-link.html").constData(), old, AT_SYMLINK_NOFOLLOW), 0);
+  EXPECT_EQ(FindNewestFile(chosen, &newest), 3);
+  EXPECT_EQ(newest, chosen + "/private.html");
 }

@@ -7,6 +7,7 @@
 #include "core/mail/SmtpPassword.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/files/UserAccounts.h"
 #include "core/settings/SettingsStore.h"
 #include "support/ChildProcess.h"
 #include "support/ClosedLoopbackPort.h"
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -429,7 +431,8 @@ TEST_F(MailQueueFiles, AMessageBehindAQueueFolderThatIsALinkIsNeitherListedNorRe
 
   QStringList refused;
   EXPECT_EQ(ListMailFiles(kMailWaiting, app + QStringLiteral("Email/"), &refused), QStringList());
-  EXPECT_EQ(refused, QStringList{name + QStringLiteral(" is not a plain file; it is left where it is.")});
+  ASSERT_EQ(refused.size(), 1);
+  EXPECT_TRUE(refused[0].startsWith(app + QStringLiteral("Email is a symbolic link"))) << refused[0].toStdString();
   EXPECT_FALSE(EmailMessage().LoadEml(path.toStdString()));
   EXPECT_FALSE(MailFileClaim(path).held());
   EXPECT_FALSE(DeleteMailFile(path));
@@ -514,6 +517,138 @@ TEST_F(MailQueueFiles, AMessageIsQueuedOnlyInAQueueFolderOfTheFarmsUsersAndRepla
       EXPECT_EQ(StateOf(c.at), planted);
       EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), homeBefore);
       EXPECT_EQ(StateOf(own).content, "this user's own letter");
+    }
+  }
+}
+
+// A shared queue folder where another user put, at a waiting message's name or at the
+// hidden name of an earlier version's message, a link to this user's file, a FIFO or a
+// file of its own: no reader of the queue follows, waits on, lists, renames or deletes
+// it, and the listing names each.
+TEST_F(MailQueueFiles, WhatAnotherUserPlantsInASharedQueueIsNamedAndLeftAsItIs) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+  const QString own = TestHome() + QStringLiteral("/Documents/letter.que");
+  WriteBytes(own, "this user's own letter");
+  const QString app = TestHome() + QStringLiteral("/shared/AcrefieldManager/");
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+  const QString queue = app + QStringLiteral("Email/");
+  for (const SharedFolderKind kind : kSharedFolderKinds) {
+    for (const PlantCase& plant : kPlants) {
+      for (const char* name : {"20260101000000.que", ".queue-00000000000000a1"}) {
+        SCOPED_TRACE(std::string(SharedFolderKindName(kind)) + ", " + name + ": " + plant.name);
+        ASSERT_TRUE(QDir(TestHome() + QStringLiteral("/shared")).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(queue));
+        ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(queue).constData(), kind));
+        const QString path = queue + QLatin1String(name);
+        ASSERT_TRUE(PlantEntry(path, plant.plant, own, "From: <x@example.org>\r\n\r\nnot yours\r\n"));
+        ASSERT_TRUE(MakeAbandoned(path));
+        const EntryState planted = StateOf(path);
+        const EntryState ownBefore = StateOf(own);
+        const bool waiting = QLatin1String(name).endsWith(QLatin1String(".que"));
+
+        QStringList refused;
+        {
+          PipeWatch watch({path});
+          RemoveAbandonedQueueScratch(queue);
+          EXPECT_EQ(ListMailFiles(kMailWaiting, queue, &refused), QStringList());
+          EXPECT_EQ(CountMailFiles(kMailWaiting, queue), 0);
+          EXPECT_FALSE(MailFileClaim(path).held());
+          EXPECT_FALSE(DeleteMailFile(path));
+          EXPECT_FALSE(watch.End()) << "a reader of the queue waited on the pipe";
+        }
+        if (waiting) {
+          EXPECT_EQ(refused, QStringList{QueueFileFaultText(plant.plant == Plant::OthersFile
+                                                                ? QueueFileFault::NotOwnFile
+                                                                : QueueFileFault::NotPlainFile,
+                                                            path)});
+        } else {
+          EXPECT_EQ(refused, QStringList());
+        }
+        EXPECT_EQ(StateOf(path), planted);
+        EXPECT_EQ(StateOf(own), ownBefore);
+        EXPECT_EQ(QDir(queue).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QLatin1String(name)});
+      }
+    }
+  }
+}
+
+// The queue and Temp folders of a shared application folder swapped for a link into this
+// user's home or taken over by another user, with what this user's programs left there
+// before: a killed write's scratch file, an earlier version's hidden message and a
+// restored attachment's folder, all abandoned. The start's clean-up removes and renames
+// nothing in them or through them, the queue lists nothing behind them and names the
+// folder, and no attachment is restored there.
+TEST_F(MailQueueFiles, NothingIsClearedListedOrRestoredInOrThroughAQueueOrTempFolderThatIsRefused) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+  const QString home = TestHome() + QStringLiteral("/Documents");
+  const QString app = TestHome() + QStringLiteral("/shared/AcrefieldManager/");
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+  EmailMessage message;
+  ASSERT_TRUE(ReadWeightsMessage(&message));
+  // What the user's programs left in `folder`, abandoned long ago.
+  const auto leave = [](const QString& folder) {
+    WriteBytes(folder + QStringLiteral("/.part-00000000000000b1"), "killed write");
+    WriteBytes(folder + QStringLiteral("/.queue-00000000000000b2"), "From: <farm@example.org>\r\n\r\nhidden\r\n");
+    WriteBytes(folder + QStringLiteral("/20260101000000.que"), "From: <farm@example.org>\r\n\r\nwaiting\r\n");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/.part-00000000000000b3")));
+    for (const char* name : {"/.part-00000000000000b1", "/.queue-00000000000000b2", "/20260101000000.que",
+                             "/.part-00000000000000b3"})
+      ASSERT_TRUE(MakeAbandoned(folder + QLatin1String(name)));
+  };
+  const auto entries = [](const QString& folder) {
+    std::map<QString, EntryState> states;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+      states[name] = StateOf(folder + u'/' + name);
+    return states;
+  };
+  for (const SharedFolderKind kind : kSharedFolderKinds) {
+    for (const bool link : {true, false}) {
+      for (const char* sub : {"Email", "Temp"}) {
+        SCOPED_TRACE(std::string(SharedFolderKindName(kind)) + ", " + sub +
+                     (link ? ": a link into this user's home" : ": a folder of the other user's"));
+        ASSERT_TRUE(QDir(TestHome() + QStringLiteral("/shared")).removeRecursively());
+        ASSERT_TRUE(QDir(home).removeRecursively() && QDir().mkpath(home));
+        ASSERT_TRUE(QDir().mkpath(app));
+        ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(app).constData(), kind));
+        const QString folder = app + QLatin1String(sub);
+        const QByteArray local = QFile::encodeName(folder);
+        if (link) {
+          leave(home);
+          ASSERT_EQ(::symlink(QFile::encodeName(home).constData(), local.constData()), 0);
+        } else {
+          ASSERT_EQ(::mkdir(local.constData(), 0777), 0);
+          leave(folder);
+          ASSERT_EQ(::chmod(local.constData(), 0777), 0);
+          ASSERT_EQ(::lchown(local.constData(), kOtherUser, kOtherUser), 0);
+        }
+        const bool taken = kind == SharedFolderKind::Group && !link;
+        const auto before = entries(link ? home : folder);
+
+        RemoveAbandonedQueueScratch(folder + u'/');
+        QStringList refused;
+        const QStringList listed = ListMailFiles(kMailWaiting, folder + u'/', &refused);
+        QString error;
+        const QString restored = RestoreAttachment(message, folder, &error);
+        RemoveRestoredAttachment(restored);
+
+        if (taken) {
+          // The group's members may all change the farms: a folder of theirs is the queue's.
+          EXPECT_NE(entries(folder), before);
+          EXPECT_FALSE(restored.isEmpty()) << error.toStdString();
+          continue;
+        }
+        EXPECT_EQ(entries(link ? home : folder), before);
+        EXPECT_EQ(listed, QStringList());
+        ASSERT_EQ(refused.size(), 1);
+        EXPECT_TRUE(refused[0].startsWith(folder + u' ')) << refused[0].toStdString();
+        EXPECT_TRUE(restored.isEmpty());
+        EXPECT_TRUE(error.startsWith(folder + u' ')) << error.toStdString();
+        if (!link) {
+          EXPECT_TRUE(error.contains(UserAccountName(kOtherUser))) << error.toStdString();
+        }
+      }
     }
   }
 }

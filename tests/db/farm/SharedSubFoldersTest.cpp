@@ -6,6 +6,7 @@
 // member); everything else is refused and named before anything is made, opened or
 // written in it or through it, and no farm is made in, listed from, backed up into or
 // restored into it.
+#include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/UserAccounts.h"
 #include "core/settings/GeneralOptions.h"
@@ -15,6 +16,7 @@
 #include "db/farm/FolderMoves.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
+#include "support/ScratchLeftovers.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -271,6 +273,47 @@ TEST_F(SharedSubFolders, NoBackupListingOrRestoreGoesIntoASubFolderThatIsRefused
                     listed ? QStringList{QFileInfo(planted).fileName()} : QStringList());
         }
         EXPECT_EQ(Entries(home_), before_);
+      }
+    }
+  }
+}
+
+// The same left at a folder whose abandoned scratch files and folders a start clears:
+// nothing is removed in it or where it leads, though what lies there has the scratch
+// mark, is this user's own and was abandoned long ago.
+TEST_F(SharedSubFolders, NoAbandonedScratchIsRemovedFromOrThroughASubFolderThatIsRefused) {
+  const QString homeScratch = home_ + QStringLiteral("/.part-00000000000000a1");
+  const QString homeScratchFolder = home_ + QStringLiteral("/.part-00000000000000a2");
+  PlantFile(homeScratch, "this user's own");
+  ASSERT_TRUE(QDir().mkpath(homeScratchFolder));
+  for (const QString& path : {homeScratch, homeScratchFolder}) ASSERT_TRUE(MakeAbandoned(path));
+  const auto homeBefore = Entries(home_);
+  for (const SharedFolderKind kind : kSharedFolderKinds) {
+    for (const char* sub : {"Temp", "Email", "Backups"}) {
+      for (const auto& left : kLeft) {
+        SCOPED_TRACE(std::string(SharedFolderKindName(kind)) + ", " + sub + ": " + left.name);
+        MakeApplicationFolder(kind, true);
+        const QString path = app_ + QLatin1String(sub);
+        Leave(path, left.left);
+        if (left.left == Left::OthersFolder) {
+          // What this user left there before the other user took the folder over.
+          PlantFile(path + QStringLiteral("/.part-00000000000000b1"), "this user's own");
+          ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/.part-00000000000000b2")));
+          for (const char* name : {"/.part-00000000000000b1", "/.part-00000000000000b2"})
+            ASSERT_TRUE(MakeAbandoned(path + QLatin1String(name)));
+        }
+        const auto inside = Entries(path);
+
+        const int files = RemoveAbandonedScratchFiles(path, IsWholeFileScratchName);
+        const int folders = RemoveAbandonedScratchFolders(path + u'/');
+
+        if (Taken(kind, left.left)) {
+          EXPECT_EQ(files + folders, 2);
+          continue;
+        }
+        EXPECT_EQ(files + folders, 0);
+        EXPECT_EQ(Entries(path), inside);
+        EXPECT_EQ(Entries(home_), homeBefore);
       }
     }
   }

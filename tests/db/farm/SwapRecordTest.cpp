@@ -3,6 +3,10 @@
 #include "core/files/FolderEntries.h"
 #include "db/farm/SwapRecord.h"
 
+#include <QJsonObject>
+
+#include <ctime>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,11 +48,29 @@ class SwapRecordMediaTest : public AppFolderFarmTest {
     ASSERT_EQ(::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
   }
 
+  // Waits until the clock the system stamps files with has passed the last change of
+  // `path`: a change made then shows in the time of the entry's change even where the
+  // system stamps files by coarse ticks.
+  static void WaitForTheFileClockToPass(const QByteArray& path) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.constData(), &info), 0);
+    const auto before = [&](const timespec& now) {
+      return now.tv_sec < info.st_ctim.tv_sec || (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec <= info.st_ctim.tv_nsec);
+    };
+    timespec now {};
+    do {
+      ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    } while (before(now));
+  }
+
   // Copies the folder `from` to `to` (which must not exist), each entry by the bytes of its
   // name; with `sameTimes`, every entry keeps its times, as a copy that keeps them does.
   static void CopyFolder(const QByteArray& from, const QByteArray& to, bool sameTimes) {
     ASSERT_EQ(::mkdir(to.constData(), 0755), 0);
-    for (const QByteArray& name : EntryNamesAt(FolderFd(OpenFolderNoLink(QFile::decodeName(from))).get())) {
+    // Opened by the bytes of its path: a name that is not UTF-8 does not survive a QString.
+    const FolderFd folder(::open(from.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    ASSERT_TRUE(folder.valid()) << from.constData();
+    for (const QByteArray& name : EntryNamesAt(folder.get())) {
       const QByteArray source = from + '/' + name;
       const QByteArray target = to + '/' + name;
       struct stat info {};
@@ -150,6 +172,70 @@ TEST_F(SwapRecordMediaTest, TheMediaAreTheRecordedOnesOnlyWhileTheyHoldTheRecord
     ASSERT_EQ(RemoveEntryBelow(QFile::decodeName(media_)), 0);
     ASSERT_EQ(RemoveEntryBelow(QFile::decodeName(copy)), 0);
     ASSERT_EQ(::rename(QFile::encodeName(scratch).constData(), media_.constData()), 0);
+  }
+}
+
+// What the restore reads of the farm's files while it unpacks is what the record would
+// read when taken, and only while nothing it was read from changed: a picture or the
+// database rewritten in place to the same size with its times set back, a picture added
+// or removed, after the read had ended, are read again.
+TEST_F(SwapRecordMediaTest, TheContentReadAheadIsTakenOnlyWhileTheFilesAreAsRead) {
+  const QString database = FarmDatabasePath(QStringLiteral("Hill"));
+  const QByteArray databaseFile = QFile::encodeName(database);
+  // Rewrites `path` in place with other bytes of its size, and gives it back its times
+  // (kept meanwhile on a file outside the farm's folders).
+  const QByteArray times = QFile::encodeName(app_) + "Temp/times";
+  const auto rewrite = [&](const QByteArray& path) {
+    QByteArray other = ReadBytes(path);
+    for (char& b : other) b = char(~b);
+    WriteBytes(times, {});
+    CopyTimes(path, times);
+    WaitForTheFileClockToPass(path);
+    WriteBytes(path, other);
+    CopyTimes(times, path);
+    ASSERT_EQ(::unlink(times.constData()), 0);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"untouched", [] {}},
+      {"a picture rewritten with its size and times", [&] { rewrite(media_ + "/notes/\xfe/deep.jpg"); }},
+      {"a picture added", [&] { WriteBytes(media_ + "/2.jpg", QByteArray(10, 'n')); }},
+      {"a picture removed", [&] { ASSERT_EQ(::unlink((media_ + "/1_t.jpg").constData()), 0); }},
+      {"the database rewritten with its size and times", [&] { rewrite(databaseFile); }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    const QString scratch = app_ + QStringLiteral("Media/was");
+    const QString databaseWas = database + QStringLiteral(".was");
+    ASSERT_TRUE(QFile::copy(database, databaseWas));
+    ASSERT_EQ(::rename(media_.constData(), QFile::encodeName(scratch).constData()), 0);
+    CopyFolder(QFile::encodeName(scratch), media_, true);
+    {
+      FarmContentAhead ahead(database, QFile::decodeName(media_));
+      // The read has ended, and holds what the files hold.
+      const QString mediaRead = ahead.MediaContent(QFile::decodeName(media_));
+      const QString databaseRead = ahead.DatabaseContent(database);
+      const SwapRecord unchanged = Take();
+      EXPECT_EQ(mediaRead, unchanged.farmMediaContent);
+      EXPECT_EQ(databaseRead, unchanged.farmDatabaseContent);
+      each.change();
+      struct stat staged {};
+      ASSERT_EQ(::stat(databaseFile.constData(), &staged), 0);
+      const SwapRecord withRead = SwapRecord::Take(database, QFile::decodeName(media_), staged,
+                                                   QStringLiteral("none"), &ahead);
+      const SwapRecord read = Take();
+      QJsonObject expected, taken;
+      read.WriteTo(&expected);
+      withRead.WriteTo(&taken);
+      EXPECT_EQ(taken, expected);
+    }
+    ASSERT_EQ(RemoveEntryBelow(QFile::decodeName(media_)), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(scratch).constData(), media_.constData()), 0);
+    ASSERT_TRUE(QFile::remove(database));
+    ASSERT_TRUE(QFile::rename(databaseWas, database));
   }
 }
 
