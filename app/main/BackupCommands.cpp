@@ -3,8 +3,6 @@
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
-#include "core/files/FileNames.h"
-#include "core/files/FolderEntries.h"
 #include "db/farm/FarmFiles.h"
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListManagerDlg.h"
@@ -17,14 +15,9 @@
 #include "core/settings/SettingsStore.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QItemSelectionModel>
 
 #include <algorithm>
-#include <cerrno>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -117,8 +110,9 @@ int RunBackupCommand(QWidget* window, const QString& farm) {
 int BackupListInitFilter(QComboBox* combo, const QString& openFarm) {
   if (!combo) return 0;
   combo->clear();
-  QStringList files = MatchingFiles(BackupsFolder(), QStringLiteral("*.bdb"));
-  files.sort();
+  QStringList files;
+  QString why;
+  if (!ListBackupFileNames(&files, &why)) ShowError(combo->window(), why);
   for (const QString& file : files) {
     char16_t farm[kFarmNameMaxLength + 1] = {};
     if (!ParseBackupFileName(file.toStdU16String().c_str(), farm, kFarmNameMaxLength + 1, nullptr, nullptr, nullptr,
@@ -210,27 +204,13 @@ int BackupListDelete(QDialog* dialog, RecordListView* list) {
   const QString question = rows.size() == 1 ? Text(kTextAreYouSureYouWantToDeleteThis)
                                             : Text(kTextAreYouSureYouWantToDeleteThese);
   if (MessageBox(dialog, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) return 1;
-  const QString folder = BackupsFolder();
-  // Below the application folder the backups folder is reached a step at a time; a link
-  // or a folder another user took over in its place has nothing deleted in it.
-  QString refusal;
-  const FolderFd backups = OpenFolderAnywhere(folder, false, &refusal, OutsideFolder::AsPathLeads);
-  if (!backups.valid()) {
-    ShowError(dialog, refusal.isEmpty() ? folder + QStringLiteral(": ") + SystemErrorText(errno) : refusal);
-    return 0;
-  }
   QStringList failures;
   for (int row : rows) {
     const auto* record = list->records()->recordAt<BackupListRow>(row);
     if (!record) continue;
-    // A name from the list is a plain file name; nothing outside the folder is touched,
-    // and a link in its place goes as a link.
-    const QString& name = record->fileName;
-    if (name.contains(u'/') || name.startsWith(u'.')) continue;
-    if (::unlinkat(backups.get(), QFile::encodeName(name).constData(), 0) == 0 || errno == ENOENT)
-      list->records()->removeRecordAt(row);
-    else
-      failures << folder + name + QStringLiteral(": ") + SystemErrorText(errno);
+    QString why;
+    if (RemoveBackup(record->fileName, &why)) list->records()->removeRecordAt(row);
+    else if (!failures.contains(why)) failures << why;  // a refused folder is said once
   }
   if (!failures.isEmpty()) ShowError(dialog, failures.join(u'\n'));
   return 1;

@@ -208,6 +208,22 @@ ReachedEntry ReachEntryAnywhere(const QString& path, bool create) {
   return entry;
 }
 
+QByteArray NameInFolder(const QString& path) { return QFile::encodeName(path.mid(path.lastIndexOf(u'/') + 1)); }
+
+EntryLook LookAtPath(const QString& path) {
+  const ReachedEntry entry = ReachEntryAnywhere(path);
+  if (entry.valid()) return LookAt(entry.folder.get(), entry.name);
+  EntryLook look;
+  if (entry.error != ENOENT) look.error = entry.error;
+  return look;
+}
+
+int UnlinkAtPath(const QString& path) {
+  const ReachedEntry entry = ReachEntryAnywhere(path);
+  if (!entry.valid()) return entry.error == ENOENT ? 0 : entry.error;
+  return ::unlinkat(entry.folder.get(), entry.name.constData(), 0) == 0 || errno == ENOENT ? 0 : errno;
+}
+
 QString OwnEntryFlaw(const struct stat& info, mode_t kind, const QString& what) {
   const QString kindName = kind == S_IFDIR ? QStringLiteral("folder") : QStringLiteral("plain file");
   if (S_ISLNK(info.st_mode)) return QStringLiteral("%1 is a symbolic link, not a %2").arg(what, kindName);

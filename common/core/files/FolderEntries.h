@@ -95,6 +95,19 @@ bool IsBelowApplicationFolder(const QString& path);
 // `create` makes nothing there.
 ReachedEntry ReachEntryAnywhere(const QString& path, bool create = false);
 
+// What is at `path`, never following a link at its end, its folder reached as
+// ReachEntryAnywhere reaches it (below the application folder never through a link): an
+// entry whose folder is missing is not there; one whose folder cannot be reached
+// (refused, a link on the way) has that reason as `error`.
+EntryLook LookAtPath(const QString& path);
+
+// Unlinks the entry at `path`, its folder reached as ReachEntryAnywhere reaches it; a
+// folder is never removed. 0, or the errno of the failure; an entry already gone is 0.
+int UnlinkAtPath(const QString& path);
+
+// The name of the entry `path` in its folder, as the system spells it.
+QByteArray NameInFolder(const QString& path);
+
 // Opens the folder at `folder` (a path; a trailing '/' is no step of its own) with its
 // last step never through a link: -1 with errno when it is none (ELOOP for a link).
 int OpenFolderNoLink(const QString& folder);

@@ -1,6 +1,5 @@
 #include "db/farm/FarmArchive.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -277,12 +276,13 @@ bool IsRelativeEntryPath(const QByteArray& name) {
   return true;
 }
 
-ArchiveResult WriteArchive(const QString& archivePath, const std::vector<ArchiveFile>& files, const QString& firstComment,
-                           JobProgress& progress, QString* error, const struct stat* like) {
+ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::vector<ArchiveFile>& files,
+                           const QString& firstComment, JobProgress& progress, QString* error,
+                           const struct stat* like) {
   if (!LoadZipLibrary(error)) return ArchiveResult::Failed;
   // Written into a scratch file beside the archive, which takes the archive's name only
   // when zip_close succeeds. The target outlives the archive, which frees its source.
-  ZipScratchTarget target(archivePath, like);
+  ZipScratchTarget target(folder, archivePath, like);
   // Why the first file that failed as the archive closed could not be read; the files'
   // sources name it there, and the archive frees them only as it goes.
   QString failure;
@@ -352,6 +352,7 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<Archive
   if (Zip().close(archive.get()) != 0) {
     const bool cancelled = Zip().error_code_zip(Zip().get_error(archive.get())) == ZIP_ER_CANCELLED;
     if (error && !cancelled && !failure.isEmpty()) *error = failure;
+    else if (error && !cancelled && !target.failure().isEmpty()) *error = target.failure();
     else if (error) *error = archivePath + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
     return cancelled ? ArchiveResult::Cancelled : ArchiveResult::Failed;
   }
@@ -359,35 +360,22 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<Archive
   return ArchiveResult::Ok;
 }
 
-OpenedArchive::~OpenedArchive() {
-  if (fd_ >= 0) ::close(fd_);
+bool OpenedArchive::Open(const QString& path, QString* error) {
+  const ReachedEntry entry = ReachEntryAnywhere(path);
+  if (!entry.valid()) {
+    path_ = path;
+    file_ = PlainFile();
+    if (error) *error = entry.refusal.isEmpty() ? path + QStringLiteral(": ") + SystemErrorText(entry.error) : entry.refusal;
+    return false;
+  }
+  return OpenAt(entry.folder.get(), entry.name, path, error);
 }
 
-bool OpenedArchive::Open(const QString& path, QString* error) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+bool OpenedArchive::OpenAt(int folder, const QByteArray& name, const QString& path, QString* error) {
   path_ = path;
-  const QByteArray name = QFile::encodeName(path);
-  // Not blocking: a pipe in an archive's place is refused below, never waited on.
-  const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  struct stat info {};
-  if (fd < 0) {
-    const int why = errno;
-    const bool link = why == ELOOP && ::lstat(name.constData(), &info) == 0 && S_ISLNK(info.st_mode);
-    if (error)
-      *error = path + QStringLiteral(": ") +
-               (link ? QStringLiteral("a symbolic link, which is never followed") : SystemErrorText(why));
-    return false;
-  }
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const int why = errno;
-    ::close(fd);
-    if (error) *error = path + QStringLiteral(": ") + (why ? SystemErrorText(why) : QStringLiteral("not a plain file"));
-    return false;
-  }
-  fd_ = fd;
-  owner_ = info.st_uid;
-  return true;
+  file_ = PlainFile::OpenAt(folder, name);
+  if (!file_.valid() && error) *error = path + QStringLiteral(": ") + file_.why();
+  return file_.valid();
 }
 
 ArchiveResult ReadArchiveNames(const OpenedArchive& file, std::vector<QString>* names, QString* error,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/ProgressJob.h"
+#include "core/files/PlainFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,14 +34,17 @@ struct ArchiveFile {
   QByteArray entryName;
 };
 
-// Writes the archive at `archivePath` from `files` in order, each under its entry name;
-// the first entry gets `firstComment`. A file that is no plain file when it is read, or
+// Writes the archive `archivePath` from `files` in order, each under its entry name, as
+// the entry of its name in the open folder `folder` (one the caller proved: the archive
+// is made, committed and removed there, never through a link, the path used in messages
+// only); the first entry gets `firstComment`. A file that is no plain file when it is read, or
 // that this user may not read, fails the write, named. Files in already-compressed
 // formats are stored, the rest deflated. The bar follows the bytes written; Cancel stops the write.
 // An existing archive of that path is replaced only when the new one is complete. On
 // failure `error` gets the reason. With `like`, the archive is no more open than the file
 // it describes (ZipScratchTarget).
-ArchiveResult WriteArchive(const QString& archivePath, const std::vector<ArchiveFile>& files, const QString& firstComment,
+ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::vector<ArchiveFile>& files,
+                           const QString& firstComment,
                            JobProgress& progress, QString* error, const struct stat* like = nullptr);
 
 // Extensions (without the dot) of files that deflate cannot make smaller: an archive
@@ -53,28 +57,27 @@ bool IsPlainEntryName(const QByteArray& name);
 // A relative path: plain names joined by '/' (no leading, trailing or doubled '/').
 bool IsRelativeEntryPath(const QByteArray& name);
 
-// An archive opened for reading without following a link in its place. Every read of it
-// goes through this one descriptor, so what is read is the file whose owner was looked
-// at, whatever is put under its name meanwhile.
+// An archive opened for reading as a plain file only (PlainFile): never through a link in
+// its place, never waiting on a pipe. Every read of it goes through this one descriptor,
+// so what is read is the file whose owner was looked at, whatever is put under its name
+// meanwhile.
 class OpenedArchive {
  public:
-  OpenedArchive() = default;
-  ~OpenedArchive();
-  OpenedArchive(const OpenedArchive&) = delete;
-  OpenedArchive& operator=(const OpenedArchive&) = delete;
-
-  // Opens `path`; false, with the path and why, for a symbolic link, anything but a
-  // plain file, or a file this user may not read.
+  // Opens `path`: below the application folder every folder on its way is reached
+  // without following a link, and a sub-folder another user may have taken over is
+  // refused (ReachEntryAnywhere). False, with the path and why, for a refused folder, a
+  // symbolic link, anything but a plain file, or a file this user may not read.
   bool Open(const QString& path, QString* error);
+  // The same for the entry `name` of the open folder `folder`, `path` naming it.
+  bool OpenAt(int folder, const QByteArray& name, const QString& path, QString* error);
   const QString& path() const { return path_; }
-  int fd() const { return fd_; }
+  int fd() const { return file_.fd(); }
   // The account the file belongs to.
-  uid_t owner() const { return owner_; }
+  uid_t owner() const { return file_.info().st_uid; }
 
  private:
   QString path_;
-  int fd_ = -1;
-  uid_t owner_ = 0;
+  PlainFile file_;
 };
 
 // The names of the archive's entries in order, as a message shows them; Failed for an

@@ -29,9 +29,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <string>
@@ -39,6 +37,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -76,7 +75,7 @@ class FileHandle {
 };
 
 bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobProgress& progress, QString* error) {
-  if (!QFileInfo(databasePath).isFile()) {
+  if (const EntryLook database = LookAtPath(databasePath); !database.there || !S_ISREG(database.info.st_mode)) {
     *error = databasePath + QStringLiteral(": the database file does not exist");
     return false;
   }
@@ -160,21 +159,7 @@ QString ScratchFolderFailure(int error) {
   return ApplicationFolderPath() + QStringLiteral("Temp: ") + SystemErrorText(error);
 }
 
-// Makes, or takes, the folder `folder` that farm files are kept in. Below the application
-// folder it is taken only as a folder the farms' files may be kept in: a link or another
-// user's folder there is named in `why`, and nothing is made through it. A backups folder
-// the user chose elsewhere is made as its path leads.
-bool FarmFilesFolderMade(const QString& folder, QString* why) {
-  QString refusal;
-  if (IsBelowApplicationFolder(folder)) {
-    const QString relative = QDir::cleanPath(folder).mid(QDir::cleanPath(ApplicationFolderPath()).size() + 1);
-    if (OpenApplicationSubFolder(relative, true, &refusal).valid()) return true;
-  } else if (QDir().mkpath(folder)) {
-    return true;
-  }
-  *why = refusal.isEmpty() ? folder + QStringLiteral(": ") + SystemErrorText(errno) : refusal;
-  return false;
-}
+bool FarmFilesFolderMade(const QString& folder, QString* why) { return OpenFarmFilesFolder(folder, true, why).valid(); }
 
 void LogFailure(const QString& reason) {
   if (reason.isEmpty()) return;
@@ -246,9 +231,10 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
     why = QStringLiteral("The backups folder cannot be made: ") + folder;
     return ArchiveResult::Failed;
   }
-  if (!FarmFilesFolderMade(folder, &why)) return ArchiveResult::Failed;
+  const FolderFd backups = OpenFarmFilesFolder(folder, true, &why);
+  if (!backups.valid()) return ArchiveResult::Failed;
   // What an earlier backup killed part way left there goes first.
-  RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName);
+  RemoveAbandonedScratchFilesAt(backups.get(), IsWholeFileScratchName);
   const QString archive = folder + BackupFileName(farm, ClockNow());
   if (archivePath) *archivePath = archive;
   progress.Status(farm);
@@ -293,12 +279,12 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
         {pictures.folders[file.folder].get(), file.name, mediaFolder + QFile::decodeName(file.path), file.path});
   }
   // The archive holds the farm's records: no user may read it who may not read the farm.
-  struct stat farmFile {};
-  if (::stat(QFile::encodeName(FarmDatabasePath(farm)).constData(), &farmFile) != 0) {
-    why = FarmDatabasePath(farm) + QStringLiteral(": ") + SystemErrorText(errno);
+  const EntryLook farmFile = LookAtPath(FarmDatabasePath(farm));
+  if (!farmFile.there) {
+    why = FarmDatabasePath(farm) + QStringLiteral(": ") + SystemErrorText(farmFile.error ? farmFile.error : ENOENT);
     return ArchiveResult::Failed;
   }
-  return WriteArchive(archive, files, description.left(255), progress, &why, &farmFile);
+  return WriteArchive(backups.get(), archive, files, description.left(255), progress, &why, &farmFile.info);
 }
 
 ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error,
@@ -367,8 +353,8 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
     return ArchiveResult::Failed;
   }
   // The declared sizes must fit, with the restored farm, beside what the disk holds.
-  const QStorageInfo disk(scratch.path());
-  if (disk.isValid() && quint64(disk.bytesAvailable()) < unpackedBytes) {
+  struct statvfs disk {};
+  if (::fstatvfs(scratch.fd(), &disk) == 0 && quint64(disk.f_bavail) * disk.f_frsize < unpackedBytes) {
     why = archivePath + QStringLiteral(": not enough free disk space to unpack the archive (%1 bytes needed)")
                             .arg(unpackedBytes);
     return ArchiveResult::Failed;
@@ -380,7 +366,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   plan.stagedDatabase = scratch.filePath(QStringLiteral("farm.db"));
   plan.stagedMedia = scratch.filePath(QStringLiteral("media"));
   plan.contentAhead = &contentAhead;
-  if (!QDir().mkpath(plan.stagedMedia)) {
+  if (::mkdirat(scratch.fd(), "media", 0777) != 0) {
     why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(errno);
     return ArchiveResult::Failed;
   }
@@ -398,9 +384,17 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   if (progress.Cancelled()) return ArchiveResult::Cancelled;
   if (atStep) atStep(RestoreStep::Staged);
 
-  if (!FarmFilesFolderMade(QFileInfo(FarmMediaFolder(name)).absolutePath(), &why))
+  if (!FarmFilesFolderMade(FarmMediaFolder(name).section(u'/', 0, -2), &why))
     return ArchiveResult::Failed;
-  plan.hasMedia = !QDir(plan.stagedMedia).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  {
+    const FolderFd staged(OpenSubFolderAt(scratch.fd(), QByteArrayLiteral("media")));
+    int listing = staged.valid() ? 0 : errno;
+    plan.hasMedia = staged.valid() && !EntryNamesAt(staged.get(), &listing).empty();
+    if (listing != 0) {
+      why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(listing);
+      return ArchiveResult::Failed;
+    }
+  }
   // From here on the swap owns the staged files: a swap that failed after the database
   // was moved in is finished at the next start, and its scratch folder must stay for it.
   scratch.keep();
@@ -409,12 +403,69 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   return ArchiveResult::Ok;
 }
 
+namespace {
+
+// The names in the backups folder `folder`, open as `fd`, that match `pattern` (hidden
+// ones left out), sorted; false with the reason when it cannot be listed.
+bool BackupNamesAt(int fd, const QString& folder, const QString& pattern, QStringList* names, QString* why) {
+  int listing = 0;
+  for (const QByteArray& entry : EntryNamesAt(fd, &listing)) {
+    const QString name = QFile::decodeName(entry);
+    if (!IsHiddenFileName(name) && MatchesFilePattern(name, pattern)) *names << name;
+  }
+  if (listing != 0) {
+    *why = folder + QStringLiteral(": ") + SystemErrorText(listing);
+    return false;
+  }
+  names->sort();
+  return true;
+}
+
+// The backups folder opened to be read: invalid with `why` empty when there is none (no
+// backups folder holds no backups), or with the reason it cannot be opened.
+FolderFd OpenBackupsToRead(const QString& folder, QString* why) {
+  FolderFd backups = OpenFarmFilesFolder(folder, false, why);
+  if (!backups.valid() && errno == ENOENT) why->clear();
+  return backups;
+}
+
+}  // namespace
+
+bool ListBackupFileNames(QStringList* names, QString* error) {
+  names->clear();
+  error->clear();
+  const QString folder = BackupsFolder();
+  if (folder.isEmpty()) return true;
+  const FolderFd backups = OpenBackupsToRead(folder, error);
+  if (!backups.valid()) return error->isEmpty();
+  return BackupNamesAt(backups.get(), folder, QStringLiteral("*.bdb"), names, error);
+}
+
+bool RemoveBackup(const QString& fileName, QString* error) {
+  const QString folder = BackupsFolder();
+  const QString path = folder + fileName;
+  // A name from the list is a plain file name; nothing outside the folder is touched.
+  if (folder.isEmpty() || fileName.isEmpty() || fileName.contains(u'/') || IsHiddenFileName(fileName)) {
+    *error = path + QStringLiteral(": not the name of a backup");
+    return false;
+  }
+  const FolderFd backups = OpenBackupsToRead(folder, error);
+  if (!backups.valid()) return error->isEmpty();
+  if (::unlinkat(backups.get(), QFile::encodeName(fileName).constData(), 0) == 0 || errno == ENOENT) return true;
+  *error = path + QStringLiteral(": ") + SystemErrorText(errno);
+  return false;
+}
+
 ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows, std::vector<UnreadBackup>* unread,
-                          JobProgress& progress) {
+                          JobProgress& progress, QString* error) {
+  QString reason;
+  QString& why = error ? *error : reason;
   const QString folder = BackupsFolder();
   if (folder.isEmpty()) return ArchiveResult::Ok;
-  const QStringList files =
-      QDir(folder).entryList({farm + QStringLiteral("_*.bdb")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+  const FolderFd backups = OpenBackupsToRead(folder, &why);
+  if (!backups.valid()) return why.isEmpty() ? ArchiveResult::Ok : ArchiveResult::Failed;
+  QStringList files;
+  if (!BackupNamesAt(backups.get(), folder, farm + QStringLiteral("_*.bdb"), &files, &why)) return ArchiveResult::Failed;
   for (const QString& file : files) {
     if (progress.Cancelled()) return ArchiveResult::Cancelled;
     const std::u16string name16 = Utf16(file);
@@ -427,11 +478,14 @@ ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows,
     if (!EqualsIgnoringCase(parsedFarm, Utf16(farm))) continue;
     progress.Status(file);
     QString description;
-    QString why;
+    QString unreadWhy;
     OpenedArchive archive;
-    if (!archive.Open(folder + file, &why) || ReadDatabaseEntryComment(archive, &description, &why) != ArchiveResult::Ok) {
-      LogFailure(folder + file + QStringLiteral(": ") + why);
-      if (unread) unread->push_back({file, why});
+    // Whatever is at a backup's name (a link, a pipe, a folder) is opened only as a
+    // plain file, never followed nor waited on, and named when it is none.
+    if (!archive.OpenAt(backups.get(), QFile::encodeName(file), folder + file, &unreadWhy) ||
+        ReadDatabaseEntryComment(archive, &description, &unreadWhy) != ArchiveResult::Ok) {
+      LogFailure(unreadWhy);
+      if (unread) unread->push_back({file, unreadWhy});
       continue;
     }
     BackupListRow row{};
@@ -478,7 +532,12 @@ void RestoreThread(ZipJobParams* job) {
 
 void ListBackupsThread(ZipJobParams* job) {
   JobProgress progress(job->progressWindow);
-  const ArchiveResult result = ListBackups(job->farmName, &job->rows, &job->unreadBackups, progress);
+  QString reason;
+  const ArchiveResult result = ListBackups(job->farmName, &job->rows, &job->unreadBackups, progress, &reason);
   if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted);
+  if (result == ArchiveResult::Failed) {
+    job->errorText = reason;
+    LogFailure(reason);
+  }
   EndJob(job, result == ArchiveResult::Ok);
 }

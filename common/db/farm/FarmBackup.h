@@ -83,11 +83,27 @@ struct UnreadBackup {
 
 // The backups of `farm` in the backups folder (file names that parse, of that farm
 // without regard to case), with the comment of each archive's database entry and whose
-// archive it is. An archive that cannot be read (another user's this user may not read,
-// a damaged one, a symbolic link) is left out of `rows` and named in `unread` (and
-// logged); the others are listed. Answers Ok, or Cancelled.
+// archive it is. The folder is listed and each archive opened through the folder as it
+// was opened (below the application folder, reached without following a link). An
+// archive that cannot be read (another user's this user may not read, a damaged one,
+// a symbolic link, a pipe or a folder at its name, neither followed nor waited on) is
+// left out of `rows` and named in `unread` (and logged); the others are listed.
+// Answers Ok (also when there is no backups folder), Cancelled, or Failed with the
+// reason in `error` when the folder cannot be listed: a link or another user's folder in
+// its place is refused, named, and nothing in it or where it leads is listed.
 ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows, std::vector<UnreadBackup>* unread,
-                          JobProgress& progress);
+                          JobProgress& progress, QString* error = nullptr);
+
+// The names of the backups folder's entries that end in ".bdb" (without regard to case),
+// hidden ones left out, sorted; the folder is listed as ListBackups lists it. True also
+// when there is no backups folder; false with the reason in `error` when it cannot be
+// listed (a link or another user's folder in its place is refused, named).
+bool ListBackupFileNames(QStringList* names, QString* error);
+
+// Removes the backup `fileName` (a name without folder) from the backups folder, reached
+// as ListBackups reaches it; an entry at that name is removed as an entry, a link never
+// followed. True when it is gone; false with the reason, naming it, in `error`.
+bool RemoveBackup(const QString& fileName, QString* error);
 
 // ---- The job of progress dialog 1329 ----
 

@@ -3,6 +3,7 @@
 #include "core/ProgressJob.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/UserAccounts.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmJournal.h"
@@ -64,7 +65,7 @@ MarkerStanding JudgeDelete(const MarkerFile& file, const FarmDatabaseFiles& farm
 // its share deleted reported to `progress` when there is one.
 void DeleteAfterDatabase(const QString& farm, JobProgress* progress = nullptr) {
   const QString database = FarmDatabasePath(farm);
-  for (const char* suffix : kDatabaseSideSuffixes) QFile::remove(database + QLatin1String(suffix));
+  for (const char* suffix : kDatabaseSideSuffixes) UnlinkAtPath(database + QLatin1String(suffix));
   FolderDeleteProgress report;
   if (progress) report = [progress](qint64 removed, qint64 total) { progress->Percent(int(removed * 100 / total)); };
   // Only a folder that may hold the farm's pictures, through the descriptor it was proven
@@ -111,13 +112,13 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* prog
   if (!WriteDeleteMarker({farm, MarkedDatabase::Take(farm)}, &text)) return 0;
   // The database first: a farm whose file stays (another user's in a sticky folder, a
   // folder this user may not write) stays whole, media and all.
-  if (::unlink(QFile::encodeName(database).constData()) != 0 && errno != ENOENT) {
-    text = SystemErrorText(errno);
-    QFile::remove(marker);
+  if (const int error = UnlinkAtPath(database)) {
+    text = SystemErrorText(error);
+    UnlinkAtPath(marker);
     return 0;
   }
   DeleteAfterDatabase(farm, progress);
-  QFile::remove(marker);
+  UnlinkAtPath(marker);
   return 1;
 }
 
@@ -183,7 +184,7 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
                          FarmMediaFolder(marked.farm)),
                 kOtherFarmSummary);
     }
-    QFile::remove(marker);
+    UnlinkAtPath(marker);
     scan.Removed(name);
     ReleaseFarmLock(&lock);
   }

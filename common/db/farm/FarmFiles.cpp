@@ -18,13 +18,13 @@
 #include "TWACMisc.h"
 #include "Utf16.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -125,6 +125,17 @@ QString BackupsFolder() {
   return folder;
 }
 
+FolderFd OpenFarmFilesFolder(const QString& folder, bool create, QString* why) {
+  QString refusal;
+  FolderFd opened = OpenFolderAnywhere(folder, create, &refusal, OutsideFolder::AsPathLeads);
+  if (!opened.valid()) {
+    const int error = errno;
+    *why = refusal.isEmpty() ? folder + QStringLiteral(": ") + SystemErrorText(error) : refusal;
+    errno = error;
+  }
+  return opened;
+}
+
 QString BackupFileName(const QString& farm, const QDateTime& when) {
   return farm + when.toString(QStringLiteral("_yyyyMMdd_HHmmss")) + QStringLiteral(".bdb");
 }
@@ -165,8 +176,8 @@ constexpr mode_t kNewDatabaseMode = 0666;
 
 
 void RemoveDatabaseFile(const QString& path) {
-  QFile::remove(path);
-  for (const char* suffix : kDatabaseSideSuffixes) QFile::remove(path + QLatin1String(suffix));
+  UnlinkAtPath(path);
+  for (const char* suffix : kDatabaseSideSuffixes) UnlinkAtPath(path + QLatin1String(suffix));
 }
 
 bool WriteFormatVersion(DbHandle handle, const QString& path) {
@@ -266,13 +277,33 @@ QString RenamedBackup(const QString& file, const QString& from, const QString& t
 
 }  // namespace
 
+namespace {
+
+// The backups of `from` in the backups folder `folder`, open as `fd`: the plain files
+// whose names match "<from>_*.bdb", hidden ones left out, each looked at through the
+// folder as it was opened, never through a link.
+QStringList BackupsOf(int fd, const QString& from) {
+  QStringList files;
+  for (const QByteArray& entry : EntryNamesAt(fd)) {
+    const QString name = QFile::decodeName(entry);
+    if (IsHiddenFileName(name) || !MatchesFilePattern(name, from + QStringLiteral("_*.bdb"))) continue;
+    const EntryLook look = LookAt(fd, entry);
+    if (look.there && S_ISREG(look.info.st_mode)) files << name;
+  }
+  return files;
+}
+
+}  // namespace
+
 QString TakenBackupName(const QString& from, const QString& to) {
   const QString folder = BackupsFolder();
-  for (const QString& file : MatchingFiles(folder, from + QStringLiteral("_*.bdb"))) {
+  QString why;
+  const FolderFd backups = OpenFarmFilesFolder(folder, false, &why);
+  if (!backups.valid()) return {};
+  for (const QString& file : BackupsOf(backups.get(), from)) {
     bool parsed = false;
     const QString renamed = RenamedBackup(file, from, to, &parsed);
-    if (!renamed.isEmpty() && (QFileInfo::exists(folder + renamed) || QFileInfo(folder + renamed).isSymLink()))
-      return folder + renamed;
+    if (!renamed.isEmpty() && LookAt(backups.get(), QFile::encodeName(renamed)).there) return folder + renamed;
   }
   return {};
 }
@@ -280,11 +311,19 @@ QString TakenBackupName(const QString& from, const QString& to) {
 int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progress, QString* errorText) {
   progress.Percent(0);
   const QString folder = BackupsFolder();
-  const QStringList files = MatchingFiles(folder, from + QStringLiteral("_*.bdb"));
+  const QString failure = Text(kTextAnErrorOccurredRenamingBackups);
+  QString why;
+  const FolderFd backups = OpenFarmFilesFolder(folder, false, &why);
+  if (!backups.valid()) {
+    // No backups folder holds no backups to rename.
+    if (errno == ENOENT) return kJobSucceeded;
+    if (errorText) *errorText = WithReason(failure, why);
+    return kJobFailed;
+  }
+  const QStringList files = BackupsOf(backups.get(), from);
   const int count = int(files.size());
   int done = 0;
   int result = kJobSucceeded;
-  const QString failure = Text(kTextAnErrorOccurredRenamingBackups);
   for (const QString& file : files) {
     bool parsed = false;
     const QString renamed = RenamedBackup(file, from, to, &parsed);
@@ -299,10 +338,10 @@ int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progr
     }
     progress.Status(file);
     if (count > 0) progress.Percent((done + 1) * 100 / count);
-    QString reason;
-    if (!RenameNoReplace(folder + file, folder + renamed, &reason)) {
+    if (const int error = RenameNoReplaceAt(backups.get(), QFile::encodeName(file), backups.get(),
+                                            QFile::encodeName(renamed))) {
       result = kJobFailed;
-      if (errorText) *errorText = WithReason(failure, folder + file + QStringLiteral(": ") + reason);
+      if (errorText) *errorText = WithReason(failure, folder + file + QStringLiteral(": ") + SystemErrorText(error));
       break;
     }
     ++done;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/ProgressJob.h"
+#include "core/files/FolderEntries.h"
 #include "db/DbError.h"
 
 #include <QDateTime>
@@ -59,6 +60,15 @@ QString FarmMediaFolder(const QString& farm);
 // The backups folder, ending in '/': the `Backups` setting under Options\Locations when
 // it is not empty, else the application folder's "Backups"; empty when neither is set.
 QString BackupsFolder();
+
+// Opens the folder `folder` that farm files are kept in (the backups folder, Databases,
+// Media), made when `create` and missing. Below the application folder it is reached
+// without following a link and taken only as a folder the farms' files may be kept in:
+// a link or another user's folder there is refused, named in `why` (the refusal
+// OpenApplicationSubFolder gives), and nothing is made through it. A backups folder the
+// user chose elsewhere is made and opened as its path leads. Invalid, with `why` and
+// errno set, on failure.
+FolderFd OpenFarmFilesFolder(const QString& folder, bool create, QString* why);
 
 // "<farm>_YYYYMMDD_HHMMSS.bdb" of a local date and time.
 QString BackupFileName(const QString& farm, const QDateTime& when);

@@ -181,14 +181,22 @@ QJsonObject MarkerObjectOf(const QByteArray& content) {
 MarkerScan::MarkerScan(const QString& databasesFolder)
     : folder_(databasesFolder.isEmpty() && !ApplicationFolderPath().isEmpty() ? DatabasesFolder() : databasesFolder) {}
 
+namespace {
+
+// The application's folder of farms is reached a step at a time below the application
+// folder, never through a link; another one as its path leads.
+FolderFd OpenFarmsFolder(const QString& folder) {
+  if (folder.isEmpty()) return {};
+  return folder == DatabasesFolder() ? OpenApplicationSubFolder(QStringLiteral("Databases"))
+                                     : OpenFolderBelow(folder, QString());
+}
+
+}  // namespace
+
 int MarkerScan::OpenedFolder() {
   if (!opened_) {
     opened_ = true;
-    // The application's folder of farms is reached a step at a time below the
-    // application folder, never through a link; another one as its path leads.
-    if (!folder_.isEmpty())
-      fd_ = folder_ == DatabasesFolder() ? OpenApplicationSubFolder(QStringLiteral("Databases"))
-                                         : OpenFolderBelow(folder_, QString());
+    fd_ = OpenFarmsFolder(folder_);
   }
   return fd_.get();
 }
@@ -252,11 +260,21 @@ const FarmDatabaseFiles& MarkerScan::Farms() {
 }
 
 FarmDatabaseFiles::FarmDatabaseFiles(const QString& databasesFolder) : folder_(databasesFolder) {
-  if (folder_.isEmpty()) return;
-  for (const QString& name : QDir(folder_).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
-    if (name.size() > 3 && name.endsWith(QLatin1String(".db")) && !IsHiddenFileName(name))
-      names_[Folded(name.chopped(3))].append(name);
+  // Each database is looked at through the folder as it was opened, never through a
+  // link, as it is when listed.
+  const FolderFd folder = OpenFarmsFolder(folder_);
+  if (!folder.valid()) return;
+  QStringList names;
+  for (const QByteArray& entry : EntryNamesAt(folder.get())) {
+    const QString name = QFile::decodeName(entry);
+    if (name.size() <= 3 || !name.endsWith(QLatin1String(".db")) || IsHiddenFileName(name)) continue;
+    const EntryLook look = LookAt(folder.get(), entry);
+    if (!look.there || S_ISDIR(look.info.st_mode)) continue;
+    names << name;
+    found_[name] = look.info;
   }
+  names.sort(Qt::CaseInsensitive);
+  for (const QString& name : names) names_[Folded(name.chopped(3))].append(name);
 }
 
 bool FarmDatabaseFiles::Find(const QString& farm, struct stat* info, QString* path) const {
@@ -266,7 +284,7 @@ bool FarmDatabaseFiles::Find(const QString& farm, struct stat* info, QString* pa
   // file of the same name in other letters is not that farm's.
   const QString exact = farm + QLatin1String(".db");
   const QString& name = it->contains(exact) ? exact : it->first();
-  if (::lstat(QFile::encodeName(folder_ + name).constData(), info) != 0) return false;
+  *info = found_.value(name);
   if (path) *path = folder_ + name;
   return true;
 }
@@ -425,7 +443,10 @@ QStringList MarkersLeft::Lines() const {
   return lines;
 }
 
-bool EntryThere(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+bool EntryThere(const QString& path) {
+  const EntryLook look = LookAtPath(path);
+  return look.there || look.error != 0;
+}
 
 QString MarkedFileIdentity(const QString& path) {
   struct stat info {};

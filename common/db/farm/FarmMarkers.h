@@ -71,6 +71,7 @@ class FarmDatabaseFiles {
  private:
   QString folder_;
   QHash<QString, QStringList> names_;  // the name folded to upper case -> the files' names
+  QHash<QString, struct stat> found_;  // a file's name -> the entry as it was listed
 };
 
 // The markers of a folder of farms as one command finds them: the folder is listed once,
@@ -197,7 +198,9 @@ class MarkersLeft {
   QList<Left> stray_;
 };
 
-// Whether there is an entry at `path`, a link to nothing included.
+// Whether there is an entry at `path`, a link to nothing included, looked at as
+// LookAtPath looks (below the application folder never through a link); one that cannot
+// be told counts as there.
 bool EntryThere(const QString& path);
 
 // The device and inode of the file at `path`, its size and the time its content last

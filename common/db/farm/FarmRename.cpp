@@ -2,6 +2,7 @@
 
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/UserAccounts.h"
 #include "core/ProgressJob.h"
 #include "db/farm/FarmFiles.h"
@@ -133,7 +134,7 @@ bool BothDatabases(const MarkedRename& rename, const QString& marker, RenameSaid
   const QString from = FarmDatabasePath(rename.from);
   const QString to = FarmDatabasePath(rename.to);
   if (MatchMarkedDatabase(from, rename.database).same) {
-    QFile::remove(marker);
+    UnlinkAtPath(marker);
     *said = Undone(rename, Taken(to));
     return true;
   }
@@ -171,7 +172,7 @@ Completion Complete(const MarkedRename& rename, const QString& marker, RenameSai
   if (oldThere && newThere) return BothDatabases(rename, marker, said) ? Completion::Undone : Completion::Left;
   if (oldThere && rename.database.Recorded()) {
     if (const DatabaseMatch match = MatchMarkedDatabase(oldDatabase, rename.database); !match.same) {
-      QFile::remove(marker);
+      UnlinkAtPath(marker);
       *said = Undone(rename, NotMarkedDatabaseText(oldDatabase, match, QStringLiteral("the rename")));
       return Completion::Undone;
     }
@@ -192,7 +193,7 @@ Completion Complete(const MarkedRename& rename, const QString& marker, RenameSai
                                .arg(Title(rename), reason, newDatabase, back));
       return Completion::Left;
     }
-    QFile::remove(marker);
+    UnlinkAtPath(marker);
     *said = Undone(rename, reason);
     return Completion::Undone;
   }
@@ -204,7 +205,7 @@ Completion Complete(const MarkedRename& rename, const QString& marker, RenameSai
       *said = {QStringLiteral("%1 was completed but for its backups: %2").arg(Title(rename), error),
                kBackupsLeftSummary};
   }
-  QFile::remove(marker);
+  UnlinkAtPath(marker);
   return Completion::Done;
 }
 
@@ -245,7 +246,7 @@ bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan
     const bool newThere = EntryThere(FarmDatabasePath(pending.to));
     if (oldThere && !newThere) {
       if (SameFarmName(pending.from, farm)) {
-        QFile::remove(marker);
+        UnlinkAtPath(marker);
         scan.Removed(name);
       }
       continue;
@@ -308,11 +309,11 @@ bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QStri
     whole = RenameNoReplace(FarmDatabasePath(to), database);
     renamed = false;
   }
-  if (whole && (!renamed || !backups)) QFile::remove(marker);
+  if (whole && (!renamed || !backups)) UnlinkAtPath(marker);
   return renamed;
 }
 
-void EndFarmRename(const QString& to) { QFile::remove(RenameMarkerPath(to)); }
+void EndFarmRename(const QString& to) { UnlinkAtPath(RenameMarkerPath(to)); }
 
 QString PendingRenameOf(const QString& farm, MarkerScan& scan) {
   if (scan.folder().isEmpty()) return {};

@@ -35,7 +35,13 @@ namespace {
 
 QString TempFolder() { return ScratchTempFolder(); }
 
-bool Exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+// Whether an entry is at `path`, looked at as LookAtPath looks (below the application
+// folder never through a link); one that cannot be told counts as there, so that nothing
+// is taken for missing that may not be.
+bool Exists(const QString& path) {
+  const EntryLook look = LookAtPath(path);
+  return look.there || look.error != 0;
+}
 
 // Removes the entry at `path` (below the application folder) with all it holds, reached
 // and emptied without following a link.
@@ -58,7 +64,7 @@ QString AsidePath(const QString& path) {
   return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".replaced");
 }
 
-// What lstat() finds at a path: the entry, none (ENOENT), or the reason it cannot tell.
+// What is at a path, as LookAtPath finds it: the entry, none, or the reason it cannot tell.
 struct Entry {
   bool exists = false;
   int error = 0;  // neither found nor known to be absent: the system's reason
@@ -66,10 +72,8 @@ struct Entry {
 };
 
 Entry Look(const QString& path) {
-  Entry entry;
-  if (::lstat(QFile::encodeName(path).constData(), &entry.info) == 0) entry.exists = true;
-  else if (errno != ENOENT) entry.error = errno;
-  return entry;
+  const EntryLook look = LookAtPath(path);
+  return {look.there, look.error, look.info};
 }
 
 bool SetAside(const QString& target) {
@@ -268,8 +272,9 @@ bool ParseMarker(const QByteArray& content, const QString& temp, MarkedSwap* swa
 // owner). Files already moved out, or out of this user's sight, are not judged.
 QString StagedFilesFlaw(const FarmSwapPlan& plan, const QString& temp, uid_t writer) {
   const auto notWriters = [&](const QString& path, bool folder) -> QString {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    const Entry entry = Look(path);
+    if (!entry.exists) return {};
+    const struct stat& info = entry.info;
     const bool kind = folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode) && info.st_nlink == 1;
     if (kind && (info.st_uid == writer || writer == 0)) return {};
     return QStringLiteral("%1 is not a %2 the restore of the user %3 made")
@@ -330,8 +335,11 @@ QString MediaInTheWay(const MarkedSwap& swap, RecordedFiles& files, bool removeE
   if (!Exists(media) || !Exists(AsidePath(media)) || !Look(swap.plan.stagedMedia).exists ||
       !files.MayBeFarmMedia(AsidePath(media)))
     return {};
-  const QFileInfo info(media);
-  if (removeEmpty && info.isDir() && !info.isSymLink() && QDir().rmdir(media)) return {};
+  if (removeEmpty) {
+    // Only an empty folder goes: a link or anything else at the name stays.
+    const ReachedEntry entry = ReachEntry(media);
+    if (entry.valid() && ::unlinkat(entry.folder.get(), entry.name.constData(), AT_REMOVEDIR) == 0) return {};
+  }
   return media;
 }
 
@@ -440,8 +448,8 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
       // program left it may move (in a sticky folder) stays.
       const QString side = database + QLatin1String(suffix);
       if (!SetAside(side) && !IsEmptyPlainFile(side)) {
-        struct stat entry {};
-        const uid_t owner = ::lstat(QFile::encodeName(side).constData(), &entry) == 0 ? entry.st_uid : 0;
+        const Entry entry = Look(side);
+        const uid_t owner = entry.exists ? entry.info.st_uid : 0;
         *error = side + QStringLiteral(": cannot be set aside; ") + WhoMayRemove(side, owner);
         for (const char* each : kDatabaseSideSuffixes) PutBack(database + QLatin1String(each));
         return SwapEnd::NotSwapped;
@@ -475,7 +483,7 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
   RemovePath(AsidePath(media));
   step(RestoreStep::SetAsideRemoved);
   staging.Remove();
-  if (!QFile::remove(marker) && Exists(marker)) {
+  if (UnlinkAtPath(marker) != 0) {
     *error = marker + QStringLiteral(": cannot be removed");
     return SwapEnd::Failed;
   }
@@ -560,7 +568,7 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, SwapSaid* s
       return false;
     }
     // The marker first: a start finds no marker whose staged files are gone.
-    QFile::remove(marker);
+    UnlinkAtPath(marker);
     staging.Remove();
     *said = {QStringLiteral("The restore of %1 was not finished: %2. The farm is kept as it was before the restore; "
                             "restore the backup again to replace it.")
@@ -578,7 +586,7 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, SwapSaid* s
                  kOverChangedSummary};
       return true;
     case SwapEnd::NotSwapped:
-      QFile::remove(marker);
+      UnlinkAtPath(marker);
       staging.Remove();
       *said = {QStringLiteral("The restore of %1 could not be finished, and the farm is as it was: %2")
                    .arg(plan.farm, error),
@@ -621,9 +629,10 @@ QString RestoreHeldBy(const QString& databasesFolder, const MarkedSwap& swap, ui
 }  // namespace
 
 bool KeepFarmFileAccess(const QString& current, int folder, const QByteArray& name, const QString& path, QString* why) {
-  struct stat info {};
+  const Entry farm = Look(current);
+  const struct stat& info = farm.info;
   struct stat made {};
-  if (::lstat(QFile::encodeName(current).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  if (!farm.exists || !S_ISREG(info.st_mode)) return true;
   if (::fstatat(folder, name.constData(), &made, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(made.st_mode)) {
     *why = path + QStringLiteral(": ") + SystemErrorText(errno ? errno : EINVAL);
     return false;
@@ -703,7 +712,7 @@ bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const Restore
   }
   // Nothing was moved: the restore ends here, and no later start takes it up. The marker
   // goes first: a start finds no marker whose staged files are gone.
-  QFile::remove(marker);
+  UnlinkAtPath(marker);
   staging.Remove();
   return false;
 }

@@ -3,10 +3,13 @@
 #include "core/AppMessage.h"
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
+#include "core/files/FolderEntries.h"
+#include "core/files/PlainFile.h"
 #include "core/files/WholeFile.h"
 #include "core/settings/GeneralOptions.h"
 #include "core/settings/Registry.h"
 #include "core/texts/Texts.h"
+#include "db/farm/FarmFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +21,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -68,36 +69,36 @@ int OnlyFilesEndingIn(const QString& folder, const QStringList& endings) {
 // "<path>: <the system's reason>", what a failed move tells the user.
 QString FileFailure(const QString& path, int error) { return path + QStringLiteral(": ") + SystemErrorText(error); }
 
-// Copies `from` into a new scratch file of `folder`, flushed to disk (the original goes
-// once the copy has its name); answers the scratch file's path, or empty when the copy
-// failed, leaving nothing behind, with the file and the system's reason in `why` (the
-// copy named as `target`, the file it becomes).
-QString CopyToScratchFile(const QString& from, const QString& folder, const QString& target, QString* why) {
-  const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-  struct stat info {};
-  if (source < 0 || ::fstat(source, &info) != 0) {
-    *why = FileFailure(from, errno);
-    if (source >= 0) ::close(source);
+// Copies the plain file `name` of the open folder `from` (`shown` naming it) into a new
+// scratch file of the open folder `to` (`folder` its path), flushed to disk (the original
+// goes once the copy has its name); answers the scratch file's name there, or empty when
+// the copy failed, leaving nothing behind, with the file and the reason in `why` (the
+// copy named as `target`, the file it becomes). The original is read only as a plain
+// file, never through a link nor waiting on a pipe.
+QByteArray CopyToScratchFile(int from, const QByteArray& name, const QString& shown, int to, const QString& folder,
+                             const QString& target, QString* why) {
+  PlainFile source = PlainFile::OpenAt(from, name);
+  if (!source.valid()) {
+    *why = shown + QStringLiteral(": ") + source.why();
     return {};
   }
   QString scratch;
-  const int fd = CreateScratchFile(folder, 0600, &scratch);
+  const int fd = CreateScratchFileAt(to, folder, 0600, &scratch);
   if (fd < 0) {
     *why = FileFailure(target, errno);
-    ::close(source);
     return {};
   }
   // The copy may be read as the original could. The reason kept is the first failure's.
-  int error = (::fchmod(fd, info.st_mode & 0777) == 0 || IsModeChangeRefused(errno)) ? 0 : errno;
+  int error = (::fchmod(fd, source.info().st_mode & 0777) == 0 || IsModeChangeRefused(errno)) ? 0 : errno;
   QString failed = error ? target : QString();
   std::vector<char> block(1 << 20);
   while (error == 0) {
-    const ssize_t n = ::read(source, block.data(), block.size());
+    const ssize_t n = ::read(source.fd(), block.data(), block.size());
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       error = errno;
-      failed = from;
+      failed = shown;
     } else if ((error = WriteAllBytes(fd, block.data(), size_t(n))) != 0) {
       failed = target;
     }
@@ -105,30 +106,23 @@ QString CopyToScratchFile(const QString& from, const QString& folder, const QStr
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0 && failed.isEmpty()) failed = target;
-  ::close(source);
+  const QByteArray copy = NameInFolder(scratch);
   if (error != 0) {
     *why = FileFailure(failed, error);
-    ::unlink(QFile::encodeName(scratch).constData());
+    ::unlinkat(to, copy.constData(), 0);
     return {};
   }
   ReachScratchStep(scratch);
-  return scratch;
+  return copy;
 }
 
-bool SameFolder(const QString& first, const QString& second) {
-  std::error_code error;
-  const bool same = std::filesystem::equivalent(std::filesystem::path(first.toStdString()),
-                                                std::filesystem::path(second.toStdString()), error);
-  return !error && same;
-}
-
-// Renames `from` to `to`; false with `shown` (the file the user knows) and the system's
-// reason in `why` (when given).
-bool Rename(const QString& from, const QString& to, const QString& shown = {}, QString* why = nullptr) {
-  std::error_code error;
-  std::filesystem::rename(from.toStdString(), to.toStdString(), error);
-  if (error && why) *why = FileFailure(shown.isEmpty() ? to : shown, error.value());
-  return !error;
+// Renames the entry `from` of the open folder `folder` to `to` there, replacing an entry
+// of that name as an entry; false with `shown` (the file the user knows) and the
+// system's reason in `why` (when given).
+bool RenameIn(int folder, const QByteArray& from, const QByteArray& to, const QString& shown, QString* why = nullptr) {
+  if (::renameat(folder, from.constData(), folder, to.constData()) == 0) return true;
+  if (why) *why = FileFailure(shown, errno);
+  return false;
 }
 
 // The destination becomes the kind's stored folder; false with the settings file and the
@@ -145,11 +139,36 @@ bool StoreDestination(const MoveFilesParams& params, QString* why) {
 }
 
 struct CopiedFile {
-  QString name;
-  QString copy;      // the scratch file the copy was written to
-  QString setAside;  // the scratch name the destination's own file of that name waits under
+  QByteArray name;
+  QByteArray copy;      // the scratch file the copy was written to
+  QByteArray setAside;  // the scratch name the destination's own entry of that name waits under
   bool inPlace = false;
 };
+
+// A move's folder, opened: one below the application folder a step at a time and only
+// when no other user may have taken it over (OpenFarmFilesFolder), another as its path
+// leads. A missing folder is invalid with `why` empty.
+FolderFd OpenMoveFolder(const QString& folder, bool create, QString* why) {
+  FolderFd opened = OpenFarmFilesFolder(folder, create, why);
+  if (!opened.valid() && !create && errno == ENOENT) why->clear();
+  return opened;
+}
+
+// The plain files of the open folder `fd` whose names match one of `patterns`, pattern
+// by pattern, hidden files left out.
+QList<QByteArray> FilesToMove(int fd, const QStringList& patterns) {
+  const std::vector<QByteArray> entries = EntryNamesAt(fd);
+  QList<QByteArray> names;
+  for (const QString& pattern : patterns) {
+    for (const QByteArray& entry : entries) {
+      const QString name = QFile::decodeName(entry);
+      if (IsHiddenFileName(name) || !MatchesFilePattern(name, pattern) || names.contains(entry)) continue;
+      const EntryLook look = LookAt(fd, entry);
+      if (look.there && S_ISREG(look.info.st_mode)) names.append(entry);
+    }
+  }
+  return names;
+}
 
 }  // namespace
 
@@ -182,32 +201,39 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook
   progress.Percent(0);
   const QString source = MoveFolderOrDefault(params.kind, params.source);
   const QString destination = MoveFolderOrDefault(params.kind, params.destination);
+  // Both folders are held open from here on: every file is read, written, renamed and
+  // removed through them, never through a link put in their place or on their way.
+  const FolderFd from = OpenMoveFolder(source, false, &why);
+  if (!from.valid() && !why.isEmpty()) return fail();
+  FolderFd to = OpenMoveFolder(destination, false, &why);
+  if (!to.valid() && !why.isEmpty()) return fail();
   // The same folder under another spelling: copying onto itself and deleting the
   // "originals" would delete the files.
-  if (SameFolder(source, destination)) return StoreDestination(params, &why) ? kJobSucceeded : fail();
+  struct stat fromInfo {};
+  struct stat toInfo {};
+  if (from.valid() && to.valid() && ::fstat(from.get(), &fromInfo) == 0 && ::fstat(to.get(), &toInfo) == 0 &&
+      SameFile(fromInfo, toInfo))
+    return StoreDestination(params, &why) ? kJobSucceeded : fail();
 
-  const QStringList patterns = MovedFilePatterns(params.kind);
-  QStringList names;
-  for (const QString& pattern : patterns)
-    for (const QString& name : MatchingFiles(source, pattern))
-      if (!names.contains(name)) names.append(name);
+  const QList<QByteArray> names = from.valid() ? FilesToMove(from.get(), MovedFilePatterns(params.kind)) : QList<QByteArray>();
 
   // What moves killed before left in either folder goes first.
-  for (const QString& folder : {source, destination}) RemoveAbandonedScratchFiles(folder, IsMoveScratchName);
+  for (const int folder : {from.get(), to.get()})
+    if (folder >= 0) RemoveAbandonedScratchFilesAt(folder, IsMoveScratchName);
 
   std::vector<CopiedFile> copied;
   bool failed = false;
-  if (!names.isEmpty()) {
-    std::error_code made;
-    std::filesystem::create_directories(destination.toStdString(), made);
-    if (made) why = FileFailure(destination, made.value());
-    failed = bool(made);
+  if (!names.isEmpty() && !to.valid()) {
+    to = OpenMoveFolder(destination, true, &why);
+    failed = !to.valid();
   }
   for (qsizetype i = 0; i < names.size() && !failed; ++i) {
-    const QString& name = names[i];
-    progress.Status(name);
+    const QByteArray& name = names[i];
+    const QString shown = QFile::decodeName(name);
+    progress.Status(shown);
     progress.Percent(int((i + 1) * 100 / names.size()));
-    const QString copy = CopyToScratchFile(source + name, destination, destination + name, &why);
+    const QByteArray copy =
+        CopyToScratchFile(from.get(), name, source + shown, to.get(), destination, destination + shown, &why);
     failed = copy.isEmpty();
     if (!failed) {
       copied.push_back({name, copy, {}, false});
@@ -216,13 +242,15 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook
   }
   for (size_t i = 0; i < copied.size() && !failed; ++i) {
     CopiedFile& file = copied[i];
-    const QString target = destination + file.name;
-    if (QFileInfo(target).isFile()) {
-      const QString setAside = NewScratchFilePath(destination);
-      failed = !Rename(target, setAside, target, &why);
+    const QString target = destination + QFile::decodeName(file.name);
+    // What the destination holds under the name waits aside, as an entry, until the move
+    // is complete; a folder there fails the move.
+    if (const EntryLook look = LookAt(to.get(), file.name); look.there && !S_ISDIR(look.info.st_mode)) {
+      const QByteArray setAside = NameInFolder(NewScratchFilePath(destination));
+      failed = !RenameIn(to.get(), file.name, setAside, target, &why);
       if (!failed) file.setAside = setAside;
     }
-    if (!failed) failed = !(file.inPlace = Rename(file.copy, target, target, &why));
+    if (!failed) failed = !(file.inPlace = RenameIn(to.get(), file.copy, file.name, target, &why));
     if (!failed) step(MoveStep::FileInPlace);
   }
   // Every file is in the destination: from here on the settings name it, and a move
@@ -231,17 +259,17 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook
 
   if (failed) {
     for (const CopiedFile& file : copied) {
-      QFile::remove(file.inPlace ? destination + file.name : file.copy);
-      if (!file.setAside.isEmpty()) Rename(file.setAside, destination + file.name);
+      ::unlinkat(to.get(), (file.inPlace ? file.name : file.copy).constData(), 0);
+      if (!file.setAside.isEmpty()) RenameIn(to.get(), file.setAside, file.name, {});
     }
     return fail();
   }
   step(MoveStep::FolderStored);
   for (const CopiedFile& file : copied)
-    if (!file.setAside.isEmpty()) QFile::remove(file.setAside);
+    if (!file.setAside.isEmpty()) ::unlinkat(to.get(), file.setAside.constData(), 0);
   // Only what was moved goes: a file that arrived meanwhile stays.
-  for (const QString& name : names) {
-    QFile::remove(source + name);
+  for (const QByteArray& name : names) {
+    ::unlinkat(from.get(), name.constData(), 0);
     step(MoveStep::OriginalDeleted);
   }
   return kJobSucceeded;

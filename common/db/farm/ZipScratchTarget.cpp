@@ -2,11 +2,10 @@
 
 #include "core/files/AbandonedScratch.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/ZipLibrary.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,21 +23,26 @@ zip_source_t* ZipScratchTarget::Source(zip_error_t* error) {
 void ZipScratchTarget::RemoveScratch() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!scratch_.isEmpty()) ::unlink(QFile::encodeName(scratch_).constData());
+  if (!scratch_.isEmpty()) ::unlinkat(folder_, NameInFolder(scratch_).constData(), 0);
   scratch_.clear();
 }
 
 bool ZipScratchTarget::CreateScratch() {
   const mode_t mode = hasLike_ ? (like_.st_mode & 0666) : 0666;
-  fd_ = CreateScratchFile(QFileInfo(archive_).absolutePath(), mode, &scratch_);
+  fd_ = CreateScratchFileAt(folder_, archive_.left(archive_.lastIndexOf(u'/')), mode, &scratch_);
+  if (fd_ >= 0 && ::fstat(fd_, &made_) != 0) {
+    const int error = errno;
+    RemoveScratch();
+    errno = error;
+    return false;
+  }
   if (fd_ < 0 || !hasLike_ || !(mode & 0060)) return fd_ >= 0;
   // The folder may give new files a group of its own: the group the file's bits let in
   // must be the farm's, or none.
-  struct stat made {};
-  if (::fstat(fd_, &made) == 0 && made.st_gid == like_.st_gid) return true;
+  if (made_.st_gid == like_.st_gid) return true;
   if (::fchown(fd_, uid_t(-1), like_.st_gid) == 0) return true;
   // A file system that keeps no modes shows every file as open as the farm's.
-  if (::fchmod(fd_, made.st_mode & 0606) == 0 || IsModeChangeRefused(errno)) return true;
+  if (::fchmod(fd_, made_.st_mode & 0606) == 0 || IsModeChangeRefused(errno)) return true;
   const int error = errno;
   RemoveScratch();
   errno = error;
@@ -49,6 +53,32 @@ zip_int64_t ZipScratchTarget::Fail(int zipError, int systemError) {
   zipError_ = zipError;
   systemError_ = systemError;
   return -1;
+}
+
+zip_int64_t ZipScratchTarget::Commit() {
+  if (::fsync(fd_) != 0) return Fail(ZIP_ER_WRITE, errno);
+  ReachScratchStep(scratch_);
+  // Whoever may write the folder may have put an entry of its own under the scratch
+  // name (a link to a file of this user's): only the file written becomes the archive.
+  // It is still open, so no new entry can have been given its inode number.
+  const QByteArray scratch = NameInFolder(scratch_);
+  const EntryLook look = LookAt(folder_, scratch);
+  const bool same = look.there && SameFile(look.info, made_);
+  int error = ::close(fd_) == 0 ? 0 : errno;
+  fd_ = -1;
+  if (!same) {
+    failure_ = scratch_ + QStringLiteral(": another entry has taken the place of the archive being written; it is "
+                                         "left as it is");
+    scratch_.clear();  // what is there now is none of this target's to remove
+    return Fail(ZIP_ER_RENAME, look.error ? look.error : EEXIST);
+  }
+  if (error != 0) return Fail(ZIP_ER_WRITE, error);
+  // An entry under the archive's name (a backup of the same second) is replaced as an
+  // entry: a link there is never followed.
+  if (::renameat(folder_, scratch.constData(), folder_, NameInFolder(archive_).constData()) != 0)
+    return Fail(ZIP_ER_RENAME, errno);
+  scratch_.clear();
+  return 0;
 }
 
 zip_int64_t ZipScratchTarget::Call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
@@ -91,17 +121,8 @@ zip_int64_t ZipScratchTarget::Call(void* state, void* data, zip_uint64_t length,
       const off_t at = ::lseek(target.fd_, 0, SEEK_CUR);
       return at >= 0 ? zip_int64_t(at) : target.Fail(ZIP_ER_TELL, errno);
     }
-    case ZIP_SOURCE_COMMIT_WRITE: {
-      int error = ::fsync(target.fd_) == 0 ? 0 : errno;
-      if (::close(target.fd_) != 0 && error == 0) error = errno;
-      target.fd_ = -1;
-      if (error != 0) return target.Fail(ZIP_ER_WRITE, error);
-      ReachScratchStep(target.scratch_);
-      if (::rename(QFile::encodeName(target.scratch_).constData(), QFile::encodeName(target.archive_).constData()) != 0)
-        return target.Fail(ZIP_ER_RENAME, errno);
-      target.scratch_.clear();
-      return 0;
-    }
+    case ZIP_SOURCE_COMMIT_WRITE:
+      return target.Commit();
     case ZIP_SOURCE_ROLLBACK_WRITE:
     case ZIP_SOURCE_REMOVE:
       target.RemoveScratch();

@@ -222,17 +222,24 @@ const NameCase kNames[] = {
                    scan.interruptedFarms.empty() && scan.unreadableFarms.empty())
            << "a farm was taken from what was planted";
      }},
-    // The restore of a farm from what was planted under a backup's name: nothing is
-    // restored, the farm stays as it was.
+    // The restore of a farm from what was planted under a backup's name: the list names
+    // it as a backup it cannot read, nothing is restored, the farm stays as it was.
     {"the restore's archive", "Backups/Hill_20240301_120000.bdb",
      [](PlantedNamesTest& test) { test.MakeFarm(QStringLiteral("Hill")); },
-     [](PlantedNamesTest&, Plant, const QString& path) {
+     [](PlantedNamesTest&, Plant plant, const QString& path) {
        const QByteArray farm = StateOf(FarmDatabasePath(QStringLiteral("Hill"))).content;
        JobProgress progress;
        std::vector<BackupListRow> rows;
        std::vector<UnreadBackup> unread;
        EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &rows, &unread, progress), ArchiveResult::Ok);
        EXPECT_TRUE(rows.empty());
+       ASSERT_EQ(unread.size(), 1u);
+       EXPECT_EQ(unread[0].fileName, QFileInfo(path).fileName());
+       EXPECT_TRUE(unread[0].why.startsWith(path + QStringLiteral(": "))) << unread[0].why.toStdString();
+       if (plant != Plant::OthersFile) {
+         const QString kind = plant == Plant::Fifo ? QStringLiteral("a named pipe") : QStringLiteral("a symbolic link");
+         EXPECT_TRUE(unread[0].why.contains(kind)) << unread[0].why.toStdString();
+       }
        QString error;
        EXPECT_NE(RestoreFarm(QStringLiteral("Hill"), path, progress, &error, {}, kOtherUser), ArchiveResult::Ok);
        EXPECT_EQ(StateOf(FarmDatabasePath(QStringLiteral("Hill"))).content, farm);

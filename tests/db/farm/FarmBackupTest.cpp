@@ -497,17 +497,21 @@ TEST_F(FarmBackupTest, ListingShowsTheFarmsBackupsWithTheirDescriptions) {
                                QStringLiteral("Hill_20221231_235958.bdb 2022-12-31 23:59:58 winter"),
                                QStringLiteral("hill_20200101_000000.bdb 2020-1-1 0:0:0 ")}));
 
-  // An archive that cannot be read is named with the reason; the others are listed.
+  // An archive that cannot be read, or a folder at a backup's name, is named with the
+  // reason; the others are listed.
   QFile bad(backups + QStringLiteral("Hill_20230101_000000.bdb"));
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
   bad.write("garbage");
   bad.close();
+  ASSERT_TRUE(QDir().mkpath(backups + QStringLiteral("Hill_20240101_000000.bdb/Hill_20240101_000000.bdb")));
   rows.clear();
   EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &rows, &unread, progress), ArchiveResult::Ok);
   EXPECT_EQ(rows.size(), 3u);
-  ASSERT_EQ(unread.size(), 1u);
+  ASSERT_EQ(unread.size(), 2u);
   EXPECT_EQ(unread[0].fileName, QStringLiteral("Hill_20230101_000000.bdb"));
   EXPECT_FALSE(unread[0].why.isEmpty());
+  EXPECT_EQ(unread[1].fileName, QStringLiteral("Hill_20240101_000000.bdb"));
+  EXPECT_TRUE(unread[1].why.endsWith(QStringLiteral("is a folder, not a plain file"))) << unread[1].why.toStdString();
 }
 
 // In a backups folder the family shares, another user's backup that this user may not

@@ -5,14 +5,18 @@
 // leave everything else, inside the folder and out, as it was.
 #include "db/AppFolderFarm.h"
 
+#include "core/dates/Clock.h"
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ScratchFolder.h"
 #include "core/files/UserAccounts.h"
+#include "db/farm/FarmArchive.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmSwap.h"
 #include "support/OtherUser.h"
+
+#include <QScopeGuard>
 
 #include <csignal>
 #include <cstdio>
@@ -157,9 +161,10 @@ TEST_F(SharedFolderEntriesTest, AScratchFolderIsMadeNewAndRemovedThroughItsOwnDe
 }
 
 // Another program swaps the scratch folder of a restore for a folder of its own, holding
-// another database, once the restore checked what it staged: the farm gets the backup's
-// database all the same.
+// another database and pictures, once the restore checked what it staged: the farm gets
+// the backup's database all the same, and no media folder, as the backup held none.
 TEST_F(SharedFolderEntriesTest, ARestoreMovesInWhatItCheckedWhenItsScratchFolderIsSwapped) {
+  ASSERT_TRUE(QDir(FarmMediaFolder(QStringLiteral("Hill"))).removeRecursively());
   const QString archive = Backup();
   const QStringList backedUp = Rows(Database());
   ASSERT_TRUE(CreateFarm(QStringLiteral("Dale"), 7));
@@ -174,11 +179,124 @@ TEST_F(SharedFolderEntriesTest, ARestoreMovesInWhatItCheckedWhenItsScratchFolder
     ASSERT_FALSE(scratch.isEmpty());
     ASSERT_TRUE(QDir().rename(scratch, Temp(".aside")));
     QDir().mkpath(scratch + QStringLiteral("/media"));
+    PlantFile(scratch + QStringLiteral("/media/theirs.jpg"), "not the backup's");
     ASSERT_TRUE(QFile::copy(FarmDatabasePath(QStringLiteral("Dale")), scratch + QStringLiteral("/farm.db")));
   });
   ASSERT_EQ(result, ArchiveResult::Ok) << error.toStdString();
   EXPECT_EQ(Rows(Database()), backedUp);
   EXPECT_NE(Rows(Database()), dale);
+  EXPECT_FALSE(QFileInfo::exists(FarmMediaFolder(QStringLiteral("Hill"))));
+}
+
+// What another program does in the backups folder once a backup wrote its archive,
+// before the archive gets its name.
+enum class Meddling { LinkAtArchive, LinkAtScratch, BackupsToLink, BackupsToOthersFolder };
+struct BackupMeddling {
+  Meddling what = Meddling::LinkAtArchive;
+  QString backups;  // without a trailing '/'
+  QString archive;  // the name the archive will take
+  QString victim;   // this user's folder a link leads to
+  QString scratch;  // the scratch file met
+};
+BackupMeddling g_meddling;
+
+void MeddleWithTheBackup(const QString& scratch) {
+  BackupMeddling& m = g_meddling;
+  if (!m.scratch.isEmpty() || !scratch.startsWith(m.backups + u'/')) return;
+  m.scratch = scratch;
+  const QByteArray letter = QFile::encodeName(m.victim + QStringLiteral("/letter.txt"));
+  const QByteArray backups = QFile::encodeName(m.backups);
+  const QByteArray moved = QFile::encodeName(m.backups + QStringLiteral("-moved"));
+  switch (m.what) {
+    case Meddling::LinkAtArchive:
+      ::symlink(letter.constData(), QFile::encodeName(m.backups + u'/' + m.archive).constData());
+      break;
+    case Meddling::LinkAtScratch:
+      ::unlink(QFile::encodeName(scratch).constData());
+      ::symlink(letter.constData(), QFile::encodeName(scratch).constData());
+      break;
+    case Meddling::BackupsToLink: {
+      // The link leads to a folder of this user's that holds a file of the scratch's name.
+      ::rename(backups.constData(), moved.constData());
+      ::symlink(QFile::encodeName(m.victim).constData(), backups.constData());
+      QFile file(m.victim + u'/' + QFileInfo(scratch).fileName());
+      if (file.open(QIODevice::WriteOnly)) file.write("the user's own notes");
+      break;
+    }
+    case Meddling::BackupsToOthersFolder:
+      ::rename(backups.constData(), moved.constData());
+      ::mkdir(backups.constData(), 0777);
+      ::chmod(backups.constData(), 0777);
+      if (CanBeOtherUser()) ::lchown(backups.constData(), kOtherUser, kOtherUser);
+      break;
+  }
+}
+
+// Another program puts a link at the archive's name or in the place of its scratch file,
+// or swaps the backups folder for a link to a folder of this user's or for a folder of
+// its own, while a backup writes: nothing is written through any of them, and a scratch
+// file that is no longer the one written never becomes the archive.
+TEST_F(SharedFolderEntriesTest, NothingABackupWritesGoesThroughWhatIsPutInItsFolderMeanwhile) {
+  SetClockForTests(QDateTime(QDate(2024, 3, 1), QTime(12, 0, 0)));
+  SetScratchStepHookForTests(MeddleWithTheBackup);
+  const auto restore = qScopeGuard([] {
+    SetScratchStepHookForTests(nullptr);
+    SetClockForTests(std::nullopt);
+  });
+  const QString backups = app_ + QStringLiteral("Backups");
+  const QString archiveName = QStringLiteral("Hill_20240301_120000.bdb");
+  constexpr struct {
+    Meddling what;
+    const char* name;
+  } kCases[] = {{Meddling::LinkAtArchive, "a link at the archive's name"},
+                {Meddling::LinkAtScratch, "a link in the place of the scratch file"},
+                {Meddling::BackupsToLink, "the backups folder swapped for a link to this user's folder"},
+                {Meddling::BackupsToOthersFolder, "the backups folder swapped for another user's folder"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    QDir(backups + QStringLiteral("-moved")).removeRecursively();
+    QFile::remove(backups);
+    QDir(backups).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(backups));
+    g_meddling = {c.what, backups, archiveName, victim_, {}};
+
+    JobProgress progress;
+    QString path, error;
+    const ArchiveResult result = BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &error);
+
+    ASSERT_FALSE(g_meddling.scratch.isEmpty()) << "the backup wrote no archive";
+    const QString scratchName = QFileInfo(g_meddling.scratch).fileName();
+    std::map<QString, QByteArray> victimFiles = victimFiles_;
+    if (c.what == Meddling::BackupsToLink)
+      victimFiles[scratchName] = QCryptographicHash::hash("the user's own notes", QCryptographicHash::Sha1);
+    EXPECT_EQ(Files(victim_), victimFiles) << "nothing written or renamed through a link";
+    QFile::remove(victim_ + u'/' + scratchName);
+    OpenedArchive written;
+    switch (c.what) {
+      case Meddling::LinkAtArchive:
+        // The link is replaced as an entry by the archive.
+        ASSERT_EQ(result, ArchiveResult::Ok) << error.toStdString();
+        EXPECT_FALSE(IsLink(path));
+        EXPECT_TRUE(written.Open(path, &error)) << error.toStdString();
+        break;
+      case Meddling::LinkAtScratch:
+        EXPECT_EQ(result, ArchiveResult::Failed);
+        EXPECT_EQ(error, g_meddling.scratch + QStringLiteral(": another entry has taken the place of the archive "
+                                                             "being written; it is left as it is"));
+        EXPECT_TRUE(IsLink(g_meddling.scratch)) << "the link is left as it is";
+        EXPECT_FALSE(QFileInfo::exists(path) || IsLink(path));
+        break;
+      case Meddling::BackupsToLink:
+      case Meddling::BackupsToOthersFolder:
+        // The archive goes into the folder the backup opened, wherever that is now.
+        ASSERT_EQ(result, ArchiveResult::Ok) << error.toStdString();
+        EXPECT_TRUE(written.Open(backups + QStringLiteral("-moved/") + archiveName, &error)) << error.toStdString();
+        if (c.what == Meddling::BackupsToOthersFolder) {
+          EXPECT_TRUE(QDir(backups).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        }
+        break;
+    }
+  }
 }
 
 // A restore killed once its marker was written, then its scratch folder replaced by one

@@ -9,9 +9,11 @@
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/UserAccounts.h"
+#include "core/settings/GeneralOptions.h"
 #include "core/settings/SettingsStore.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FolderMoves.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
 #include "support/ScratchLeftovers.h"
@@ -19,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -190,33 +193,69 @@ TEST_F(SharedSubFolders, NoFarmIsMadeInOrListedFromADatabasesFolderThatIsRefused
 }
 
 // The same left at the backups folder, or at the Databases folder a restore takes the
-// farm's lock in: the backup writes no archive and the restore takes no lock there or
-// where it leads; either names the folder.
-TEST_F(SharedSubFolders, NoBackupOrRestoreGoesIntoASubFolderThatIsRefused) {
+// farm's lock in: the backup writes no archive, the listings list nothing there or where
+// it leads (a backup put in the other user's folder included), the deletion of a backup
+// removes nothing there, the move of the backups to a folder the user chose takes
+// nothing from there, and the restore takes no lock there or where it leads; each names
+// the folder.
+TEST_F(SharedSubFolders, NoBackupListingOrRestoreGoesIntoASubFolderThatIsRefused) {
+  enum class Job { Backup, Listing, FileListing, Deletion, Move, Restore };
+  constexpr struct {
+    Job job;
+    const char* name;
+  } kJobs[] = {{Job::Backup, ", Backups: "}, {Job::Listing, ", the listing's Backups: "},
+               {Job::FileListing, ", the list filter's Backups: "}, {Job::Deletion, ", the deletion's Backups: "},
+               {Job::Move, ", the moved Backups: "},
+               {Job::Restore, ", the restore's Databases: "}};
   for (const SharedFolderKind kind : kSharedFolderKinds) {
-    for (const bool restore : {false, true}) {
+    for (const auto& job : kJobs) {
       for (const auto& left : kLeft) {
-        SCOPED_TRACE(std::string(SharedFolderKindName(kind)) +
-                     (restore ? ", the restore's Databases: " : ", Backups: ") + left.name);
+        SCOPED_TRACE(std::string(SharedFolderKindName(kind)) + job.name + left.name);
         MakeApplicationFolder(kind, true);
+        // A move that went through stored the chosen folder as the backups folder.
+        ASSERT_TRUE(QDir(TestHome() + QStringLiteral("/chosen")).removeRecursively());
+        ASSERT_TRUE(SaveBackupsFolder(QString()));
         ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
         JobProgress progress;
         QString error;
         const QString saved = TestHome() + QStringLiteral("/saved.bdb");
-        if (restore) {
+        if (job.job != Job::Backup) {
           QString archive;
           ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Ok)
               << error.toStdString();
           QFile::remove(saved);
           ASSERT_TRUE(QFile::rename(archive, saved));
         }
-        const QString path = app_ + (restore ? QStringLiteral("Databases") : QStringLiteral("Backups"));
+        const QString path = app_ + (job.job == Job::Restore ? QStringLiteral("Databases") : QStringLiteral("Backups"));
         Leave(path, left.left);
-        const EntryState planted = StateOf(path);
+        const QString planted = path + QStringLiteral("/Hill_20240301_120000.bdb");
+        const bool listed = job.job != Job::Backup && job.job != Job::Restore;
+        if (listed && left.left == Left::OthersFolder) {
+          ASSERT_TRUE(QFile::copy(saved, planted));
+        }
+        const EntryState state = StateOf(path);
 
-        const ArchiveResult result = restore
-                                         ? RestoreFarm(QStringLiteral("Hill"), saved, progress, &error)
-                                         : BackupFarm(QStringLiteral("Hill"), QString(), progress, nullptr, &error);
+        std::vector<BackupListRow> rows;
+        std::vector<UnreadBackup> unread;
+        QStringList names;
+        ArchiveResult result = ArchiveResult::Ok;
+        switch (job.job) {
+          case Job::Backup: result = BackupFarm(QStringLiteral("Hill"), QString(), progress, nullptr, &error); break;
+          case Job::Listing: result = ListBackups(QStringLiteral("Hill"), &rows, &unread, progress, &error); break;
+          case Job::FileListing:
+            result = ListBackupFileNames(&names, &error) ? ArchiveResult::Ok : ArchiveResult::Failed;
+            break;
+          case Job::Deletion:
+            result = RemoveBackup(QFileInfo(planted).fileName(), &error) ? ArchiveResult::Ok : ArchiveResult::Failed;
+            break;
+          case Job::Move: {
+            MoveFilesParams move{kMoveBackups, {}, TestHome() + QStringLiteral("/chosen"), {}};
+            result = MoveFiles(move, progress) == kJobSucceeded ? ArchiveResult::Ok : ArchiveResult::Failed;
+            error = move.errorText;
+            break;
+          }
+          case Job::Restore: result = RestoreFarm(QStringLiteral("Hill"), saved, progress, &error); break;
+        }
 
         if (Taken(kind, left.left)) {
           EXPECT_EQ(result, ArchiveResult::Ok) << error.toStdString();
@@ -224,9 +263,14 @@ TEST_F(SharedSubFolders, NoBackupOrRestoreGoesIntoASubFolderThatIsRefused) {
         }
         EXPECT_EQ(result, ArchiveResult::Failed);
         EXPECT_TRUE(error.contains(path)) << error.toStdString();
-        EXPECT_EQ(StateOf(path), planted);
+        EXPECT_TRUE(rows.empty());
+        EXPECT_TRUE(unread.empty());
+        EXPECT_TRUE(names.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(TestHome() + QStringLiteral("/chosen")));
+        EXPECT_EQ(StateOf(path), state);
         if (left.left == Left::OthersFolder) {
-          EXPECT_TRUE(QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+          EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                    listed ? QStringList{QFileInfo(planted).fileName()} : QStringList());
         }
         EXPECT_EQ(Entries(home_), before_);
       }
