@@ -17,3 +17,9 @@ void RemoveTestHome();
 QString TestDataPath(const QString& relative);
 // A program of this build: the build puts every program beside the test programs.
 QString BuiltProgramPath(const QString& program);
+
+// How long a test waits for a state that an idle machine reaches at once (a worker's
+// result shown, a window painted) before it calls the state lost: long enough for a
+// machine running four test programs on two busy cores, which is not a time any test
+// relies on.
+inline constexpr int kStateWaitMs = 120000;

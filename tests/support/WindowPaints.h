@@ -2,6 +2,8 @@
 // repaint asked for is done.
 #pragma once
 
+#include "support/TestEnv.h"
+
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -35,5 +37,5 @@ inline void ExpectTheWindowPaints(QWidget& window) {
   bool fired = false;
   QTimer::singleShot(0, &window, [&] { fired = true; });
   window.update();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return fired && counter.paints > 0; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fired && counter.paints > 0; }, kStateWaitMs));
 }

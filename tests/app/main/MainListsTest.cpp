@@ -2,6 +2,7 @@
 
 #include "app/media/HeldWorker.h"
 #include "app/media/PictureTestUtil.h"
+#include "support/TestEnv.h"
 
 #include "details/DetailNodes.h"
 #include "details/DetailCellEditors.h"
@@ -181,7 +182,7 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
     picture->showIcon(QIcon(marker));
     const qint64 shown = picture->pixmap().cacheKey();
     main.resize(main.size() + QSize(120, 60));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->pixmap().cacheKey() != shown; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->pixmap().cacheKey() != shown; }, kStateWaitMs));
     EXPECT_TRUE(picture->picturePath().endsWith(QStringLiteral(".mp4")));
 
     // Another animal without media: the no-picture bitmap.
@@ -324,9 +325,25 @@ TEST_F(MainListsTest, MovingThroughAnimalsShowsEachOnesPictureRenderedOffTheWind
       EXPECT_EQ(GetMainSelection(&main).animalKey, animal);
     };
 
+    // The box may be laid out again while a thumbnail is on its way, which asks for it
+    // again at the new size: the pieces are counted from the one a step began with, and
+    // a step ends once every piece asked for is let go.
+    const auto nextPiece = [&](int after) {
+      return QTest::qWaitFor([&] { return held.holding() && held.pieces() > after; }, kStateWaitMs);
+    };
+    const auto finish = [&](PictureBox* box) {
+      for (;;) {
+        if (!QTest::qWaitFor([&] { return !box->rendering() || held.holding(); }, kStateWaitMs)) return false;
+        if (!held.holding()) return true;
+        const int piece = held.pieces();
+        held.release();
+        if (!QTest::qWaitFor([&] { return !held.holdingPiece(piece); }, kStateWaitMs)) return false;
+      }
+    };
+
     PutRows(main, 5, ruby, bluebell);
     ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails1, MainSelection{}, 0), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }));
+    ASSERT_TRUE(nextPiece(0));
     EXPECT_TRUE(picture->pixmap().isNull());
     EXPECT_TRUE(BusyCursorOver(*picture));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is over the picture alone";
@@ -334,37 +351,37 @@ TEST_F(MainListsTest, MovingThroughAnimalsShowsEachOnesPictureRenderedOffTheWind
 
     // Moved on before Ruby's picture is rendered: it never shows, Bluebell's does.
     select(bluebell);
+    int before = held.pieces();
     held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(2); }));
+    ASSERT_TRUE(nextPiece(before));
     EXPECT_TRUE(picture->pixmap().isNull()) << "the picture of the animal left showed";
     EXPECT_TRUE(BusyCursorOver(*picture));
-    held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !picture->rendering(); }));
+    ASSERT_TRUE(finish(picture));
     EXPECT_EQ(SkyOf(picture->pixmap()), 'b');
     EXPECT_FALSE(BusyCursorOver(*picture));
 
+    before = held.pieces();
     select(ruby);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(3); }));
+    ASSERT_TRUE(nextPiece(before));
     EXPECT_TRUE(picture->pixmap().isNull()) << "Bluebell's picture stayed";
-    held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !picture->rendering(); }));
+    ASSERT_TRUE(finish(picture));
     EXPECT_EQ(SkyOf(picture->pixmap()), 'r');
 
+    before = held.pieces();
     script.planDialog([&](QDialog& dialog) {
       auto* box = dialog.findChild<PictureBox*>();
-      ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(4); }));
+      ASSERT_TRUE(nextPiece(before));
       EXPECT_TRUE(box->pixmap().isNull());
       EXPECT_TRUE(BusyCursorOver(*box));
       ExpectTheWindowPaints(dialog);
-      held.release();
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !box->rendering(); }));
+      ASSERT_TRUE(finish(box));
       EXPECT_EQ(SkyOf(box->pixmap()), 'r');
       Press(dialog, EditAnimalDlg::kCancel);
     });
     RunMainCommand(&main, kCommandEdit, MainDlg::kAnimals);
 
     select(bluebell);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }, kStateWaitMs));
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);

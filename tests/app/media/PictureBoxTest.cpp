@@ -39,7 +39,7 @@ TEST(PictureBoxTest, ShowsAThumbnailTheSizeOfTheBox) {
   const auto shown = [&box](const QString& name) {
     box.setPicturePath(TestHome() + name);
     box.loadThumbnailInBackground(QIcon());
-    return QTest::qWaitFor([&] { return !box.rendering(); }) ? box.pixmap().toImage() : QImage();
+    return QTest::qWaitFor([&] { return !box.rendering(); }, kStateWaitMs) ? box.pixmap().toImage() : QImage();
   };
   EXPECT_EQ(shown(QStringLiteral("/cow.png")).size(), QSize(200, 150));
   const QImage red = shown(QStringLiteral("/red.png"));
@@ -82,7 +82,7 @@ TEST(PictureBoxTest, ARenderedThumbnailShowsOnlyWhileItIsStillWanted) {
     SCOPED_TRACE(path.toStdString());
     select(blue);
     select(path);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->rendering(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->rendering(); }, kStateWaitMs));
     EXPECT_TRUE(box->pixmap().toImage() == otherFile) << "the icon of another file";
     EXPECT_FALSE(BusyCursorOver(*box));
   }
@@ -91,19 +91,19 @@ TEST(PictureBoxTest, ARenderedThumbnailShowsOnlyWhileItIsStillWanted) {
   // rendered: the icon stays when the thumbnail comes.
   HeldWorker held("PictureBox");
   select(red);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }, kStateWaitMs));
   EXPECT_TRUE(BusyCursorOver(*box));
   select(QStringLiteral("/elsewhere/calving.mp4"));
   const QImage video = box->pixmap().toImage();
   EXPECT_FALSE(video.isNull());
   EXPECT_FALSE(BusyCursorOver(*box));
   held.release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !box->rendering(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !box->rendering(); }, kStateWaitMs));
   EXPECT_TRUE(box->pixmap().toImage() == video) << "the thumbnail of the picture left showed";
 
   // The window goes while a thumbnail is rendered: the result finds no box.
   select(red);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(2); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(2); }, kStateWaitMs));
   window.reset();
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();

@@ -74,24 +74,24 @@ TEST_F(PictureTakeInTest, TheWindowPaintsUnderTheBusyCursorFromTheChoiceUntilThe
     auto& editor = static_cast<EditMultimediaDlg&>(dialog);
     auto* ok = Control<QPushButton>(editor, IDOK);
     // The chooser answers once the editor is on the screen; the picture is then prepared.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }, kStateWaitMs));
     EXPECT_TRUE(editor.busy());
     EXPECT_TRUE(WaitCursorUp()) << "from the first step of the preparation";
     EXPECT_FALSE(ok->isEnabled());
     ExpectTheWindowPaints(editor);
     held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.busy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.busy(); }, kStateWaitMs));
     EXPECT_FALSE(WaitCursorUp()) << "the picture is taken in";
     EXPECT_EQ(Control<QLineEdit>(editor, kMediaOriginal)->text(), chosen_);
     EXPECT_TRUE(ok->isEnabled());
 
     editor.accept();  // the copy into the farm
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }, kStateWaitMs));
     EXPECT_TRUE(WaitCursorUp()) << "while the file is copied";
     EXPECT_EQ(listed, 0);
     ExpectTheWindowPaints(editor);
     held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.isVisible(); }, kStateWaitMs));
     EXPECT_EQ(editor.result(), 1);
   });
   list.addItem();
@@ -103,7 +103,7 @@ TEST_F(PictureTakeInTest, TheWindowPaintsUnderTheBusyCursorFromTheChoiceUntilThe
   // Its thumbnail is rendered off the window's thread too, under the busy cursor.
   if (list.previewing()) {
     EXPECT_TRUE(WaitCursorUp());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.previewing(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.previewing(); }, kStateWaitMs));
   }
   EXPECT_FALSE(WaitCursorUp());
   const QImage shown = list.picture()->pixmap().toImage();
@@ -138,12 +138,12 @@ TEST_F(PictureTakeInTest, AnEditorClosedWhileItsWorkerRunsDropsTheWork) {
       script.planChoice(chosen_);
       auto editor = std::make_unique<EditMultimediaDlg>(nullptr, owner_, *item);
       editor->show();
-      ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }, kStateWaitMs));
       if (c.step == Step::Copying) {
         held.release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->busy(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->busy(); }, kStateWaitMs));
         editor->accept();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }, kStateWaitMs));
       }
       ASSERT_TRUE(editor->busy());
       if (c.close == Close::Cancel) {
@@ -195,7 +195,7 @@ TEST_F(PictureTakeInTest, APictureLargerThanTheProgramHoldsIsRefusedNamingItsSiz
     EditMultimediaDlg editor(nullptr, owner_, *item);
     editor.show();
     // The editor of a new item closes when its first file is refused.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.isVisible(); }, kStateWaitMs));
     EXPECT_NE(editor.result(), 1);
     ASSERT_EQ(script.boxes().size(), 1u);
     const QString text = script.boxes()[0].text;
