@@ -1,5 +1,7 @@
 #include "db/farm/FarmLock.h"
 
+#include "core/files/FolderEntries.h"
+
 #include "core/texts/CaseFold.h"
 #include "core/reference/ContactAddresses.h"
 #include "core/texts/Texts.h"
@@ -55,15 +57,23 @@ void WriteHolder(int fd) {
 // needs. Without O_CREAT an existing file opens even where the kernel refuses creating
 // opens of other users' files in a shared sticky folder. Not blocking: something other
 // than a file under the name must not hold up the program. *writable tells whether the
-// holder's name can be written into it.
-int OpenLockFile(const QByteArray& path, bool* writable) {
+// holder's name can be written into it. The folder is reached as every folder of the
+// farms is: below the application folder a step at a time, never through a link.
+int OpenLockFile(const QString& path, bool* writable) {
   constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  const ReachedEntry entry = ReachEntryAnywhere(path);
+  if (!entry.valid()) {
+    errno = entry.error ? entry.error : ENOENT;
+    return -1;
+  }
+  const int folder = entry.folder.get();
+  const char* name = entry.name.constData();
   for (;;) {
     *writable = true;
-    int fd = ::open(path.constData(), O_RDWR | kFlags);
+    int fd = ::openat(folder, name, O_RDWR | kFlags);
     if (fd < 0 && errno == EACCES) {
       *writable = false;
-      fd = ::open(path.constData(), O_RDONLY | kFlags);
+      fd = ::openat(folder, name, O_RDONLY | kFlags);
     }
     if (fd >= 0) {
       // A file this user made while its mode still came from the umask is opened up.
@@ -75,7 +85,7 @@ int OpenLockFile(const QByteArray& path, bool* writable) {
       return fd;
     }
     if (errno != ENOENT) return -1;
-    fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | kFlags, kLockFileMode);
+    fd = ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | kFlags, kLockFileMode);
     if (fd >= 0) {
       if (::fchmod(fd, kLockFileMode) != 0) {
         // Left as the umask made it: the lock still works for this user.
@@ -112,9 +122,8 @@ FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmNa
     reason = EINVAL;
     return FarmLockResult::Failed;
   }
-  const QByteArray path = FarmLockPath(databasesFolder, farmName).toLocal8Bit();
   bool writable = true;
-  const int fd = OpenLockFile(path, &writable);
+  const int fd = OpenLockFile(FarmLockPath(databasesFolder, farmName), &writable);
   if (fd < 0) {
     reason = errno;
     return FarmLockResult::Failed;
@@ -155,9 +164,10 @@ void ReleaseFarmLock(int* lock) {
 FarmLockHolder ReadFarmLockHolder(const QString& databasesFolder, const QString& farmName) {
   FarmLockHolder holder;
   if (farmName.isEmpty() || farmName.contains(u'/')) return holder;
-  const QByteArray path = FarmLockPath(databasesFolder, farmName).toLocal8Bit();
+  const ReachedEntry entry = ReachEntryAnywhere(FarmLockPath(databasesFolder, farmName));
+  if (!entry.valid()) return holder;
   // Not blocking: whatever sits under the lock file's name must not stop the program.
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const int fd = ::openat(entry.folder.get(), entry.name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return holder;
   struct stat info {};
   QByteArray text;

@@ -13,6 +13,7 @@
 #include "core/settings/SettingsStore.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmLock.h"
 #include "db/farm/FolderMoves.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
@@ -173,12 +174,18 @@ TEST_F(SharedSubFolders, NoFarmIsMadeInOrListedFromADatabasesFolderThatIsRefused
 
       const FarmCreation made = CreateFarmDatabase(QStringLiteral("Hill"));
       const QStringList farms = ListFarmNames();
+      // The lock of a farm there: its file is never made in or through what was left.
+      int lock = -1;
+      const FarmLockResult locked = TryLockFarm(databases + u'/', QStringLiteral("Dale"), &lock);
+      ReleaseFarmLock(&lock);
 
       if (Taken(kind, left.left)) {
         EXPECT_EQ(made.result, FarmCreateResult::Created);
         EXPECT_EQ(farms.size(), 2);
+        EXPECT_EQ(locked, FarmLockResult::Taken);
         continue;
       }
+      EXPECT_EQ(locked, FarmLockResult::Failed);
       EXPECT_EQ(made.result, FarmCreateResult::Refused);
       EXPECT_TRUE(made.refusal.contains(databases)) << made.refusal.toStdString();
       EXPECT_EQ(farms, QStringList());
