@@ -231,21 +231,17 @@ int DeleteMatchingFiles(const QString& folder, const QString& pattern) {
 }
 
 bool RenameNoReplace(const QString& from, const QString& to, QString* error) {
-  const QByteArray source = Native(from);
-  const QByteArray target = Native(to);
-  int result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-  if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-    // A file system without the no-replace flag: a hard link fails when the target
-    // exists, and only then is the old name dropped.
-    struct stat st {};
-    if (::lstat(source.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      errno = ENOTSUP;
-    } else {
-      result = ::link(source.constData(), target.constData());
-      if (result == 0) ::unlink(source.constData());
-    }
+  // Both names are reached as every entry of the farms' folders is: below the application
+  // folder a step at a time, never through a link in a folder's place.
+  const ReachedEntry source = ReachEntryAnywhere(from);
+  const ReachedEntry target = source.valid() ? ReachEntryAnywhere(to) : ReachedEntry{};
+  const ReachedEntry& unreached = source.valid() ? target : source;
+  if (!unreached.valid()) {
+    if (error) *error = unreached.refusal.isEmpty() ? SystemErrorText(unreached.error) : unreached.refusal;
+    return false;
   }
-  if (result != 0 && error) *error = SystemErrorText(errno);
+  const int result = RenameNoReplaceAt(source.folder.get(), source.name, target.folder.get(), target.name);
+  if (result != 0 && error) *error = SystemErrorText(result);
   return result == 0;
 }
 

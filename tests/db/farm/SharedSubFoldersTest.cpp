@@ -7,6 +7,7 @@
 // written in it or through it, and no farm is made in, listed from, backed up into or
 // restored into it.
 #include "core/files/AbandonedScratch.h"
+#include "core/files/FileNames.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/UserAccounts.h"
 #include "core/settings/GeneralOptions.h"
@@ -178,6 +179,10 @@ TEST_F(SharedSubFolders, NoFarmIsMadeInOrListedFromADatabasesFolderThatIsRefused
       int lock = -1;
       const FarmLockResult locked = TryLockFarm(databases + u'/', QStringLiteral("Dale"), &lock);
       ReleaseFarmLock(&lock);
+      // A farm's file renamed there: nothing is renamed in or through what was left.
+      QString why;
+      const bool renamed =
+          RenameNoReplace(databases + QStringLiteral("/Dale.db"), databases + QStringLiteral("/Hale.db"), &why);
 
       if (Taken(kind, left.left)) {
         EXPECT_EQ(made.result, FarmCreateResult::Created);
@@ -186,6 +191,10 @@ TEST_F(SharedSubFolders, NoFarmIsMadeInOrListedFromADatabasesFolderThatIsRefused
         continue;
       }
       EXPECT_EQ(locked, FarmLockResult::Failed);
+      EXPECT_FALSE(renamed);
+      if (left.left == Left::OthersFolder || left.left == Left::LinkIntoHome) {
+        EXPECT_TRUE(why.contains(databases)) << why.toStdString();
+      }
       EXPECT_EQ(made.result, FarmCreateResult::Refused);
       EXPECT_TRUE(made.refusal.contains(databases)) << made.refusal.toStdString();
       EXPECT_EQ(farms, QStringList());
