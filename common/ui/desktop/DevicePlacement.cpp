@@ -109,39 +109,27 @@ std::optional<QPoint> WindowSystemPosition(const QWidget* window) {
   return std::nullopt;
 }
 
-// Asks the window system to move the inside of `window` to the screen's pixel `device`;
+// Asks the window system to put the inside of `window` with its corner on the screen's
+// pixel `corner`, and to give it `size` where one is given (else it keeps its size);
 // false where it cannot be asked.
-bool MoveInsideTo(QWidget* window, QPoint device) {
+bool PlaceInside(QWidget* window, QPoint corner, std::optional<QSize> size) {
 #if QT_CONFIG(xcb)
   xcb_connection_t* connection = X11Connection();
   const xcb_window_t id = X11Window(window);
   if (!connection || !id || !PlacedByItsInside(connection, id)) return false;
-  const uint32_t corner[] = {uint32_t(device.x()), uint32_t(device.y())};
-  xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
+  // The values in the order of the mask's bits: the size follows the corner.
+  const uint32_t values[] = {uint32_t(corner.x()), uint32_t(corner.y()), uint32_t(size ? size->width() : 0),
+                             uint32_t(size ? size->height() : 0)};
+  const uint16_t mask = size ? uint16_t(XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                        XCB_CONFIG_WINDOW_HEIGHT)
+                             : uint16_t(XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y);
+  xcb_configure_window(connection, id, mask, values);
   xcb_flush(connection);
   return true;
 #else
   (void)window;
-  (void)device;
-  return false;
-#endif
-}
-
-bool PlaceInside(QWidget* window, const QRect& device) {
-#if QT_CONFIG(xcb)
-  xcb_connection_t* connection = X11Connection();
-  const xcb_window_t id = X11Window(window);
-  if (!connection || !id || !PlacedByItsInside(connection, id)) return false;
-  const uint32_t values[] = {uint32_t(device.x()), uint32_t(device.y()), uint32_t(device.width()),
-                             uint32_t(device.height())};
-  xcb_configure_window(connection, id,
-                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                       values);
-  xcb_flush(connection);
-  return true;
-#else
-  (void)window;
-  (void)device;
+  (void)corner;
+  (void)size;
   return false;
 #endif
 }
@@ -171,7 +159,7 @@ QScreen* ScreenAtDevicePixel(QPoint device) {
   return nullptr;
 }
 
-bool PlaceInsideAt(QWidget* window, const QRect& device) { return PlaceInside(window, device); }
+bool PlaceInsideAt(QWidget* window, const QRect& device) { return PlaceInside(window, device.topLeft(), device.size()); }
 
 QRect DeviceArea(const QScreen* screen) {
   screen = OrPrimary(screen);
@@ -258,5 +246,5 @@ void DevicePlace::Apply(QWidget* window) {
   // user made, and a place it still holds is no reason to move the window back.
   // A window system that does not tell where it shows the window cannot be asked either.
   const std::optional<QRect> shown = DeviceInside(window);
-  if (!shown || (Reported(*shown) == PlaceStep::kAsk && !MoveInsideTo(window, *device_))) asking_ = false;
+  if (!shown || (Reported(*shown) == PlaceStep::kAsk && !PlaceInside(window, *device_, std::nullopt))) asking_ = false;
 }
