@@ -4,11 +4,11 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <memory>
 #endif
 
@@ -66,9 +66,12 @@ bool PlacedByItsInside(xcb_connection_t* connection, xcb_window_t id) {
   return (words[0] & kGravityGiven) && words[kGravityWord] == XCB_GRAVITY_STATIC;
 }
 
-// The window the window manager framed `id` in: the ancestor of `id` that is a child of
-// the root window; `id` itself when it is not framed.
-std::optional<QRect> X11Frame(xcb_connection_t* connection, xcb_window_t id) {
+// Where the window manager's frame around `id` lies: the ancestor of `id` that is a child
+// of the root window; none when `id` is not framed. With `inside`, where it would lie with
+// the inside of `id` on that pixel: measured from where the inside lies within the frame,
+// which a move leaves as it is, as the window manager may move the window between two
+// questions of where each lies.
+std::optional<QRect> X11Frame(xcb_connection_t* connection, xcb_window_t id, std::optional<QPoint> inside) {
   xcb_window_t top = id;
   for (int depth = 0; depth < 16; ++depth) {
     const XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr),
@@ -82,7 +85,13 @@ std::optional<QRect> X11Frame(xcb_connection_t* connection, xcb_window_t id) {
                                                &std::free);
   if (!frame) return std::nullopt;
   const int border = frame->border_width;
-  return QRect(frame->x, frame->y, frame->width + 2 * border, frame->height + 2 * border);
+  const QRect framed(frame->x, frame->y, frame->width + 2 * border, frame->height + 2 * border);
+  if (!inside) return framed;
+  const XReply<xcb_translate_coordinates_reply_t> within(
+      xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, top, 0, 0), nullptr),
+      &std::free);
+  if (!within) return std::nullopt;
+  return QRect(*inside - QPoint(within->dst_x + border, within->dst_y + border), framed.size());
 }
 
 #endif
@@ -100,39 +109,27 @@ std::optional<QPoint> WindowSystemPosition(const QWidget* window) {
   return std::nullopt;
 }
 
-// Asks the window system to move the inside of `window` to the screen's pixel `device`;
+// Asks the window system to put the inside of `window` with its corner on the screen's
+// pixel `corner`, and to give it `size` where one is given (else it keeps its size);
 // false where it cannot be asked.
-bool MoveInsideTo(QWidget* window, QPoint device) {
+bool PlaceInside(QWidget* window, QPoint corner, std::optional<QSize> size) {
 #if QT_CONFIG(xcb)
   xcb_connection_t* connection = X11Connection();
   const xcb_window_t id = X11Window(window);
   if (!connection || !id || !PlacedByItsInside(connection, id)) return false;
-  const uint32_t corner[] = {uint32_t(device.x()), uint32_t(device.y())};
-  xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
+  // The values in the order of the mask's bits: the size follows the corner.
+  const uint32_t values[] = {uint32_t(corner.x()), uint32_t(corner.y()), uint32_t(size ? size->width() : 0),
+                             uint32_t(size ? size->height() : 0)};
+  const uint16_t mask = size ? uint16_t(XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                        XCB_CONFIG_WINDOW_HEIGHT)
+                             : uint16_t(XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y);
+  xcb_configure_window(connection, id, mask, values);
   xcb_flush(connection);
   return true;
 #else
   (void)window;
-  (void)device;
-  return false;
-#endif
-}
-
-bool PlaceInside(QWidget* window, const QRect& device) {
-#if QT_CONFIG(xcb)
-  xcb_connection_t* connection = X11Connection();
-  const xcb_window_t id = X11Window(window);
-  if (!connection || !id || !PlacedByItsInside(connection, id)) return false;
-  const uint32_t values[] = {uint32_t(device.x()), uint32_t(device.y()), uint32_t(device.width()),
-                             uint32_t(device.height())};
-  xcb_configure_window(connection, id,
-                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                       values);
-  xcb_flush(connection);
-  return true;
-#else
-  (void)window;
-  (void)device;
+  (void)corner;
+  (void)size;
   return false;
 #endif
 }
@@ -162,7 +159,7 @@ QScreen* ScreenAtDevicePixel(QPoint device) {
   return nullptr;
 }
 
-bool PlaceInsideAt(QWidget* window, const QRect& device) { return PlaceInside(window, device); }
+bool PlaceInsideAt(QWidget* window, const QRect& device) { return PlaceInside(window, device.topLeft(), device.size()); }
 
 QRect DeviceArea(const QScreen* screen) {
   screen = OrPrimary(screen);
@@ -193,10 +190,7 @@ std::optional<QRect> DeviceFrame(const QWidget* window, std::optional<QPoint> in
   xcb_connection_t* connection = X11Connection();
   const xcb_window_t id = X11Window(window);
   if (!connection || !id || !window->isVisible()) return std::nullopt;
-  std::optional<QRect> frame = X11Frame(connection, id);
-  const std::optional<QPoint> now = inside ? X11Position(connection, id) : std::nullopt;
-  if (frame && now) frame->translate(*inside - *now);
-  return frame;
+  return X11Frame(connection, id, inside);
 #else
   (void)window;
   (void)inside;
@@ -204,17 +198,25 @@ std::optional<QRect> DeviceFrame(const QWidget* window, std::optional<QPoint> in
   return std::nullopt;
 }
 
-void DevicePlace::Restored(QPoint device, QPoint logical, QPoint converted) {
+void DevicePlace::Restored(QPoint device, QPoint logical, QPoint converted, QSize size) {
   device_ = device;
   logical_ = logical;
   converted_ = converted;
+  size_ = size;
   asks_ = 0;
   asking_ = true;
 }
 
-PlaceStep DevicePlace::Reported(QPoint shown) {
+PlaceStep DevicePlace::Reported(const QRect& shown) {
   if (!asking_) return PlaceStep::kNone;
-  if (shown == *device_ || shown != converted_ || asks_ >= kMostAsks) {
+  // Not at the size it was given (at a fractional scale either may be rounded a pixel the
+  // other way): the window manager is still busy with the window, and where it has it now
+  // says nothing yet. The toolkit's own size is no measure: it may still hold the
+  // maximized size the window manager is taking the window from.
+  if (std::abs(shown.width() - size_.width()) > 1 || std::abs(shown.height() - size_.height()) > 1)
+    return PlaceStep::kNone;
+  const QPoint corner = shown.topLeft();
+  if (corner == *device_ || corner != converted_ || asks_ >= kMostAsks) {
     asking_ = false;
     return PlaceStep::kNone;
   }
@@ -244,13 +246,5 @@ void DevicePlace::Apply(QWidget* window) {
   // user made, and a place it still holds is no reason to move the window back.
   // A window system that does not tell where it shows the window cannot be asked either.
   const std::optional<QRect> shown = DeviceInside(window);
-  if (!shown) {
-    asking_ = false;
-    return;
-  }
-  // Not yet at the size the program has it: the window manager is still busy with the
-  // window (restoring it from maximized), and where it has it now says nothing yet.
-  const QSize size = (QSizeF(window->size()) * window->devicePixelRatioF()).toSize();
-  if (std::abs(shown->width() - size.width()) > 1 || std::abs(shown->height() - size.height()) > 1) return;
-  if (Reported(shown->topLeft()) == PlaceStep::kAsk && !MoveInsideTo(window, *device_)) asking_ = false;
+  if (!shown || (Reported(*shown) == PlaceStep::kAsk && !PlaceInside(window, *device_, std::nullopt))) asking_ = false;
 }

@@ -9,6 +9,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include <optional>
 
@@ -45,20 +46,24 @@ enum class PlaceStep {
 
 // Where one window lies in the screen's pixels, as its placement saves it. The window
 // system is asked to put the window on the very pixel of its saved place only until it
-// shows it there, or shows it anywhere the program did not ask for: the user moved or
-// resized it, and where the user leaves it is where it stays. The program asked for the
+// shows it there, or shows it at its size anywhere the program did not ask for: the user
+// moved it, and where the user leaves it is where it stays. The program asked for the
 // saved pixel and for its own point, which the toolkit turns into the pixel nearest to it
-// (a window manager restoring a window from maximized puts it back there).
+// (a window manager restoring a window from maximized puts it back there). A window shown
+// at another size says nothing of its place: a window manager restoring it from maximized
+// shows it a moment at the maximized size a step in, in its normal frame, before the
+// toolkit hears of either.
 class DevicePlace {
  public:
-  // The window was given the saved place `device`, which is the program's point `logical`,
-  // which the toolkit puts on the pixel `converted`.
-  void Restored(QPoint device, QPoint logical, QPoint converted);
+  // The window was given the saved place `device` and the size `size` in the screen's
+  // pixels; the place is the program's point `logical`, which the toolkit puts on the
+  // pixel `converted`.
+  void Restored(QPoint device, QPoint logical, QPoint converted, QSize size);
   // The window system reports the inside of the window, in its normal state, on the
-  // screen's pixel `shown`: whether to ask for the saved pixel. A window manager busy
+  // screen's pixels `shown`: whether to ask for the saved pixel. A window manager busy
   // restoring the window from maximized may put it back on the converted pixel after the
   // request: a later report there asks again, a few times.
-  PlaceStep Reported(QPoint shown);
+  PlaceStep Reported(const QRect& shown);
   // The program put the window elsewhere itself: its saved place is no longer asked for.
   void Drop() { asking_ = false; }
   // Whether the window system may still have to be asked to move the window.
@@ -86,6 +91,7 @@ class DevicePlace {
   std::optional<QPoint> device_;
   QPoint logical_;
   QPoint converted_;
+  QSize size_;
   int asks_ = 0;
   bool asking_ = false;
   std::optional<Shown> shown_;

@@ -250,7 +250,8 @@ void WindowPlacing::restore(const QString& sizeValueName, const QString& positio
   if (placed) window_->setGeometry(QRect(position, window_->size()));
   // A place kept where it was saved is that very pixel, once the window shows.
   if (positionValue != 0 && position == savedPosition)
-    devicePlace_.Restored(savedDevice, position, ToDevicePixels(position, screen));
+    devicePlace_.Restored(savedDevice, position, ToDevicePixels(position, screen),
+                          (QSizeF(window_->size()) * screen->devicePixelRatio()).toSize());
   // Maximized on top of the normal placement, which the window keeps for when the user
   // restores it.
   if (!maximizedValueName_.isEmpty()) {

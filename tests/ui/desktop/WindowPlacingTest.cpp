@@ -11,47 +11,69 @@
 namespace {
 
 // A window given the saved pixel 301,203 at the program's point the toolkit puts on
-// 300,202 (at a fractional scale the saved pixel lies between two of the program's).
+// 300,202 (at a fractional scale the saved pixel lies between two of the program's), at
+// the size 560x350.
 constexpr QPoint kSaved(301, 203);
 constexpr QPoint kConverted(300, 202);
 constexpr QPoint kDropped(520, 340);
+constexpr QSize kSize(560, 350);
 
 DevicePlace RestoredPlace(QPoint converted = kConverted) {
   DevicePlace place;
-  place.Restored(kSaved, QPoint(172, 116), converted);
+  place.Restored(kSaved, QPoint(172, 116), converted, kSize);
   return place;
 }
+
+QRect At(QPoint corner, QSize size = kSize) { return {corner, size}; }
 
 }  // namespace
 
 // The window system is asked for the saved pixel while it shows the window where the
 // program's point put it, a few times at most; once it shows the window on the saved
-// pixel, or anywhere the program did not ask for (the user moved or resized it), the
-// asking is over for good, whatever it reports then.
+// pixel, or at its size anywhere the program did not ask for (the user moved it), the
+// asking is over for good, whatever it reports then. A report at another size (a window
+// manager restoring the window from maximized shows it at the maximized size a step in
+// first) neither asks nor ends the asking.
 TEST(DevicePlace, AsksForTheSavedPixelOnlyUntilTheWindowIsThereOrTheUserMovedIt) {
+  const QRect maximizedStepIn(QPoint(1, 18), QSize(2560, 1421));
   const struct {
     const char* what;
-    std::vector<QPoint> reports;
+    std::vector<QRect> reports;
     std::vector<PlaceStep> steps;
     bool askingAfter;
   } cases[] = {
       {"shown where the toolkit put it, then on the saved pixel",
-       {kConverted, kSaved, kConverted},
+       {At(kConverted), At(kSaved), At(kConverted)},
        {PlaceStep::kAsk, PlaceStep::kNone, PlaceStep::kNone},
        false},
       {"put back where the toolkit put it by a window manager restoring it",
-       {kConverted, kConverted},
+       {At(kConverted), At(kConverted)},
        {PlaceStep::kAsk, PlaceStep::kAsk},
        true},
-      {"never where it was asked to be", {kConverted, kConverted, kConverted, kConverted, kConverted},
+      {"never where it was asked to be", {At(kConverted), At(kConverted), At(kConverted), At(kConverted), At(kConverted)},
        {PlaceStep::kAsk, PlaceStep::kAsk, PlaceStep::kAsk, PlaceStep::kNone, PlaceStep::kNone},
        false},
-      {"moved by the user before the program looked", {kDropped, kConverted}, {PlaceStep::kNone, PlaceStep::kNone}, false},
+      {"moved by the user before the program looked",
+       {At(kDropped), At(kConverted)},
+       {PlaceStep::kNone, PlaceStep::kNone},
+       false},
       {"moved by the user after the program asked",
-       {kConverted, kDropped, kConverted},
+       {At(kConverted), At(kDropped), At(kConverted)},
        {PlaceStep::kAsk, PlaceStep::kNone, PlaceStep::kNone},
        false},
-      {"moved a pixel off by the user", {kConverted + QPoint(1, 0)}, {PlaceStep::kNone}, false},
+      {"moved a pixel off by the user", {At(kConverted + QPoint(1, 0))}, {PlaceStep::kNone}, false},
+      {"restored from maximized: the maximized size a step in, then where the toolkit put it",
+       {maximizedStepIn, At(kConverted), At(kSaved)},
+       {PlaceStep::kNone, PlaceStep::kAsk, PlaceStep::kNone},
+       false},
+      {"still at the maximized size a step in after the program asked",
+       {At(kConverted), maximizedStepIn, At(kConverted)},
+       {PlaceStep::kAsk, PlaceStep::kNone, PlaceStep::kAsk},
+       true},
+      {"rounded a pixel smaller where the toolkit put it",
+       {At(kConverted, kSize - QSize(1, 1)), At(kSaved, kSize - QSize(1, 1))},
+       {PlaceStep::kAsk, PlaceStep::kNone},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -66,12 +88,12 @@ TEST(DevicePlace, AsksForTheSavedPixelOnlyUntilTheWindowIsThereOrTheUserMovedIt)
 // the program placed the window elsewhere itself, nothing is asked.
 TEST(DevicePlace, AsksNothingWhereTheToolkitReachesThePixelOrTheProgramMovedTheWindow) {
   DevicePlace exact = RestoredPlace(kSaved);
-  EXPECT_EQ(exact.Reported(kSaved), PlaceStep::kNone);
+  EXPECT_EQ(exact.Reported(At(kSaved)), PlaceStep::kNone);
   EXPECT_FALSE(exact.Asking());
   DevicePlace dropped = RestoredPlace();
   dropped.Drop();
   EXPECT_FALSE(dropped.Asking());
-  EXPECT_EQ(dropped.Reported(kConverted), PlaceStep::kNone);
+  EXPECT_EQ(dropped.Reported(At(kConverted)), PlaceStep::kNone);
   EXPECT_FALSE(DevicePlace().Asking()) << "no place was restored";
 }
 
