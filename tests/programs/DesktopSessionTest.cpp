@@ -612,6 +612,16 @@ void SayWhere(const char* name, QWidget& dialog, const QScreen& monitor) {
   std::fflush(stdout);
 }
 
+// Waits until the window manager has put `dialog` on `monitor`, as the X server tells:
+// the toolkit takes a move it asked for as done before the window manager has acted.
+bool MovedOnto(const QWidget& dialog, const QScreen& monitor) {
+  const QRect area = monitor.availableGeometry();
+  const auto on = [&](const ServerWindow& at) {
+    return at.viewable && area.contains(FromDevicePixels(at.inside, &monitor));
+  };
+  return on(WaitOnServer(dialog, on));
+}
+
 }  // namespace
 
 // Run by the test above on its display of two monitors.
@@ -655,6 +665,7 @@ TEST(DISABLED_DesktopProbe, OpenOnTheOtherMonitor) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pinned, kStateLimitMs));
     const QPoint there = right.availableGeometry().topLeft() + QPoint(40, 60);
     pinned.windowHandle()->setFramePosition(there);
+    ASSERT_TRUE(MovedOnto(pinned, right)) << "not dragged";
     ASSERT_TRUE(QTest::qWaitFor([&] { return right.availableGeometry().contains(FrameGeometry(pinned)); }, kStateLimitMs))
         << "not dragged";
     const int before = pinned.height();
@@ -677,6 +688,7 @@ TEST(DISABLED_DesktopProbe, OpenOnTheOtherMonitor) {
     const QRect area = right.availableGeometry();
     pinned.windowHandle()->setFramePosition(
         QPoint(area.x() + 40, area.bottom() - FrameGeometry(pinned).height() - 20));
+    ASSERT_TRUE(MovedOnto(pinned, right)) << "not dragged";
     ASSERT_TRUE(QTest::qWaitFor([&] { return area.contains(FrameGeometry(pinned)); }, kStateLimitMs)) << "not dragged";
     const int before = pinned.height();
     grows->setMinimumHeight(before + 200);
