@@ -386,7 +386,7 @@ PictureDemand JudgeTiff(Source& in) {
     const int size = TiffTypeSize(type);
     if (size != 2 && size != 4 && size != 8) return;
     const uchar* inline_ = entry + 4 + offsetSize;
-    if (n * size <= quint64(offsetSize)) {
+    if (n <= quint64(offsetSize / size)) {
       for (quint64 k = 0; k < n; ++k) each(order.at(inline_ + k * size, size));
       return;
     }
