@@ -118,7 +118,7 @@ PictureDemand JudgeGif(Source& in) {
   bool first = true;
   for (bool going = true; going;) {
     switch (in.next()) {
-      case 0x2C: {  // a frame
+      case ',': {  // a frame
         uchar frame[9];
         if (!in.take(frame, sizeof frame)) {
           going = false;
@@ -141,7 +141,7 @@ PictureDemand JudgeGif(Source& in) {
         going = (!(frame[8] & 0x80) || in.skip(3 << ((frame[8] & 7) + 1))) && in.next() >= 0 && SkipSubBlocks(in);
         break;
       }
-      case 0x21:  // an extension: its label, then its sub-blocks
+      case '!':  // an extension: its label, then its sub-blocks
         going = in.next() >= 0 && SkipSubBlocks(in);
         break;
       default:  // the trailer, the end of the file, or a byte where Qt's reader stops
