@@ -4,6 +4,7 @@
 #include "core/files/FileNames.h"
 #include "core/files/PlainFile.h"
 #include "core/settings/SettingsStore.h"
+#include "media/PictureDemand.h"
 
 #include <FreeImage.h>
 #include <dlfcn.h>
@@ -120,11 +121,69 @@ bool OpenPictureFile(const QString& path, PlainFile* opened, QFile* file, QStrin
   return true;
 }
 
-// A reader of a file whose size and kind were checked, bounded to the size limits.
+// A reader of a file whose size and kind were checked. Qt's cap on what a reader
+// allocates for a picture is one for the whole process: it is set once, to the largest
+// picture accepted, so that a file whose headers were judged wrongly still cannot make
+// a reader allocate more.
 void LimitReader(QImageReader& reader) {
+  static const bool capped = [] {
+    QImageReader::setAllocationLimit(int((kMaxPictureDecodedBytes + (1 << 20) - 1) >> 20));
+    return true;
+  }();
+  (void)capped;
   reader.setDecideFormatFromContent(true);
   reader.setAutoTransform(false);
-  reader.setAllocationLimit(int(kMaxPicturePixels * 8 / (1024 * 1024)));
+}
+
+QString Megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
+
+QString TooLargeReason(QSize size) {
+  return QStringLiteral("the picture is %1 x %2 pixels, more than the %3 million pixels this program can hold in memory")
+      .arg(size.width())
+      .arg(size.height())
+      .arg(kMaxPicturePixels / 1'000'000);
+}
+
+// The larger of two sizes in each direction; either alone when the other is invalid.
+QSize Largest(QSize a, QSize b) {
+  if (!b.isValid()) return a;
+  if (!a.isValid()) return b;
+  return a.expandedTo(b);
+}
+
+// Why decoding a picture of `size` pixels into Qt's `format` (invalid when the reader
+// does not say, or has not been asked) with the reader's own buffers would pass the
+// limits; empty when it would not.
+QString ReadingRefusal(QSize size, QImage::Format format, const PictureDemand& demand) {
+  if (PictureTooLarge(size)) return TooLargeReason(size);
+  const int bits = format == QImage::Format_Invalid ? 32 : std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
+  const qint64 decoded = size.isValid() ? qint64(size.width()) * size.height() * (bits / 8) : 0;
+  if (decoded > kMaxPictureDecodedBytes)
+    return QStringLiteral("the picture is %1 x %2 pixels of %3 bits, %4 MB in memory, more than the %5 MB this program "
+                          "holds a picture in")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(bits)
+        .arg(Megabytes(decoded), Megabytes(kMaxPictureDecodedBytes));
+  if (decoded + demand.bufferBytes > kMaxPictureReadBytes)
+    return QStringLiteral("the picture is %1 x %2 pixels, and reading it would take %3 MB of memory, more than the %4 MB "
+                          "this program reads a picture with")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(Megabytes(decoded + demand.bufferBytes), Megabytes(kMaxPictureReadBytes));
+  return {};
+}
+
+// Why reading a picture of this demand would pass the limits, as its headers alone
+// tell it: known before Qt's reader reads them, which would keep their text and, of a
+// TIFF, the data of every tag. Empty when nothing there passes them.
+QString DemandRefusal(const PictureDemand& demand) {
+  if (demand.textBytes > kMaxPictureTextBytes)
+    return QStringLiteral("the picture carries more than the %1 MB of text, colour profiles and EXIF blocks this program "
+                          "reads with a picture")
+        .arg(Megabytes(kMaxPictureTextBytes));
+  if (!demand.damage.isEmpty()) return QStringLiteral("the picture is damaged (%1)").arg(demand.damage);
+  return ReadingRefusal(demand.canvas, QImage::Format_Invalid, demand);
 }
 
 // The library's pixel order in memory is blue, green, red (and alpha): these formats.
@@ -269,6 +328,8 @@ QImage DecodeCheckedPicture(const QString& path, QString* reason) {
 
   const KeptFormat* kept = DetectFormat(&file);
   if (!kept) return refuse(QStringLiteral("not a picture of a known kind"));
+  const PictureDemand demand = JudgePictureDemand(&file, kept->qtName, kMaxPictureTextBytes);
+  if (QString why = DemandRefusal(demand); !why.isEmpty()) return refuse(std::move(why));
 
   QImageReader reader(&file);
   LimitReader(reader);
@@ -277,7 +338,8 @@ QImage DecodeCheckedPicture(const QString& path, QString* reason) {
     return refuse(QStringLiteral("the content does not match a picture of one kind"));
   const QSize size = reader.size();
   if (!size.isValid() || size.isEmpty()) return refuse(QStringLiteral("the picture has no valid size"));
-  if (PictureTooLarge(size)) return refuse(QStringLiteral("the picture is too large"));
+  if (QString why = ReadingRefusal(Largest(size, demand.canvas), reader.imageFormat(), demand); !why.isEmpty())
+    return refuse(std::move(why));
   QImage decoded = reader.read();
   if (decoded.isNull()) return refuse(QStringLiteral("the picture is damaged (%1)").arg(reader.errorString()));
   reason->clear();
@@ -294,10 +356,14 @@ QSize PictureHeaderSize(const QString& path) {
   PlainFile opened;
   QFile file;
   QString why;
-  if (!OpenPictureFile(path, &opened, &file, &why) || !DetectFormat(&file)) return {};
+  if (!OpenPictureFile(path, &opened, &file, &why)) return {};
+  const KeptFormat* kept = DetectFormat(&file);
+  if (!kept) return {};
+  const PictureDemand demand = JudgePictureDemand(&file, kept->qtName, kMaxPictureTextBytes);
+  if (!DemandRefusal(demand).isEmpty()) return demand.canvas;
   QImageReader reader(&file);
-  reader.setDecideFormatFromContent(true);
-  return reader.size();
+  LimitReader(reader);
+  return Largest(reader.size(), demand.canvas);
 }
 
 QString CheckPictureFile(const QString& path) {

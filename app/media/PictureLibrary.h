@@ -74,20 +74,32 @@ class Picture {
 // The largest picture accepted, in pixels and in file bytes. Taking a picture in holds
 // it decoded by Qt (4 bytes a pixel) and as the library's bitmap (3 or 4) at once, some
 // 700 MB at this size, which a farm's desktop still has to spare; a larger one is
-// refused from its header, before anything is decoded.
+// refused from its headers, before anything is decoded.
 constexpr qint64 kMaxPicturePixels = 100'000'000;
 constexpr qint64 kMaxPictureFileBytes = 512LL * 1024 * 1024;
+// What decoding one picture may take: its pixels at no more than 4 bytes each at the
+// largest size (Qt's reader is capped there, counting a pixel as no less than 32 bits as
+// Qt does, so that a picture of 16 bits a colour counts twice), and as much again for
+// the reader's own buffers.
+constexpr qint64 kMaxPictureDecodedBytes = kMaxPicturePixels * 4;
+constexpr qint64 kMaxPictureReadBytes = kMaxPictureDecodedBytes * 2;
+// The text, colour profile and EXIF blocks a picture may carry, as they are once
+// decompressed: Qt keeps them with the picture, several times over. A camera's or an
+// editor's take a few megabytes at most.
+constexpr qint64 kMaxPictureTextBytes = 16LL * 1024 * 1024;
 
 // Whether a picture of `size` pixels is more than the program takes in.
 bool PictureTooLarge(QSize size);
-// The size the header of the picture file `path` claims, read without decoding the
-// picture; invalid when the file is no picture of a kept kind or its header cannot be
-// read.
+// The size of the largest canvas or frame the picture file `path` may be decoded to
+// (every frame and the screen of an animation), read from its headers without decoding
+// the picture; invalid when the file is no picture of a kept kind or its headers cannot
+// be read.
 QSize PictureHeaderSize(const QString& path);
 
 // Checks that `path` is a readable picture of a kind we keep (JPEG, BMP, PNG, GIF,
 // TIFF) within the size limits, decoding it once with Qt's readers. Empty when the
-// file is sound, else the reason in words.
+// file is sound, else the reason in words; a picture whose reading would pass the limits
+// is refused from its headers, with its size.
 QString CheckPictureFile(const QString& path);
 
 // Loads a checked picture: Qt's readers decode it and the library gets the pixels

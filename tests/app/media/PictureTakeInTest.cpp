@@ -3,6 +3,7 @@
 // until the new item is listed; an editor closed meanwhile drops the work; and a picture
 // whose header claims more pixels than the program holds is refused naming its size.
 #include "media/EditMediaDlg.h"
+#include "CraftedPictures.h"
 #include "HeldWorker.h"
 #include "MediaFarmFixture.h"
 #include "PictureTestUtil.h"
@@ -173,15 +174,21 @@ TEST_F(PictureTakeInTest, APictureLargerThanTheProgramHoldsIsRefusedNamingItsSiz
   const struct {
     int width, height;
     bool tooLarge;
+    QByteArray bytes;
   } cases[] = {
-      {60000, 60000, true},
-      {10001, 10000, true},  // one column more than the program holds
-      {65535, 2, false},     // wide, but few pixels: refused for its damage, not its size
+      {60000, 60000, true, JpegClaiming(small, 60000, 60000)},
+      {10001, 10000, true, JpegClaiming(small, 10001, 10000)},  // one column more than the program holds
+      {65535, 2, false, JpegClaiming(small, 65535, 2)},  // wide, but few pixels: refused for its damage, not its size
+      // A GIF whose one frame is a pixel is decoded into its screen: the screen's size.
+      {13000, 13000, true, CraftedGif(13000, 13000, {QRect(0, 0, 1, 1)})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    const QString claimed = TestHome() + QStringLiteral("/pictures/claimed-%1x%2.jpg").arg(c.width).arg(c.height);
-    const QByteArray bytes = JpegClaiming(small, c.width, c.height);
+    const QString claimed = TestHome() + QStringLiteral("/pictures/claimed-%1x%2.%3")
+                                             .arg(c.width)
+                                             .arg(c.height)
+                                             .arg(c.bytes.startsWith("GIF") ? "gif" : "jpg");
+    const QByteArray& bytes = c.bytes;
     ASSERT_FALSE(bytes.isEmpty());
     QFile file(claimed);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());

@@ -1,0 +1,476 @@
+#include "media/PictureDemand.h"
+
+#include <QIODevice>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// The bytes of a device read in blocks of its own, so that walking the markers of a
+// large JPEG costs a search of memory, not a call a byte.
+class Source {
+ public:
+  explicit Source(QIODevice* device) : device_(device) { device_->seek(0); }
+  ~Source() { device_->seek(0); }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+
+  // The next byte, or -1 at the end.
+  int next() {
+    if (at_ == block_.size() && !fill()) return -1;
+    return uchar(block_[at_++]);
+  }
+  bool take(void* out, qint64 size) {
+    auto* to = static_cast<char*>(out);
+    while (size > 0) {
+      if (at_ == block_.size() && !fill()) return false;
+      const qint64 part = std::min(size, qint64(block_.size() - at_));
+      std::memcpy(to, block_.constData() + at_, size_t(part));
+      at_ += part;
+      to += part;
+      size -= part;
+    }
+    return true;
+  }
+  bool skip(qint64 size) {
+    if (size < 0) return false;
+    const qint64 buffered = block_.size() - at_;
+    if (size <= buffered) {
+      at_ += size;
+      return true;
+    }
+    return seek(position() + size);
+  }
+  bool seek(qint64 position) {
+    block_.clear();
+    at_ = 0;
+    return position >= 0 && position <= device_->size() && device_->seek(position);
+  }
+  // Moves to the next byte `value`; false when there is none.
+  bool skipTo(char value) {
+    for (;;) {
+      if (at_ < block_.size()) {
+        const void* found = std::memchr(block_.constData() + at_, value, size_t(block_.size() - at_));
+        if (found) {
+          at_ = static_cast<const char*>(found) - block_.constData();
+          return true;
+        }
+        at_ = block_.size();
+      }
+      if (!fill()) return false;
+    }
+  }
+  qint64 position() const { return device_->pos() - (block_.size() - at_); }
+  qint64 size() const { return device_->size(); }
+
+ private:
+  bool fill() {
+    block_ = device_->read(64 * 1024);
+    at_ = 0;
+    return !block_.isEmpty();
+  }
+
+  QIODevice* device_;
+  QByteArray block_;
+  qint64 at_ = 0;
+};
+
+qint64 SaturatedProduct(qint64 a, qint64 b) {
+  if (a <= 0 || b <= 0) return 0;
+  return a > std::numeric_limits<qint64>::max() / b ? std::numeric_limits<qint64>::max() : a * b;
+}
+
+qint64 SaturatedSum(qint64 a, qint64 b) {
+  return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b;
+}
+
+// ---- GIF ----
+
+// Skips the data sub-blocks that follow a GIF block; false at the end of the file.
+bool SkipSubBlocks(Source& in) {
+  for (;;) {
+    const int length = in.next();
+    if (length < 0) return false;
+    if (length == 0) return true;
+    if (!in.skip(length)) return false;
+  }
+}
+
+// Qt's reader fills a canvas of the logical screen's size (of the first frame's extent
+// when the screen says 0) whatever the frames are, and reports the first frame's size;
+// the frames drawn into it are clipped to it. The canvas judged is the largest of the
+// screen and every frame, and the first frame's area is counted again: a frame that
+// restores what it covers has it saved aside.
+PictureDemand JudgeGif(Source& in) {
+  PictureDemand demand;
+  uchar head[13];
+  if (!in.take(head, sizeof head)) return demand;
+  const int screenWidth = head[6] | head[7] << 8;
+  const int screenHeight = head[8] | head[9] << 8;
+  if ((head[10] & 0x80) && !in.skip(3 << ((head[10] & 7) + 1))) return demand;
+  int width = screenWidth;
+  int height = screenHeight;
+  bool first = true;
+  for (bool going = true; going;) {
+    switch (in.next()) {
+      case ',': {  // a frame
+        uchar frame[9];
+        if (!in.take(frame, sizeof frame)) {
+          going = false;
+          break;
+        }
+        const int left = frame[0] | frame[1] << 8;
+        const int top = frame[2] | frame[3] << 8;
+        const int frameWidth = frame[4] | frame[5] << 8;
+        const int frameHeight = frame[6] | frame[7] << 8;
+        if (first) {
+          const int canvasWidth = screenWidth > 0 ? screenWidth : left + frameWidth;
+          const int canvasHeight = screenHeight > 0 ? screenHeight : top + frameHeight;
+          const qint64 savedWidth = std::clamp(canvasWidth - left, 0, frameWidth);
+          const qint64 savedHeight = std::clamp(canvasHeight - top, 0, frameHeight);
+          demand.bufferBytes = 4 * savedWidth * savedHeight;
+          first = false;
+        }
+        width = std::max(width, left + frameWidth);
+        height = std::max(height, top + frameHeight);
+        going = (!(frame[8] & 0x80) || in.skip(3 << ((frame[8] & 7) + 1))) && in.next() >= 0 && SkipSubBlocks(in);
+        break;
+      }
+      case '!':  // an extension: its label, then its sub-blocks
+        going = in.next() >= 0 && SkipSubBlocks(in);
+        break;
+      default:  // the trailer, the end of the file, or a byte where Qt's reader stops
+        going = false;
+    }
+  }
+  demand.canvas = QSize(width, height);
+  return demand;
+}
+
+// ---- PNG ----
+
+// The bytes that `compressed` bytes of zlib data at the source's position inflate to,
+// counted up to a little past `limit`; the source is left after them.
+qint64 InflatedSize(Source& in, qint64 compressed, qint64 limit) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return 0;
+  char input[16 * 1024];
+  char output[64 * 1024];
+  qint64 total = 0;
+  int status = Z_OK;
+  while (compressed > 0 && status == Z_OK && total <= limit) {
+    const qint64 part = std::min<qint64>(compressed, sizeof input);
+    if (!in.take(input, part)) break;
+    compressed -= part;
+    stream.next_in = reinterpret_cast<Bytef*>(input);
+    stream.avail_in = uInt(part);
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(output);
+      stream.avail_out = sizeof output;
+      status = inflate(&stream, Z_NO_FLUSH);
+      total += qint64(sizeof output - stream.avail_out);
+    } while (status == Z_OK && stream.avail_out == 0 && total <= limit);
+  }
+  inflateEnd(&stream);
+  in.skip(compressed);
+  return total;
+}
+
+// Reads up to `length` bytes of a chunk through the first NUL; the bytes read, or -1
+// when the chunk holds none.
+qint64 SkipThroughNul(Source& in, qint64 length) {
+  for (qint64 read = 0; read < length;) {
+    const int byte = in.next();
+    if (byte < 0) return -1;
+    ++read;
+    if (byte == 0) return read;
+  }
+  return -1;
+}
+
+quint32 BigEndian32(const uchar* bytes) {
+  return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
+}
+
+// Qt's reader keeps every text chunk as the picture's text and the colour profile; the
+// reader's library keeps suggested palettes and EXIF blocks. Compressed ones count as
+// they inflate. Only the first frame is decoded, whatever an animation's chunks say.
+PictureDemand JudgePng(Source& in, qint64 textLimit) {
+  PictureDemand demand;
+  if (!in.skip(8)) return demand;
+  for (;;) {
+    uchar head[8];
+    if (!in.take(head, sizeof head)) break;
+    const qint64 length = BigEndian32(head);
+    const QByteArray type(reinterpret_cast<const char*>(head + 4), 4);
+    if (length > 0x7FFFFFFF) break;
+    const qint64 end = in.position() + length + 4;  // the CRC
+    if (type == "IHDR" && length >= 8) {
+      uchar size[8];
+      if (!in.take(size, sizeof size)) break;
+      demand.canvas = QSize(int(std::min<quint32>(BigEndian32(size), 0x7FFFFFFF)),
+                            int(std::min<quint32>(BigEndian32(size + 4), 0x7FFFFFFF)));
+    } else if (type == "tEXt" || type == "sPLT" || type == "eXIf") {
+      demand.textBytes += length;
+    } else if (type == "zTXt" || type == "iCCP") {
+      const qint64 keyword = SkipThroughNul(in, length);
+      if (keyword >= 0 && length - keyword >= 1 && in.skip(1))
+        demand.textBytes +=
+            InflatedSize(in, length - keyword - 1, textLimit - demand.textBytes);
+    } else if (type == "iTXt") {
+      const qint64 keyword = SkipThroughNul(in, length);
+      uchar flags[2];
+      if (keyword >= 0 && length - keyword >= 2 && in.take(flags, 2)) {
+        qint64 left = length - keyword - 2;
+        const qint64 language = SkipThroughNul(in, left);
+        const qint64 translated = language >= 0 ? SkipThroughNul(in, left - language) : -1;
+        if (translated >= 0) {
+          left -= language + translated;
+          demand.textBytes +=
+              flags[0] ? InflatedSize(in, left, textLimit - demand.textBytes) : left;
+        }
+      }
+    } else if (type == "IEND") {
+      break;
+    }
+    if (demand.textBytes > textLimit || !in.seek(end)) break;
+  }
+  return demand;
+}
+
+// ---- JPEG ----
+
+// The next marker: the byte after a 0xFF that is neither padding, a stuffed zero of the
+// entropy-coded data nor a restart marker, as the reader's library finds it (skipping
+// what lies between). -1 at the end of the file.
+int NextJpegMarker(Source& in) {
+  for (;;) {
+    if (!in.skipTo(char(0xFF))) return -1;
+    in.next();
+    int marker = in.next();
+    while (marker == 0xFF) marker = in.next();
+    if (marker < 0) return -1;
+    if (marker != 0x00 && !(marker >= 0xD0 && marker <= 0xD7) && marker != 0x01) return marker;
+  }
+}
+
+struct JpegComponent {
+  int horizontal = 1;
+  int vertical = 1;
+};
+
+// The reader's library keeps every comment, EXIF and profile block it meets, to the end
+// of the file, and Qt turns them into the picture's text and colour space. A picture of several scans (progressive, or one component a scan) is decoded
+// into the coefficients of its whole frame first: two bytes a sample of every component
+// at its own sampling, rounded up to whole blocks of its sampling.
+PictureDemand JudgeJpeg(Source& in, qint64 textLimit) {
+  PictureDemand demand;
+  if (!in.skip(2)) return demand;
+  bool framed = false;
+  bool scanned = false;
+  bool progressive = false;
+  bool severalScans = false;
+  int width = 0;
+  int height = 0;
+  std::vector<JpegComponent> components;
+  for (int marker; (marker = NextJpegMarker(in)) >= 0 && marker != 0xD9 && demand.textBytes <= textLimit;) {
+    if (marker == 0xD8) continue;
+    uchar size[2];
+    if (!in.take(size, 2)) break;
+    const qint64 length = (size[0] << 8 | size[1]) - 2;
+    if (length < 0) break;
+    const qint64 end = in.position() + length;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame && !framed && length >= 6) {
+      uchar header[6];
+      if (!in.take(header, sizeof header)) break;
+      height = header[1] << 8 | header[2];
+      width = header[3] << 8 | header[4];
+      for (int n = 0; n < header[5] && 6 + 3 * (n + 1) <= length; ++n) {
+        uchar component[3];
+        if (!in.take(component, sizeof component)) break;
+        components.push_back({std::max(1, component[1] >> 4), std::max(1, component[1] & 0x0F)});
+      }
+      progressive = (marker & 0x03) == 0x02;
+      framed = true;
+    } else if (marker == 0xDA && !scanned && length >= 1) {
+      const int inScan = in.next();
+      severalScans = progressive || inScan < int(components.size());
+      scanned = true;
+    } else if (marker == 0xE1 || marker == 0xE2 || marker == 0xFE) {
+      demand.textBytes += length;
+    }
+    if (!in.seek(end)) break;
+  }
+  if (!framed) return demand;
+  demand.canvas = QSize(width, height);
+  if (severalScans && !components.empty()) {
+    int most = 1;
+    int mostVertical = 1;
+    for (const JpegComponent& c : components) {
+      most = std::max(most, c.horizontal);
+      mostVertical = std::max(mostVertical, c.vertical);
+    }
+    for (const JpegComponent& c : components) {
+      const auto blocks = [](qint64 pixels, int sampling, int most) {
+        const qint64 wide = (pixels * sampling + most * 8 - 1) / (most * 8);
+        return (wide + sampling - 1) / sampling * sampling;
+      };
+      demand.bufferBytes = SaturatedSum(
+          demand.bufferBytes,
+          128 * blocks(width, c.horizontal, most) * blocks(height, c.vertical, mostVertical));
+    }
+  }
+  return demand;
+}
+
+// ---- TIFF ----
+
+class TiffOrder {
+ public:
+  explicit TiffOrder(bool big) : big_(big) {}
+  quint64 at(const uchar* bytes, int size) const {
+    quint64 value = 0;
+    for (int n = 0; n < size; ++n) value |= quint64(bytes[big_ ? size - 1 - n : n]) << (8 * n);
+    return value;
+  }
+
+ private:
+  bool big_;
+};
+
+int TiffTypeSize(int type) {
+  switch (type) {
+    case 1: case 2: case 6: case 7: return 1;   // bytes, text, undefined
+    case 3: case 8: return 2;                   // shorts
+    case 4: case 9: case 11: case 13: return 4; // longs, floats, directories
+    case 5: case 10: case 12: case 16: case 17: case 18: return 8;
+    default: return 0;                          // a type the library ignores
+  }
+}
+
+// Qt's reader reads the first page only, so only the first directory is read. Its
+// library holds the data of every tag of it while it reads, each read at its own
+// offset, so that many tags may all name one block: more than the file holds is no
+// picture's. The offsets and byte counts of strips and tiles become 8-byte arrays. A
+// page is decoded a strip (or a tile) at a time: the strip's compressed bytes and its
+// samples, every sample of a pixel at its bits.
+PictureDemand JudgeTiff(Source& in) {
+  PictureDemand demand;
+  uchar head[16];
+  if (!in.take(head, 8)) return demand;
+  const TiffOrder order(head[0] == 'M');
+  const bool bigTiff = order.at(head + 2, 2) == 43;
+  const int offsetSize = bigTiff ? 8 : 4;
+  quint64 directory = order.at(head + 4, 4);
+  if (bigTiff) {
+    if (!in.take(head + 8, 8)) return demand;
+    directory = order.at(head + 8, 8);
+  }
+  if (directory > quint64(in.size()) || !in.seek(qint64(directory))) return demand;
+  uchar countBytes[8];
+  if (!in.take(countBytes, bigTiff ? 8 : 2)) return demand;
+  const quint64 count = std::min<quint64>(order.at(countBytes, bigTiff ? 8 : 2), 0xFFFF);
+  const int entrySize = bigTiff ? 20 : 12;
+  QByteArray entries(qsizetype(count * entrySize), Qt::Uninitialized);
+  if (!in.take(entries.data(), entries.size())) return demand;
+
+  quint64 width = 0, height = 0, samples = 1, bits = 1, rows = 0xFFFFFFFF, tileWidth = 0, tileHeight = 0;
+  qint64 largestCount = 0;
+  const auto values = [&](const uchar* entry, int type, quint64 n, auto&& each) {
+    const int size = TiffTypeSize(type);
+    if (size != 2 && size != 4 && size != 8) return;
+    const uchar* inline_ = entry + 4 + offsetSize;
+    if (n <= quint64(offsetSize / size)) {
+      for (quint64 k = 0; k < n; ++k) each(order.at(inline_ + k * size, size));
+      return;
+    }
+    const qint64 back = in.position();
+    if (in.seek(qint64(std::min<quint64>(order.at(inline_, offsetSize), quint64(in.size()))))) {
+      uchar value[8];
+      for (quint64 k = 0; k < n && in.take(value, size); ++k) each(order.at(value, size));
+    }
+    in.seek(back);
+  };
+  // The data of every tag, as the library holds it.
+  qint64 tagBytes = 0;
+  for (quint64 e = 0; e < count; ++e) {
+    const auto* entry = reinterpret_cast<const uchar*>(entries.constData()) + e * entrySize;
+    const quint64 n = order.at(entry + 4, offsetSize);
+    const int tag = int(order.at(entry, 2));
+    const bool stripArray = tag == 273 || tag == 279 || tag == 324 || tag == 325;
+    const qint64 bytes = SaturatedProduct(qint64(std::min<quint64>(n, quint64(1) << 40)),
+                                          stripArray ? 8 : TiffTypeSize(int(order.at(entry + 2, 2))));
+    if (bytes > offsetSize || stripArray) tagBytes = SaturatedSum(tagBytes, bytes);
+  }
+  // What no file holds: the strips' arrays of 8 bytes and the other tags' data fit in
+  // the file they were read from (the arrays take at least 2 bytes an entry there).
+  if (tagBytes > 4 * in.size()) {
+    demand.damage = QStringLiteral("its tags name %1 MB of data in a file of %2 MB")
+                        .arg((tagBytes + (1 << 20) - 1) >> 20)
+                        .arg((in.size() + (1 << 20) - 1) >> 20);
+    return demand;
+  }
+  for (quint64 e = 0; e < count; ++e) {
+    const auto* entry = reinterpret_cast<const uchar*>(entries.constData()) + e * entrySize;
+    const int tag = int(order.at(entry, 2));
+    const int type = int(order.at(entry + 2, 2));
+    const quint64 n = order.at(entry + 4, offsetSize);
+    const auto first = [&](quint64* into) {
+      bool taken = false;
+      values(entry, type, std::min<quint64>(n, 1), [&](quint64 v) {
+        if (!taken) *into = v;
+        taken = true;
+      });
+    };
+    switch (tag) {
+      case 256: first(&width); break;
+      case 257: first(&height); break;
+      case 277: first(&samples); break;
+      case 278: first(&rows); break;
+      case 322: first(&tileWidth); break;
+      case 323: first(&tileHeight); break;
+      case 258:  // bits of each sample: the deepest counts
+        bits = 0;
+        values(entry, type, std::min<quint64>(n, 0xFFFF), [&](quint64 v) { bits = std::max(bits, v); });
+        break;
+      case 279:
+      case 325:
+        values(entry, type, n, [&](quint64 v) { largestCount = std::max(largestCount, qint64(std::min(v, quint64(in.size())))); });
+        break;
+      default: break;
+    }
+  }
+  demand.canvas = QSize(int(std::min<quint64>(width, 0x7FFFFFFF)), int(std::min<quint64>(height, 0x7FFFFFFF)));
+  // Four samples of 32 bits (floating point red, green, blue and alpha) are the most a
+  // picture holds; more are no picture's, only a way to make a strip of any size.
+  const quint64 pixelBits = samples * bits;
+  if (samples > 0xFFFF || bits > 64 || pixelBits > 128) {
+    demand.damage = QStringLiteral("its pixels have %1 samples of %2 bits, more than any picture holds")
+                        .arg(samples)
+                        .arg(bits);
+    return demand;
+  }
+  const bool tiled = tileWidth > 0 && tileHeight > 0;
+  const quint64 across = std::min(tiled ? tileWidth : width, quint64(1) << 31);
+  const quint64 down = std::min(tiled ? tileHeight : std::min(rows, height), quint64(1) << 31);
+  const qint64 line = qint64((across * pixelBits + 7) / 8);
+  demand.bufferBytes = SaturatedSum(SaturatedSum(SaturatedProduct(line, qint64(down)), largestCount), tagBytes);
+  return demand;
+}
+
+}  // namespace
+
+PictureDemand JudgePictureDemand(QIODevice* device, const QByteArray& format, qint64 textLimit) {
+  Source in(device);
+  if (format == "gif") return JudgeGif(in);
+  if (format == "png") return JudgePng(in, textLimit);
+  if (format == "jpeg") return JudgeJpeg(in, textLimit);
+  if (format == "tiff") return JudgeTiff(in);
+  return {};
+}

@@ -1,0 +1,42 @@
+// What reading a picture file takes, judged from its headers before any reader decodes
+// it: the largest canvas or frame the reader may fill, the buffers the reader allocates
+// besides the picture, and the text and metadata it keeps.
+//
+// Qt's allocation limit caps only the picture a reader allocates. What else a reader
+// allocates is driven by fields a file may set at will: a GIF's screen, which Qt fills
+// whatever size its first frame claims; a TIFF's strips, whose size follows its samples
+// per pixel, and the tags of its directory, which may all point at one large block; a
+// progressive JPEG's coefficients; the compressed text of a PNG and the comments of a
+// JPEG, which Qt keeps as the picture's text. These are read here from the file itself.
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+class QIODevice;
+
+struct PictureDemand {
+  // The largest canvas or frame of the picture: its screen and every frame (GIF), its
+  // first page (TIFF, of which only that is read), its frame (JPEG, PNG). Invalid when
+  // the headers do not say; the reader's own size holds then.
+  QSize canvas;
+  // What the reader allocates besides the picture: a strip or tile and its compressed
+  // bytes and the data of every tag (TIFF), the coefficients of every component (a JPEG
+  // of several scans), the saved background of the first frame (GIF).
+  qint64 bufferBytes = 0;
+  // The text, colour profile and EXIF blocks Qt keeps as the picture's (PNG, JPEG), as
+  // they are once decompressed: several times over, as texts of its own. Counting stops
+  // once it is past the limit it was given.
+  qint64 textBytes = 0;
+  // Why the headers describe no picture a reader shows (a TIFF pixel of more samples
+  // than any picture holds, tags that name more data than the file holds); empty
+  // otherwise.
+  QString damage;
+};
+
+// The demand of the picture on `device`, of the kind Qt's reader names `format` ("gif",
+// "png", "jpeg", "tiff"; another kind has no demand of its own). Reads from the start of
+// the device, which is left at its start. Text is counted up to a little past
+// `textLimit`, no further.
+PictureDemand JudgePictureDemand(QIODevice* device, const QByteArray& format, qint64 textLimit);

@@ -1,0 +1,357 @@
+// A picture file a user hands the program is judged before it is decoded: by the largest
+// canvas or frame it may be decoded to, the memory its reader takes besides, and the
+// metadata the reader keeps. Files crafted in every format Qt's readers know, claiming a
+// large canvas, a large later frame or page, a size their data does not fill, strips of
+// any size or metadata that inflates, are each refused naming its size (or what passes
+// the limits), or decoded within the limits; none makes a reader allocate past them,
+// whichever way the program reads the file. And the reader is capped itself.
+#include "media/MediaFiles.h"
+#include "media/PictureLibrary.h"
+#include "CraftedPictures.h"
+#include "PictureTestUtil.h"
+#include "support/AllocationPeak.h"
+#include "support/TestEnv.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr size_t kMegabyte = 1024 * 1024;
+// What reading any of these files may take: each is small or within the limits.
+constexpr size_t kSmallReading = 64 * kMegabyte;
+
+class PictureReadingLimitsTest : public testing::Test {
+ protected:
+  void SetUp() override { InitFreeImage(); }
+  QString file(const QString& name) const { return TestHome() + u'/' + name; }
+};
+
+QString TooLarge(int width, int height) {
+  return QStringLiteral("the picture is %1 x %2 pixels, more than the 100 million pixels this program can hold in memory")
+      .arg(width)
+      .arg(height);
+}
+
+QByteArray Written(const QImage& image, const char* format, bool progressive = false) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setProgressiveScanWrite(progressive);
+  return writer.write(image) ? bytes : QByteArray();
+}
+
+QImage Small() {
+  QImage image(16, 12, QImage::Format_RGB32);
+  image.fill(QColor(30, 140, 60));
+  return image;
+}
+
+// A PNG of a `width` x `height` header as an icon's image (Windows icons and cursors,
+// Apple icons hold PNG pictures of any size).
+QByteArray IconOfPng(int type, int width, int height) {
+  const QByteArray png = CraftedPng(width, height);
+  QByteArray icon("\0\0", 2);
+  icon.append(char(type)).append('\0').append("\x01\0", 2);
+  icon.append(QByteArray("\0\0\0\0\x01\0\x20\0", 8));  // 256 x 256 claimed, 32 bits
+  QByteArray numbers(8, '\0');
+  qToLittleEndian(quint32(png.size()), numbers.data());
+  qToLittleEndian(quint32(22), numbers.data() + 4);
+  return icon + numbers + png;
+}
+
+QByteArray AppleIcon(int width, int height) {
+  const QByteArray png = CraftedPng(width, height);
+  QByteArray element("ic10");
+  element.append(4, '\0');
+  qToBigEndian(quint32(8 + png.size()), element.data() + 4);
+  QByteArray icon("icns");
+  icon.append(4, '\0');
+  qToBigEndian(quint32(8 + element.size() + png.size()), icon.data() + 4);
+  return icon + element + png;
+}
+
+QByteArray Mng(int width, int height) {
+  QByteArray header(28, '\0');
+  qToBigEndian(quint32(width), header.data());
+  qToBigEndian(quint32(height), header.data() + 4);
+  qToBigEndian(quint32(1), header.data() + 8);  // ticks a second
+  return QByteArray("\x8aMNG\r\n\x1a\n", 8) + PngChunk("MHDR", header) + PngChunk("MEND", {});
+}
+
+// Qt's reader takes a wireless bitmap only when the file holds as many bytes as its size
+// needs: it cannot claim more than it holds.
+QByteArray WirelessBitmap(int width, int height) {
+  const auto number = [](int value) {
+    QByteArray out(1, char(value & 0x7F));
+    for (value >>= 7; value > 0; value >>= 7) out.prepend(char(0x80 | (value & 0x7F)));
+    return out;
+  };
+  return QByteArray("\0\0", 2) + number(width) + number(height) + QByteArray((width + 7) / 8 * height, '\0');
+}
+
+QByteArray Targa(int width, int height) {
+  QByteArray header(18, '\0');
+  header[0] = 1;  // an identifier of one byte, which tells it from a Windows cursor
+  header[2] = 2;  // true colour, not compressed
+  qToLittleEndian(quint16(width), header.data() + 12);
+  qToLittleEndian(quint16(height), header.data() + 14);
+  header[16] = 32;
+  header[17] = 8;
+  // No pixels, and the footer the reader looks for.
+  return header + QByteArray(9, '\0') + QByteArray("TRUEVISION-XFILE.\0", 18);
+}
+
+QByteArray WebpCanvas(int width, int height) {
+  QByteArray chunk("VP8X");
+  chunk.append(QByteArray("\x0a\0\0\0\x02\0\0\0", 8));  // ten bytes; animated
+  QByteArray size(6, '\0');
+  qToLittleEndian(quint32(width - 1), size.data());
+  qToLittleEndian(quint32(height - 1), size.data() + 3);
+  chunk += size;
+  chunk += QByteArray("ANIM\x06\0\0\0\0\0\0\0\0\0", 14);
+  QByteArray riff("RIFF");
+  riff.append(4, '\0');
+  qToLittleEndian(quint32(4 + chunk.size()), riff.data() + 4);
+  return riff + "WEBP" + chunk;
+}
+
+// An XBM of `width` x `height` with the bytes of `rows` rows.
+QByteArray Xbm(int width, int height, int rows = -1) {
+  QByteArray xbm = "#define a_width " + QByteArray::number(width) + "\n#define a_height " +
+                   QByteArray::number(height) + "\nstatic char a_bits[] = {\n";
+  const int bytes = (width + 7) / 8 * (rows < 0 ? height : rows);
+  for (int n = 0; n < bytes; ++n) xbm += n + 1 < bytes ? "0x00, " : "0x00 };\n";
+  return xbm;
+}
+
+QByteArray BitmapClaiming(int width, int height) {
+  QByteArray bmp("BM");
+  QByteArray rest(52, '\0');
+  qToLittleEndian(quint32(54 + 4), rest.data());
+  qToLittleEndian(quint32(54), rest.data() + 8);
+  qToLittleEndian(quint32(40), rest.data() + 12);
+  qToLittleEndian(qint32(width), rest.data() + 16);
+  qToLittleEndian(qint32(height), rest.data() + 20);
+  qToLittleEndian(quint16(1), rest.data() + 24);
+  qToLittleEndian(quint16(24), rest.data() + 26);
+  return bmp + rest + QByteArray(4, '\0');
+}
+
+enum class Outcome { Read, TooLarge, Refused };
+
+struct Crafted {
+  const char* name;
+  QByteArray format;  // as Qt's reader names it
+  QByteArray bytes;
+  Outcome outcome;
+  QSize size;           // the size named (TooLarge)
+  QString refusal = {};  // how the reason begins (Refused)
+};
+
+TEST_F(PictureReadingLimitsTest, EveryFormatIsRefusedOrReadWithinTheLimitsWhateverItsHeadersClaim) {
+  const QByteArray small = Written(Small(), "jpeg");
+  const QByteArray progressive = Written(Small(), "jpeg", true);
+  ASSERT_FALSE(small.isEmpty() || progressive.isEmpty());
+  const QByteArray bigText = PngTextBomb("zTXt", 8 * 1024 * 1024);
+  const QByteArray bigInternationalText = PngTextBomb("iTXt", 8 * 1024 * 1024);
+  QByteArray animation = PngChunk("acTL", QByteArray("\0\0\0\x02\0\0\0\0", 8));
+  const auto frameControl = [](int sequence, int width, int height) {
+    QByteArray control(26, '\0');
+    qToBigEndian(quint32(sequence), control.data());
+    qToBigEndian(quint32(width), control.data() + 4);
+    qToBigEndian(quint32(height), control.data() + 8);
+    return PngChunk("fcTL", control);
+  };
+  animation += frameControl(0, 1, 1) + frameControl(1, 13000, 13000) +
+               PngChunk("fdAT", QByteArray("\0\0\0\x02", 4) + ZlibStream(QByteArray(4, '\0')));
+  const QByteArray tinyStrip = ZlibStream(QByteArray(48, '\0'));
+  std::vector<TiffTag> oneBlock = TiffPageTags(4, 4, 3, 8, 2);
+  oneBlock.push_back({700, 7, 256 * 1024, QByteArray(256 * 1024, 'x'), 0});
+  for (int n = 0; n < 200; ++n) oneBlock.push_back({60000 + n, 7, 256 * 1024, {}, 700});
+  const QString svg = QStringLiteral(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\"><rect width=\"100000\" "
+      "height=\"100000\"/></svg>");
+
+  const std::vector<Crafted> cases = {
+      {"a GIF whose screen is far larger than its one frame", "gif",
+       CraftedGif(13000, 13000, {QRect(0, 0, 1, 1)}), Outcome::TooLarge, {13000, 13000}},
+      {"a GIF whose second frame is far larger than its screen and its first", "gif",
+       CraftedGif(1, 1, {QRect(0, 0, 1, 1), QRect(0, 0, 13000, 13000)}), Outcome::TooLarge, {13000, 13000}},
+      {"a GIF of no screen whose frame lies far out", "gif", CraftedGif(0, 0, {QRect(12000, 12000, 1000, 1000)}),
+       Outcome::TooLarge, {13000, 13000}},
+      {"a GIF whose screen is far larger than its frame, within the limits", "gif",
+       CraftedGif(1500, 1000, {QRect(0, 0, 1, 1)}), Outcome::Read, {}},
+      {"a PNG whose header claims more pixels than its data holds", "png", CraftedPng(20000, 20000),
+       Outcome::TooLarge, {20000, 20000}},
+      {"a PNG of 16 bits a colour, within the pixels but not the memory", "png", CraftedPng(8000, 8000, 16),
+       Outcome::Refused, {}, QStringLiteral("the picture is 8000 x 8000 pixels of 64 bits, 489 MB in memory")},
+      {"an animated PNG whose later frame is far larger than its canvas", "png", CraftedPng(1, 1, 8, animation),
+       Outcome::Read, {}},
+      {"a PNG whose compressed texts inflate a thousandfold", "png",
+       CraftedPng(4, 4, 8, bigText.repeated(2) + bigInternationalText), Outcome::Refused, {},
+       QStringLiteral("the picture carries more than the 16 MB of text, colour profiles and EXIF blocks")},
+      {"a JPEG whose frame claims more pixels than its data holds", "jpeg", JpegResized(small, 20000, 20000),
+       Outcome::TooLarge, {20000, 20000}},
+      {"a progressive JPEG whose coefficients pass the memory", "jpeg",
+       JpegResized(progressive, 9000, 9000, true), Outcome::Refused, {},
+       QStringLiteral("the picture is 9000 x 9000 pixels, and reading it would take 773 MB of memory")},
+      {"a JPEG whose comments pass the metadata", "jpeg", JpegWithComments(small, 260), Outcome::Refused, {},
+       QStringLiteral("the picture carries more than the 16 MB of text, colour profiles and EXIF blocks")},
+      {"a TIFF whose directory claims more pixels than its strip holds", "tiff",
+       CraftedTiff({{TiffPageTags(20000, 20000, 3, 8, 2), tinyStrip}}), Outcome::TooLarge, {20000, 20000}},
+      {"a TIFF of 2000 samples a pixel in one strip", "tiff",
+       CraftedTiff({{TiffPageTags(1000, 100, 2000, 8, 1), ZlibStream(QByteArray(2000 * 1000, '\0'))}}),
+       Outcome::Refused, {}, QStringLiteral("the picture is damaged (its pixels have 2000 samples of 8 bits")},
+      {"a TIFF whose tags all name one block", "tiff", CraftedTiff({{oneBlock, tinyStrip}}), Outcome::Refused, {},
+       QStringLiteral("the picture is damaged (its tags name 51 MB of data in a file of 1 MB)")},
+      {"a TIFF whose second page is far larger than its first", "tiff",
+       CraftedTiff({{TiffPageTags(4, 4, 3, 8, 2), tinyStrip}, {TiffPageTags(20000, 20000, 3, 8, 2), tinyStrip}}),
+       Outcome::Read, {}},
+      {"a TIFF within the limits, in one strip", "tiff",
+       CraftedTiff({{TiffPageTags(1000, 750, 3, 8, 2), ZlibStream(QByteArray(1000 * 750 * 3, '\0'))}}),
+       Outcome::Read, {}},
+      {"a BMP whose header claims more pixels than it holds", "bmp", BitmapClaiming(12000, 12000),
+       Outcome::TooLarge, {12000, 12000}},
+      // The kinds not kept are refused for their kind, before anything is decoded.
+      {"a Windows icon of a PNG claiming a large size", "ico", IconOfPng(1, 20000, 20000), Outcome::Refused, {},
+       QStringLiteral("not a picture of a known kind")},
+      {"a Windows cursor of a PNG claiming a large size", "ico", IconOfPng(2, 20000, 20000), Outcome::Refused, {},
+       QStringLiteral("not a picture of a known kind")},
+      {"an Apple icon of a PNG claiming a large size", "icns", AppleIcon(20000, 20000), Outcome::Refused, {},
+       QStringLiteral("not a picture of a known kind")},
+      {"an MNG animation of a large frame", "mng", Mng(60000, 60000), Outcome::Refused, {},
+       QStringLiteral("not a picture of a known kind")},
+      {"a PBM claiming a large size", "pbm", QByteArray("P4\n60000 60000\n\0", 16), Outcome::Refused, {},
+       QStringLiteral("not a picture of a known kind")},
+      {"a PGM claiming a large size", "pgm", QByteArray("P5\n60000 60000\n255\n\0", 20), Outcome::Refused, {},
+       QStringLiteral("not a picture of a known kind")},
+      {"a PPM claiming a large size", "ppm", QByteArray("P6\n60000 60000\n255\n\0", 20), Outcome::Refused, {},
+       QStringLiteral("not a picture of a known kind")},
+      {"an SVG of a large size", "svg", svg.toUtf8(), Outcome::Refused, {},
+       QStringLiteral("not a picture of a known kind")},
+      {"a compressed SVG of a large size", "svgz", Gzipped(svg.toUtf8()), Outcome::Refused, {},
+       QStringLiteral("not a picture of a known kind")},
+      {"a TGA claiming the largest size its reader takes", "tga", Targa(8192, 8192), Outcome::Refused, {},
+       QStringLiteral("not a picture of a known kind")},
+      {"a WBMP", "wbmp", WirelessBitmap(600, 400), Outcome::Refused, {},
+       QStringLiteral("not a picture of a known kind")},
+      {"an animated WebP of a large canvas", "webp", WebpCanvas(16384, 16384), Outcome::Refused, {},
+       QStringLiteral("not a picture of a known kind")},
+      // Qt's reader decodes an XBM whole to tell its kind, within its cap: one that claims
+      // more is not an XBM to it.
+      {"an XBM", "xbm", Xbm(64, 8), Outcome::Refused, {}, QStringLiteral("not a picture of a known kind")},
+      {"an XBM claiming a large size", "", Xbm(60000, 60000, 1), Outcome::Refused, {},
+       QStringLiteral("not a picture of a known kind")},
+      {"an XPM claiming a large size", "xpm",
+       QByteArray("/* XPM */\nstatic char *a[] = {\n\"60000 60000 1 1\",\n\"a c #000000\",\n\"a\"};\n"),
+       Outcome::Refused, {}, QStringLiteral("not a picture of a known kind")},
+  };
+
+  std::set<QByteArray> covered;
+  for (size_t n = 0; n < cases.size(); ++n) {
+    const Crafted& c = cases[n];
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.isEmpty());
+    const QString path = file(QStringLiteral("crafted-%1").arg(n));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(c.bytes) == c.bytes.size());
+    out.close();
+    EXPECT_EQ(QImageReader::imageFormat(path), c.format) << "the file is not what it is meant to be";
+    covered.insert(c.format);
+
+    // Every way the program decodes a picture file or judges its size, each measured alone.
+    QString checked, loadError, thumbnailError;
+    QSize header;
+    QString metadata;
+    size_t peaks[5] = {};
+    const char* ways[5] = {"checked", "loaded", "thumbnailed", "sized", "its metadata read"};
+    {
+      AllocationPeak peak;
+      checked = CheckPictureFile(path);
+      peaks[0] = peak.bytes();
+    }
+    {
+      AllocationPeak peak;
+      const bool loaded = !LoadPictureFile(path, &loadError).isNull();
+      peaks[1] = peak.bytes();
+      EXPECT_EQ(loaded, c.outcome == Outcome::Read);
+    }
+    {
+      AllocationPeak peak;
+      const bool thumbnailed = !LoadPictureThumbnail(path, 200, 200, &thumbnailError).isNull();
+      peaks[2] = peak.bytes();
+      EXPECT_EQ(thumbnailed, c.outcome == Outcome::Read);
+    }
+    {
+      AllocationPeak peak;
+      header = PictureHeaderSize(path);
+      peaks[3] = peak.bytes();
+    }
+    {
+      AllocationPeak peak;
+      metadata = ReadPictureMetadataXml(path);
+      peaks[4] = peak.bytes();
+    }
+    switch (c.outcome) {
+      case Outcome::Read:
+        EXPECT_EQ(checked, QString());
+        EXPECT_TRUE(header.isValid());
+        EXPECT_FALSE(metadata.isEmpty());
+        break;
+      case Outcome::TooLarge:
+        EXPECT_EQ(checked, TooLarge(c.size.width(), c.size.height()));
+        EXPECT_EQ(header, c.size);
+        EXPECT_TRUE(PictureTooLarge(header));
+        EXPECT_TRUE(metadata.isNull());
+        break;
+      case Outcome::Refused:
+        EXPECT_TRUE(checked.startsWith(c.refusal)) << checked.toStdString();
+        EXPECT_FALSE(PictureTooLarge(header));
+        EXPECT_TRUE(metadata.isNull());
+        break;
+    }
+    EXPECT_EQ(loadError, checked);
+    EXPECT_EQ(thumbnailError, checked);
+    if (AllocationPeak().measured()) {
+      for (int way = 0; way < 5; ++way)
+        EXPECT_LT(peaks[way], kSmallReading) << ways[way] << ": " << peaks[way] / kMegabyte << " MB at once";
+    }
+  }
+  // Every format the readers of this machine know has a case.
+  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    const QByteArray named = format == "jpg"   ? QByteArray("jpeg")
+                             : format == "tif" ? QByteArray("tiff")
+                             : format == "cur" ? QByteArray("ico")  // Qt's reader names both so
+                                               : format;
+    EXPECT_TRUE(covered.count(named)) << format.constData() << " has no crafted file";
+  }
+}
+
+// The reader is capped at the largest picture accepted whoever reads a picture in the
+// process: a GIF whose screen is 1.69 times that is not decoded even by a reader that
+// nothing judged.
+TEST_F(PictureReadingLimitsTest, QtsReadersAreCappedAtTheLargestPictureAccepted) {
+  ASSERT_TRUE(WriteTestPicture(file(QStringLiteral("small.png")), 40, 30));
+  EXPECT_EQ(CheckPictureFile(file(QStringLiteral("small.png"))), QString());
+  EXPECT_EQ(QImageReader::allocationLimit(), 382);
+  QByteArray gif = CraftedGif(13000, 13000, {QRect(0, 0, 1, 1)});
+  QBuffer device(&gif);
+  device.open(QIODevice::ReadOnly);
+  QImageReader reader(&device, "gif");
+  AllocationPeak peak;
+  EXPECT_TRUE(reader.read().isNull());
+  if (peak.measured()) {
+    EXPECT_LT(peak.bytes(), kSmallReading);
+  }
+}
+
+}  // namespace
