@@ -280,10 +280,10 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   // Only an existing farm of a name the farm commands can take is opened: the engine
   // would make an empty database of any other path. The file found here is the farm's for
   // as long as it is open: every open of its database, this one's, the backups' and the
-  // workers', reaches only this file (held open meanwhile, so that no other file can take
-  // its number), never another put in its place.
+  // workers', reaches only this file, never another put in its place. It is held open
+  // until the engine has it open, so that no other file can take its number meanwhile.
   const QString path = FarmDatabasePath(name);
-  const PlainFile farmFile = CheckFarmName(name, false) == FarmNameCheck::Valid ? PlainFile::Open(path) : PlainFile();
+  PlainFile farmFile = CheckFarmName(name, false) == FarmNameCheck::Valid ? PlainFile::Open(path) : PlainFile();
   if (!farmFile.valid()) {
     MessageBox(window, QStringLiteral("The Acrefield '%1' cannot be found.").arg(name), ProductTitle(),
                MB_OK | MB_ICONERROR);
@@ -317,6 +317,9 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   if (backupFirst && !Backup(RunBackupAtOpen, window, name, proven)) return fail();
   if (stop() || !OpenFile(window, name, database, path, __LINE__)) return fail();
   open = true;
+  // Let go before the engine reads anything: closing any descriptor of a file lets go
+  // every lock the process holds on it, the engine's own too.
+  farmFile = PlainFile();
   if (stop()) return fail();
   WriteRegistryString(0, ProductKeyPath, kLastOpenValue, kDefaultsSubKey, Utf16Chars(name));
   if (!LoadKeyCounters(database)) {

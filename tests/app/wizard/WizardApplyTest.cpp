@@ -11,6 +11,7 @@
 #include "support/HotJournal.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
+#include "support/SwappedFarmFile.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/lists/ListView.h"
@@ -21,7 +22,6 @@
 #include <QTabWidget>
 
 #include <csignal>
-#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -508,36 +508,14 @@ TEST_F(WizardApplyTest, AnotherFileAtTheFarmsNameIsNeitherOpenedNorWritten) {
   ASSERT_TRUE(CopyNewFarmFile(others));
   ASSERT_EQ(::chown(QFile::encodeName(others).constData(), kOtherUser, kOtherUser), 0);
   const QString aside = databases + QStringLiteral("/.aside.db");
-  const QByteArray farm = QFile::encodeName(farmPath());
-
-  const struct {
-    const char* what;
-    const char* said;
-    std::function<int()> plant;  // run as the other member
-  } cases[] = {
-      {"a link to this user's own farm", " is a symbolic link",
-       [&] {
-         return ::rename(farm.constData(), QFile::encodeName(aside).constData()) == 0 &&
-                        ::symlink(QFile::encodeName(personal).constData(), farm.constData()) == 0
-                    ? 0
-                    : 1;
-       }},
-      {"a farm of the other member's", " is not the file",
-       [&] {
-         return ::rename(farm.constData(), QFile::encodeName(aside).constData()) == 0 &&
-                        ::rename(QFile::encodeName(others).constData(), farm.constData()) == 0
-                    ? 0
-                    : 1;
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const FarmFileSwap& swap : kFarmFileSwaps) {
+    SCOPED_TRACE(swap.what);
     UiScript script;
     PredefinedDataWizardDlg wizard(db_, farmPath());
     wizard.show();
     Settle();
     for (int number = 1; number <= 3; ++number) SendAppMessage(wizard.page(number), kMsgWizardSelectAll);
-    ASSERT_EQ(AsOtherUser(c.plant), 0);
+    ASSERT_TRUE(SwapFarmFile(swap, farmPath(), aside, personal, others));
     const EntryState atName = StateOf(farmPath());
     const EntryState ownFarm = StateOf(personal);
     const EntryState setAside = StateOf(aside);
@@ -545,15 +523,12 @@ TEST_F(WizardApplyTest, AnotherFileAtTheFarmsNameIsNeitherOpenedNorWritten) {
     Press(wizard, PredefinedDataWizardDlg::kOk);
     EXPECT_EQ(wizard.result(), 1);
     ASSERT_EQ(script.boxes().size(), 1u);
-    EXPECT_TRUE(script.boxes()[0].text.contains(farmPath() + QString::fromLatin1(c.said)))
+    EXPECT_TRUE(script.boxes()[0].text.contains(farmPath() + QString::fromLatin1(swap.said)))
         << script.boxes()[0].text.toStdString();
     EXPECT_EQ(StateOf(farmPath()), atName);
     EXPECT_EQ(StateOf(personal), ownFarm);
     EXPECT_EQ(StateOf(aside), setAside);
-    // The farm back under its name, the other member's file where it was.
-    if (S_ISREG(atName.mode)) ASSERT_EQ(::rename(farm.constData(), QFile::encodeName(others).constData()), 0);
-    else ASSERT_EQ(::unlink(farm.constData()), 0);
-    ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), farm.constData()), 0);
+    ASSERT_TRUE(PutFarmFileBack(farmPath(), aside, others));
   }
   UiScript script;
   PredefinedDataWizardDlg wizard(db_, farmPath());

@@ -15,6 +15,7 @@
 #include "support/ChildProcess.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
+#include "support/SwappedFarmFile.h"
 #include "support/ReminderFarms.h"
 #include "support/TestEnv.h"
 
@@ -488,30 +489,9 @@ TEST_F(FarmRemindersTest, AChangeOpensOnlyTheFileTheListWasReadFrom) {
   ASSERT_EQ(scan.rows.size(), 1u);
   const ListedReminder& listed = *scan.rows[0];
 
-  const QByteArray name = QFile::encodeName(farm);
-  const struct {
-    const char* what;
-    const char* said;
-    std::function<int()> plant;  // run as the other member
-  } cases[] = {
-      {"a link to this user's own farm", " is a symbolic link",
-       [&] {
-         return ::rename(name.constData(), QFile::encodeName(aside).constData()) == 0 &&
-                        ::symlink(QFile::encodeName(personal).constData(), name.constData()) == 0
-                    ? 0
-                    : 1;
-       }},
-      {"a farm of the other member's", " is not the file",
-       [&] {
-         return ::rename(name.constData(), QFile::encodeName(aside).constData()) == 0 &&
-                        ::rename(QFile::encodeName(others).constData(), name.constData()) == 0
-                    ? 0
-                    : 1;
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_EQ(AsOtherUser(c.plant), 0);
+  for (const FarmFileSwap& swap : kFarmFileSwaps) {
+    SCOPED_TRACE(swap.what);
+    ASSERT_TRUE(SwapFarmFile(swap, farm, aside, personal, others));
     const EntryState atName = StateOf(farm);
     const EntryState ownFarm = StateOf(personal);
     const EntryState setAside = StateOf(aside);
@@ -520,15 +500,13 @@ TEST_F(FarmRemindersTest, AChangeOpensOnlyTheFileTheListWasReadFrom) {
       EXPECT_EQ(session.open(folder, listed), ListedReminderCheck::NotOpened);
       EXPECT_TRUE(session.failure().startsWith(QStringLiteral("The Acrefield 'Hill' cannot be opened: ")))
           << session.failure().toStdString();
-      EXPECT_TRUE(session.failure().contains(farm + QString::fromLatin1(c.said))) << session.failure().toStdString();
+      EXPECT_TRUE(session.failure().contains(farm + QString::fromLatin1(swap.said))) << session.failure().toStdString();
       EXPECT_EQ(session.database(), 0);
     }
     EXPECT_EQ(StateOf(farm), atName);
     EXPECT_EQ(StateOf(personal), ownFarm);
     EXPECT_EQ(StateOf(aside), setAside);
-    if (S_ISREG(atName.mode)) ASSERT_EQ(::rename(name.constData(), QFile::encodeName(others).constData()), 0);
-    else ASSERT_EQ(::unlink(name.constData()), 0);
-    ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), name.constData()), 0);
+    ASSERT_TRUE(PutFarmFileBack(farm, aside, others));
   }
   FarmChangeSession session;
   EXPECT_EQ(session.open(folder, listed), ListedReminderCheck::Ready);
