@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TWACODBC.h"
+#include "TWACODBCDatabaseFile.h"
 
 #include <atomic>
 #include <cstdint>
@@ -49,6 +50,12 @@ struct ConnectionRecord {
   int32_t refusedFlaw;
   int64_t refusedOwner;
   char16_t refusedPath[kDbMessageCapacity];
+  // The file every open of the handle's SQLite database must reach
+  // (fnODBCRequireDatabaseFile), and the file of the database open now.
+  bool fileRequired;
+  DbFileIdentity requiredFile;
+  bool fileKnown;
+  DbFileIdentity openFile;
 };
 
 // Finds the record of `handle` under the list lock; with `clearError` its last error and

@@ -4,6 +4,7 @@
 #include "Odbc.h"
 #include "SqlText.h"
 #include "SqliteApi.h"
+#include "TWACODBCDatabaseFile.h"
 #include "TWACODBCReadOnly.h"
 
 #include <chrono>
@@ -67,6 +68,7 @@ void CloseDatabaseOf(ConnectionRecord* rec) {
     if (api && api->close) api->close(static_cast<sqlite3*>(rec->connection));
     rec->connection = nullptr;
     rec->isOpen = false;
+    rec->fileKnown = false;
   } else {
     OdbcDisconnect(rec);
   }
@@ -118,6 +120,25 @@ int fnODBCOpenDatabase(DbHandle handle, int databaseType, const char16_t* path, 
       return 0;
     }
   }
+}
+
+int fnODBCRequireDatabaseFile(DbHandle handle, const DbFileIdentity* file) {
+  ConnectionRecord* rec = FindConnection(handle);
+  if (!rec) return 0;
+  rec->fileRequired = file != nullptr;
+  rec->requiredFile = file ? *file : DbFileIdentity{};
+  return 1;
+}
+
+int fnODBCGetDatabaseFile(DbHandle handle, DbFileIdentity* file) {
+  ConnectionRecord* rec = FindConnection(handle);
+  if (!rec || !file) return 0;
+  if (rec->mode != 0 || !rec->isOpen || !rec->fileKnown) {
+    SetError(rec, kDbErrGeneric, u"No SQLite database of a known file is open on this handle.");
+    return 0;
+  }
+  *file = rec->openFile;
+  return 1;
 }
 
 int fnODBCCloseDatabase(DbHandle handle, const char16_t*, int) {

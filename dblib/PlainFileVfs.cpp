@@ -5,7 +5,13 @@
 // this VFS's xOpen (or its shared-memory mapping) is a file opened with O_NONBLOCK, so
 // that neither a pipe nor a device holds the open up, and is its kind taken from the
 // opened descriptor, so that a name swapped between a check and the open cannot pass.
-// The xOpen then refuses a database file that is not a plain file. A side file of the
+// The xOpen then refuses a database file that is not a plain file, and one that is not
+// the file its caller requires (DatabaseFileScope), by the descriptor the engine opened.
+// A database is opened without following a link at its name: the engine makes the full
+// path of a database by resolving every link on it, the last name's too, so this VFS
+// makes it of the folder the engine resolves and the database's own name, tells the
+// engine of a link there (which its no-follow open flag refuses), and opens the name
+// without following one put there since. A side file of the
 // database (its journal, its write-ahead log) is judged inside the open call itself
 // (SideFiles.h), so that the engine never holds a descriptor of one it may not use. The
 // shared-memory file of a write-ahead log is opened by the engine outside xOpen, in its
@@ -27,6 +33,8 @@
 
 #include <sqlite3.h>  // the engine's VFS types only: its functions come through SqliteApi
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -46,6 +54,8 @@ constexpr const char* kVfsName = "acre-plain-files";
 sqlite3_vfs* g_base = nullptr;
 sqlite3_vfs g_vfs{};
 OpenCall g_engineOpen = nullptr;
+using StatCall = int (*)(const char*, struct stat*);
+StatCall g_engineStat = nullptr;
 
 // The databases open through this VFS, each with the engine's file of it (several
 // connections may open one database).
@@ -85,12 +95,20 @@ thread_local bool t_withoutWaiting = false;
 thread_local bool t_sideFile = false;     // the file being opened is a side file of the database
 thread_local bool t_mainJournal = false;  // ... its rollback journal
 thread_local bool t_nameless = false;     // the engine opens a temporary file of its own
+thread_local bool t_database = false;     // the engine opens a database
 thread_local Opened t_lastOpened = Opened::Nothing;
-thread_local bool t_refused = false;
+// The file the last open made plain file was, and the plain file the engine looked at
+// by a database's name to find a descriptor it kept of it (see StatWithoutFollowing).
+thread_local DbFileIdentity t_lastOpenedFile{};
+thread_local bool t_lookedAtFile = false;
+thread_local DbFileIdentity t_lookedAt{};
+thread_local FileRefusal t_refused = FileRefusal::None;
+// The scope of the database open running on the calling thread (DatabaseFileScope).
+thread_local DatabaseFileScope* t_scope = nullptr;
 
 // What the engine opens: a side file of the database (its journal or its write-ahead
-// log, or the log's shared memory), a temporary file, or any other.
-enum class Opening { SideFile, MainJournal, Temporary, Other };
+// log, or the log's shared memory), a temporary file, a database, or any other.
+enum class Opening { SideFile, MainJournal, Temporary, Database, Other };
 
 class WithoutWaiting {
  public:
@@ -99,13 +117,16 @@ class WithoutWaiting {
     t_sideFile = opening == Opening::SideFile || opening == Opening::MainJournal;
     t_mainJournal = opening == Opening::MainJournal;
     t_nameless = opening == Opening::Temporary;
+    t_database = opening == Opening::Database;
     t_lastOpened = Opened::Nothing;
+    t_lookedAtFile = false;
   }
   ~WithoutWaiting() {
     t_withoutWaiting = false;
     t_sideFile = false;
     t_mainJournal = false;
     t_nameless = false;
+    t_database = false;
   }
   WithoutWaiting(const WithoutWaiting&) = delete;
   WithoutWaiting& operator=(const WithoutWaiting&) = delete;
@@ -120,15 +141,40 @@ int OpenWithoutWaiting(const char* path, int flags, int mode) {
     if (fd >= 0) t_lastOpened = Opened::PlainFile;
     return fd;
   }
-  const int fd = g_engineOpen(path, flags | O_NONBLOCK, mode);
-  if (fd < 0) return fd;
+  const int fd = g_engineOpen(path, flags | O_NONBLOCK | O_NOFOLLOW, mode);
+  if (fd < 0) {
+    // A link put at a database's name since the engine looked at it.
+    const int error = errno;
+    struct stat entry {};
+    if (error == ELOOP && t_database && ::lstat(path, &entry) == 0 && S_ISLNK(entry.st_mode))
+      t_refused = FileRefusal::Link;
+    errno = error;
+    return fd;
+  }
   // The temporary file the engine just made under a new name, which it removes at once.
   if (t_nameless && (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) RemovalScope::Allow(path);
   struct stat info {};
   const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   t_lastOpened = plain ? Opened::PlainFile : Opened::Other;
-  if (plain) AsAskedFor(fd, flags);
+  if (plain) {
+    t_lastOpenedFile = DbFileIdentityOf(info);
+    AsAskedFor(fd, flags);
+  }
   return fd;
+}
+
+// The process's "stat" for the engine: the engine's own, except inside the open of a
+// database, where the engine looks by the database's name for a descriptor it kept of
+// that file (one a closed connection left open while another held a lock on the file).
+// There the name is looked at without following a link, so that a link at it never
+// finds a descriptor of the file it leads to, and the plain file looked at is noted: it
+// is the file of a descriptor found so.
+int StatWithoutFollowing(const char* path, struct stat* info) {
+  if (!t_withoutWaiting || !t_database) return g_engineStat(path, info);
+  const int result = ::lstat(path, info);
+  t_lookedAtFile = result == 0 && S_ISREG(info->st_mode);
+  if (t_lookedAtFile) t_lookedAt = DbFileIdentityOf(*info);
+  return result;
 }
 
 // The io methods of this VFS's files: the engine's, with the shared-memory mapping
@@ -152,7 +198,7 @@ int ShmMapWithoutWaiting(sqlite3_file* file, int region, int size, int extend, v
   WithoutWaiting scope(Opening::SideFile);
   const int rc = wrapped->engine->xShmMap(file, region, size, extend, mapped);
   if (t_lastOpened != Opened::Other) return rc;
-  t_refused = true;
+  t_refused = FileRefusal::NotPlainFile;
   // A device the engine could map is given up all the same; the engine unmaps it when
   // the connection closes.
   if (rc == SQLITE_OK && mapped) *mapped = nullptr;
@@ -183,7 +229,28 @@ Opening OpeningOf(const char* name, int flags) {
   if (!name) return Opening::Temporary;
   if (flags & SQLITE_OPEN_MAIN_JOURNAL) return Opening::MainJournal;
   if (flags & SQLITE_OPEN_WAL) return Opening::SideFile;
+  if (flags & SQLITE_OPEN_MAIN_DB) return Opening::Database;
   return Opening::Other;
+}
+
+// Whether the database the engine just opened is the file the calling thread's scope
+// requires, by what its open saw (`opened`); the file is kept in the scope.
+bool IsRequiredFile(Opened opened) {
+  DbFileIdentity file{};
+  bool known = false;
+  if (opened == Opened::PlainFile) {
+    file = t_lastOpenedFile;
+    known = true;
+  } else if (opened == Opened::Nothing && t_lookedAtFile) {
+    // A descriptor the engine kept: of the file it looked at by the name.
+    file = t_lookedAt;
+    known = true;
+  }
+  if (!t_scope) return true;
+  if (t_scope->required && (!known || !(file == *t_scope->required))) return false;
+  t_scope->opened = file;
+  t_scope->known = known;
+  return true;
 }
 
 int OpenPlainFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
@@ -206,14 +273,45 @@ int OpenPlainFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int fl
   if (rc != SQLITE_OK) return rc;
   // Opened::Nothing: the engine reused a descriptor it kept from an earlier open of
   // this file.
-  if (opened == Opened::Other) {
+  const bool database = name && (flags & SQLITE_OPEN_MAIN_DB);
+  if (opened == Opened::Other || (database && !IsRequiredFile(opened))) {
     file->pMethods->xClose(file);
     file->pMethods = nullptr;
-    t_refused = true;
+    t_refused = opened == Opened::Other ? FileRefusal::NotPlainFile : FileRefusal::NotRequiredFile;
     return SQLITE_CANTOPEN;
   }
   file->pMethods = Wrapped(file->pMethods);
-  if (name && (flags & SQLITE_OPEN_MAIN_DB)) NoteOpenDatabase(file, name);
+  if (database) NoteOpenDatabase(file, name);
+  return SQLITE_OK;
+}
+
+// The full path of the database or file `name`: the engine's full path of its folder (the
+// links on the way resolved, as the engine resolves them) and its own last name, never
+// resolved. A link at that name is told to the engine as one (SQLITE_OK_SYMLINK), which
+// its no-follow open flag refuses.
+int FullPathnameKeepingName(sqlite3_vfs* vfs, const char* name, int size, char* out) {
+  const std::string_view path(name);
+  const size_t slash = path.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  // No name of a file: the engine's path, whose open fails as no plain file.
+  if (last.empty() || last == "." || last == "..") return g_base->xFullPathname(vfs, name, size, out);
+  const std::string folder(slash == std::string_view::npos ? std::string_view(".")
+                                                           : path.substr(0, slash == 0 ? 1 : slash));
+  const int rc = g_base->xFullPathname(vfs, folder.c_str(), size, out);
+  // Links on the way to the folder lead where their makers chose: the caller proves them.
+  if ((rc & 0xff) != SQLITE_OK) return rc;
+  const size_t length = std::strlen(out);
+  const bool slashNeeded = length == 0 || out[length - 1] != '/';
+  if (length + (slashNeeded ? 1 : 0) + last.size() + 1 > size_t(size)) return SQLITE_CANTOPEN;
+  char* end = out + length;
+  if (slashNeeded) *end++ = '/';
+  std::memcpy(end, last.data(), last.size());
+  end[last.size()] = '\0';
+  struct stat entry {};
+  if (::lstat(out, &entry) == 0 && S_ISLNK(entry.st_mode)) {
+    t_refused = FileRefusal::Link;
+    return SQLITE_OK_SYMLINK;
+  }
   return SQLITE_OK;
 }
 
@@ -240,20 +338,24 @@ int DeleteBeside(sqlite3_vfs* vfs, const char* name, int syncFolder) {
 const char* Register(const SqliteApi& api) {
   if (!api.vfs_find || !api.vfs_register) return nullptr;
   sqlite3_vfs* base = api.vfs_find(nullptr);
-  if (!base || base->iVersion < 3 || !base->xOpen || !base->xAccess || !base->xDelete || !base->xGetSystemCall ||
-      !base->xSetSystemCall)
+  if (!base || base->iVersion < 3 || !base->xOpen || !base->xAccess || !base->xDelete || !base->xFullPathname ||
+      !base->xGetSystemCall || !base->xSetSystemCall)
     return nullptr;
   const auto engineOpen = reinterpret_cast<OpenCall>(base->xGetSystemCall(base, "open"));
-  if (!engineOpen) return nullptr;
+  const auto engineStat = reinterpret_cast<StatCall>(base->xGetSystemCall(base, "stat"));
+  if (!engineOpen || !engineStat) return nullptr;
   g_base = base;
   g_engineOpen = engineOpen;
+  g_engineStat = engineStat;
   g_vfs = *base;
   g_vfs.pNext = nullptr;
   g_vfs.zName = kVfsName;
   g_vfs.xOpen = OpenPlainFile;
   g_vfs.xAccess = AccessBeside;
   g_vfs.xDelete = DeleteBeside;
-  if (base->xSetSystemCall(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(OpenWithoutWaiting)) != SQLITE_OK)
+  g_vfs.xFullPathname = FullPathnameKeepingName;
+  if (base->xSetSystemCall(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(OpenWithoutWaiting)) != SQLITE_OK ||
+      base->xSetSystemCall(base, "stat", reinterpret_cast<sqlite3_syscall_ptr>(StatWithoutFollowing)) != SQLITE_OK)
     return nullptr;
   if (api.vfs_register(&g_vfs, 0) != SQLITE_OK) return nullptr;
   return kVfsName;
@@ -266,10 +368,18 @@ const char* PlainFileVfsName(const SqliteApi& api) {
   return name;
 }
 
-bool TakePlainFileRefusal() {
-  const bool refused = t_refused;
-  t_refused = false;
-  return refused;
+FileRefusal TakePlainFileRefusal() { return std::exchange(t_refused, FileRefusal::None); }
+
+DatabaseFileScope::DatabaseFileScope(const DbFileIdentity* requiredFile)
+    : required(requiredFile), outer_(t_scope) {
+  t_scope = this;
+}
+
+DatabaseFileScope::~DatabaseFileScope() { t_scope = outer_; }
+
+bool DatabaseFileScope::Opened(DbFileIdentity* file) const {
+  if (known && file) *file = opened;
+  return known;
 }
 
 }  // namespace dblib

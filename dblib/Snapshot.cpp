@@ -2,6 +2,7 @@
 // and restores need so that they never copy a database file while it is being written.
 #include "Connection.h"
 #include "Database.h"
+#include "PlainFileVfs.h"
 #include "SqliteApi.h"
 #include "Utf16.h"
 
@@ -16,7 +17,7 @@ constexpr int kPagesPerStep = 256;
 
 bool HasSnapshotFunctions(const SqliteApi* api) {
   return api && api->backup_init && api->backup_step && api->backup_finish && api->backup_remaining &&
-         api->backup_pagecount && api->open && api->close;
+         api->backup_pagecount && api->open_v2 && api->close;
 }
 
 }  // namespace
@@ -36,11 +37,19 @@ int fnODBCSnapshotDatabase(DbHandle handle, const char16_t* destinationPath, ODB
     return 0;
   }
   // The copy is a plain file of its own, without the busy timeout or upper() of a
-  // library connection: nothing but the page copy runs on it.
+  // library connection: nothing but the page copy runs on it. Like every database of the
+  // library it is opened as a plain file, never through a link at its name.
   sqlite3* target = nullptr;
   const std::string path = utf16::ToUtf8(destinationPath ? destinationPath : u"");
-  if (path.empty() || api->open(path.c_str(), &target) != kSqliteOk) {
-    if (target) SetSqliteError(rec, target);
+  const char* vfs = PlainFileVfsName(*api);
+  if (!vfs) {
+    SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
+    return 0;
+  }
+  if (path.empty() ||
+      api->open_v2(path.c_str(), &target, kSqliteOpenReadWrite | kSqliteOpenCreate | kSqliteOpenNoFollow, vfs) !=
+          kSqliteOk) {
+    if (target) SetSqliteError(rec, target, destinationPath);
     else SetError(rec, kDbErrGeneric, u"The snapshot file cannot be created.");
     api->close(target);
     return 0;

@@ -158,7 +158,7 @@ bool LoadSqliteLibrary(ConnectionRecord* rec) {
   return true;
 }
 
-void SetSqliteError(ConnectionRecord* rec, sqlite3* db) {
+void SetSqliteError(ConnectionRecord* rec, sqlite3* db, std::u16string_view database) {
   const SqliteApi* api = Sqlite();
   if (!api || !api->errcode || !api->errmsg) {
     SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
@@ -167,9 +167,23 @@ void SetSqliteError(ConnectionRecord* rec, sqlite3* db) {
   const int code = api->errcode(db);
   SideFileRefusal sideFile;
   const bool sideFileRefused = TakeSideFileRefusal(&sideFile);
-  if (TakePlainFileRefusal()) {
-    SetError(rec, kDbErrNotPlainFile, u"A file of the database is not a plain file and was not opened.");
-    return;
+  switch (TakePlainFileRefusal()) {
+    case FileRefusal::None: break;
+    case FileRefusal::NotPlainFile:
+      SetError(rec, kDbErrNotPlainFile, u"A file of the database is not a plain file and was not opened.");
+      return;
+    case FileRefusal::Link:
+      SetError(rec, kDbErrNotPlainFile,
+               u"The database's file " + std::u16string(database) +
+                   u" is a symbolic link; no database is opened through a link at its name, and it was not "
+                   u"followed.");
+      return;
+    case FileRefusal::NotRequiredFile:
+      SetError(rec, kDbErrNotRequiredFile,
+               u"The database's file " + std::u16string(database) +
+                   u" is not the file this database was opened as before: another file took its name. It was not "
+                   u"opened.");
+      return;
   }
   // What the engine makes of a file it could not open: it cannot open the database, an
   // I/O error (the shared memory, a journal it could not empty), or a read-only database
@@ -236,13 +250,16 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOn
   }
   // Before the first connection that may write: both programs end journals alike.
   if (!readOnly) (void)EmptyJournalsThatCannotBeRemoved(api);
-  const int flags = (readOnly ? kSqliteOpenReadOnly : kSqliteOpenReadWrite | kSqliteOpenCreate) | kSqliteOpenNoMutex;
+  const int flags = (readOnly ? kSqliteOpenReadOnly : kSqliteOpenReadWrite | kSqliteOpenCreate) | kSqliteOpenNoMutex |
+                    kSqliteOpenNoFollow;
   // Ones that no error followed.
   (void)TakePlainFileRefusal();
   ForgetSideFileRefusal();
+  rec->fileKnown = false;
+  DatabaseFileScope file(rec->fileRequired ? &rec->requiredFile : nullptr);
   const int opened = api.open_v2(utf8.c_str(), &db, flags, vfs);
   if (opened != kSqliteOk) {
-    SetSqliteError(rec, db);
+    SetSqliteError(rec, db, path);
     // The engine itself says no more than that it cannot open the file.
     const size_t longest = LongestDatabasePath(api, vfs);
     if ((opened & 0xff) == kSqliteCantOpen && longest > 0 && utf8.size() > longest)
@@ -253,6 +270,7 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOn
     api.close(db);
     return nullptr;
   }
+  rec->fileKnown = file.Opened(&rec->openFile);
   // The main and the reminders program share farm files: wait for the other's write
   // instead of failing the user's.
   api.busy_timeout(db, readOnly ? kReadOnlyBusyTimeoutMs : kBusyTimeoutMs);

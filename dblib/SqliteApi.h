@@ -50,6 +50,9 @@ inline constexpr int kSqliteOpenCreate = 0x4;
 // thread at a time, as the handle's own state already requires, so the engine need not
 // take a lock around every call (a long read makes several calls per row).
 inline constexpr int kSqliteOpenNoMutex = 0x8000;
+// A database whose name is a symbolic link is not opened (the VFS tells the engine of a
+// link at the last name only, PlainFileVfs.h).
+inline constexpr int kSqliteOpenNoFollow = 0x01000000;
 
 struct SqliteApi {
   // The functions of the engine that the statements, cursors and error texts need.
@@ -120,13 +123,15 @@ bool LoadSqliteLibrary(ConnectionRecord* rec);
 
 // Opens (or creates) the SQLite file at the UTF-8 path with a busy timeout and upper(),
 // through the VFS that opens only plain files and the side files a database may use
-// (PlainFileVfs.h); with `readOnly` an existing file only, for reading, with the short
-// busy timeout. On failure records the engine's error (or error 8) and returns null.
+// (PlainFileVfs.h), never through a link at its name, and only the file the record
+// requires when it requires one; with `readOnly` an existing file only, for reading,
+// with the short busy timeout. The record keeps the file opened. On failure records the
+// engine's error (or error 8) and returns null.
 sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOnly = false);
 
 // Records the last error of the record's SQLite connection (code and message mapped to a
-// DbErrorCode).
-void SetSqliteError(ConnectionRecord* rec, sqlite3* db);
+// DbErrorCode); a database file refused by the open of `database` (when given) is named.
+void SetSqliteError(ConnectionRecord* rec, sqlite3* db, std::u16string_view database = {});
 
 // The UTF-8 text of a statement.
 std::string StatementUtf8(std::u16string_view sql);

@@ -14,8 +14,8 @@ enum : int32_t { kOpenReadOnly = 0x4 };
 
 // Last-error codes beside those of DbErrorCode: another connection holds the file's lock
 // (the wait ran out), a read went past the limits of fnODBCSetReadLimits, and the file of
-// a database (of any open, read-only or not) is not a plain file (a pipe, a device), so
-// it was not opened. A side file of the database that is refused: TWACODBCSideFiles.h
+// a database (of any open, read-only or not) is not a plain file (a pipe, a device, or a
+// symbolic link at its name: TWACODBCDatabaseFile.h), so it was not opened. A side file of the database that is refused: TWACODBCSideFiles.h
 // (15).
 enum : int32_t { kDbErrBusy = 12, kDbErrReadLimit = 13, kDbErrNotPlainFile = 14 };
 

@@ -56,10 +56,11 @@ int RunZipJob(QWidget* window, ZipJobParams& job) {
                            });
 }
 
-int RunBackup(QWidget* window, const QString& farm, const QString& description) {
+int RunBackup(QWidget* window, const QString& farm, const QString& description, const DbFileIdentity* farmFile) {
   ZipJobParams job;
   job.kind = kZipBackup;
   job.farmName = farm;
+  if (farmFile) job.farmFile = *farmFile;
   CopyToField(job.description, description);
   job.worker = BackupThread;
   // The worker says why whenever it did not make the backup; a Cancel pressed after it
@@ -69,15 +70,15 @@ int RunBackup(QWidget* window, const QString& farm, const QString& description) 
   return 0;
 }
 
-int RunBackupAtOpen(QWidget* window, const QString& farm) {
-  return RunBackup(window, farm, Text(kTextAutomaticBackupAtDatabaseOpen));
+int RunBackupAtOpen(QWidget* window, const QString& farm, const DbFileIdentity* farmFile) {
+  return RunBackup(window, farm, Text(kTextAutomaticBackupAtDatabaseOpen), farmFile);
 }
 
-int RunBackupBeforeUpgrade(QWidget* window, const QString& farm) {
-  return RunBackup(window, farm, Text(kTextAutomaticBackupPriorToDatabaseUpdate));
+int RunBackupBeforeUpgrade(QWidget* window, const QString& farm, const DbFileIdentity* farmFile) {
+  return RunBackup(window, farm, Text(kTextAutomaticBackupPriorToDatabaseUpdate), farmFile);
 }
 
-int RunBackupCommand(QWidget* window, const QString& farm) {
+int RunBackupCommand(QWidget* window, const QString& farm, const DbFileIdentity* farmFile) {
   if (farm.isEmpty()) return 0;
   NameDescParams params;
   params.titleId = kTextBackup.number;
@@ -100,7 +101,7 @@ int RunBackupCommand(QWidget* window, const QString& farm) {
   if (RunNameDescDialog(window, params) != IDOK) return 0;
   QString description = QString::fromUtf16(params.description);
   if (description.isEmpty()) description = Text(kTextUserInitiatedBackup);
-  if (RunBackup(window, farm, description) != 1) return 0;
+  if (RunBackup(window, farm, description, farmFile) != 1) return 0;
   LogText(kTextBackupComplete);
   return 1;
 }

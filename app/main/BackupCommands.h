@@ -22,18 +22,20 @@ int RunZipJob(QWidget* window, ZipJobParams& job);
 
 // Backs up `farm` with `description`: 1 written; 0 failed or cancelled, after an error
 // box with the job's text. The farm may stay open: its database is copied through the
-// engine.
-int RunBackup(QWidget* window, const QString& farm, const QString& description);
+// engine, and only from the file `farmFile` when given (the file the farm's open
+// proved; BackupFarm).
+int RunBackup(QWidget* window, const QString& farm, const QString& description,
+              const DbFileIdentity* farmFile = nullptr);
 // The automatic backups of the opening of a farm: 10927 "Automatic backup at database
 // open" (when AskBackupAtOpen said so) and 10572 "Automatic backup prior to database
 // update". A failed one makes the opening fail.
-int RunBackupAtOpen(QWidget* window, const QString& farm);
-int RunBackupBeforeUpgrade(QWidget* window, const QString& farm);
+int RunBackupAtOpen(QWidget* window, const QString& farm, const DbFileIdentity* farmFile = nullptr);
+int RunBackupBeforeUpgrade(QWidget* window, const QString& farm, const DbFileIdentity* farmFile = nullptr);
 
 // Menu Backup: asks for the description (dialog 1350) and backs up `farm` (the farm
-// open in the main window; nothing happens for an empty name). 1 when a backup was
-// written.
-int RunBackupCommand(QWidget* window, const QString& farm);
+// open in the main window, whose database is the file `farmFile`; nothing happens for an
+// empty name). 1 when a backup was written.
+int RunBackupCommand(QWidget* window, const QString& farm, const DbFileIdentity* farmFile = nullptr);
 
 // Menu Restore: the restore list (dialog 1349, its filter preset to `openFarm`), the
 // question 10616 (which names the owner of another user's backup), then `closeFarms`

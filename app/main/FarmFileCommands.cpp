@@ -346,7 +346,13 @@ void DeleteCurrentAcrefield(QWidget* window) {
 
 // ---- Backup and restore ----
 
-void BackupAcrefield(QWidget* window) { RunBackupCommand(window, OpenFarmName()); }
+void BackupAcrefield(QWidget* window) {
+  // The backup's own handle reads the database the open farm's handle has open, and no
+  // other file put at its name since.
+  DbFileIdentity farmFile;
+  const bool known = CurrentDatabase && fnODBCGetDatabaseFile(CurrentDatabase, &farmFile) == 1;
+  RunBackupCommand(window, OpenFarmName(), known ? &farmFile : nullptr);
+}
 
 void RestoreAcrefield(QWidget* window) {
   MainDlg* main = Main(window);

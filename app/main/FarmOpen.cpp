@@ -46,6 +46,7 @@
 #include "ui/prompts/UpgradeQuestionUi.h"
 
 #include "TWACMisc.h"
+#include "TWACODBCDatabaseFile.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -117,10 +118,12 @@ bool TakeFarmLock(QWidget* window, const QString& name, const std::atomic<int32_
   }
 }
 
-// The backup shows its progress in a dialog of its own, on the user-interface thread.
-int Backup(const std::function<int(QWidget*, const QString&)>& backup, QWidget* window, const QString& name) {
+// The backup shows its progress in a dialog of its own, on the user-interface thread; it
+// reads the farm's database only as the file `farmFile` the open proved.
+int Backup(int (*backup)(QWidget*, const QString&, const DbFileIdentity*), QWidget* window, const QString& name,
+           const DbFileIdentity& farmFile) {
   int result = 0;
-  RunOnUiThread([&] { result = backup(window, name); });
+  RunOnUiThread([&] { result = backup(window, name, &farmFile); });
   return result;
 }
 
@@ -146,7 +149,9 @@ bool OpenFile(QWidget* window, const QString& name, DbHandle handle, const QStri
 enum class FormatCheck { Current, Failed, Refused };
 
 // Brings an older format up to date after asking; refuses newer and unknown formats.
-FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& path, DbHandle handle, bool* open) {
+// The farm's database is the file `farmFile`, which the handle also requires.
+FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& path, DbHandle handle,
+                        const DbFileIdentity& farmFile, bool* open) {
   OptionRecord option{};
   option.OPTKEY = kOptionFormatVersion;
   if (ReadOption(handle, option, nullptr) != 1) {
@@ -176,7 +181,7 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
   fnODBCCloseDatabase(handle, kMainModule, __LINE__);
   *open = false;
   bool upgraded = false;
-  if (Backup(RunBackupBeforeUpgrade, window, name) &&
+  if (Backup(RunBackupBeforeUpgrade, window, name, farmFile) &&
       OpenFile(window, name, handle, path, __LINE__)) {
     *open = true;
     char16_t message[256] = {};
@@ -273,13 +278,18 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   };
 
   // Only an existing farm of a name the farm commands can take is opened: the engine
-  // would make an empty database of any other path.
+  // would make an empty database of any other path. The file found here is the farm's for
+  // as long as it is open: every open of its database, this one's, the backups' and the
+  // workers', reaches only this file, never another put in its place. It is held open
+  // until the engine has it open, so that no other file can take its number meanwhile.
   const QString path = FarmDatabasePath(name);
-  if (CheckFarmName(name, false) != FarmNameCheck::Valid || !PlainFile::Open(path).valid()) {
+  PlainFile farmFile = CheckFarmName(name, false) == FarmNameCheck::Valid ? PlainFile::Open(path) : PlainFile();
+  if (!farmFile.valid()) {
     MessageBox(window, QStringLiteral("The Acrefield '%1' cannot be found.").arg(name), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return 0;
   }
+  const DbFileIdentity proven = DbFileIdentityOf(farmFile.info());
   // Each step may wait for another program's write to end: a cancel is taken between.
   const auto stop = [cancelled] { return cancelled && cancelled->load() != 0; };
   if (!TakeFarmLock(window, name, cancelled) || stop()) return fail();
@@ -299,14 +309,17 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
                MB_OK | MB_ICONERROR);
     return fail();
   }
-  if (fnODBCGetHandle(&database, 0) != 1) {
+  if (fnODBCGetHandle(&database, 0) != 1 || fnODBCRequireDatabaseFile(database, &proven) != 1) {
     MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, Text(kTextUnknown)}),
                ProductTitle(), MB_OK | MB_ICONERROR);
     return fail();
   }
-  if (backupFirst && !Backup(RunBackupAtOpen, window, name)) return fail();
+  if (backupFirst && !Backup(RunBackupAtOpen, window, name, proven)) return fail();
   if (stop() || !OpenFile(window, name, database, path, __LINE__)) return fail();
   open = true;
+  // Let go before the engine reads anything: closing any descriptor of a file lets go
+  // every lock the process holds on it, the engine's own too.
+  farmFile = PlainFile();
   if (stop()) return fail();
   WriteRegistryString(0, ProductKeyPath, kLastOpenValue, kDefaultsSubKey, Utf16Chars(name));
   if (!LoadKeyCounters(database)) {
@@ -315,7 +328,7 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
     return fail();
   }
   if (stop()) return fail();
-  if (CheckFormat(window, name, path, database, &open) != FormatCheck::Current) return fail();
+  if (CheckFormat(window, name, path, database, proven, &open) != FormatCheck::Current) return fail();
   // A farm without them only reads slower: a failure is logged and the farm opened,
   // unless the failure was a file beside the farm that no write may use.
   for (DbResult (*add)(DbHandle) : {AddFormatIndexes, AddLookupIndexes}) {

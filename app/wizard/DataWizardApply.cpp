@@ -142,12 +142,14 @@ void ApplyListSelection(ListEntryRows& rows, WizardApplyParams& params) {
   ApplySelection(rows, params, table);
 }
 
-void ApplyWizardThread(WizardApplyParams& params, std::vector<WizardApplyPage>& pages, const QString& databasePath) {
+void ApplyWizardThread(WizardApplyParams& params, std::vector<WizardApplyPage>& pages, const QString& databasePath,
+                       const DbFileIdentity& farmFile) {
   JobProgress progress(params.progressWindow);
   progress.Percent(0);
   DbHandle database = 0;
   bool open = fnODBCGetHandle(&database, 0) == 1;
-  open = open && fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(databasePath), 0, kModule, __LINE__) == 1;
+  open = open && fnODBCRequireDatabaseFile(database, &farmFile) == 1 &&
+         fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(databasePath), 0, kModule, __LINE__) == 1;
   params.database = database;
   if (!open && !pages.empty()) {
     params.continueFlag = 0;

@@ -11,6 +11,8 @@
 #include "core/texts/TextTable.h"
 #include "db/rows/BatchedWrites.h"
 
+#include "TWACODBCDatabaseFile.h"
+
 #include <QString>
 
 #include <memory>
@@ -65,8 +67,11 @@ void ApplyListSelection(ListEntryRows& rows, WizardApplyParams& params);
 // and name types of the data files for the ticked species.
 void ApplySpeciesSelection(SpecieRows& rows, WizardApplyParams& params);
 
-// The worker: opens its own handle on the farm file at `databasePath`, applies the
-// pages in order while the continue flag is set and nobody cancelled, reports each
-// page's title and the percent, asks the wizard (kMsgWizardShowError, wParam the page
-// number) to show a failure, closes the handle and posts the end (kMsgWorkEnd).
-void ApplyWizardThread(WizardApplyParams& params, std::vector<WizardApplyPage>& pages, const QString& databasePath);
+// The worker: opens its own handle on the farm file at `databasePath`, only as the file
+// `farmFile` (the one the farm's handle has open: another file put at its name since is
+// refused, with nothing written), applies the pages in order while the continue flag is
+// set and nobody cancelled, reports each page's title and the percent, asks the wizard
+// (kMsgWizardShowError, wParam the page number) to show a failure, closes the handle and
+// posts the end (kMsgWorkEnd).
+void ApplyWizardThread(WizardApplyParams& params, std::vector<WizardApplyPage>& pages, const QString& databasePath,
+                       const DbFileIdentity& farmFile);

@@ -137,10 +137,15 @@ void PredefinedDataWizardDlg::accept() {
   params.wizardWindow = this;
   params.continueFlag = 1;
   std::vector<WizardApplyPage> pages = collectApplyPages();
+  // The worker's own handle opens the file the farm's handle has open, never another put
+  // at its name since the farm was opened; where that file is not known, none (no file
+  // has inode 0).
+  DbFileIdentity farmFile;
+  if (fnODBCGetDatabaseFile(database_, &farmFile) != 1) farmFile = DbFileIdentity{};
   running_ = &params;
   RunProgressDialog(this, ProductTitle(), QString(), true, false, [&](QObject* window) {
     params.progressWindow = window;
-    ApplyWizardThread(params, pages, databasePath_);
+    ApplyWizardThread(params, pages, databasePath_, farmFile);
   });
   running_ = nullptr;
   closePages();

@@ -26,7 +26,8 @@ class PredefinedDataWizardDlg : public QDialog {
   enum ControlId : int { kTabs = 1307, kHelp = 6, kSelectAll = 3, kOk = 1, kCancel = 2 };
 
   // Works on the open farm: `database` is its handle (the pages read their rows through
-  // it), `databasePath` its file, which the worker opens for itself.
+  // it), `databasePath` its file, which the worker opens for itself, only as the file
+  // `database` has open.
   PredefinedDataWizardDlg(DbHandle database, const QString& databasePath, QWidget* parent = nullptr);
 
   // The page of a page number (1 Categories ... 4 Species), or null.

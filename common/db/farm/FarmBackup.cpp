@@ -63,8 +63,10 @@ class FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  bool Open(const QString& path) {
-    open_ = handle_ && fnODBCOpenDatabase(handle_, kDatabaseSqlite, Utf16(path).c_str(), 0, kFarmBackupModule, __LINE__) == 1;
+  // Opens the database at `path`, only as the file `required` when given.
+  bool Open(const QString& path, const DbFileIdentity* required = nullptr) {
+    open_ = handle_ && (!required || fnODBCRequireDatabaseFile(handle_, required) == 1) &&
+            fnODBCOpenDatabase(handle_, kDatabaseSqlite, Utf16(path).c_str(), 0, kFarmBackupModule, __LINE__) == 1;
     return open_;
   }
   DbHandle get() const { return handle_; }
@@ -74,18 +76,22 @@ class FileHandle {
   bool open_ = false;
 };
 
-bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobProgress& progress, QString* error) {
-  if (const EntryLook database = LookAtPath(databasePath); !database.there || !S_ISREG(database.info.st_mode)) {
-    *error = databasePath + QStringLiteral(": the database file does not exist");
+bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobProgress& progress, QString* error,
+                      const DbFileIdentity* databaseFile) {
+  const EntryLook found = LookAtPath(databasePath);
+  if (!found.there || !S_ISREG(found.info.st_mode)) {
+    *error = databasePath + (found.there ? QStringLiteral(": it is %1, not a plain file").arg(EntryKindText(found.info))
+                                         : QStringLiteral(": the database file does not exist"));
     return false;
   }
+  const DbFileIdentity foundFile = DbFileIdentityOf(found.info);
   // A file beside the farm that the engine must not use, named before the engine meets it.
   if (const QString sideFile = FarmSideFileRefusal(databasePath); !sideFile.isEmpty()) {
     *error = databasePath + QStringLiteral(": ") + sideFile;
     return false;
   }
   FileHandle database;
-  if (!database.Open(databasePath)) {
+  if (!database.Open(databasePath, databaseFile ? databaseFile : &foundFile)) {
     *error = databasePath + QStringLiteral(": ") + LibraryMessage(database.get());
     return false;
   }
@@ -219,7 +225,7 @@ MediaFiles CollectMediaFiles(int fd, const QString& shown) {
 }
 
 ArchiveResult BackupFarm(const QString& farm, const QString& description, JobProgress& progress,
-                         QString* archivePath, QString* error) {
+                         QString* archivePath, QString* error, const DbFileIdentity* databaseFile) {
   QString reason;
   QString& why = error ? *error : reason;
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) {
@@ -264,7 +270,7 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
     return ArchiveResult::Failed;
   }
   const QString snapshot = scratch.filePath(QStringLiteral("farm.db"));
-  if (!SnapshotDatabase(FarmDatabasePath(farm), snapshot, progress, &why))
+  if (!SnapshotDatabase(FarmDatabasePath(farm), snapshot, progress, &why, databaseFile))
     return progress.Cancelled() ? ArchiveResult::Cancelled : ArchiveResult::Failed;
 
   // The media folders' folder, which a restore of the backup needs.
@@ -508,7 +514,8 @@ void BackupThread(ZipJobParams* job) {
   JobProgress progress(job->progressWindow);
   QString reason;
   const ArchiveResult result =
-      BackupFarm(job->farmName, QString::fromUtf16(job->description), progress, nullptr, &reason);
+      BackupFarm(job->farmName, QString::fromUtf16(job->description), progress, nullptr, &reason,
+                 job->farmFile ? &*job->farmFile : nullptr);
   if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextBackupAborted);
   if (result == ArchiveResult::Failed) SetErrorText(job, kTextBackupFailed, reason);
   if (result != ArchiveResult::Ok) LogFailure(reason);

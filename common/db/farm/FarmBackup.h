@@ -14,6 +14,8 @@
 #include "db/farm/FarmArchive.h"
 #include "db/farm/FarmSwap.h"
 
+#include "TWACODBCDatabaseFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -38,9 +40,11 @@ struct BackupListRow {
 // through the farm's media folder as proven (FarmMediaFolder.h), and only as a plain
 // file: an entry there that is no picture to read (CollectMediaFiles) fails the backup,
 // named, rather than being left out of it. `archivePath` (optional) receives the
-// archive's path.
+// archive's path. The database is read only from the file `databaseFile` when given
+// (the file the farm's open proved), else from the plain file found at its name as the
+// backup begins: never through a link, nor from another file put in its place meanwhile.
 ArchiveResult BackupFarm(const QString& farm, const QString& description, JobProgress& progress,
-                         QString* archivePath, QString* error);
+                         QString* archivePath, QString* error, const DbFileIdentity* databaseFile = nullptr);
 
 // The media files of a farm's media folder, open as `fd` and named `shown`, in walk
 // order (files of a folder by name, then its sub-folders by name), without files named
@@ -113,6 +117,7 @@ struct ZipJobParams {
   int32_t kind = kZipBackup;
   QString farmName;
   char16_t description[256] = {};  // backup: the database entry's comment
+  std::optional<DbFileIdentity> farmFile;  // backup: the file the farm's database must be (BackupFarm)
   QString archivePath;  // restore: the archive to restore from
   std::optional<uid_t> archiveOwner;  // restore: whose the archive was when it was chosen (none: this user's)
   std::vector<BackupListRow> rows;  // listing: the rows found, put into the list by its dialog

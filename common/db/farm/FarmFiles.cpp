@@ -16,6 +16,7 @@
 #include "db/schema/Schema.h"
 
 #include "TWACMisc.h"
+#include "TWACODBCDatabaseFile.h"
 #include "Utf16.h"
 
 #include <QFile>
@@ -230,21 +231,30 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   QString scratch;
   const int reserved =
       databases.valid() ? CreateScratchFileAt(databases.get(), folder, kNewDatabaseMode, &scratch) : -1;
-  if (reserved < 0) {
+  struct stat made {};
+  if (reserved < 0 || ::fstat(reserved, &made) != 0) {
     DbResult failure;
     failure.failed = true;
     failure.message = SystemErrorText(errno).toStdU16String();
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", failure.message.c_str());
+    if (reserved >= 0) {
+      ::close(reserved);
+      RemoveDatabaseFile(scratch);
+    }
     return {FarmCreateResult::Failed, std::move(failure), {}};
   }
-  ::close(reserved);
+  // The engine writes the database only into the file just made (held open meanwhile, so
+  // that no other file can take its number), never into another put at its name.
+  const DbFileIdentity scratchFile = DbFileIdentityOf(made);
 
   DbHandle handle = 0;
   fnODBCGetHandle(&handle, 0);
   const std::u16string native = scratch.toStdU16String();
-  bool made = fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, native.c_str()) == 1;
-  if (made) made = WriteFormatVersion(handle, scratch);
-  if (!made) {
+  bool created = fnODBCRequireDatabaseFile(handle, &scratchFile) == 1 &&
+                 fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, native.c_str()) == 1;
+  if (created) created = WriteFormatVersion(handle, scratch);
+  ::close(reserved);
+  if (!created) {
     DbResult failure = DbFailure(handle, kFileModule, __LINE__);
     fnODBCReleaseHandle(handle);
     RemoveDatabaseFile(scratch);

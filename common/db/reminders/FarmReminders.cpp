@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <tuple>
 
 #include <cerrno>
@@ -66,6 +67,7 @@ FarmRead FailedRead(DbHandle database) {
     case kDbErrReadLimit: return FarmRead::OverLimit;
     case kDbErrNotPlainFile: return FarmRead::NotPlainFile;
     case kDbErrSideFileRefused: return FarmRead::SideFileRefused;
+    case kDbErrNotRequiredFile: return FarmRead::Unreadable;
     default: return FarmRead::Failed;
   }
 }
@@ -106,14 +108,18 @@ QString FarmOfFile(const QString& file) {
   return {};
 }
 
-// Adds the reminders of the open farm `database` that pass `filter` to `scan`; the rows of
-// a read that failed half-way are dropped.
-FarmRead ReadFarm(DbHandle database, const QString& farm, int filter, TextPool& texts, FarmReminderScan& scan) {
+// Adds the reminders of the open farm `database` (the file `farmFile`) that pass `filter`
+// to `scan`, each with that file; the rows of a read that failed half-way are dropped.
+FarmRead ReadFarm(DbHandle database, const QString& farm, const std::optional<DbFileIdentity>& farmFile, int filter,
+                  TextPool& texts, FarmReminderScan& scan) {
   const FarmRead format = CheckFormat(database);
   if (format != FarmRead::Listed) return format;
   auto store = std::make_unique<BlockStore<ListedReminder>>();
   int count = 0;
-  const auto take = [&scan, &store](ListedReminder&& reminder) { scan.rows.push_back(&store->add(std::move(reminder))); };
+  const auto take = [&scan, &store, &farmFile](ListedReminder&& reminder) {
+    reminder.farmFile = farmFile;
+    scan.rows.push_back(&store->add(std::move(reminder)));
+  };
   const size_t before = scan.rows.size();
   if (LoadListedReminders(database, 0, kReminderTypeAllListGeneral, filter, Utf16Chars(farm), take, &count, &texts) ==
       1) {
@@ -178,11 +184,13 @@ QString FailureOf(DbHandle database) {
 
 enum class Recovery { Done, InUse, Failed };
 
-// Undoes the half-done change of a killed writer of farm `farm` (database `path`): under
-// the farm's lock, a read on a connection that may write rolls the journal back. InUse
-// when another program holds the farm or is writing it (it puts the farm right itself);
-// Failed with `why` when this user cannot (a farm or folder it may not write).
-Recovery RollBackInterruptedChange(const QString& folder, const QString& farm, const QString& path, QString* why) {
+// Undoes the half-done change of a killed writer of farm `farm` (database `path`, the
+// file `farmFile` when given): under the farm's lock, a read on a connection that may
+// write rolls the journal back. InUse when another program holds the farm or is writing
+// it (it puts the farm right itself); Failed with `why` when this user cannot (a farm or
+// folder it may not write, another file at the farm's name).
+Recovery RollBackInterruptedChange(const QString& folder, const QString& farm, const QString& path,
+                                   const std::optional<DbFileIdentity>& farmFile, QString* why) {
   int lock = -1;
   int error = 0;
   switch (TryLockFarm(folder, farm, &lock, &error)) {
@@ -207,7 +215,7 @@ Recovery RollBackInterruptedChange(const QString& folder, const QString& farm, c
     result = Recovery::Done;
   } else {
     ScanHandle writer;
-    if (writer.get() &&
+    if (writer.get() && (!farmFile || fnODBCRequireDatabaseFile(writer.get(), &*farmFile) == 1) &&
         fnODBCOpenDatabase(writer.get(), kDatabaseSqlite, Utf16Chars(path), 0, u"FarmReminders", __LINE__) == 1) {
       OptionRecord option{};
       option.OPTKEY = kOptionFormatVersion;
@@ -292,7 +300,12 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
     const QString path = databasesFolder + file;
     bool opened = false;
     QString unreadable;
+    // The file the farm's first open found: every later open of the farm here reaches it
+    // and no other put at its name meanwhile.
+    std::optional<DbFileIdentity> farmFile;
+    (void)fnODBCRequireDatabaseFile(database, nullptr);
     const auto openAndReadOnce = [&] {
+      if (farmFile) (void)fnODBCRequireDatabaseFile(database, &*farmFile);
       opened = fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(path), kOpenReadOnly, u"FarmReminders",
                                   __LINE__) == 1;
       if (!opened) {
@@ -301,13 +314,19 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
         // this user may not read it.
         const FarmRead failed = FailedRead(database);
         if (failed == FarmRead::NotPlainFile || failed == FarmRead::SideFileRefused) return failed;
+        if (failed == FarmRead::Unreadable) {
+          unreadable = QString::fromStdU16String(DbLastFailure(database).message);
+          return failed;
+        }
         if (BeingReplaced(path)) return FarmRead::Busy;
         unreadable = WhyNotOpened(path, database);
         return unreadable.isEmpty() ? FarmRead::Skipped : FarmRead::Unreadable;
       }
+      DbFileIdentity found;
+      if (!farmFile && fnODBCGetDatabaseFile(database, &found) == 1) farmFile = found;
       if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows, limits.stop, LongestValueBytes()) != 1)
         return FarmRead::Failed;
-      return ReadFarm(database, farm, filter, texts, scan);
+      return ReadFarm(database, farm, farmFile, filter, texts, scan);
     };
     const auto openAndRead = [&] {
       const FarmRead read = openAndReadOnce();
@@ -322,7 +341,7 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
       // put right under its lock, as the main program would when it opens it, and read again.
       fnODBCCloseDatabase(database, u"FarmReminders", __LINE__);
       opened = false;
-      switch (RollBackInterruptedChange(databasesFolder, farm, path, &interrupted)) {
+      switch (RollBackInterruptedChange(databasesFolder, farm, path, farmFile, &interrupted)) {
         case Recovery::Done: read = openAndRead(); break;
         case Recovery::InUse: read = FarmRead::Busy; break;
         case Recovery::Failed: read = FarmRead::Interrupted; break;
@@ -410,6 +429,10 @@ ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, cons
     database_ = 0;
     return notOpened(farm, Text(kTextUnknown));
   }
+  // Only the file the row was read from: another put at the farm's name since (a link to
+  // another farm, say) is refused before anything of it is read or written.
+  if (listed.farmFile && fnODBCRequireDatabaseFile(database_, &*listed.farmFile) != 1)
+    return notOpened(farm, Text(kTextUnknown));
   if (fnODBCOpenDatabase(database_, kDatabaseSqlite, Utf16Chars(path), 0, u"FarmReminders", __LINE__) != 1) {
     LogDbFailure(database_, u"FarmReminders", __LINE__);
     return notOpened(farm, FailureOf(database_));

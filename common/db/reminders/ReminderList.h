@@ -7,11 +7,13 @@
 #include "core/texts/TextTable.h"
 #include "db/records/ReminderRecords.h"
 #include "TWACODBC.h"
+#include "TWACODBCDatabaseFile.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // The status filter, in the order of its drop-down list. Any other code shows all rows.
 enum ReminderFilter : int {
@@ -80,6 +82,9 @@ struct ListedReminder {
   QString result;
   QString farmName;
   QString targetText;
+  // The file of the farm's database the row was read from, where the reader of many farms
+  // read it (ScanFarmReminders): a change of the row opens only that file.
+  std::optional<DbFileIdentity> farmFile;
 };
 
 // Reads the reminders of `database` that pass `filter`: with `target` -1 every row, else

@@ -20,6 +20,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -46,15 +47,24 @@ int CompareCellTexts(const ListedReminder& first, const ListedReminder& second, 
   return a == b ? 0 : CompareListTexts(a, b);
 }
 
+// The row of `reminder`, read from the farm's database file `farmFile` (a row of the
+// list it replaces, or of the reminder it was copied from, keeps the file of that row).
+ListedReminder Listed(const ReminderRecord& reminder, const std::optional<DbFileIdentity>& farmFile) {
+  ListedReminder row(reminder);
+  row.farmFile = farmFile;
+  return row;
+}
+
 // Writes the copies of `reminder`; with a list, each copy that the list's `filter` takes
-// is appended to it. True when a copy was left out of the list. A failure (nothing
-// written) is shown.
-bool Replicate(QWidget* dialog, DbHandle database, RecordListView* list, int filter, const ReminderRecord& reminder) {
+// is appended to it, as of the farm's file `farmFile`. True when a copy was left out of
+// the list. A failure (nothing written) is shown.
+bool Replicate(QWidget* dialog, DbHandle database, RecordListView* list, int filter, const ReminderRecord& reminder,
+               const std::optional<DbFileIdentity>& farmFile = std::nullopt) {
   QString error;
   bool leftOut = false;
-  const auto append = [list, filter, &leftOut](const ReminderRecord& copy) {
+  const auto append = [list, filter, &leftOut, &farmFile](const ReminderRecord& copy) {
     if (ReminderPassesFilter(copy, filter))
-      InsertListItem(list, list->records()->count(), ListedReminder(copy));
+      InsertListItem(list, list->records()->count(), Listed(copy, farmFile));
     else
       leftOut = true;
   };
@@ -180,8 +190,9 @@ int RemindersListEdit(QWidget* dialog, DbHandle database, RecordListView* list, 
 
   bool notShown = false;
   const bool stays = ReminderPassesFilter(*edited, filter);
+  const std::optional<DbFileIdentity> farmFile = row->farmFile;
   if (stays) {
-    *row = ListedReminder(*edited);
+    *row = Listed(*edited, farmFile);
     list->records()->refreshRow(index);
   } else {
     list->records()->removeRecordAt(index);
@@ -192,7 +203,7 @@ int RemindersListEdit(QWidget* dialog, DbHandle database, RecordListView* list, 
   const bool copiesListed = filter != kReminderFilterDue && filter != kReminderFilterOverdue &&
                             filter != kReminderFilterCompleted;
   if (!copiesListed && CopiesWillBeMade(*edited)) notShown = true;
-  if (Replicate(dialog, database, copiesListed ? list : nullptr, filter, *edited)) notShown = true;
+  if (Replicate(dialog, database, copiesListed ? list : nullptr, filter, *edited, farmFile)) notShown = true;
   if (notShown) ShowNotShownWarning(dialog);
   return 1;
 }
@@ -243,7 +254,7 @@ int RemindersListComplete(QWidget* dialog, DbHandle database, RecordListView* li
     list->records()->removeRecordAt(index);
     return 1;
   }
-  *row = ListedReminder(*completed);
+  *row = Listed(*completed, row->farmFile);
   list->records()->refreshRow(index);
   return 0;
 }

@@ -10,6 +10,8 @@
 #include "support/DialogDriving.h"
 #include "support/HotJournal.h"
 #include "support/OtherUser.h"
+#include "support/PlantedEntries.h"
+#include "support/SwappedFarmFile.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/lists/ListView.h"
@@ -305,7 +307,7 @@ TEST_F(WizardApplyTest, AFailedWriteStopsTheRunAndCancelDuringListsLeavesSpecies
   pages.push_back({4, 10005, u"Species", [&](WizardApplyParams& p) { ApplySpeciesSelection(species, p); }});
   WizardApplyParams params;
   params.continueFlag = 1;
-  ApplyWizardThread(params, pages, farmPath());
+  ApplyWizardThread(params, pages, farmPath(), FarmFile());
   EXPECT_EQ(Count("dbCategories"), 1);
   EXPECT_EQ(Count("dbLists"), 1);
   EXPECT_EQ(Count("dbSpecies"), 0);
@@ -336,7 +338,7 @@ TEST_F(WizardApplyTest, AFailedWriteStopsTheRunAndCancelDuringListsLeavesSpecies
   params = WizardApplyParams{};
   params.continueFlag = 1;
   params.wizardWindow = &receiver;
-  ApplyWizardThread(params, pages, farmPath());
+  ApplyWizardThread(params, pages, farmPath(), FarmFile());
   Settle();
   EXPECT_EQ(params.continueFlag, 0);
   EXPECT_EQ(shownPage, 2);
@@ -387,7 +389,7 @@ TEST_F(WizardApplyTest, AJournalThatNamesAnotherFileStopsTheRunAndWhatItNamesIsL
   pages.push_back({1, 10001, u"Categories", [&](WizardApplyParams& p) { ApplyCategorySelection(categories, p); }});
   WizardApplyParams params;
   params.continueFlag = 1;
-  ApplyWizardThread(params, pages, farmPath());
+  ApplyWizardThread(params, pages, farmPath(), FarmFile());
   EXPECT_EQ(params.continueFlag, 0);
   const QString message = QString::fromUtf16(params.errorMessage);
   EXPECT_TRUE(message.contains(journal + QStringLiteral(" names another file"))) << message.toStdString();
@@ -484,6 +486,62 @@ TEST_F(WizardApplyTest, AFailedPageIsShownWithItsErrorAndTheWizardCloses) {
   EXPECT_EQ(Count("dbLists"), 0);
 }
 
+// While the wizard is open on a farm of the office's group folder, another member of
+// the group moves the farm's database aside and puts at its name a link to this user's
+// own farm elsewhere, or a farm of its own: OK opens neither. The run stops at its first
+// page with the file named, and nothing is written into the file the name leads to, the
+// one put there, or the farm set aside; with the farm back under its name OK applies.
+TEST_F(WizardApplyTest, AnotherFileAtTheFarmsNameIsNeitherOpenedNorWritten) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another member of the farm's group needs a test run as root";
+  WriteData("CATEGORY", "[00001]\nNAME=Pets\n");
+  WriteData("LISTS", "[00001]\nNAME=Oral\nTYPE=ROA\n");
+  const QString databases = app_ + QStringLiteral("Databases");
+  ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
+  ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(databases).constData(), SharedFolderKind::Group));
+  // This user's own farm, in a folder of this user's alone.
+  const QString personal = TestHome() + QStringLiteral("/Documents/Personal.db");
+  ASSERT_TRUE(QDir().mkpath(TestHome() + QStringLiteral("/Documents")));
+  ASSERT_TRUE(CopyNewFarmFile(personal));
+  ASSERT_EQ(::chmod(QFile::encodeName(personal).constData(), 0600), 0);
+  // The other member's own farm, ready in the group folder.
+  const QString others = databases + QStringLiteral("/.others.db");
+  ASSERT_TRUE(CopyNewFarmFile(others));
+  ASSERT_EQ(::chown(QFile::encodeName(others).constData(), kOtherUser, kOtherUser), 0);
+  const QString aside = databases + QStringLiteral("/.aside.db");
+  for (const FarmFileSwap& swap : kFarmFileSwaps) {
+    SCOPED_TRACE(swap.what);
+    UiScript script;
+    PredefinedDataWizardDlg wizard(db_, farmPath());
+    wizard.show();
+    Settle();
+    for (int number = 1; number <= 3; ++number) SendAppMessage(wizard.page(number), kMsgWizardSelectAll);
+    ASSERT_TRUE(SwapFarmFile(swap, farmPath(), aside, personal, others));
+    const EntryState atName = StateOf(farmPath());
+    const EntryState ownFarm = StateOf(personal);
+    const EntryState setAside = StateOf(aside);
+    script.planAnswer(IDOK);
+    Press(wizard, PredefinedDataWizardDlg::kOk);
+    EXPECT_EQ(wizard.result(), 1);
+    ASSERT_EQ(script.boxes().size(), 1u);
+    EXPECT_TRUE(script.boxes()[0].text.contains(farmPath() + QString::fromLatin1(swap.said)))
+        << script.boxes()[0].text.toStdString();
+    EXPECT_EQ(StateOf(farmPath()), atName);
+    EXPECT_EQ(StateOf(personal), ownFarm);
+    EXPECT_EQ(StateOf(aside), setAside);
+    ASSERT_TRUE(PutFarmFileBack(farmPath(), aside, others));
+  }
+  UiScript script;
+  PredefinedDataWizardDlg wizard(db_, farmPath());
+  wizard.show();
+  Settle();
+  for (int number = 1; number <= 3; ++number) SendAppMessage(wizard.page(number), kMsgWizardSelectAll);
+  Press(wizard, PredefinedDataWizardDlg::kOk);
+  EXPECT_EQ(wizard.result(), 1);
+  EXPECT_TRUE(script.boxes().empty());
+  EXPECT_EQ(Stored("SELECT NAME FROM dbCategories"), QStringList{"Pets"});
+  EXPECT_EQ(Stored("SELECT NAME FROM dbLists"), QStringList{"Oral"});
+}
+
 }  // namespace
 
 // A run killed part way (SIGKILL, as a crash or a power cut ends it) leaves the farm
@@ -501,7 +559,7 @@ TEST_F(WizardApplyTest, AKilledRunLeavesWholeBatchesAndASecondRunCompletesIt) {
     pages.push_back({4, 10005, u"Species", [&](WizardApplyParams& p) { ApplySpeciesSelection(rows, p); }});
     WizardApplyParams params;
     params.continueFlag = 1;
-    ApplyWizardThread(params, pages, farmPath());
+    ApplyWizardThread(params, pages, farmPath(), FarmFile());
     return params.continueFlag;
   };
   const auto stored = [&] {

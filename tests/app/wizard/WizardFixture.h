@@ -11,10 +11,14 @@
 #include "db/records/ReferenceRecords.h"
 #include "db/records/SpeciesRecords.h"
 
+#include "TWACODBCDatabaseFile.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 class WizardTest : public AppFolderFarmDbTest {
  protected:
@@ -93,6 +97,13 @@ class WizardTest : public AppFolderFarmDbTest {
           CopyToBuffer(name, row.NAME, 51);
         },
         1);
+  }
+
+  // The file at the farm's name, which the worker is told to open.
+  DbFileIdentity FarmFile() const {
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(farmPath()).constData(), &info), 0);
+    return DbFileIdentityOf(info);
   }
 
   int Count(const char* table) const {

@@ -14,6 +14,8 @@
 
 #include "support/ChildProcess.h"
 #include "support/OtherUser.h"
+#include "support/PlantedEntries.h"
+#include "support/SwappedFarmFile.h"
 #include "support/ReminderFarms.h"
 #include "support/TestEnv.h"
 
@@ -457,6 +459,57 @@ TEST_F(FarmRemindersTest, AFarmOneUserOpenedAndClosedIsChangedByAnother) {
               }),
               0);
   }
+}
+
+// After the scan, another member of the office's group folder moves a listed farm aside
+// and puts at its name a link to this user's own farm elsewhere (a copy of it, whose
+// reminder is the listed one to the letter), or a farm of its own: a change of the listed
+// reminder opens neither, says why, and nothing is written into any of the files; with
+// the farm back under its name the change goes on.
+TEST_F(FarmRemindersTest, AChangeOpensOnlyTheFileTheListWasReadFrom) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another member of the farm's group needs a test run as root";
+  QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/shared-XXXXXX"));
+  ASSERT_TRUE(shared.isValid());
+  ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(shared.path()).constData(), SharedFolderKind::Group));
+  const QString folder = shared.path() + u'/';
+  ASSERT_EQ(MakeReminderFarm(folder, "Hill", u"0025", {{u"hill", u"a20240301"}}).size(), 1u);
+  const QString farm = folder + QStringLiteral("Hill.db");
+  const QString personal = TestHome() + QStringLiteral("/Documents/Dale.db");
+  ASSERT_TRUE(QDir().mkpath(TestHome() + QStringLiteral("/Documents")));
+  ASSERT_TRUE(QFile::copy(farm, personal));
+  ASSERT_EQ(::chmod(QFile::encodeName(personal).constData(), 0600), 0);
+  QTemporaryDir theirs(QDir::tempPath() + QStringLiteral("/theirs-XXXXXX"));
+  ASSERT_TRUE(theirs.isValid());
+  const QString others = theirs.path() + QStringLiteral("/Hill.db");
+  ASSERT_TRUE(QFile::copy(farm, others));
+  ASSERT_EQ(::chown(QFile::encodeName(theirs.path()).constData(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(others).constData(), kOtherUser, kOtherUser), 0);
+  const QString aside = folder + QStringLiteral(".aside");
+  const FarmReminderScan scan = ScanFarmReminders(folder, kReminderFilterDue);
+  ASSERT_EQ(scan.rows.size(), 1u);
+  const ListedReminder& listed = *scan.rows[0];
+
+  for (const FarmFileSwap& swap : kFarmFileSwaps) {
+    SCOPED_TRACE(swap.what);
+    ASSERT_TRUE(SwapFarmFile(swap, farm, aside, personal, others));
+    const EntryState atName = StateOf(farm);
+    const EntryState ownFarm = StateOf(personal);
+    const EntryState setAside = StateOf(aside);
+    {
+      FarmChangeSession session;
+      EXPECT_EQ(session.open(folder, listed), ListedReminderCheck::NotOpened);
+      EXPECT_TRUE(session.failure().startsWith(QStringLiteral("The Acrefield 'Hill' cannot be opened: ")))
+          << session.failure().toStdString();
+      EXPECT_TRUE(session.failure().contains(farm + QString::fromLatin1(swap.said))) << session.failure().toStdString();
+      EXPECT_EQ(session.database(), 0);
+    }
+    EXPECT_EQ(StateOf(farm), atName);
+    EXPECT_EQ(StateOf(personal), ownFarm);
+    EXPECT_EQ(StateOf(aside), setAside);
+    ASSERT_TRUE(PutFarmFileBack(farm, aside, others));
+  }
+  FarmChangeSession session;
+  EXPECT_EQ(session.open(folder, listed), ListedReminderCheck::Ready);
 }
 
 // In a folder the family shares, a farm another user keeps to themselves (0600) is named
