@@ -23,9 +23,17 @@ std::mutex& AbandonedMutex() {
   return mutex;
 }
 
+// Pieces still abandoned when the program ends are waited for: they were all stopped.
+struct AbandonedList {
+  std::vector<Abandoned> pieces;
+  ~AbandonedList() {
+    for (Abandoned& piece : pieces) piece.thread.join();
+  }
+};
+
 std::vector<Abandoned>& AbandonedPieces() {
-  static std::vector<Abandoned> pieces;
-  return pieces;
+  static AbandonedList list;
+  return list.pieces;
 }
 
 }  // namespace

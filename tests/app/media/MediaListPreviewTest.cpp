@@ -72,11 +72,6 @@ class Unjam {
 
 class MediaListPreviewTest : public MediaFarmTest {
  protected:
-  void TearDown() override {
-    MediaWorker::JoinAbandoned();
-    MediaFarmTest::TearDown();
-  }
-
   int RowOf(MultimediaListDlg& dialog, int32_t key) {
     for (int row = 0; row < dialog.itemList()->records()->count(); ++row)
       if (dialog.keyAt(row) == key) return row;
