@@ -9,6 +9,7 @@
 #include "main/MainDlg.h"
 #include "main/MailCommands.h"
 #include "main/MailSender.h"
+#include "media/MediaWorker.h"
 #include "media/PictureLibrary.h"
 #include "reference/BreedDlg.h"
 #include "reference/Categories.h"
@@ -117,6 +118,9 @@ int AcrefieldMain() {
 
   RemoveEmailComposer();
   CloseMailEvent();
+  // A render the user moved on from may still be at its step: it ends before the
+  // picture library goes.
+  MediaWorker::JoinAbandoned();
   DoneFreeImage();
   AppContext = nullptr;
   context.reset();

@@ -270,9 +270,12 @@ void MultimediaListDlg::startEmpty() {
 }
 
 void MultimediaListDlg::showPreview() {
-  // A thumbnail still on its way belongs to the item shown before.
-  previews_.stop();
+  // A thumbnail still on its way belongs to the item shown before: it is dropped without
+  // waiting for its decode, and nothing of that item's picture shows beside this one's
+  // fields meanwhile.
+  previews_.abandon();
   setPreviewCursor(false);
+  picture_->clearPicture();
   const int row = selectedRow();
   const std::unique_ptr<MediaItem> item = itemAt(row);
   for (QToolButton* button : {editButton_, deleteButton_, primaryButton_}) {
@@ -283,7 +286,6 @@ void MultimediaListDlg::showPreview() {
   picture_->setPicturePath(QString());
   if (!item) {
     for (QLineEdit* field : {date_, location_, comment_, original_}) field->clear();
-    picture_->clearPicture();
     return;
   }
   date_->setText(rowText(*item, 2));
@@ -310,8 +312,8 @@ void MultimediaListDlg::previewPicture(const QString& path) {
   const QSize box = picture_->thumbnailBox();
   setPreviewCursor(true);
   previews_.start<QImage>(
-      [path, box](const std::atomic<bool>&) {
-        return std::make_shared<QImage>(LoadPictureThumbnail(path, box.width(), box.height()));
+      [path, box](const std::atomic<bool>& cancelled) {
+        return std::make_shared<QImage>(LoadPictureThumbnail(path, box.width(), box.height(), nullptr, &cancelled));
       },
       [this](std::shared_ptr<QImage> thumbnail) {
         setPreviewCursor(false);
@@ -329,7 +331,7 @@ void MultimediaListDlg::setPreviewCursor(bool on) {
 }
 
 MultimediaListDlg::~MultimediaListDlg() {
-  previews_.stop();
+  previews_.abandon();
   setPreviewCursor(false);
 }
 

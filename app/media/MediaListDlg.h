@@ -100,7 +100,7 @@ class MultimediaListDlg : public QDialog {
   // command's busy cursor that started the preview has gone.
   void setPreviewCursor(bool on);
   bool previewCursor_ = false;
-  MediaWorker previews_{this};  // last: stopped and joined before the rest goes
+  MediaWorker previews_{this};  // last: its render abandoned before the rest goes
 };
 
 // Runs the list modally for an owner; answers 1.

@@ -2,11 +2,38 @@
 
 #include <QMetaObject>
 
+#include <vector>
+
 namespace {
 
 MediaWorker::TestHook& InstalledHook() {
   static MediaWorker::TestHook hook;
   return hook;
+}
+
+// The threads of abandoned pieces. A piece's thread lets go of what it shares with its
+// owner as it ends: once that is gone, joining it takes no time.
+struct Abandoned {
+  std::thread thread;
+  std::weak_ptr<void> shared;
+};
+
+std::mutex& AbandonedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Pieces still abandoned when the program ends are waited for: they were all stopped.
+struct AbandonedList {
+  std::vector<Abandoned> pieces;
+  ~AbandonedList() {
+    for (Abandoned& piece : pieces) piece.thread.join();
+  }
+};
+
+std::vector<Abandoned>& AbandonedPieces() {
+  static AbandonedList list;
+  return list.pieces;
 }
 
 }  // namespace
@@ -17,7 +44,7 @@ void MediaWorker::SetHookForTests(TestHook hook) {
 
 MediaWorker::TestHook MediaWorker::HookForTests() { return InstalledHook(); }
 
-MediaWorker::MediaWorker(QObject* receiver) : shared_(std::make_shared<Shared>()) {
+MediaWorker::MediaWorker(QObject* receiver) : receiver_(receiver), shared_(std::make_shared<Shared>()) {
   shared_->receiver = receiver;
   shared_->owner = this;
 }
@@ -55,4 +82,42 @@ void MediaWorker::stop() {
   if (thread_.joinable()) thread_.join();
   shared_->cancelled = false;
   busy_ = false;
+}
+
+void MediaWorker::abandon() {
+  const std::shared_ptr<Shared> left = std::exchange(shared_, std::make_shared<Shared>());
+  shared_->receiver = receiver_;
+  shared_->owner = this;
+  {
+    std::lock_guard lock(left->mutex);
+    ++left->piece;           // a result already posted is dropped where it arrives
+    left->receiver = nullptr;  // one still to come finds nobody
+    left->cancelled = true;
+  }
+  busy_ = false;
+  if (!thread_.joinable()) return;
+  std::vector<Abandoned> ended;
+  {
+    std::lock_guard lock(AbandonedMutex());
+    std::vector<Abandoned>& pieces = AbandonedPieces();
+    for (auto it = pieces.begin(); it != pieces.end();) {
+      if (it->shared.expired()) {
+        ended.push_back(std::move(*it));
+        it = pieces.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    pieces.push_back({std::move(thread_), std::weak_ptr<void>(left)});
+  }
+  for (Abandoned& piece : ended) piece.thread.join();
+}
+
+void MediaWorker::JoinAbandoned() {
+  std::vector<Abandoned> pieces;
+  {
+    std::lock_guard lock(AbandonedMutex());
+    pieces.swap(AbandonedPieces());
+  }
+  for (Abandoned& piece : pieces) piece.thread.join();
 }

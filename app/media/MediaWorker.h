@@ -3,7 +3,9 @@
 // never touches a widget: its result is handed to the window's thread by a posted call,
 // or dropped (and destroyed where it was made) once the owner has stopped listening. A
 // running piece ends at its next step after a stop; the thread is joined before the next
-// piece starts and at the latest with the object.
+// piece starts and at the latest with the object. A piece that leaves nothing behind but
+// its result (a render) may be abandoned instead: it goes on alone until its next step,
+// nobody waits for it, and its result is dropped.
 #pragma once
 
 #include <QObject>
@@ -59,6 +61,13 @@ class MediaWorker {
   }
   // Stops the piece that runs: it ends at its next step and its result is dropped.
   void stop();
+  // Drops the piece that runs without waiting for it: its stop flag is raised, it ends
+  // alone at its next step and its result is dropped there. Only for work that changes
+  // nothing but the result it makes: a copy or a write is stopped, never abandoned.
+  void abandon();
+  // Waits until every abandoned piece has ended (before the libraries they use go, at
+  // the program's end and in tests).
+  static void JoinAbandoned();
 
   // For tests: `hook` runs on the worker's thread before each piece with the receiver of
   // its result and its stop flag (null: none), so that a test can hold a piece while it
@@ -83,6 +92,7 @@ class MediaWorker {
   void delivered();
   static TestHook HookForTests();
 
+  QObject* receiver_;
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
   bool busy_ = false;

@@ -76,7 +76,7 @@ void PictureBox::startThumbnail(const ThumbnailRequest& request) {
       [request](const std::atomic<bool>& cancelled) {
         if (cancelled) return std::shared_ptr<QImage>();
         return std::make_shared<QImage>(
-            LoadPictureThumbnail(request.path, request.box.width(), request.box.height()));
+            LoadPictureThumbnail(request.path, request.box.width(), request.box.height(), nullptr, &cancelled));
       },
       [this](std::shared_ptr<QImage> thumbnail) { thumbnailRendered(thumbnail ? *thumbnail : QImage()); });
 }

@@ -4,6 +4,7 @@
 #include "core/files/FileNames.h"
 #include "core/files/PlainFile.h"
 #include "core/settings/SettingsStore.h"
+#include "media/DecodeBudget.h"
 #include "media/PictureDemand.h"
 
 #include <FreeImage.h>
@@ -151,13 +152,22 @@ QSize Largest(QSize a, QSize b) {
   return a.expandedTo(b);
 }
 
-// Why decoding a picture of `size` pixels into Qt's `format` (invalid when the reader
-// does not say, or has not been asked) with the reader's own buffers would pass the
-// limits; empty when it would not.
+// The bits a pixel of Qt's `format` takes as Qt's reader counts it (invalid when the
+// reader does not say, or has not been asked).
+int DecodedBits(QImage::Format format) {
+  return format == QImage::Format_Invalid ? 32 : std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
+}
+
+qint64 DecodedBytes(QSize size, QImage::Format format) {
+  return size.isValid() ? qint64(size.width()) * size.height() * (DecodedBits(format) / 8) : 0;
+}
+
+// Why decoding a picture of `size` pixels into Qt's `format` with the reader's own
+// buffers would pass the limits; empty when it would not.
 QString ReadingRefusal(QSize size, QImage::Format format, const PictureDemand& demand) {
   if (PictureTooLarge(size)) return TooLargeReason(size);
-  const int bits = format == QImage::Format_Invalid ? 32 : std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
-  const qint64 decoded = size.isValid() ? qint64(size.width()) * size.height() * (bits / 8) : 0;
+  const int bits = DecodedBits(format);
+  const qint64 decoded = DecodedBytes(size, format);
   if (decoded > kMaxPictureDecodedBytes)
     return QStringLiteral("the picture is %1 x %2 pixels of %3 bits, %4 MB in memory, more than the %5 MB this program "
                           "holds a picture in")
@@ -310,10 +320,16 @@ std::vector<PictureTag> Picture::tags(int model) const {
 
 namespace {
 
+bool Stopped(const std::atomic<bool>* cancelled) { return cancelled && *cancelled; }
+
 // The checks of CheckPictureFile, with the one complete decode they end in: the image
 // when the file is sound (null with *reason otherwise), so that a picture the program
-// goes on to use is decoded once.
-QImage DecodeCheckedPicture(const QString& path, QString* reason) {
+// goes on to use is decoded once. The decode takes its share of the program's budget
+// into `share`, to be held while its pixels are. Once `cancelled` (when given) is raised
+// the decode ends at its next step with a null image: it waits for no share then, and a
+// picture read meanwhile is dropped.
+QImage DecodeCheckedPicture(const QString& path, QString* reason, const std::atomic<bool>* cancelled,
+                            DecodeBudget::Share* share) {
   const auto refuse = [reason](QString why) {
     *reason = std::move(why);
     return QImage();
@@ -338,15 +354,26 @@ QImage DecodeCheckedPicture(const QString& path, QString* reason) {
     return refuse(QStringLiteral("the content does not match a picture of one kind"));
   const QSize size = reader.size();
   if (!size.isValid() || size.isEmpty()) return refuse(QStringLiteral("the picture has no valid size"));
-  if (QString why = ReadingRefusal(Largest(size, demand.canvas), reader.imageFormat(), demand); !why.isEmpty())
+  const QSize largest = Largest(size, demand.canvas);
+  if (QString why = ReadingRefusal(largest, reader.imageFormat(), demand); !why.isEmpty())
     return refuse(std::move(why));
+  const auto stopped = [&] { return refuse(QStringLiteral("the picture is no longer wanted")); };
+  if (Stopped(cancelled)) return stopped();
+  *share = PictureDecodeBudget().take(DecodedBytes(largest, reader.imageFormat()) + demand.bufferBytes, cancelled);
+  if (!share->taken()) return stopped();
   QImage decoded = reader.read();
+  if (Stopped(cancelled)) return stopped();
   if (decoded.isNull()) return refuse(QStringLiteral("the picture is damaged (%1)").arg(reader.errorString()));
   reason->clear();
   return decoded;
 }
 
 }  // namespace
+
+DecodeBudget& PictureDecodeBudget() {
+  static DecodeBudget budget(kMaxPictureReadBytes);
+  return budget;
+}
 
 bool PictureTooLarge(QSize size) {
   return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() > kMaxPicturePixels;
@@ -368,14 +395,16 @@ QSize PictureHeaderSize(const QString& path) {
 
 QString CheckPictureFile(const QString& path) {
   QString reason;
-  DecodeCheckedPicture(path, &reason);
+  DecodeBudget::Share share;
+  DecodeCheckedPicture(path, &reason, nullptr, &share);
   return reason;
 }
 
 Picture LoadPictureFile(const QString& path, QString* error) {
   QString reason;
   Picture picture;
-  if (QImage decoded = DecodeCheckedPicture(path, &reason); !decoded.isNull()) {
+  DecodeBudget::Share share;
+  if (QImage decoded = DecodeCheckedPicture(path, &reason, nullptr, &share); !decoded.isNull()) {
     picture = Picture(BitmapOfImage(std::move(decoded)));
     if (picture.isNull()) reason = QStringLiteral("the picture cannot be converted");
   }
@@ -634,10 +663,12 @@ QImage PictureThumbnail(const Picture& picture, int boxWidth, int boxHeight) {
   return picture.rescaled(size.width, size.height).toImage();
 }
 
-QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error) {
+QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error,
+                            const std::atomic<bool>* cancelled) {
   QString reason;
   QImage thumbnail;
-  if (QImage decoded = DecodeCheckedPicture(path, &reason); !decoded.isNull()) {
+  DecodeBudget::Share share;
+  if (QImage decoded = DecodeCheckedPicture(path, &reason, cancelled, &share); !decoded.isNull()) {
     const PictureSize size = FitPictureSize(decoded.width(), decoded.height(), boxWidth, boxHeight);
     // Qt averages a large picture down far faster than the library would, with no
     // library bitmap of the whole picture on the way.
@@ -646,12 +677,21 @@ QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QS
     if (large)
       decoded = decoded.scaled(kAveragedTimes * size.width, kAveragedTimes * size.height, Qt::IgnoreAspectRatio,
                                Qt::SmoothTransformation);
-    const Picture picture(BitmapOfImage(std::move(decoded)));
-    thumbnail = large ? picture.rescaled(size.width, size.height).toImage()
-                      : PictureThumbnail(picture, boxWidth, boxHeight);
+    if (!Stopped(cancelled)) {
+      const Picture picture(BitmapOfImage(std::move(decoded)));
+      if (!Stopped(cancelled))
+        thumbnail = large ? picture.rescaled(size.width, size.height).toImage()
+                          : PictureThumbnail(picture, boxWidth, boxHeight);
+    }
     if (thumbnail.isNull()) reason = QStringLiteral("the picture cannot be converted");
   }
-  if (!reason.isEmpty()) LogRefusal(path, reason);
+  // A render the user moved on from is no refusal: nothing is said of it.
+  if (Stopped(cancelled)) {
+    thumbnail = QImage();
+    reason = QStringLiteral("the picture is no longer wanted");
+  } else if (!reason.isEmpty()) {
+    LogRefusal(path, reason);
+  }
   if (error) *error = reason;
   return thumbnail;
 }

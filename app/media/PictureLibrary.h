@@ -10,8 +10,10 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
+class DecodeBudget;
 struct FIBITMAP;
 class QImage;
 
@@ -64,7 +66,8 @@ class Picture {
 
  private:
   friend Picture LoadPictureFile(const QString& path, QString* error);
-  friend QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error);
+  friend QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error,
+                                     const std::atomic<bool>* cancelled);
   friend bool SavePictureFile(const Picture& picture, const QString& path, QString* error);
   friend bool SavePictureFile(const Picture& picture, int fd, const QString& name, QString* error);
   explicit Picture(FIBITMAP* bitmap) : bitmap_(bitmap) {}
@@ -87,6 +90,11 @@ constexpr qint64 kMaxPictureReadBytes = kMaxPictureDecodedBytes * 2;
 // decompressed: Qt keeps them with the picture, several times over. A camera's or an
 // editor's take a few megabytes at most.
 constexpr qint64 kMaxPictureTextBytes = 16LL * 1024 * 1024;
+
+// What the pictures decoded at once take together, in the whole program: as much as
+// reading the largest one accepted takes. Every decode below holds its share of it (its
+// pixels and the reader's buffers) while it runs and while its pixels are used.
+DecodeBudget& PictureDecodeBudget();
 
 // Whether a picture of `size` pixels is more than the program takes in.
 bool PictureTooLarge(QSize size);
@@ -146,7 +154,11 @@ QImage PictureThumbnail(const Picture& picture, int boxWidth, int boxHeight);
 // PictureThumbnail renders it from the file's picture; a picture many times the
 // thumbnail's size is averaged down to a few times it as decoded, before the library
 // gets its pixels. Null on failure (*error, when given, says why; the refusal is logged).
-QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error = nullptr);
+// Once `cancelled` (when given) is raised the render ends at its next step (the wait for
+// its share of the decoding budget, the read, the averaging, the rendering) with a null
+// image, and nothing is logged: a read that has begun is not broken off.
+QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error = nullptr,
+                            const std::atomic<bool>* cancelled = nullptr);
 // Renders the picture file `source` into `target` (format by the target's extension) as
 // RenderPicture renders it. Returns 1 or 0.
 int RenderPictureFile(const QString& source, const QString& target, int boxWidth, int boxHeight,

@@ -1,6 +1,7 @@
 // Holds each piece of the media workers whose results go to a widget of one class before
 // the piece runs, until the test lets it go or the piece is stopped, so that a test can
-// look at the window while the work is under way.
+// look at the window while the work is under way. A hold deaf to stops stands for a step
+// that never looks at its stop flag (a picture's read): only the test lets it go.
 #pragma once
 
 #include "media/MediaWorker.h"
@@ -15,7 +16,9 @@
 
 class HeldWorker {
  public:
-  explicit HeldWorker(const char* receiverClass) : receiverClass_(receiverClass) {
+  enum class Stops { Heard, Ignored };
+  explicit HeldWorker(const char* receiverClass, Stops stops = Stops::Heard)
+      : receiverClass_(receiverClass), stops_(stops) {
     MediaWorker::SetHookForTests([this](const QObject* receiver, const std::atomic<bool>& cancelled) {
       if (receiver && receiver->inherits(receiverClass_.constData())) hold(cancelled);
     });
@@ -26,16 +29,20 @@ class HeldWorker {
       open_ = true;
     }
     changed_.notify_all();
+    // A piece abandoned in the hold still runs this object's code.
+    MediaWorker::JoinAbandoned();
     MediaWorker::SetHookForTests(nullptr);
   }
   HeldWorker(const HeldWorker&) = delete;
   HeldWorker& operator=(const HeldWorker&) = delete;
 
-  bool holding() const { return holding_; }
+  bool holding() const { return holding_ > 0; }
   // The pieces held so far, the one held now included.
   int pieces() const { return pieces_; }
   // Whether the `n`th piece is held now.
-  bool holdingPiece(int n) const { return holding_ && pieces_ == n; }
+  bool holdingPiece(int n) const { return holding_ > 0 && pieces_ == n; }
+  // The pieces that have left the hold so far.
+  int left() const { return left_; }
   // Lets the piece held (or the next one) go.
   void release() {
     {
@@ -44,24 +51,36 @@ class HeldWorker {
     }
     changed_.notify_all();
   }
+  // Lets every piece go, the ones held now and all that come.
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
 
  private:
   void hold(const std::atomic<bool>& cancelled) {
     std::unique_lock lock(mutex_);
     ++pieces_;
-    holding_ = true;
+    ++holding_;
+    const bool hears = stops_ == Stops::Heard;
     // A stop raises its flag without a word to this thread: the flag is looked at again
     // every few milliseconds.
-    while (!released_ && !open_ && !cancelled) changed_.wait_for(lock, std::chrono::milliseconds(5));
+    while (!released_ && !open_ && !(hears && cancelled)) changed_.wait_for(lock, std::chrono::milliseconds(5));
     released_ = false;
-    holding_ = false;
+    --holding_;
+    ++left_;
   }
 
   const QByteArray receiverClass_;
+  const Stops stops_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::atomic<bool> holding_{false};
+  std::atomic<int> holding_{0};
   std::atomic<int> pieces_{0};
+  std::atomic<int> left_{0};
   bool released_ = false;
   bool open_ = false;
 };

@@ -12,6 +12,7 @@
 #include "media/EditMediaDlg.h"
 #include "media/MediaFiles.h"
 #include "media/MediaItems.h"
+#include "media/MediaWorker.h"
 #include "media/PictureLibrary.h"
 #include "support/TestEnv.h"
 #include "db/records/MediaRecords.h"
@@ -33,6 +34,11 @@ class MediaFarmTest : public AppFolderFarmDbTest {
     owner_.farmName = farm_;
     owner_.ownerKey = 7;
     owner_.ownerKind = kMediaOwnerAnimal;
+  }
+  void TearDown() override {
+    // A render a closed list left behind still reads from the farm's folder.
+    MediaWorker::JoinAbandoned();
+    AppFolderFarmDbTest::TearDown();
   }
 
   // A stored picture item of the owner with its copy in the media folder.

@@ -1,0 +1,215 @@
+// The preview of the multimedia list while the user moves through its items: the box is
+// emptied as soon as another item is shown, and a render the user moved on from is left
+// to end alone, its result dropped, while the window answers at once. Beneath it, every
+// picture decoded takes its share of one budget for the whole program, and a render
+// whose stop flag is raised ends at its next step.
+#include "HeldWorker.h"
+#include "MediaFarmFixture.h"
+#include "PictureTestUtil.h"
+#include "media/DecodeBudget.h"
+#include "media/MediaListDlg.h"
+#include "media/MediaWorker.h"
+#include "media/PictureBox.h"
+#include "support/DialogDriving.h"
+#include "support/TestEnv.h"
+#include "support/UiScript.h"
+#include "ui/lists/ListView.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The colour the sky of a test picture shows in the box: 'r' red, 'b' blue, 0 neither
+// (or no picture).
+char SkyOf(const PictureBox& box) {
+  const QImage shown = box.pixmap().toImage();
+  if (shown.isNull()) return 0;
+  const QColor sky = shown.pixelColor(shown.width() / 2, shown.height() / 4);
+  if (sky.red() > sky.green() + 100 && sky.red() > sky.blue() + 100) return 'r';
+  if (sky.blue() > sky.red() + 100 && sky.blue() > sky.green() + 100) return 'b';
+  return 0;
+}
+
+// Lets a hold deaf to stops go should the window thread not come back from what it was
+// asked: a window that waits for the render it moved on from would otherwise wait for
+// ever, and the test would never tell it.
+class Unjam {
+ public:
+  explicit Unjam(HeldWorker& held)
+      : thread_([this, &held] {
+          std::unique_lock lock(mutex_);
+          if (!changed_.wait_for(lock, std::chrono::milliseconds(kStateWaitMs), [this] { return answered_; }))
+            held.open();
+        }) {}
+  ~Unjam() {
+    {
+      std::lock_guard lock(mutex_);
+      answered_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  Unjam(const Unjam&) = delete;
+  Unjam& operator=(const Unjam&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool answered_ = false;
+  std::thread thread_;
+};
+
+class MediaListPreviewTest : public MediaFarmTest {
+ protected:
+  int RowOf(MultimediaListDlg& dialog, int32_t key) {
+    for (int row = 0; row < dialog.itemList()->records()->count(); ++row)
+      if (dialog.keyAt(row) == key) return row;
+    return -1;
+  }
+  // The list on the screen with the thumbnail of its first item rendered.
+  std::unique_ptr<MultimediaListDlg> OpenList() {
+    auto dialog = std::make_unique<MultimediaListDlg>(nullptr, owner_);
+    dialog->show();
+    QCoreApplication::processEvents();  // the list's start, once it shows
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
+    EXPECT_FALSE(dialog->picture()->pixmap().isNull());
+    return dialog;
+  }
+  QString Comment(MultimediaListDlg& dialog) { return Control<QLineEdit>(dialog, kMediaComment)->text(); }
+};
+
+TEST_F(MediaListPreviewTest, AnotherItemEmptiesThePreviewUntilItsOwnPictureComes) {
+  AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  const int32_t bella = AddPicture(QStringLiteral("bella"), Qt::red, false);
+  const int32_t calf = AddPicture(QStringLiteral("calf"), Qt::blue, false);
+  UiScript script;
+  const auto dialog = OpenList();
+  HeldWorker held("MultimediaListDlg");
+
+  SelectListRow(dialog->itemList(), RowOf(*dialog, bella));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }, kStateWaitMs));
+  EXPECT_EQ(Comment(*dialog), QStringLiteral("bella"));
+  EXPECT_TRUE(dialog->picture()->pixmap().isNull()) << "the picture of the item shown before";
+  held.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
+  EXPECT_EQ(SkyOf(*dialog->picture()), 'r');
+
+  // Moved on while the render runs: the box stays empty, and the picture that comes is
+  // the item's shown.
+  SelectListRow(dialog->itemList(), RowOf(*dialog, calf));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(2); }, kStateWaitMs));
+  SelectListRow(dialog->itemList(), RowOf(*dialog, bella));
+  EXPECT_TRUE(dialog->picture()->pixmap().isNull());
+  held.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
+  MediaWorker::JoinAbandoned();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(SkyOf(*dialog->picture()), 'r');
+  EXPECT_EQ(Comment(*dialog), QStringLiteral("bella"));
+  EXPECT_TRUE(script.boxes().empty());
+}
+
+// The render held at a step that never looks at its stop flag, as a picture's read: the
+// next row and the list's close are handled without waiting for it, and its result,
+// when it comes, is dropped.
+TEST_F(MediaListPreviewTest, TheWindowNeverWaitsForARenderItMovedOnFrom) {
+  AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  const int32_t bella = AddPicture(QStringLiteral("bella"), Qt::red, false);
+  const int32_t calf = AddPicture(QStringLiteral("calf"), Qt::blue, false);
+  UiScript script;
+  auto dialog = OpenList();
+  {
+    HeldWorker held("MultimediaListDlg", HeldWorker::Stops::Ignored);
+    SelectListRow(dialog->itemList(), RowOf(*dialog, bella));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }, kStateWaitMs));
+    int leftWhenAnswered = -1;
+    {
+      const Unjam unjam(held);
+      SelectListRow(dialog->itemList(), RowOf(*dialog, calf));
+      leftWhenAnswered = held.left();
+    }
+    EXPECT_EQ(leftWhenAnswered, 0) << "the next row waited for the render it replaced";
+    EXPECT_EQ(Comment(*dialog), QStringLiteral("calf"));
+    EXPECT_TRUE(dialog->picture()->pixmap().isNull());
+    EXPECT_TRUE(dialog->previewing()) << "the new item's render";
+
+    held.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
+    MediaWorker::JoinAbandoned();  // the render left ends; what it made is not shown
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SkyOf(*dialog->picture()), 'b');
+  }
+  {
+    HeldWorker held("MultimediaListDlg", HeldWorker::Stops::Ignored);
+    SelectListRow(dialog->itemList(), RowOf(*dialog, bella));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }, kStateWaitMs));
+    int leftWhenClosed = -1;
+    {
+      const Unjam unjam(held);
+      dialog.reset();
+      leftWhenClosed = held.left();
+    }
+    EXPECT_EQ(leftWhenClosed, 0) << "the list's close waited for the render";
+    held.open();
+    MediaWorker::JoinAbandoned();
+    QCoreApplication::processEvents();  // a result posted to the list finds none
+  }
+  EXPECT_TRUE(script.boxes().empty());
+}
+
+// Whatever decodes at once shares one budget: a share past what is left waits for the
+// shares held to be given back, and gives up once its stop flag is raised; a render
+// stopped while it waits for its share renders nothing and says nothing.
+TEST_F(MediaListPreviewTest, DecodesShareOneBudgetAndAStoppedOneGivesUpItsWait) {
+  DecodeBudget budget(1000);
+  DecodeBudget::Share whole = budget.take(5000, nullptr);  // more than the budget: all of it
+  ASSERT_TRUE(whole.taken());
+  EXPECT_EQ(budget.held(), 1000);
+  qint64 heldWhenTaken = -1;
+  std::thread waiting([&] {
+    const DecodeBudget::Share half = budget.take(500, nullptr);
+    heldWhenTaken = budget.held();
+  });
+  whole.release();
+  waiting.join();
+  EXPECT_EQ(heldWhenTaken, 500) << "taken while the whole budget was held";
+  EXPECT_EQ(budget.held(), 0);
+
+  std::atomic<bool> cancelled{false};
+  whole = budget.take(1000, nullptr);
+  bool gaveUp = false;
+  std::thread stopped([&] { gaveUp = !budget.take(1, &cancelled).taken(); });
+  cancelled = true;
+  stopped.join();
+  EXPECT_TRUE(gaveUp);
+  EXPECT_EQ(budget.held(), 1000);
+
+  // The program's own budget, held whole meanwhile: the render waits, then ends at its stop.
+  const QString path = TestHome() + QStringLiteral("/bella.png");
+  ASSERT_TRUE(WriteTestPicture(path, 640, 480, 96, Qt::red));
+  EXPECT_FALSE(LoadPictureThumbnail(path, 200, 200).isNull());
+  DecodeBudget::Share all = PictureDecodeBudget().take(kMaxPictureReadBytes, nullptr);
+  std::atomic<bool> left{false};
+  QImage rendered;
+  QString error;
+  std::thread render([&] { rendered = LoadPictureThumbnail(path, 200, 200, &error, &left); });
+  left = true;
+  render.join();
+  EXPECT_TRUE(rendered.isNull());
+  EXPECT_EQ(error, QStringLiteral("the picture is no longer wanted"));
+  all.release();
+  EXPECT_EQ(PictureDecodeBudget().held(), 0);
+}
+
+}  // namespace
