@@ -6,6 +6,7 @@
 
 #include "core/dates/Clock.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
 #include "core/files/UserAccounts.h"
 #include "db/farm/FarmBackup.h"
 #include "support/OtherUser.h"
@@ -336,7 +337,9 @@ TEST_F(SharedFolderRestoreTest, ABackupLetsNobodyReadWhatTheyCouldNotReadBefore)
 // take is held, it fails naming the entry and its owner.
 TEST_F(SharedFolderRestoreTest, AnotherUsersEntriesAtTheComingArchiveNamesAreLeftAndPassed) {
   GiveToOwner(02775, 0660);
+  // The administrator's: the owner of a sticky folder may remove any entry in it.
   const QByteArray backups = QFile::encodeName(app_ + QStringLiteral("Backups"));
+  ASSERT_EQ(::chown(backups.constData(), 0, 0), 0);
   ASSERT_EQ(::chmod(backups.constData(), 01777), 0);
   const QDateTime now(QDate(2021, 3, 5), QTime(14, 7, 9));
   SetClockForTests(now);
@@ -391,6 +394,23 @@ TEST_F(SharedFolderRestoreTest, AnotherUsersEntriesAtTheComingArchiveNamesAreLef
                         UserAccountName(kSecond.uid).toStdString() +
                         ", which the backup does not replace; only " + UserAccountName(kSecond.uid).toStdString() +
                         " or an administrator may remove it");
+  // An entry put at the name after the backup chose it is met as the archive takes the
+  // name: left as it is, and named the same way.
+  EXPECT_EQ(AsUserAnswering(kOwner,
+                            [&] {
+                              const FolderFd folder(OpenFolderNoLink(QFile::decodeName(backups)));
+                              const FolderFd media(OpenFolderNoLink(app_ + QStringLiteral("Media/Hill")));
+                              const std::vector<ArchiveFile> files{{media.get(), "1.jpg", QStringLiteral("1.jpg"), "1.jpg"}};
+                              JobProgress progress;
+                              QString error;
+                              const ArchiveResult result = WriteArchive(folder.get(), QFile::decodeName(name(1)), files,
+                                                                        QString(), progress, &error);
+                              return (result == ArchiveResult::Failed ? "failed " : "written ") + error.toStdString();
+                            }),
+            "failed " + name(1).toStdString() + " is a named pipe of the user " +
+                UserAccountName(kSecond.uid).toStdString() + ", which the backup does not replace; only " +
+                UserAccountName(kSecond.uid).toStdString() + " or an administrator may remove it");
+  EXPECT_TRUE(QDir(QFile::decodeName(backups)).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
   SetClockForTests(std::nullopt);
 }
 
