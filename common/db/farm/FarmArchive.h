@@ -45,9 +45,9 @@ struct ArchiveFile {
 // that this user may not read, fails the write, named, and so does an entry name the
 // restore could not take back (EntryPathFlaw). Files in already-compressed
 // formats are stored, the rest deflated. The bar follows the bytes written; Cancel stops the write.
-// An existing archive of that path is replaced only when it is this user's own plain
-// file (a backup of the same second); another user's entry there is left as it is and
-// named. On failure `error` gets the reason.
+// An existing entry of that path is replaced only when it is this user's (its archive of
+// that name, a backup of the same second); another user's entry there is left as it is
+// and named. On failure `error` gets the reason.
 //
 // With `like` (a farm's database), no user may read the archive who could not read
 // every file in it: the archive is no more open than the file it describes

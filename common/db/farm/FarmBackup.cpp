@@ -175,15 +175,15 @@ constexpr int kLaterArchiveNames = 60;
 
 // The path of the archive a backup of `farm` now writes into the backups folder `folder`
 // (open as `fd`): the name of this second, or where another user's entry (a file, a pipe,
-// a link, which a folder every user may write lets anyone put at a name to come) or an
-// entry of another kind holds it, that of the first second after it whose name is free.
+// a link, which a folder every user may write lets anyone put at a name to come) or a
+// folder holds it, that of the first second after it whose name is free.
 // False, naming the entry at this second's name and its owner, when none is.
 bool FreeArchiveName(int fd, const QString& folder, const QString& farm, QString* archive, QString* why) {
   const QDateTime now = ClockNow();
   for (int later = 0; later <= kLaterArchiveNames; ++later) {
     const QString name = BackupFileName(farm, now.addSecs(later));
     const EntryLook look = LookAt(fd, QFile::encodeName(name));
-    if (!look.there || (S_ISREG(look.info.st_mode) && look.info.st_uid == ::geteuid())) {
+    if (!look.there || IsOwnReplaceableEntry(look.info)) {
       *archive = folder + name;
       return true;
     }

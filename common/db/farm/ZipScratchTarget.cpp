@@ -22,6 +22,8 @@ QString TakenArchiveNameText(const QString& path, const struct stat& entry) {
       .arg(path, EntryKindText(entry), owner);
 }
 
+bool IsOwnReplaceableEntry(const struct stat& entry) { return entry.st_uid == ::geteuid() && !S_ISDIR(entry.st_mode); }
+
 ZipScratchTarget::~ZipScratchTarget() { RemoveScratch(); }
 
 zip_source_t* ZipScratchTarget::Source(zip_error_t* error) {
@@ -82,15 +84,15 @@ zip_int64_t ZipScratchTarget::Commit() {
     return Fail(ZIP_ER_RENAME, look.error ? look.error : EEXIST);
   }
   if (error != 0) return Fail(ZIP_ER_WRITE, error);
-  // The archive takes its name only where nothing is, or this user's own archive of that
-  // name (a backup of the same second), which it replaces. Whoever may write the folder
-  // may have put an entry there (a file, a pipe, a link): it is left as it is, never
-  // followed, and named with its owner.
+  // The archive takes its name only where nothing is, or where an entry of this user's
+  // is (its archive of that name, a backup of the same second), which it replaces as an
+  // entry, a link never followed. Whoever may write the folder may have put an entry of
+  // its own there (a file, a pipe, a link): it is left as it is and named with its owner.
   const QByteArray archive = NameInFolder(archive_);
   error = RenameNoReplaceAt(folder_, scratch, folder_, archive);
   if (error == EEXIST) {
     const EntryLook there = LookAt(folder_, archive);
-    if (there.there && S_ISREG(there.info.st_mode) && there.info.st_uid == ::geteuid())
+    if (there.there && IsOwnReplaceableEntry(there.info))
       error = ::renameat(folder_, scratch.constData(), folder_, archive.constData()) == 0 ? 0 : errno;
     else if (there.there)
       failure_ = TakenArchiveNameText(archive_, there.info);
