@@ -727,6 +727,53 @@ TEST_F(FarmBackupTest, AnArchiveIsListedWithItsOwnerAndRestoredOnlyAsThatOwnersP
   EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Hill"))), valeRows);
 }
 
+// Which classes of an archive in the farm's group a file lets read it: only a class every
+// user of which the system would let open the file.
+TEST(ArchiveReadersTest, AClassIsLetInOnlyWhereNoneOfItsUsersIsKeptOut) {
+  using namespace permissions;
+  constexpr gid_t kFarmGroup = 500;
+  constexpr mode_t kBoth = S_IRGRP | S_IROTH;
+  struct Case {
+    const char* what;
+    mode_t mode;
+    gid_t group;
+    AccessList list;
+    mode_t letIn;
+  };
+  const Case cases[] = {
+      {"readable by all", 0644, kFarmGroup, {}, kBoth},
+      {"readable by all, of another group", 0644, 77, {}, kBoth},
+      {"its group's, the farm's", 0640, kFarmGroup, {}, S_IRGRP},
+      {"its group's, another", 0640, 77, {}, 0},
+      {"the owner's alone", 0600, kFarmGroup, {}, 0},
+      {"others but not its group", 0604, kFarmGroup, {}, 0},
+      {"not its owner", 0044, kFarmGroup, {}, 0},
+      {"a user kept out by its access list",
+       0644,
+       kFarmGroup,
+       {{kOwner, 6, 0}, {kUser, 0, 1234}, {kOwningGroup, 4, 0}, {kMask, 4, 0}, {kOthers, 4, 0}},
+       0},
+      {"a group kept out by its access list",
+       0644,
+       kFarmGroup,
+       {{kOwner, 6, 0}, {kOwningGroup, 4, 0}, {kGroup, 0, 88}, {kMask, 4, 0}, {kOthers, 4, 0}},
+       S_IRGRP},
+      {"a user let in by its access list",
+       0640,
+       kFarmGroup,
+       {{kOwner, 6, 0}, {kUser, 4, 1234}, {kOwningGroup, 4, 0}, {kMask, 4, 0}, {kOthers, 0, 0}},
+       S_IRGRP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct stat info {};
+    info.st_mode = S_IFREG | c.mode;
+    info.st_uid = 1000;
+    info.st_gid = c.group;
+    EXPECT_EQ(ReadersLetIn(info, c.list, kFarmGroup), c.letIn);
+  }
+}
+
 TEST(BackupFileNameTest, ParsesOnlyNamesOfFarms) {
   struct Case {
     const char16_t* file;
