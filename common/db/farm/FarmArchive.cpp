@@ -7,9 +7,11 @@
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
 #include "core/files/PlainFile.h"
+#include "core/files/UserAccounts.h"
 #include "db/farm/ZipLibrary.h"
 #include "db/farm/ZipScratchTarget.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -95,10 +97,11 @@ ArchiveResult EntryNames(const OpenedArchive& file, zip_t* archive, std::vector<
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* raw = EntryName(archive, zip_uint64_t(i));
     const QByteArray name(raw);
-    if (!raw || !IsRelativeEntryPath(name)) {
+    const QString flaw = raw ? EntryPathFlaw(name) : QStringLiteral("it has no name");
+    if (!flaw.isEmpty()) {
       if (error)
         *error = file.path() + QStringLiteral(": the archive holds an entry that is not a relative file path: ") +
-                 QFile::decodeName(name);
+                 QFile::decodeName(name) + QStringLiteral(" (") + flaw + u')';
       names->clear();
       return ArchiveResult::Failed;
     }
@@ -168,6 +171,28 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t declared, int
   }
 }
 
+// Who may read an archive made like a farm's database, and which files it may hold.
+struct ArchiveGuard {
+  const FarmDatabaseLook* like;
+  mode_t readers;  // the classes of the archive let read (ReadersLetIn)
+
+  // Why the open file `file` may not be in the archive: it belongs to a user who may not
+  // change the farm, or it keeps out readers the archive lets in. Empty when it may.
+  QString Flaw(const PlainFile& file) const {
+    const struct stat& info = file.info();
+    if (!permissions::MayChange(like->info, like->accessList, permissions::CredentialsOf(info.st_uid))) {
+      return QStringLiteral("it belongs to the user %1, who may not change the farm: the backup holds no file of "
+                            "such a user's; only %1 or an administrator may remove it")
+          .arg(UserAccountName(info.st_uid));
+    }
+    const mode_t letIn = ReadersLetIn(info, permissions::ReadAccessList(file.fd()), like->info.st_gid);
+    if ((readers & letIn) != readers)
+      return QStringLiteral("it was made more private while the backup read it (mode %1)")
+          .arg(QString::number(info.st_mode & 07777, 8));
+    return {};
+  }
+};
+
 // A file of an archive being written, read through the folder that holds it: it is
 // opened only when the archive is closed (a farm's thousands of pictures are never open
 // at once), and then only as a plain file, never through a link nor waiting on a pipe.
@@ -175,7 +200,9 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t declared, int
 // that something failed.
 class FolderFileSource {
  public:
-  FolderFileSource(const ArchiveFile& file, QString* failure) : file_(file), failure_(failure) {}
+  // With `guard`, the file read must still be one the archive may hold (ArchiveGuard).
+  FolderFileSource(const ArchiveFile& file, const struct ArchiveGuard* guard, QString* failure)
+      : file_(file), guard_(guard), failure_(failure) {}
 
   static zip_int64_t Call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
     auto* source = static_cast<FolderFileSource*>(state);
@@ -184,7 +211,16 @@ class FolderFileSource {
         return ZIP_SOURCE_SUPPORTS_READABLE;
       case ZIP_SOURCE_OPEN:
         source->opened_ = PlainFile::OpenAt(source->file_.folder, source->file_.name);
-        return source->opened_.valid() ? 0 : source->Fail(ZIP_ER_OPEN, source->opened_.why());
+        if (!source->opened_.valid()) return source->Fail(ZIP_ER_OPEN, source->opened_.why());
+        // What was judged before the archive was made may have been replaced or made more
+        // private since: the file read is judged again.
+        if (source->guard_ && !source->file_.isLike) {
+          if (const QString flaw = source->guard_->Flaw(source->opened_); !flaw.isEmpty()) {
+            source->opened_ = PlainFile();
+            return source->Fail(ZIP_ER_OPEN, flaw);
+          }
+        }
+        return 0;
       case ZIP_SOURCE_READ: {
         for (;;) {
           const ssize_t n = ::read(source->opened_.fd(), data, size_t(length));
@@ -237,6 +273,7 @@ class FolderFileSource {
   }
 
   ArchiveFile file_;
+  const ArchiveGuard* guard_;
   QString* failure_;
   PlainFile opened_;
   int zipError_ = ZIP_ER_OK;
@@ -260,29 +297,81 @@ const QStringList& StoredArchiveSuffixes() {
   return kStored;
 }
 
-bool IsPlainEntryName(const QByteArray& name) {
-  if (name.isEmpty() || name == "." || name == "..") return false;
-  for (const char c : name) {
-    if (c == '/' || c == '\\' || uchar(c) < 0x20) return false;
+QString EntryPathFlaw(const QByteArray& path) {
+  if (path.isEmpty()) return QStringLiteral("an empty name");
+  if (path.startsWith('/')) return QStringLiteral("a path from the root");
+  for (const QByteArray& step : path.split('/')) {
+    if (step.isEmpty()) return QStringLiteral("a path with an empty step");
+    if (step == "." || step == "..") return QStringLiteral("a path with a step \"%1\"").arg(QString::fromLatin1(step));
   }
-  return true;
+  return {};
 }
 
-bool IsRelativeEntryPath(const QByteArray& name) {
-  if (name.isEmpty()) return false;
-  for (const QByteArray& part : name.split('/')) {
-    if (!IsPlainEntryName(part)) return false;
+mode_t ReadersLetIn(const struct stat& info, const permissions::AccessList& list, gid_t group) {
+  // The owner's bits decide for the owner, who may be of the group or the others.
+  if (!(info.st_mode & S_IRUSR)) return 0;
+  bool userKeptOut = false;
+  bool groupKeptOut = false;
+  if (permissions::AccessListApplies(info, list)) {
+    mode_t mask = permissions::kRead | permissions::kWrite | permissions::kSearch;
+    for (const permissions::Entry& entry : list)
+      if (entry.tag == permissions::kMask) mask = entry.bits;
+    for (const permissions::Entry& entry : list) {
+      const bool reads = (entry.bits & mask & permissions::kRead) != 0;
+      if (entry.tag == permissions::kUser && !reads) userKeptOut = true;
+      if (entry.tag == permissions::kGroup && !reads) groupKeptOut = true;
+    }
   }
-  return true;
+  const bool groupReads = (permissions::OwningGroupRights(info, list) & permissions::kRead) != 0;
+  // Every other user: by the others' bits, unless it is of the file's group or one an
+  // entry names, which those decide for.
+  const bool others = (info.st_mode & S_IROTH) && groupReads && !userKeptOut && !groupKeptOut;
+  // The members of `group`: as the others, or as the file's group where it is theirs (a
+  // member whom a group entry keeps out is let in by the file's group all the same).
+  const bool members = others || (info.st_gid == group && groupReads && !userKeptOut);
+  return (members ? S_IRGRP : 0) | (others ? S_IROTH : 0);
 }
 
 ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::vector<ArchiveFile>& files,
                            const QString& firstComment, JobProgress& progress, QString* error,
-                           const struct stat* like) {
+                           const FarmDatabaseLook* like) {
   if (!LoadZipLibrary(error)) return ArchiveResult::Failed;
+  // Every file is judged before the archive is made: its name, whether this user may read
+  // it (the archive reads its files only as it closes, and then names itself as what
+  // failed: another member's private picture, or an entry that is no plain file, is named
+  // here), and with `like` whose it is and whom it lets read it.
+  ArchiveGuard guard{like, 0};
+  mode_t letIn = S_IRGRP | S_IROTH;
+  for (const ArchiveFile& file : files) {
+    if (const QString flaw = EntryPathFlaw(file.entryName); !flaw.isEmpty()) {
+      if (error) *error = file.shown + QStringLiteral(": a backup cannot be restored under this name: ") + flaw;
+      return ArchiveResult::Failed;
+    }
+    const PlainFile readable = PlainFile::OpenAt(file.folder, file.name);
+    if (!readable.valid()) {
+      if (error) *error = file.shown + QStringLiteral(": ") + readable.why();
+      return ArchiveResult::Failed;
+    }
+    if (!like || file.isLike) continue;
+    guard.readers = 0;  // judged alone: the classes already withheld may not keep this one out
+    if (const QString flaw = guard.Flaw(readable); !flaw.isEmpty()) {
+      if (error) *error = file.shown + QStringLiteral(": ") + flaw;
+      return ArchiveResult::Failed;
+    }
+    letIn &= ReadersLetIn(readable.info(), permissions::ReadAccessList(readable.fd()), like->info.st_gid);
+  }
+  guard.readers = letIn;
+  // No more open than the farm, and no more than its most private file: a class kept out
+  // of one file may neither read nor write the archive.
+  struct stat archiveLike {};
+  if (like) {
+    archiveLike = like->info;
+    if (!(letIn & S_IRGRP)) archiveLike.st_mode &= ~mode_t(S_IRWXG);
+    if (!(letIn & S_IROTH)) archiveLike.st_mode &= ~mode_t(S_IRWXO);
+  }
   // Written into a scratch file beside the archive, which takes the archive's name only
   // when zip_close succeeds. The target outlives the archive, which frees its source.
-  ZipScratchTarget target(folder, archivePath, like);
+  ZipScratchTarget target(folder, archivePath, like ? &archiveLike : nullptr);
   // Why the first file that failed as the archive closed could not be read; the files'
   // sources name it there, and the archive frees them only as it goes.
   QString failure;
@@ -299,16 +388,9 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
   Zip().error_fini(&openError);
   for (size_t i = 0; i < files.size(); ++i) {
     const ArchiveFile& file = files[i];
-    // The archive reads its files only as it closes, and then names itself as what failed:
-    // a file this user may not read (another member's private picture), or one that is no
-    // plain file, is named here.
-    if (const PlainFile readable = PlainFile::OpenAt(file.folder, file.name); !readable.valid()) {
-      if (error) *error = file.shown + QStringLiteral(": ") + readable.why();
-      return ArchiveResult::Failed;
-    }
     zip_error_t sourceError;
     Zip().error_init_with_code(&sourceError, ZIP_ER_OK);
-    auto* reader = new FolderFileSource(file, &failure);
+    auto* reader = new FolderFileSource(file, like ? &guard : nullptr, &failure);
     zip_source_t* source = Zip().source_function_create(&FolderFileSource::Call, reader, &sourceError);
     if (!source) {
       delete reader;
@@ -317,9 +399,11 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
       return ArchiveResult::Failed;
     }
     Zip().error_fini(&sourceError);
-    // A name that is UTF-8 is marked so; another is stored as its bytes, unmarked.
+    // A name that is UTF-8 is marked so; another is stored as its bytes, unmarked, and so
+    // is one with a control character, which the library takes for no UTF-8 name.
     const QByteArray& name = files[i].entryName;
-    const zip_flags_t encoding = name.isValidUtf8() ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x20; });
+    const zip_flags_t encoding = name.isValidUtf8() && !control ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
     const zip_int64_t index = Zip().file_add(archive.get(), name.constData(), source, encoding | ZIP_FL_OVERWRITE);
     if (index < 0) {
       Zip().source_free(source);

@@ -1,13 +1,14 @@
 // Zip archives of farm backups: entries named by their path relative to the folder they
 // came from ('/' between folders; older archives hold plain file names), the first
 // entry carrying a comment. Writing is all or nothing: the archive appears under its
-// name only when it was written whole. Reading refuses an archive whose entry names are
-// not relative paths of plain names, so that no entry can land outside the folder it
-// is extracted into.
+// name only when it was written whole. Writing and reading follow one rule of names
+// (EntryPathFlaw): what is written can be read back to the same name, and no entry read
+// can land outside the folder it is extracted into.
 #pragma once
 
 #include "core/ProgressJob.h"
 #include "core/files/PlainFile.h"
+#include "db/farm/FarmMediaFolder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,30 +33,49 @@ struct ArchiveFile {
   QByteArray name;
   QString shown;
   QByteArray entryName;
+  // A copy of the file the archive is made like (WriteArchive's `like`), whose own owner
+  // and mode do not count.
+  bool isLike = false;
 };
 
 // Writes the archive `archivePath` from `files` in order, each under its entry name, as
 // the entry of its name in the open folder `folder` (one the caller proved: the archive
 // is made, committed and removed there, never through a link, the path used in messages
 // only); the first entry gets `firstComment`. A file that is no plain file when it is read, or
-// that this user may not read, fails the write, named. Files in already-compressed
+// that this user may not read, fails the write, named, and so does an entry name the
+// restore could not take back (EntryPathFlaw). Files in already-compressed
 // formats are stored, the rest deflated. The bar follows the bytes written; Cancel stops the write.
-// An existing archive of that path is replaced only when the new one is complete. On
-// failure `error` gets the reason. With `like`, the archive is no more open than the file
-// it describes (ZipScratchTarget).
+// An existing entry of that path is replaced only when it is this user's (its archive of
+// that name, a backup of the same second); another user's entry there is left as it is
+// and named. On failure `error` gets the reason.
+//
+// With `like` (a farm's database), no user may read the archive who could not read
+// every file in it: the archive is no more open than the file it describes
+// (ZipScratchTarget), and its group or the others are let in only where every file lets
+// them read it (ReadersLetIn). A file that belongs to a user who may not change the farm
+// fails the write, named with its owner: it is no file of the farm's.
 ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::vector<ArchiveFile>& files,
                            const QString& firstComment,
-                           JobProgress& progress, QString* error, const struct stat* like = nullptr);
+                           JobProgress& progress, QString* error, const FarmDatabaseLook* like = nullptr);
+
+// Which of the classes S_IRGRP (the members of the group `group`) and S_IROTH (every
+// other user) the file `info` with the access list `list` lets read it, each user of
+// the class judged as the system would judge its open of the file. A class is counted
+// only where every user it holds may read it: a class some of whose users the file's
+// owner bits, its group or an entry of its access list keep out is not.
+mode_t ReadersLetIn(const struct stat& info, const permissions::AccessList& list, gid_t group);
 
 // Extensions (without the dot) of files that deflate cannot make smaller: an archive
 // stores them as they are, which keeps a backup of pictures and videos about as fast as
 // copying them.
 const QStringList& StoredArchiveSuffixes();
 
-// A plain file name: not empty, not "." or "..", no separator and no control character.
-bool IsPlainEntryName(const QByteArray& name);
-// A relative path: plain names joined by '/' (no leading, trailing or doubled '/').
-bool IsRelativeEntryPath(const QByteArray& name);
+// Why the archive entry name `path` is none the restore takes back, empty when it is:
+// the one rule of names by which backups are written and restored. A name is a path
+// below the folder it is extracted into: steps joined by '/', each any bytes a file name
+// of this system may hold (a backslash, a tab, a line break or another control
+// character, bytes that are not UTF-8), but none empty, "." or "..".
+QString EntryPathFlaw(const QByteArray& path);
 
 // An archive opened for reading as a plain file only (PlainFile): never through a link in
 // its place, never waiting on a pipe. Every read of it goes through this one descriptor,
@@ -81,7 +101,7 @@ class OpenedArchive {
 };
 
 // The names of the archive's entries in order, as a message shows them; Failed for an
-// archive that cannot be read whole or holds a name that is not a relative path.
+// archive that cannot be read whole or holds a name EntryPathFlaw refuses.
 // `unpackedBytes` (optional) receives the sum of the sizes the entries declare. A name
 // marked as UTF-8, or written on a system like this one, is the bytes the archive
 // holds; an unmarked name from another system is read in that system's old code page

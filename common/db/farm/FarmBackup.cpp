@@ -3,6 +3,7 @@
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/files/OtherWriters.h"
 #include "core/files/FolderEntries.h"
 #include "core/files/PlainFile.h"
 #include "core/files/ScratchFolder.h"
@@ -20,6 +21,7 @@
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmSwap.h"
 #include "db/farm/SwapRecord.h"
+#include "db/farm/ZipScratchTarget.h"
 #include "db/queries/QueryIo.h"
 #include "db/schema/Schema.h"
 #include "db/options/Options.h"
@@ -167,6 +169,29 @@ QString ScratchFolderFailure(int error) {
 
 bool FarmFilesFolderMade(const QString& folder, QString* why) { return OpenFarmFilesFolder(folder, true, why).valid(); }
 
+// A backup of the same second replaces this user's own; how many seconds later a name is
+// looked for where another user's entry holds it.
+constexpr int kLaterArchiveNames = 60;
+
+// The path of the archive a backup of `farm` now writes into the backups folder `folder`
+// (open as `fd`): the name of this second, or where another user's entry (a file, a pipe,
+// a link, which a folder every user may write lets anyone put at a name to come) or a
+// folder holds it, that of the first second after it whose name is free.
+// False, naming the entry at this second's name and its owner, when none is.
+bool FreeArchiveName(int fd, const QString& folder, const QString& farm, QString* archive, QString* why) {
+  const QDateTime now = ClockNow();
+  for (int later = 0; later <= kLaterArchiveNames; ++later) {
+    const QString name = BackupFileName(farm, now.addSecs(later));
+    const EntryLook look = LookAt(fd, QFile::encodeName(name));
+    if (!look.there || IsOwnReplaceableEntry(look.info)) {
+      *archive = folder + name;
+      return true;
+    }
+    if (later == 0) *why = TakenArchiveNameText(folder + name, look.info);
+  }
+  return false;
+}
+
 void LogFailure(const QString& reason) {
   if (reason.isEmpty()) return;
   fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16(reason).c_str());
@@ -241,7 +266,8 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   if (!backups.valid()) return ArchiveResult::Failed;
   // What an earlier backup killed part way left there goes first.
   RemoveAbandonedScratchFilesAt(backups.get(), IsWholeFileScratchName);
-  const QString archive = folder + BackupFileName(farm, ClockNow());
+  QString archive;
+  if (!FreeArchiveName(backups.get(), folder, farm, &archive, &why)) return ArchiveResult::Failed;
   if (archivePath) *archivePath = archive;
   progress.Status(farm);
   progress.Percent(0);
@@ -278,19 +304,23 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   // The database entry is named "<farm>.db"; each media file keeps its path below the
   // media folder, so that files of one name in different folders stay apart.
   std::vector<ArchiveFile> files{
-      {scratch.fd(), QByteArrayLiteral("farm.db"), snapshot, (farm + QStringLiteral(".db")).toUtf8()}};
+      {scratch.fd(), QByteArrayLiteral("farm.db"), snapshot, (farm + QStringLiteral(".db")).toUtf8(), true}};
   const QString mediaFolder = FarmMediaFolder(farm) + u'/';
   for (const MediaFiles::File& file : pictures.files) {
     files.push_back(
         {pictures.folders[file.folder].get(), file.name, mediaFolder + QFile::decodeName(file.path), file.path});
   }
-  // The archive holds the farm's records: no user may read it who may not read the farm.
+  // The archive holds the farm's records and pictures: no user may read it who may not
+  // read the farm, or any picture in it.
   const EntryLook farmFile = LookAtPath(FarmDatabasePath(farm));
   if (!farmFile.there) {
     why = FarmDatabasePath(farm) + QStringLiteral(": ") + SystemErrorText(farmFile.error ? farmFile.error : ENOENT);
     return ArchiveResult::Failed;
   }
-  return WriteArchive(backups.get(), archive, files, description.left(255), progress, &why, &farmFile.info);
+  FarmDatabaseLook like;
+  like.info = farmFile.info;
+  like.accessList = AccessListOf(FarmDatabasePath(farm));
+  return WriteArchive(backups.get(), archive, files, description.left(255), progress, &why, &like);
 }
 
 ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error,

@@ -34,9 +34,12 @@ struct BackupListRow {
   QString otherOwner;              // that account's login name when it is not this user
 };
 
-// Backs up `farm` into a new archive in the backups folder (a backup of the same second
-// is replaced). The database is copied through the engine, never as a file that may be
-// being written, and the archive appears only when complete. Every picture is read
+// Backs up `farm` into a new archive in the backups folder (this user's own backup of
+// the same second is replaced; where another user's entry holds the name, the archive
+// takes that of the first later second that is free). The database is copied through
+// the engine, never as a file that may be being written, and the archive appears only
+// when complete, no more open than the farm's database or any picture in it, and holding
+// no file of a user who may not change the farm (WriteArchive). Every picture is read
 // through the farm's media folder as proven (FarmMediaFolder.h), and only as a plain
 // file: an entry there that is no picture to read (CollectMediaFiles) fails the backup,
 // named, rather than being left out of it. `archivePath` (optional) receives the

@@ -3,6 +3,8 @@
 #include "core/files/AbandonedScratch.h"
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
+#include "core/files/PlainFile.h"
+#include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/ZipLibrary.h"
 
@@ -12,6 +14,15 @@
 
 #include <cerrno>
 #include <utility>
+
+QString TakenArchiveNameText(const QString& path, const struct stat& entry) {
+  const QString owner = UserAccountName(entry.st_uid);
+  return QStringLiteral("%1 is %2 of the user %3, which the backup does not replace; only %3 or an administrator "
+                        "may remove it")
+      .arg(path, EntryKindText(entry), owner);
+}
+
+bool IsOwnReplaceableEntry(const struct stat& entry) { return entry.st_uid == ::geteuid() && !S_ISDIR(entry.st_mode); }
 
 ZipScratchTarget::~ZipScratchTarget() { RemoveScratch(); }
 
@@ -73,10 +84,20 @@ zip_int64_t ZipScratchTarget::Commit() {
     return Fail(ZIP_ER_RENAME, look.error ? look.error : EEXIST);
   }
   if (error != 0) return Fail(ZIP_ER_WRITE, error);
-  // An entry under the archive's name (a backup of the same second) is replaced as an
-  // entry: a link there is never followed.
-  if (::renameat(folder_, scratch.constData(), folder_, NameInFolder(archive_).constData()) != 0)
-    return Fail(ZIP_ER_RENAME, errno);
+  // The archive takes its name only where nothing is, or where an entry of this user's
+  // is (its archive of that name, a backup of the same second), which it replaces as an
+  // entry, a link never followed. Whoever may write the folder may have put an entry of
+  // its own there (a file, a pipe, a link): it is left as it is and named with its owner.
+  const QByteArray archive = NameInFolder(archive_);
+  error = RenameNoReplaceAt(folder_, scratch, folder_, archive);
+  if (error == EEXIST) {
+    const EntryLook there = LookAt(folder_, archive);
+    if (there.there && IsOwnReplaceableEntry(there.info))
+      error = ::renameat(folder_, scratch.constData(), folder_, archive.constData()) == 0 ? 0 : errno;
+    else if (there.there)
+      failure_ = TakenArchiveNameText(archive_, there.info);
+  }
+  if (error != 0) return Fail(ZIP_ER_RENAME, error);
   scratch_.clear();
   return 0;
 }

@@ -14,6 +14,14 @@
 
 #include <sys/stat.h>
 
+// Whether an archive replaces the entry `entry` at its name: one of this user's that is
+// no folder (its own archive of that name, a backup of the same second).
+bool IsOwnReplaceableEntry(const struct stat& entry);
+
+// Why the archive `path` cannot take its name: the entry `entry` there is not this
+// user's own archive (another user's file, a pipe, a link), named with its owner.
+QString TakenArchiveNameText(const QString& path, const struct stat& entry);
+
 class ZipScratchTarget {
  public:
   // With `like`, the archive is made no more open than the file it describes (a farm's
@@ -21,6 +29,9 @@ class ZipScratchTarget {
   // its group where those let a group in; a group that cannot be given is let in to
   // nothing. Without, 0666 less the umask. The archive is the entry of its name in the
   // open folder `folder`, which must outlive the target; its path names it in messages.
+  // The commit replaces only an entry of this user's at the archive's name
+  // (IsOwnReplaceableEntry); another user's entry there fails it (failure() names the
+  // entry and its owner).
   ZipScratchTarget(int folder, QString archivePath, const struct stat* like = nullptr)
       : folder_(folder), archive_(std::move(archivePath)) {
     if (like) like_ = *like;

@@ -11,6 +11,7 @@
 #include "MainProgramFixture.h"
 
 #include "core/files/ApplicationFolder.h"
+#include "core/files/UserAccounts.h"
 #include "core/texts/Texts.h"
 #include "db/farm/FarmArchive.h"
 #include "db/farm/FarmBackup.h"
@@ -249,7 +250,8 @@ const NameCase kNames[] = {
 const NameCase kBackupNames[] = {
     // The backup of a farm reads its media folder: nothing is read through a link or a
     // pipe planted there, and the backup that cannot read a picture says so rather than
-    // leave it out. Another user's picture in the farm's folder is one of the farm's.
+    // leave it out. Another user's picture in the farm's folder is one of the farm's where
+    // that user may change the farm; where not, the backup fails naming it and its owner.
     {"the backup's media", "Media/Hill/photo.jpg",
      [](PlantedNamesTest& test) {
        test.MakeFarm(QStringLiteral("Hill"));
@@ -273,6 +275,17 @@ const NameCase kBackupNames[] = {
          EXPECT_TRUE(error.startsWith(path + QStringLiteral(" is ") +
                                       (plant == Plant::Fifo ? QStringLiteral("a named pipe")
                                                             : QStringLiteral("a symbolic link"))))
+             << error.toStdString();
+         EXPECT_FALSE(QFileInfo::exists(archive));
+         return;
+       }
+       FarmDatabaseLook farm;
+       const QByteArray database = QFile::encodeName(FarmDatabasePath(QStringLiteral("Hill")));
+       ASSERT_EQ(::lstat(database.constData(), &farm.info), 0);
+       farm.accessList = permissions::ReadAccessList(database.constData(), false);
+       if (!permissions::MayChange(farm.info, farm.accessList, permissions::CredentialsOf(kOtherUser))) {
+         EXPECT_EQ(result, ArchiveResult::Failed);
+         EXPECT_TRUE(error.startsWith(path + QStringLiteral(": it belongs to the user ") + UserAccountName(kOtherUser)))
              << error.toStdString();
          EXPECT_FALSE(QFileInfo::exists(archive));
          return;

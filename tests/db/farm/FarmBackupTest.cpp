@@ -208,6 +208,85 @@ TEST_F(FarmBackupTest, NamesThatAreNotUtf8AreBackedUpAndRestoredAsTheirBytes) {
   }
 }
 
+// Every file below the open folder `fd`, by its path below it as the bytes the folders
+// name it by, with its content.
+void FilesAsBytes(int fd, const QByteArray& prefix, std::map<QByteArray, QByteArray>* files) {
+  for (const QByteArray& name : EntryNamesAt(fd)) {
+    const FolderFd sub(OpenSubFolderAt(fd, name));
+    if (sub.valid()) {
+      FilesAsBytes(sub.get(), prefix + name + '/', files);
+      continue;
+    }
+    const int file = ::openat(fd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    QByteArray content(64, '\0');
+    const ssize_t got = file >= 0 ? ::read(file, content.data(), size_t(content.size())) : -1;
+    if (file >= 0) ::close(file);
+    (*files)[prefix + name] = got < 0 ? QByteArray("<unreadable>") : content.left(got);
+  }
+}
+
+// A backup holds whatever names the farm's pictures have, and its restore gives them back
+// byte for byte: every byte but '/' and NUL (a backslash, a tab, a line break, the other
+// control characters, bytes that are not UTF-8), in the names of files and of folders.
+TEST_F(FarmBackupTest, EveryNameAFolderCanHoldIsBackedUpAndRestoredAsItsBytes) {
+  const QByteArray media = QFile::encodeName(app_) + "Media/Hill/";
+  const auto plant = [](const QByteArray& path, const QByteArray& content) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toHex().constData();
+    EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+    ::close(fd);
+  };
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte == '/') continue;
+    const QByteArray each(1, char(byte));
+    plant(media + "n" + each + ".jpg", "byte " + QByteArray::number(byte));
+    // The byte alone, where it makes a name ("." does not).
+    if (byte != '.') plant(media + each, "alone " + QByteArray::number(byte));
+  }
+  for (const QByteArray& name : {QByteArray("a\\b.jpg"), QByteArray("caf\xc3\xa9\x01.jpg"), QByteArray("\xc3" "x"),
+                                 QByteArray("\xff\xfe\tx\n"), QByteArray("..."), QByteArray(".. "), QByteArray("  ")})
+    plant(media + name, name.toHex());
+  const QByteArray folder = "d\\\t\x1b\xe9\x7f";
+  ASSERT_EQ(::mkdir((media + folder).constData(), 0755), 0);
+  ASSERT_EQ(::mkdir((media + folder + "/\n").constData(), 0755), 0);
+  plant(media + folder + "/\r.jpg", "in a folder");
+  plant(media + folder + "/\n/\\", "deeper");
+  std::map<QByteArray, QByteArray> before;
+  FilesAsBytes(FolderFd(OpenFolderNoLink(QFile::decodeName(media))).get(), {}, &before);
+  before.erase("Thumbs.db");
+
+  JobProgress progress;
+  QString archive, error;
+  ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Ok)
+      << error.toStdString();
+  ASSERT_EQ(RemoveEntryBelow(app_ + QStringLiteral("Media/Hill")), 0);
+  ASSERT_EQ(Restore(QStringLiteral("Hill"), archive, &error), ArchiveResult::Ok) << error.toStdString();
+  std::map<QByteArray, QByteArray> after;
+  FilesAsBytes(FolderFd(OpenFolderNoLink(QFile::decodeName(media))).get(), {}, &after);
+  EXPECT_EQ(after, before);
+}
+
+// A name the restore would not take back is never written: the write fails naming the
+// file and why, and leaves no archive.
+TEST_F(FarmBackupTest, AnEntryNameTheRestoreWouldRefuseIsNeverWritten) {
+  const FolderFd media(OpenFolderNoLink(app_ + QStringLiteral("Media/Hill")));
+  ASSERT_TRUE(media.valid());
+  const QString archive = app_ + QStringLiteral("Backups/Hill_20200101_000000.bdb");
+  const FolderFd backups(OpenFolderNoLink(app_ + QStringLiteral("Backups")));
+  for (const QByteArray& entry : {QByteArray("../1.jpg"), QByteArray("a//1.jpg"), QByteArray("/1.jpg"),
+                                  QByteArray("a/./1.jpg"), QByteArray("a/"), QByteArray()}) {
+    SCOPED_TRACE(entry.constData());
+    JobProgress progress;
+    QString error;
+    const std::vector<ArchiveFile> files{{media.get(), "1.jpg", QStringLiteral("the picture"), entry}};
+    EXPECT_EQ(WriteArchive(backups.get(), archive, files, QString(), progress, &error), ArchiveResult::Failed);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("the picture: a backup cannot be restored under this name: ")))
+        << error.toStdString();
+    EXPECT_EQ(EntryPathFlaw(entry), error.section(QStringLiteral("under this name: "), 1));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+  }
+}
+
 // An archive names an entry by bytes: marked as UTF-8, or unmarked from a system that
 // names files by bytes, they are the file's name; unmarked from the earlier programs'
 // system, a name that is not UTF-8 is in that system's old code page.
@@ -464,6 +543,42 @@ TEST_F(FarmBackupTest, CancelDuringRestoreKeepsTheFarm) {
   EXPECT_EQ(AllFiles(), before);
 }
 
+// The restore reads the farm's present files ahead on a thread of its own while it
+// unpacks: a Cancel while that read runs, with the farm's pictures large enough that it
+// runs on past the unpacking, leaves the farm's every file and row as before, or, where
+// the Cancel came too late, as restored; never a mix. The restore ends only once the read
+// has ended: nothing of it runs on.
+TEST_F(FarmBackupTest, CancelWhileTheRestoreReadsAheadLeavesTheFarmBeforeOrAfter) {
+  const QString archive = Backup(QStringLiteral("Hill"), QString());
+  const QStringList restoredRows = Rows(FarmDatabasePath(QStringLiteral("Hill")));
+  auto restoredMedia = Files(app_ + QStringLiteral("Media/Hill"));
+  restoredMedia.erase(QStringLiteral("Thumbs.db"));
+  ASSERT_TRUE(QFile::remove(FarmDatabasePath(QStringLiteral("Hill"))));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 6));
+  for (int i = 0; i < 4; ++i) WriteMedia(QStringLiteral("Hill/now%1.dat").arg(i), 16 << 20, 30 + i);
+  const QStringList rows = Rows(FarmDatabasePath(QStringLiteral("Hill")));
+  const auto before = AllFiles();
+  JobWindow window;
+  window.cancelAtProgress = true;
+  ArchiveResult result = ArchiveResult::Failed;
+  QString error;
+  RunBeside([&] {
+    JobProgress progress(&window);
+    result = RestoreFarm(QStringLiteral("Hill"), archive, progress, &error);
+  });
+  ASSERT_TRUE(result == ArchiveResult::Cancelled || result == ArchiveResult::Ok) << error.toStdString();
+  if (result == ArchiveResult::Cancelled) {
+    EXPECT_EQ(AllFiles(), before);
+    EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Hill"))), rows);
+  } else {
+    EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Hill"))), restoredRows);
+    auto media = Files(app_ + QStringLiteral("Media/Hill"));
+    media.erase(QStringLiteral("Thumbs.db"));
+    EXPECT_EQ(media, restoredMedia);
+    ExpectNoScratchLeft();
+  }
+}
+
 TEST_F(FarmBackupTest, ListingShowsTheFarmsBackupsWithTheirDescriptions) {
   ASSERT_TRUE(CreateFarm(QStringLiteral("Hill_B"), 1));
   SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
@@ -610,6 +725,53 @@ TEST_F(FarmBackupTest, AnArchiveIsListedWithItsOwnerAndRestoredOnlyAsThatOwnersP
   EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), theirs, progress, &error, {}, kOtherUser), ArchiveResult::Ok)
       << error.toStdString();
   EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Hill"))), valeRows);
+}
+
+// Which classes of an archive in the farm's group a file lets read it: only a class every
+// user of which the system would let open the file.
+TEST(ArchiveReadersTest, AClassIsLetInOnlyWhereNoneOfItsUsersIsKeptOut) {
+  using namespace permissions;
+  constexpr gid_t kFarmGroup = 500;
+  constexpr mode_t kBoth = S_IRGRP | S_IROTH;
+  struct Case {
+    const char* what;
+    mode_t mode;
+    gid_t group;
+    AccessList list;
+    mode_t letIn;
+  };
+  const Case cases[] = {
+      {"readable by all", 0644, kFarmGroup, {}, kBoth},
+      {"readable by all, of another group", 0644, 77, {}, kBoth},
+      {"its group's, the farm's", 0640, kFarmGroup, {}, S_IRGRP},
+      {"its group's, another", 0640, 77, {}, 0},
+      {"the owner's alone", 0600, kFarmGroup, {}, 0},
+      {"others but not its group", 0604, kFarmGroup, {}, 0},
+      {"not its owner", 0044, kFarmGroup, {}, 0},
+      {"a user kept out by its access list",
+       0644,
+       kFarmGroup,
+       {{kOwner, 6, 0}, {kUser, 0, 1234}, {kOwningGroup, 4, 0}, {kMask, 4, 0}, {kOthers, 4, 0}},
+       0},
+      {"a group kept out by its access list",
+       0644,
+       kFarmGroup,
+       {{kOwner, 6, 0}, {kOwningGroup, 4, 0}, {kGroup, 0, 88}, {kMask, 4, 0}, {kOthers, 4, 0}},
+       S_IRGRP},
+      {"a user let in by its access list",
+       0640,
+       kFarmGroup,
+       {{kOwner, 6, 0}, {kUser, 4, 1234}, {kOwningGroup, 4, 0}, {kMask, 4, 0}, {kOthers, 0, 0}},
+       S_IRGRP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct stat info {};
+    info.st_mode = S_IFREG | c.mode;
+    info.st_uid = 1000;
+    info.st_gid = c.group;
+    EXPECT_EQ(ReadersLetIn(info, c.list, kFarmGroup), c.letIn);
+  }
 }
 
 TEST(BackupFileNameTest, ParsesOnlyNamesOfFarms) {

@@ -4,7 +4,10 @@
 // finish is left to its writer and said.
 #include "db/AppFolderFarm.h"
 
+#include "core/dates/Clock.h"
 #include "core/files/FileNames.h"
+#include "core/files/FolderEntries.h"
+#include "core/files/UserAccounts.h"
 #include "db/farm/FarmBackup.h"
 #include "support/OtherUser.h"
 
@@ -12,6 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +24,8 @@ namespace {
 // The farm's owner, and a second user who belongs to the owner's group.
 const TestUser kOwner{kOtherUser, kOtherUser, {}};
 const TestUser kSecond{kOtherUser - 1, kOtherUser - 1, {kOtherUser}};
+// A user of the computer in no group of the folder's.
+const TestUser kStranger{kOtherUser - 2, kOtherUser - 2, {}};
 
 class SharedFolderRestoreTest : public AppFolderFarmTest {
  protected:
@@ -263,6 +269,149 @@ TEST_F(SharedFolderRestoreTest, ABackupThatCannotReadAFileNamesIt) {
                    }),
             0);
   EXPECT_TRUE(QDir(app_ + QStringLiteral("Backups")).isEmpty(QDir::Files | QDir::Hidden));
+}
+
+// A member of the group moves the owner's private farm (0600) among the pictures of the
+// shared farm; the owner's backup of that farm must not hand the member a copy of it: the
+// archive is no more open than its most private file. A file of a user who may not
+// change the farm is no picture of the farm's: the backup fails, naming it and its owner.
+TEST_F(SharedFolderRestoreTest, ABackupLetsNobodyReadWhatTheyCouldNotReadBefore) {
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Dale"), 2));
+  GiveToOwner(02775, 0660);
+  ASSERT_EQ(::chmod(QFile::encodeName(FarmDatabasePath(QStringLiteral("Dale"))).constData(), 0600), 0);
+  const QString moved = app_ + QStringLiteral("Media/Hill/dale.jpg");
+  ASSERT_EQ(AsUser(kSecond,
+                   [&] {
+                     return ::rename(QFile::encodeName(FarmDatabasePath(QStringLiteral("Dale"))).constData(),
+                                     QFile::encodeName(moved).constData()) == 0
+                                ? 0
+                                : Said(SystemErrorText(errno));
+                   }),
+            0);
+  // The owner's backup, as the owner writes in a group folder: "ok" or "failed", a line
+  // break, and the archive's path or why it failed.
+  const auto backup = [&] {
+    return QString::fromStdString(AsUserAnswering(kOwner, [&] {
+      ::umask(002);
+      JobProgress progress;
+      QString path, error;
+      const ArchiveResult result = BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &error);
+      return (result == ArchiveResult::Ok ? "ok\n" + path : "failed\n" + error).toStdString();
+    }));
+  };
+  const QString said = backup();
+  ASSERT_EQ(said.section(u'\n', 0, 0), QStringLiteral("ok")) << said.toStdString();
+  const QString archive = said.section(u'\n', 1);
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(archive).constData(), &info), 0);
+  EXPECT_EQ(info.st_uid, kOwner.uid);
+  EXPECT_EQ(info.st_mode & 0077, 0u) << std::oct << info.st_mode;
+  EXPECT_EQ(AsUser(kSecond,
+                   [&] {
+                     const int fd = ::open(QFile::encodeName(archive).constData(), O_RDONLY | O_CLOEXEC);
+                     if (fd >= 0) ::close(fd);
+                     return fd < 0 && errno == EACCES ? 0 : 1;
+                   }),
+            0);
+  ASSERT_EQ(::unlink(QFile::encodeName(archive).constData()), 0);
+
+  // A stranger's file among the pictures (put there by whoever could write the folder):
+  // the backup fails, naming it and its owner, and leaves no archive.
+  ASSERT_EQ(::unlink(QFile::encodeName(moved).constData()), 0);
+  const QString strangers = app_ + QStringLiteral("Media/Hill/lamb.jpg");
+  PlantFile(strangers, "a stranger's picture");
+  ASSERT_EQ(::chown(QFile::encodeName(strangers).constData(), kStranger.uid, kStranger.group), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(strangers).constData(), 0644), 0);
+  const QString refused = backup();
+  EXPECT_EQ(refused.section(u'\n', 0, 0), QStringLiteral("failed"));
+  EXPECT_TRUE(refused.section(u'\n', 1).startsWith(strangers + QStringLiteral(": it belongs to the user ") +
+                                                    UserAccountName(kStranger.uid)))
+      << refused.toStdString();
+  EXPECT_TRUE(QDir(app_ + QStringLiteral("Backups")).entryList({QStringLiteral("*.bdb")}, QDir::AllEntries | QDir::Hidden)
+                  .isEmpty());
+}
+
+// In a backups folder every user may write (sticky, as the temporary folder), another
+// user's empty file, pipe and link at the names the next backups take: they are left as
+// they are, and the backup takes the first free name after them. Where every name it may
+// take is held, it fails naming the entry and its owner.
+TEST_F(SharedFolderRestoreTest, AnotherUsersEntriesAtTheComingArchiveNamesAreLeftAndPassed) {
+  GiveToOwner(02775, 0660);
+  // The administrator's: the owner of a sticky folder may remove any entry in it.
+  const QByteArray backups = QFile::encodeName(app_ + QStringLiteral("Backups"));
+  ASSERT_EQ(::chown(backups.constData(), 0, 0), 0);
+  ASSERT_EQ(::chmod(backups.constData(), 01777), 0);
+  const QDateTime now(QDate(2021, 3, 5), QTime(14, 7, 9));
+  SetClockForTests(now);
+  const auto name = [&](int later) {
+    return QFile::encodeName(app_ + QStringLiteral("Backups/") + BackupFileName(QStringLiteral("Hill"), now.addSecs(later)));
+  };
+  const auto plant = [&](int from, int to) {
+    return AsUser(kSecond, [&] {
+      for (int later = from; later < to; ++later) {
+        const QByteArray path = name(later);
+        const int kind = later % 3;
+        const int made = kind == 0   ? ::close(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644))
+                         : kind == 1 ? ::mkfifo(path.constData(), 0644)
+                                     : ::symlink(QFile::encodeName(app_ + QStringLiteral("Databases/Hill.db")).constData(),
+                                                 path.constData());
+        if (made != 0) return Said(QString::fromLocal8Bit(path) + QStringLiteral(": ") + SystemErrorText(errno));
+      }
+      return 0;
+    });
+  };
+  const auto backup = [&] {
+    return AsUserAnswering(kOwner, [&] {
+      ::umask(002);
+      JobProgress progress;
+      QString path, error;
+      const ArchiveResult result = BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &error);
+      return (result == ArchiveResult::Ok ? "ok " + QFile::encodeName(path).toStdString() : "failed " + error.toStdString());
+    });
+  };
+  ASSERT_EQ(plant(0, 3), 0);
+  const auto planted = [&](int count) {
+    std::vector<struct stat> entries(static_cast<size_t>(count));
+    for (int later = 0; later < count; ++later) EXPECT_EQ(::lstat(name(later).constData(), &entries[size_t(later)]), 0);
+    return entries;
+  };
+  const std::vector<struct stat> before = planted(3);
+  EXPECT_EQ(backup(), "ok " + name(3).toStdString());
+  const std::vector<struct stat> after = planted(3);
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(after[i].st_ino, before[i].st_ino);
+    EXPECT_EQ(after[i].st_uid, kSecond.uid);
+    EXPECT_EQ(after[i].st_size, before[i].st_size);
+  }
+  // This user's own backup of a second is replaced by the next of that second.
+  EXPECT_EQ(backup(), "ok " + name(3).toStdString());
+
+  // Every name the backup may take is held.
+  ASSERT_EQ(::unlink(name(3).constData()), 0);
+  ASSERT_EQ(plant(3, 61), 0);
+  const std::string failed = backup();
+  EXPECT_EQ(failed, "failed " + name(0).toStdString() + " is a plain file of the user " +
+                        UserAccountName(kSecond.uid).toStdString() +
+                        ", which the backup does not replace; only " + UserAccountName(kSecond.uid).toStdString() +
+                        " or an administrator may remove it");
+  // An entry put at the name after the backup chose it is met as the archive takes the
+  // name: left as it is, and named the same way.
+  EXPECT_EQ(AsUserAnswering(kOwner,
+                            [&] {
+                              const FolderFd folder(OpenFolderNoLink(QFile::decodeName(backups)));
+                              const FolderFd media(OpenFolderNoLink(app_ + QStringLiteral("Media/Hill")));
+                              const std::vector<ArchiveFile> files{{media.get(), "1.jpg", QStringLiteral("1.jpg"), "1.jpg"}};
+                              JobProgress progress;
+                              QString error;
+                              const ArchiveResult result = WriteArchive(folder.get(), QFile::decodeName(name(1)), files,
+                                                                        QString(), progress, &error);
+                              return (result == ArchiveResult::Failed ? "failed " : "written ") + error.toStdString();
+                            }),
+            "failed " + name(1).toStdString() + " is a named pipe of the user " +
+                UserAccountName(kSecond.uid).toStdString() + ", which the backup does not replace; only " +
+                UserAccountName(kSecond.uid).toStdString() + " or an administrator may remove it");
+  EXPECT_TRUE(QDir(QFile::decodeName(backups)).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+  SetClockForTests(std::nullopt);
 }
 
 }  // namespace
