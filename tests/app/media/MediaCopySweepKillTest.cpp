@@ -136,6 +136,23 @@ TEST(MediaCopySweepKillTest, TheNextOpenEndsWhatAKilledSweepBegan) {
            }});
 }
 
+// What a killed save left in Hill's media folder counts as abandoned at the next start:
+// its copy staged beside the one it replaces.
+void SetStagedCopiesBack() {
+  const QString media = ApplicationFolderPath() + QStringLiteral("Media/Hill/");
+  for (const QString& name : QDir(media).entryList({QStringLiteral(".copy-*")}, QDir::Files | QDir::Hidden))
+    EXPECT_TRUE(MakeAbandoned(media + name)) << name.toStdString();
+}
+
+// The farm's first change after its open: the engine ends a journal the kill left empty
+// there (one that holds a change the open's first read rolls back).
+void ChangeHillAfterItsOpen() {
+  const QString database = FarmDatabasePath(QStringLiteral("Hill"));
+  if (!QFileInfo::exists(database + QStringLiteral("-journal"))) return;
+  const QByteArray version = SqliteRows(database, "PRAGMA user_version").rows.value(0).toUtf8();
+  EXPECT_EQ(SqliteExec(database, ("PRAGMA user_version = " + version).constData()), QString());
+}
+
 // The save of a media row with its file's copy as the multimedia editor saves it: the
 // copy staged beside the one it replaces, then the row, then the copy put in place.
 void SaveWithCopy(const OpenHill& hill, MediaObjectRecord& row, const QString& file, const QString& oldCopy) {
@@ -212,9 +229,11 @@ TEST(MediaCopySweepKillTest, TheNextOpenRemovesWhatAKilledAddLeft) {
        .writer = [&] { AddPicture(picture); },
        .start =
            [&] {
+             SetStagedCopiesBack();
              const QStringList said = FinishInterruptedFarmWorkLater();
              WriteFile(running, "being written");
              SweepAsTheOpenDoes();
+             ChangeHillAfterItsOpen();
              return said;
            },
        .folder = app,
@@ -240,8 +259,8 @@ TEST(MediaCopySweepKillTest, TheNextOpenRemovesWhatAKilledAddLeft) {
 // the save lying about.
 TEST(MediaCopySweepKillTest, AReplacedFileKilledAtAnyCallLeavesTheItemAsItWasOrAsSaved) {
   if (!InCopyCountingCalls()) return;
+  SetClockForTests(QDateTime(QDate(2026, 3, 2), QTime(9, 30)));  // the row's time stamp alike in every run
   const QString app = TestHome() + QStringLiteral("/Acrefield Manager/");
-  const QString media = app + QStringLiteral("Media/Hill/");
   const QString stored = QStringLiteral("/photos/notes.pdf");
   const struct {
     const char* name;
@@ -252,6 +271,7 @@ TEST(MediaCopySweepKillTest, AReplacedFileKilledAtAnyCallLeavesTheItemAsItWasOrA
     const QString file = TestHome() + QStringLiteral("/") + QLatin1String(c.replacement);
     const QString oldCopy = ShownCopy(QStringLiteral("Hill"), 11, stored);
     const auto makeFarm = [&] {
+      QDir(app).removeRecursively();
       MakeApplicationFolder(app);
       StoreItem(11, stored);
       WriteFile(file, QByteArray(3 * 256 * 1024 + 17, 'n'));
@@ -283,11 +303,10 @@ TEST(MediaCopySweepKillTest, AReplacedFileKilledAtAnyCallLeavesTheItemAsItWasOrA
                       .writer = replace,
                       .start =
                           [&] {
-                            // A staged copy the kill left counts as abandoned.
-                            for (const QString& name : QDir(media).entryList({QStringLiteral(".copy-*")}, QDir::Files | QDir::Hidden))
-                              EXPECT_TRUE(MakeAbandoned(media + name));
+                            SetStagedCopiesBack();
                             const QStringList said = FinishInterruptedFarmWorkLater();
                             SweepAsTheOpenDoes();
+                            ChangeHillAfterItsOpen();
                             return said;
                           },
                       .folder = app,
@@ -297,6 +316,7 @@ TEST(MediaCopySweepKillTest, AReplacedFileKilledAtAnyCallLeavesTheItemAsItWasOrA
                             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
                           }});
   }
+  SetClockForTests(std::nullopt);
 }
 
 }  // namespace
