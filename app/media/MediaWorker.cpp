@@ -48,6 +48,11 @@ void MediaWorker::Post(const std::shared_ptr<Shared>& shared, uint64_t number, s
       Qt::QueuedConnection);
 }
 
+bool MediaWorker::resultWaiting() const {
+  std::lock_guard lock(shared_->mutex);
+  return bool(shared_->delivery);
+}
+
 void MediaWorker::delivered() {
   if (thread_.joinable()) thread_.join();  // it ended with the post
   busy_ = false;

@@ -31,6 +31,8 @@ class MediaWorker {
 
   // Whether a piece runs, or its result is on its way.
   bool busy() const { return busy_; }
+  // Whether a piece's result waits to be taken on the receiver's thread.
+  bool resultWaiting() const;
 
   // Runs `work(cancelled)` on the worker's thread and then `done(result)` on the
   // receiver's, unless the piece is stopped first. A piece still running is stopped.
