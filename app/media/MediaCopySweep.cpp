@@ -34,7 +34,7 @@ bool IsCopyName(const QString& name) {
 
 bool IsStagedName(const QString& name) {
   StagedCopyName parts;
-  return ParseStagedCopyName(QFile::encodeName(name), &parts);
+  return ParseStagedCopyName(QFile::encodeName(name), &parts) && IsCopyName(QFile::decodeName(parts.copy));
 }
 
 }  // namespace
