@@ -12,9 +12,9 @@
 
 class BusyCursorScope;
 class QComboBox;
-class StagedMediaCopy;
 class QPushButton;
 class QToolButton;
+class StagedMediaCopy;
 
 class EditMultimediaDlg : public QDialog {
   Q_OBJECT
