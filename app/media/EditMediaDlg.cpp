@@ -18,6 +18,7 @@
 #include "media/PictureLibrary.h"
 #include "media/PictureBox.h"
 #include "media/PreparedPicture.h"
+#include "media/StagedMediaCopy.h"
 #include "ui/dates/CalendarDlg.h"
 #include "ui/dates/DateCalculatorDlg.h"
 #include "ui/prompts/DbErrorBox.h"
@@ -125,6 +126,7 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   top->addLayout(fields, 3);
   top->addWidget(picture_, 2);
   QToolButton* deleteMetadata = layout_->addBitmapButton(kDeleteMetadata, 164, 163, kAnchorNone);
+  deleteMetadata_ = deleteMetadata;
   auto* metadataRow = new QHBoxLayout;
   metadataRow->addWidget(metadata_, 1);
   metadataRow->addWidget(deleteMetadata, 0, Qt::AlignTop);
@@ -275,7 +277,11 @@ void EditMultimediaDlg::reload() {
 void EditMultimediaDlg::setBusy(bool on) {
   if (on && !busyCursor_) busyCursor_ = std::make_unique<BusyCursorScope>(this);
   if (!on) busyCursor_.reset();
-  for (QWidget* command : std::initializer_list<QWidget*>{ok_, browse_, reload_}) command->setEnabled(!on);
+  for (QWidget* command : std::initializer_list<QWidget*>{ok_, browse_, reload_, deleteMetadata_})
+    command->setEnabled(!on);
+  // What the work takes or writes is what the fields show: they take no input meanwhile,
+  // and open again as they were (a new item's only once it has a file).
+  enableFields(!on && (item_.row.AFID_OBJ != 0 || !original_->text().isEmpty()));
 }
 
 bool EditMultimediaDlg::loadMediaFile(const QString& path) {
@@ -443,32 +449,28 @@ int EditMultimediaDlg::save() {
     if (changes == 0 && !item_.reloaded) return 1;
     row.MODIFIED = changes | kChangedTimestamp;
   }
-  // The copy first, off the window's thread: an item is never written whose file the
-  // farm's folder did not take.
+  // The copy first, off the window's thread, beside the one it replaces: the item's row
+  // and its copy change together or not at all (StagedMediaCopy.h).
+  GetNowTimestamp(row.TIMESTAMP);
   if (fileChanged && !previewFile_.isEmpty()) {
     const QString copy = MediaItemCopyPath(owner_.farmName, row);
     if (!copy.isEmpty() && copy != previewFile_) {
-      auto written = std::make_shared<ItemCopy>();
-      written->farmName = owner_.farmName;
-      written->path = copy;
-      // A new item's copy, or one under a new name, is named by no row until this one.
-      written->removeUnlessKept = isNew || copy != oldCopy;
       std::shared_ptr<MediaItem> item = std::move(edited);
       setBusy(true);
-      worker_.start<ItemCopy>(
-          [written, source = previewFile_](const std::atomic<bool>& cancelled) {
-            if (cancelled) written->why = QStringLiteral("cancelled");
-            else written->why = WriteMediaCopy(written->farmName, source, written->path);
-            return written;
+      worker_.start<StagedCopyResult>(
+          [farmName = owner_.farmName, source = previewFile_, copy, item](const std::atomic<bool>& cancelled) {
+            auto result = std::make_shared<StagedCopyResult>();
+            result->staged = StagedMediaCopy::Write(farmName, source, copy, item->row, cancelled, &result->why);
+            return result;
           },
-          [this, item, oldCopy](std::shared_ptr<ItemCopy> copied) {
+          [this, item, oldCopy](std::shared_ptr<StagedCopyResult> copied) {
             setBusy(false);
-            if (!copied->why.isEmpty()) {
+            if (!copied->staged) {
               MessageBox(this, CannotBeAdded(original_->text().trimmed(), copied->why), ProductTitle(),
                          MB_OK | MB_ICONERROR);
               return;  // the user's input stays
             }
-            if (writeItem(*item, copied.get(), oldCopy)) done(1);
+            if (writeItem(*item, copied->staged.get(), oldCopy)) done(1);
           });
       return -1;
     }
@@ -476,22 +478,17 @@ int EditMultimediaDlg::save() {
   return writeItem(*edited, nullptr, oldCopy);
 }
 
-EditMultimediaDlg::ItemCopy::~ItemCopy() {
-  if (why.isEmpty() && removeUnlessKept && !kept) RemoveFarmMediaFiles({path});
-}
-
-int EditMultimediaDlg::writeItem(MediaItem& edited, ItemCopy* copy, const QString& oldCopy) {
+int EditMultimediaDlg::writeItem(MediaItem& edited, StagedMediaCopy* copy, const QString& oldCopy) {
   MediaObjectRecord& row = edited.row;
-  if (!CheckDbResult(this, WriteMediaItem(owner_.database, row))) {
-    // A new item's copy goes with it (ItemCopy); an item's own copy was replaced by what
-    // it shows.
+  // A copy staged for the row is removed with it when the row is not written.
+  const MediaItemSave saved = SaveMediaItemWithCopy(owner_.database, row, copy, oldCopy);
+  if (!CheckDbResult(this, saved.row)) {
     comment_->setFocus();
     return 0;  // the user's input stays
   }
-  if (copy) {
-    copy->kept = true;
-    if (!oldCopy.isEmpty() && oldCopy != copy->path) RemoveFarmMediaFiles({oldCopy});
-  }
+  if (!saved.copyNotPlaced.isEmpty())
+    MessageBox(this, FillPlaceholders(Text(kTextMediaCopyNotPutInPlace), {saved.copyNotPlaced}), ProductTitle(),
+               MB_OK | MB_ICONWARNING);
   row.MODIFIED = 0;
   item_ = edited;
   return 1;

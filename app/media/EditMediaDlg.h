@@ -14,6 +14,7 @@ class BusyCursorScope;
 class QComboBox;
 class QPushButton;
 class QToolButton;
+class StagedMediaCopy;
 
 class EditMultimediaDlg : public QDialog {
   Q_OBJECT
@@ -29,8 +30,9 @@ class EditMultimediaDlg : public QDialog {
   // cannot be prepared is named in a message then and changes nothing (the editor of a
   // new item that has no file yet closes); false when its preparation cannot begin.
   bool loadMediaFile(const QString& path);
-  // Whether a picture is being prepared or copied into the farm: OK waits for it, and
-  // closing the editor drops it.
+  // Whether a picture is being prepared or a file copied into the farm: the fields and
+  // commands take no input meanwhile, and closing the editor (Cancel, Escape, the close
+  // button, its destruction) stops the work at its next step and drops what it made.
   bool busy() const { return worker_.busy(); }
   // Browse: the file chooser; a permitted file is loaded.
   bool browse();
@@ -53,17 +55,13 @@ class EditMultimediaDlg : public QDialog {
   void calculateDate();
   void addLocation();
   int save();
-  // The program's copy of the file written for the item being saved, handed from the
-  // worker: gone with this object unless the item's row was written.
-  struct ItemCopy {
-    ~ItemCopy();
-    QString farmName;
-    QString path;
-    QString why;  // empty when written
-    bool removeUnlessKept = false;
-    bool kept = false;
+  // The copy of the file staged for the item being saved, handed from the worker: it
+  // goes with this object unless the item's row was written and it was put in place.
+  struct StagedCopyResult {
+    std::unique_ptr<StagedMediaCopy> staged;
+    QString why;  // when not staged
   };
-  int writeItem(MediaItem& edited, ItemCopy* copy, const QString& oldCopy);
+  int writeItem(MediaItem& edited, StagedMediaCopy* copy, const QString& oldCopy);
   void takePreparedPicture(std::shared_ptr<PreparedPicture::Job> job);
   // The chosen file's texts and fields, once it is taken (a picture: with its metadata).
   void showLoadedFile(const QString& path, MediaKind kind, const QString& metadataXml);
@@ -83,6 +81,7 @@ class EditMultimediaDlg : public QDialog {
   QLineEdit* original_;
   QPushButton* reload_;
   QPushButton* browse_;
+  QToolButton* deleteMetadata_;
   PictureBox* picture_;
   RecordListView* metadata_;
   // What OK copies into the farm: the picture prepared from the chosen file, another

@@ -6,9 +6,11 @@
 #include "db/farm/FarmMediaFolder.h"
 #include "db/queries/QueryIo.h"
 #include "db/records/MediaRecords.h"
+#include "db/rows/RowAccess.h"
 #include "db/rows/StoredRows.h"
 #include "db/schema/Schema.h"
 #include "media/MediaItems.h"
+#include "media/StagedMediaCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +32,35 @@ bool IsCopyName(const QString& name) {
          !name.mid(kDigits + 1).contains(u'.');
 }
 
+bool IsStagedName(const QString& name) {
+  StagedCopyName parts;
+  return ParseStagedCopyName(QFile::encodeName(name), &parts) && IsCopyName(QFile::decodeName(parts.copy));
+}
+
 }  // namespace
+
+void SettleStagedMediaCopies(DbHandle database, int folder) {
+  auto row = std::make_unique<MediaObjectRecord>();
+  bool rowsRead = true;
+  for (const QByteArray& entry : EntryNamesAt(folder)) {
+    StagedCopyName parts;
+    if (!ParseStagedCopyName(entry, &parts) || !IsCopyName(QFile::decodeName(parts.copy))) continue;
+    const EntryLook look = LookAt(folder, entry);
+    if (!look.there || !S_ISREG(look.info.st_mode) || look.info.st_uid != ::geteuid()) continue;
+    const RecordId key = parts.copy.left(8).toInt();
+    MediaObjectRecord* slot = row.get();
+    ClearRecord(*row);
+    if (!ReadMediaObject(database, key, &slot)) {
+      rowsRead = false;
+      continue;
+    }
+    // The row it was staged for was written: the save had only to put it in place.
+    if (row->AFID_OBJ == key && MediaRowToken(*row) == parts.token)
+      (void)::renameat(folder, entry.constData(), folder, parts.copy.constData());
+  }
+  // The rest belong to rows never written, once no save can still be writing them.
+  if (rowsRead) RemoveAbandonedScratchFilesAt(folder, IsStagedName);
+}
 
 int RemoveAbandonedCopyScratch(int folder) { return RemoveAbandonedScratchFilesAt(folder, IsWholeFileScratchName); }
 
@@ -40,6 +70,7 @@ int RemoveUnnamedMediaCopies(DbHandle database, const QString& farmName) {
   const FarmMediaFolderAccess media = OpenFarmMediaFolder(farmName, false);
   if (ApplicationFolderPath().isEmpty() || !media.folder.valid()) return 0;
   RemoveAbandonedCopyScratch(media.folder.get());
+  SettleStagedMediaCopies(database, media.folder.get());
   QStringList files;
   for (const QByteArray& entry : EntryNamesAt(media.folder.get())) files << QFile::decodeName(entry);
   if (!std::any_of(files.begin(), files.end(), IsCopyName)) return 0;

@@ -15,8 +15,15 @@
 // and one a write may still be using stay. Answers how many went.
 int RemoveAbandonedCopyScratch(int folder);
 
+// Settles the copies that saves staged in the farm's media folder `folder` beside the
+// copies they replace (StagedMediaCopy.h): one whose row is stored as it was staged for
+// is put in place, as its save was killed before it could; one of a row never written is
+// removed once no save can still be using it (as RemoveAbandonedCopyScratch judges),
+// and none when the rows cannot be read. Only this user's plain files are touched.
+void SettleStagedMediaCopies(DbHandle database, int folder);
+
 // The open's sweep of the farm's media folder: the abandoned scratch files of copies
-// (RemoveAbandonedCopyScratch), then the files named as the program names its copies
+// (RemoveAbandonedCopyScratch), the staged copies (SettleStagedMediaCopies), then the files named as the program names its copies
 // ("<8 digits>.<extension>", BuildMediaCopyPath) that no dbObjects row of the farm names,
 // in any case of the letters. The user's own files (any other name, and everything in
 // sub-folders) stay, and no copy goes when the rows cannot be read. Run while the farm's

@@ -56,16 +56,28 @@ MediaWorker::~MediaWorker() {
 }
 
 void MediaWorker::Post(const std::shared_ptr<Shared>& shared, uint64_t number, std::function<void()> deliver) {
-  // Runs on the receiver's thread, where the owner stops pieces: a piece stopped after
-  // its result was posted is dropped there.
+  // The result waits in `shared` until the receiver's thread takes it, where the owner
+  // stops pieces: a stop before then drops it at once.
+  shared->delivery = std::move(deliver);
   QMetaObject::invokeMethod(
       shared->receiver,
-      [shared, number, deliver = std::move(deliver)] {
-        if (shared->piece != number) return;
+      [shared, number] {
+        std::function<void()> deliver;
+        {
+          std::lock_guard lock(shared->mutex);
+          if (shared->piece != number || !shared->delivery) return;
+          deliver = std::move(shared->delivery);
+          shared->delivery = nullptr;
+        }
         shared->owner->delivered();
         deliver();
       },
       Qt::QueuedConnection);
+}
+
+bool MediaWorker::resultWaiting() const {
+  std::lock_guard lock(shared_->mutex);
+  return bool(shared_->delivery);
 }
 
 void MediaWorker::delivered() {
@@ -74,11 +86,15 @@ void MediaWorker::delivered() {
 }
 
 void MediaWorker::stop() {
+  std::function<void()> dropped;  // a result on its way goes here, with what it made
   {
     std::lock_guard lock(shared_->mutex);
     ++shared_->piece;  // no piece before this is listened to
     shared_->cancelled = true;
+    dropped = std::move(shared_->delivery);
+    shared_->delivery = nullptr;
   }
+  // A piece looks at its stop flag between its steps: the wait is for one step at most.
   if (thread_.joinable()) thread_.join();
   shared_->cancelled = false;
   busy_ = false;

@@ -1,11 +1,17 @@
 // The media dialogs' file work on a thread of its own, one piece at a time, so that the
 // window keeps painting while a large picture is read, rendered or copied. The work
 // never touches a widget: its result is handed to the window's thread by a posted call,
-// or dropped (and destroyed where it was made) once the owner has stopped listening. A
-// running piece ends at its next step after a stop; the thread is joined before the next
-// piece starts and at the latest with the object. A piece that leaves nothing behind but
-// its result (a render) may be abandoned instead: it goes on alone until its next step,
-// nobody waits for it, and its result is dropped.
+// or dropped once the owner has stopped listening.
+//
+// One rule for every piece, whatever the window that started it does (closed, its farm
+// switched, the program ended): a stop raises the piece's flag, which the piece looks at
+// between its steps, so that it ends at its next step; stop() returns once it has ended,
+// and by then its result, made or on its way, is destroyed. A piece's result owns what
+// the piece wrote, and undoes it when destroyed unless the window took it: the files and
+// rows are left as before the piece or as after the window took its result. The thread is
+// joined before the next piece starts and at the latest with the object. A piece that
+// leaves nothing behind but its result (a render) may be abandoned instead: it goes on
+// alone until its next step, nobody waits for it, and its result is dropped.
 #pragma once
 
 #include <QObject>
@@ -27,6 +33,8 @@ class MediaWorker {
 
   // Whether a piece runs, or its result is on its way.
   bool busy() const { return busy_; }
+  // Whether a piece's result waits to be taken on the receiver's thread.
+  bool resultWaiting() const;
 
   // Runs `work(cancelled)` on the worker's thread and then `done(result)` on the
   // receiver's, unless the piece is stopped first. A piece still running is stopped.
@@ -59,7 +67,8 @@ class MediaWorker {
       Post(shared, piece, [result = std::move(result), done] { done(result); });
     });
   }
-  // Stops the piece that runs: it ends at its next step and its result is dropped.
+  // Stops the piece that runs: it ends at its next step and its result is dropped,
+  // destroyed before this returns (here, or where it was made).
   void stop();
   // Drops the piece that runs without waiting for it: its stop flag is raised, it ends
   // alone at its next step and its result is dropped there. Only for work that changes
@@ -83,6 +92,7 @@ class MediaWorker {
     uint64_t piece = 0;           // the piece listened to
     std::atomic<bool> cancelled{false};
     MediaWorker* owner = nullptr;
+    std::function<void()> delivery;  // the result posted and not yet taken
 
     bool listening(uint64_t number) const { return receiver && piece == number; }
   };

@@ -1111,4 +1111,5 @@ inline constexpr TextId kTextSettingsNotSaved{12190, u"The settings could not be
 inline constexpr TextId kTextBackupOfAnotherUser{12201, u"(belongs to %s) %s"};
 inline constexpr TextId kTextRestoreBackupOfAnotherUser{12202, u"This backup belongs to the user %s, not to you: the farm would hold whatever that user put in it."};
 inline constexpr TextId kTextPictureTooLargeToTakeIn{12240, u"The picture '%s' cannot be added: it is %s x %s pixels, more than the %s million pixels this program can hold in memory."};
+inline constexpr TextId kTextMediaCopyNotPutInPlace{12330, u"The item was saved, but its new file could not take the place of the farm's copy (%s). It takes it the next time the farm is opened."};
 // clang-format on

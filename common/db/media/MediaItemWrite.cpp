@@ -5,6 +5,10 @@
 
 DbResult WriteMediaItem(DbHandle database, MediaObjectRecord& item) {
   GetNowTimestamp(item.TIMESTAMP);
+  return WriteStampedMediaItem(database, item);
+}
+
+DbResult WriteStampedMediaItem(DbHandle database, MediaObjectRecord& item) {
   if (!WriteMediaObject(database, item, false)) return DbLastFailure(database);
   return DbSuccess();
 }

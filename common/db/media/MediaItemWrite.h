@@ -9,3 +9,6 @@
 // kNewRow, else the columns its change bits name. Success, or the failure (logged by
 // the row writer).
 DbResult WriteMediaItem(DbHandle database, MediaObjectRecord& item);
+// The same for an item stamped already (GetNowTimestamp), whose copy was staged for the
+// row as stamped (StagedMediaCopy.h): the stamp is written as it is.
+DbResult WriteStampedMediaItem(DbHandle database, MediaObjectRecord& item);

@@ -12,10 +12,14 @@
 #include "db/farm/FarmLock.h"
 #include "db/media/MediaItemWrite.h"
 #include "db/records/MediaRecords.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnBits.h"
 #include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
 #include "db/schema/Schema.h"
 #include "media/MediaCopySweep.h"
 #include "media/MediaItems.h"
+#include "media/StagedMediaCopy.h"
 #include "support/KillEveryCall.h"
 #include "support/NewFarmFile.h"
 #include "support/OtherUser.h"
@@ -23,6 +27,7 @@
 
 #include "TWACODBC.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -131,10 +136,38 @@ TEST(MediaCopySweepKillTest, TheNextOpenEndsWhatAKilledSweepBegan) {
            }});
 }
 
+// What a killed save left in Hill's media folder counts as abandoned at the next start:
+// its copy staged beside the one it replaces.
+void SetStagedCopiesBack() {
+  const QString media = ApplicationFolderPath() + QStringLiteral("Media/Hill/");
+  for (const QString& name : QDir(media).entryList({QStringLiteral(".copy-*")}, QDir::Files | QDir::Hidden))
+    EXPECT_TRUE(MakeAbandoned(media + name)) << name.toStdString();
+}
+
+// The farm's first change after its open: the engine ends a journal the kill left empty
+// there (one that holds a change the open's first read rolls back).
+void ChangeHillAfterItsOpen() {
+  const QString database = FarmDatabasePath(QStringLiteral("Hill"));
+  if (!QFileInfo::exists(database + QStringLiteral("-journal"))) return;
+  const QByteArray version = SqliteRows(database, "PRAGMA user_version").rows.value(0).toUtf8();
+  EXPECT_EQ(SqliteExec(database, ("PRAGMA user_version = " + version).constData()), QString());
+}
+
+// The save of a media row with its file's copy as the multimedia editor saves it: the
+// copy staged beside the one it replaces, then the row, then the copy put in place.
+void SaveWithCopy(const OpenHill& hill, MediaObjectRecord& row, const QString& file, const QString& oldCopy) {
+  GetNowTimestamp(row.TIMESTAMP);
+  const std::atomic<bool> cancelled{false};
+  QString why;
+  const std::unique_ptr<StagedMediaCopy> staged = StagedMediaCopy::Write(
+      QStringLiteral("Hill"), file, MediaItemCopyPath(QStringLiteral("Hill"), row), row, cancelled, &why);
+  if (staged) (void)SaveMediaItemWithCopy(hill.database(), row, staged.get(), oldCopy);
+}
+
 // A picture added as the multimedia editor adds it, to a farm open as the program has it
-// open: a new key, the copy, then the row. Only the copy's calls are counted and killed
-// at: the database engine makes its own writes whole (its journal, which the farm's next
-// open ends).
+// open: a new key, the copy staged, the row, the copy put in place. The save's calls are
+// counted and killed at, the engine's write of the row among them (its journal, which the
+// farm's next open ends); the open and the key are not.
 void AddPicture(const QString& picture) {
   std::optional<OpenHill> hill;
   auto row = std::make_unique<MediaObjectRecord>();
@@ -148,9 +181,8 @@ void AddPicture(const QString& picture) {
   row->AFID_XXX = 7;
   row->TARGET = kMediaOwnerAnimal;
   CopyToField(row->ORIGINAL, picture);
-  const QString why = WriteMediaCopy(QStringLiteral("Hill"), picture, MediaItemCopyPath(QStringLiteral("Hill"), *row));
+  SaveWithCopy(*hill, *row, picture, QString());
   UncountedCalls engine;
-  if (why.isEmpty()) (void)WriteMediaItem(hill->database(), *row);
   hill.reset();
 }
 
@@ -197,9 +229,11 @@ TEST(MediaCopySweepKillTest, TheNextOpenRemovesWhatAKilledAddLeft) {
        .writer = [&] { AddPicture(picture); },
        .start =
            [&] {
+             SetStagedCopiesBack();
              const QStringList said = FinishInterruptedFarmWorkLater();
              WriteFile(running, "being written");
              SweepAsTheOpenDoes();
+             ChangeHillAfterItsOpen();
              return said;
            },
        .folder = app,
@@ -215,6 +249,73 @@ TEST(MediaCopySweepKillTest, TheNextOpenRemovesWhatAKilledAddLeft) {
              stay.sort();
              EXPECT_EQ(left, stay);
            }});
+  SetClockForTests(std::nullopt);
+}
+
+// The file of a stored item replaced as the editor replaces it, the save killed at every
+// call, the database engine's own included: the next open leaves the item wholly as it
+// was (its row and its copy) or wholly as saved, whether the new copy takes the old one's
+// name (a file of the same kind) or another (a document of another kind), and nothing of
+// the save lying about.
+TEST(MediaCopySweepKillTest, AReplacedFileKilledAtAnyCallLeavesTheItemAsItWasOrAsSaved) {
+  if (!InCopyCountingCalls()) return;
+  SetClockForTests(QDateTime(QDate(2026, 3, 2), QTime(9, 30)));  // the row's time stamp alike in every run
+  const QString app = TestHome() + QStringLiteral("/Acrefield Manager/");
+  const QString stored = QStringLiteral("/photos/notes.pdf");
+  const struct {
+    const char* name;
+    const char* replacement;
+  } cases[] = {{"the same kind", "notes-2.pdf"}, {"another kind", "notes.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = TestHome() + QStringLiteral("/") + QLatin1String(c.replacement);
+    const QString oldCopy = ShownCopy(QStringLiteral("Hill"), 11, stored);
+    const auto makeFarm = [&] {
+      QDir(app).removeRecursively();
+      MakeApplicationFolder(app);
+      StoreItem(11, stored);
+      WriteFile(file, QByteArray(3 * 256 * 1024 + 17, 'n'));
+    };
+    const auto replace = [&] {
+      std::optional<OpenHill> hill;
+      auto row = std::make_unique<MediaObjectRecord>();
+      {
+        UncountedCalls engine;
+        hill.emplace();
+        MediaObjectRecord* slot = row.get();
+        if (!hill->database() || !ReadMediaObject(hill->database(), 11, &slot) || row->AFID_OBJ != 11) return;
+      }
+      CopyToField(row->ORIGINAL, file);
+      CopyToField(row->COMMENT, QStringLiteral("replaced"));
+      row->MODIFIED = ColumnBit(schema_tables::kObjects, u"ORIGINAL") | ColumnBit(schema_tables::kObjects, u"COMMENT") |
+                      kChangedTimestamp;
+      SaveWithCopy(*hill, *row, file, oldCopy);
+      UncountedCalls engine;
+      hill.reset();
+    };
+    makeFarm();
+    const FarmFiles asItWas = FarmFilesOf(app);
+    replace();
+    const FarmFiles saved = FarmFilesOf(app);
+    ASSERT_NE(saved, asItWas);
+    ASSERT_TRUE(QDir(app).removeRecursively());
+    ForEachKillPoint({.setUp = makeFarm,
+                      .writer = replace,
+                      .start =
+                          [&] {
+                            SetStagedCopiesBack();
+                            const QStringList said = FinishInterruptedFarmWorkLater();
+                            SweepAsTheOpenDoes();
+                            ChangeHillAfterItsOpen();
+                            return said;
+                          },
+                      .folder = app,
+                      .check =
+                          [&](const KillRun& run) {
+                            const QStringList faults = WholeFarmFaults(app, run, {asItWas}, {saved}, ShownCopy);
+                            EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+                          }});
+  }
   SetClockForTests(std::nullopt);
 }
 

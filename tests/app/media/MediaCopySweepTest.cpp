@@ -5,6 +5,8 @@
 
 #include "db/animals/AnimalWrites.h"
 #include "media/MediaCopySweep.h"
+#include "media/StagedMediaCopy.h"
+#include "support/ScratchLeftovers.h"
 #include "support/StopAtFile.h"
 
 #include <QDir>
@@ -141,6 +143,60 @@ TEST_F(MediaCopySweepTest, TheSweepKeepsTheCopyOfEveryRowAsTheProgramShowsIt) {
   shown.removeDuplicates();
   shown.sort();
   EXPECT_EQ(MediaFiles(), shown);
+}
+
+// The copies a save staged beside the ones they replace and that its kill left: the open
+// puts in place one whose row is stored as it was staged for, even one just written; one
+// staged for a row never written stays while a save may still be using it and goes once
+// abandoned; a link, a folder or a name the program never gives stays.
+TEST_F(MediaCopySweepTest, TheOpenSettlesStagedCopiesByTheirRows) {
+  if (IsStoppedCopy()) return;
+  QDir(MediaFolder()).removeRecursively();
+  Exec("DELETE FROM dbObjects");
+  const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  const QString copy = CopyOf(key);
+  const QString name = QFileInfo(copy).fileName();
+  auto row = std::make_unique<MediaObjectRecord>();
+  MediaObjectRecord* slot = row.get();
+  ASSERT_EQ(ReadMediaObject(db_, key, &slot), 1);
+  const QByteArray saved = MediaRowToken(*row);
+  CopyToField(row->COMMENT, QStringLiteral("never written"));
+  const QByteArray unsaved = MediaRowToken(*row);
+  ASSERT_NE(saved, unsaved);
+  const auto staged = [&](const QByteArray& token, char random) {
+    return QStringLiteral(".copy-") + QString::fromLatin1(token) + u'-' + QString(16, QChar(random)) + u'-' + name;
+  };
+  const auto write = [&](const QString& file, const QByteArray& content) {
+    QFile out(MediaFolder() + u'/' + file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(content);
+  };
+  const QString elsewhere = TestHome() + QStringLiteral("/elsewhere.BMP");
+  write(staged(unsaved, 'a'), "staged for a row never written");
+  write(staged(unsaved, 'b'), "abandoned, for a row never written");
+  ASSERT_TRUE(MakeAbandoned(MediaFolder() + u'/' + staged(unsaved, 'b')));
+  QFile outside(elsewhere);
+  ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+  outside.write("elsewhere");
+  outside.close();
+  ASSERT_TRUE(QFile::link(elsewhere, MediaFolder() + u'/' + staged(saved, 'c')));
+  ASSERT_TRUE(QDir().mkpath(MediaFolder() + u'/' + staged(saved, 'd')));
+  write(QStringLiteral(".copy-") + QString::fromLatin1(saved) + QStringLiteral("-0000000000000000-daisy.BMP"), "no copy's name");
+  const QString noRow = QStringLiteral(".copy-") + QString::fromLatin1(saved) + QStringLiteral("-eeeeeeeeeeeeeeee-00000077.BMP");
+  write(noRow, "for a row never written");
+  write(staged(saved, 'f'), "the new copy");
+
+  RemoveUnnamedMediaCopies(db_, farm_);
+  QFile placed(copy);
+  ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
+  EXPECT_EQ(placed.readAll(), QByteArray("the new copy"));
+  QStringList left{name, staged(unsaved, 'a'), staged(saved, 'c'), staged(saved, 'd'), noRow,
+                   QStringLiteral(".copy-") + QString::fromLatin1(saved) + QStringLiteral("-0000000000000000-daisy.BMP")};
+  left.sort();
+  EXPECT_EQ(QDir(MediaFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                          QDir::Name),
+            left);
+  EXPECT_TRUE(QFileInfo(elsewhere).isFile());
 }
 
 }  // namespace
