@@ -73,8 +73,11 @@ class OwnLinkedFolders : public testing::Test {
 
   // A fresh application folder of the farm user's (0755) stored as the application folder.
   QString MakeApplicationFolder() {
-    QDir(TestHome() + QStringLiteral("/Documents")).removeRecursively();
-    QDir(TestHome() + QStringLiteral("/disk")).removeRecursively();
+    // The last case's folders, with what other users left in them.
+    AsAdministrator([] {
+      QDir(TestHome() + QStringLiteral("/Documents")).removeRecursively();
+      QDir(TestHome() + QStringLiteral("/disk")).removeRecursively();
+    });
     const QString app = TestHome() + QStringLiteral("/Documents/AcrefieldManager/");
     EXPECT_TRUE(QDir().mkpath(app));
     for (const QString& folder : {TestHome() + QStringLiteral("/Documents"), app})
@@ -127,11 +130,17 @@ TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt)
     for (const auto& holder : kHolders) {
       SCOPED_TRACE(std::string(at.name) + ": a link " + holder.name);
       const QString app = MakeApplicationFolder();
-      const QString disk = TestHome() + QStringLiteral("/disk/") + QLatin1String(at.at == At::Backups ? "backups" : "pictures");
+      const QString disk =
+          TestHome() + QStringLiteral("/disk/") + QLatin1String(at.at == At::Backups ? "backups" : "pictures");
       ASSERT_TRUE(QDir().mkpath(disk));
       const QString link = app + QLatin1String(at.name);
       const QString holderFolder = QFileInfo(link).path();
-      if (at.at == At::FarmMedia) ASSERT_TRUE(QDir().mkpath(holderFolder));
+      // A farm's pictures are moved to the other disk once the farm is there.
+      QString refusal;
+      if (at.at == At::FarmMedia) {
+        ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
+        ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
+      }
       const QByteArray target = at.at == At::Media     ? QFile::encodeName(disk)
                                 : at.at == At::Backups ? QByteArrayLiteral("../../disk/backups")
                                                        : QByteArrayLiteral("../../../disk/pictures");
@@ -139,7 +148,6 @@ TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt)
       MakeHolder(holderFolder, link, holder.holder);
       const EntryState planted = StateOf(link);
 
-      QString refusal;
       const ApplicationFolderResult start = PrepareApplicationFolder({}, {}, &refusal);
       if (at.at != At::FarmMedia && !holder.followed) {
         EXPECT_EQ(start, ApplicationFolderResult::Refused);
@@ -150,7 +158,9 @@ TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt)
         continue;
       }
       ASSERT_EQ(start, ApplicationFolderResult::Ready) << refusal.toStdString();
-      ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
+      if (at.at != At::FarmMedia) {
+        ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
+      }
 
       // A picture added, as the media list adds one.
       const FarmMediaFolderAccess media = OpenFarmMediaFolder(QStringLiteral("Hill"), true);
@@ -171,7 +181,10 @@ TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt)
       ASSERT_TRUE(media.folder.valid()) << media.refusal.toStdString();
       ASSERT_TRUE(WriteFileAt(media.folder.get(), "cow.jpg", "the cow's picture"));
       const QString picture = app + QStringLiteral("Media/Hill/cow.jpg");
-      EXPECT_TRUE(QFileInfo::exists(disk + QLatin1String(at.at == At::Media ? "/Hill/cow.jpg" : "/cow.jpg")));
+      const QString written = at.at == At::Media     ? disk + QStringLiteral("/Hill/cow.jpg")
+                              : at.at == At::Backups ? picture
+                                                     : disk + QStringLiteral("/cow.jpg");
+      EXPECT_TRUE(QFileInfo::exists(written)) << written.toStdString();
       // Read back as the pictures are read.
       PlainFile read = PlainFile::Open(picture);
       QByteArray bytes;
@@ -213,7 +226,9 @@ TEST_F(OwnLinkedFolders, AnotherUsersEntryAtAFarmsMediaFolderIsNamedWithWhoMayRe
       const QString app = MakeApplicationFolder();
       const QString media = app + QStringLiteral("Media");
       const QString entry = media + QStringLiteral("/Hill");
-      ASSERT_TRUE(QDir().mkpath(media));
+      QString refusal;
+      ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
+      ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
       AsAdministrator([&] {
         for (const QString& folder : {app, media}) {
           ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), folderOwner, folderOwner), 0);
@@ -223,9 +238,6 @@ TEST_F(OwnLinkedFolders, AnotherUsersEntryAtAFarmsMediaFolderIsNamedWithWhoMayRe
         ASSERT_EQ(::lchown(QFile::encodeName(entry).constData(), kOtherUser, kOtherUser), 0);
       });
       const EntryState planted = StateOf(entry);
-      QString refusal;
-      ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
-      ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
 
       JobProgress progress;
       QString error;
