@@ -87,7 +87,9 @@ QString WhoMayRemoveEntry(const struct stat& entry, int folder);
 // belongs to a user who may not change the farms kept there. Those who may are this
 // user, the administrator, the owner of the application folder, and, where it is not
 // sticky, whoever may write it: each could put a folder of its own in the sub-folder's
-// place at any time. Empty when it may.
+// place at any time. A user whom only a group the account files do not give it lets
+// write the application folder (its program may have held that group) is said to be
+// such, with the group, not to be one who may not. Empty when it may.
 QString ApplicationSubFolderFlaw(const struct stat& info, const struct stat& application,
                                  const permissions::AccessList& list, const QString& path);
 
