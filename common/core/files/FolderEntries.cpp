@@ -103,23 +103,23 @@ QString ApplicationSubFolderFlaw(const struct stat& info, const struct stat& app
                                  const permissions::AccessList& list, const QString& path) {
   const uid_t owner = info.st_uid;
   if (owner == ::geteuid() || owner == 0 || owner == application.st_uid) return {};
-  if (application.st_mode & S_ISVTX)
+  const auto mayNotChange = [&] {
     return QStringLiteral("%1 belongs to the user %2, who may not change the farms kept there; %3")
         .arg(path, UserAccountName(owner), WhoMayRemoveSubFolder(info, application));
+  };
+  if (application.st_mode & S_ISVTX) return mayNotChange();
   constexpr mode_t kChange = permissions::kWrite | permissions::kSearch;
   const permissions::Credentials account = permissions::AccountCredentials(owner);
   if (permissions::Grants(application, list, account, kChange)) return {};
-  // A program of the user's may hold a group the account files do not give the user: it
-  // may have changed the farms through that group, which cannot be told from here.
+  // A program of the user's may hold a group the account files do not give the user, and
+  // have changed the farms through it: whether it may cannot be told from here.
   QStringList groups;
   for (const gid_t group : permissions::GroupsThatWouldGrant(application, list, account, kChange))
     groups << GroupAccountName(group);
-  if (!groups.isEmpty())
-    return FillPlaceholders(Text(kTextSubFolderOfAUserNotListedInTheGroup),
-                            {path, UserAccountName(owner), groups.join(QStringLiteral(" or ")),
-                             WhoMayRemoveSubFolder(info, application)});
-  return QStringLiteral("%1 belongs to the user %2, who may not change the farms kept there; %3")
-      .arg(path, UserAccountName(owner), WhoMayRemoveSubFolder(info, application));
+  if (groups.isEmpty()) return mayNotChange();
+  return FillPlaceholders(Text(kTextSubFolderOfAUserNotListedInTheGroup),
+                          {path, UserAccountName(owner), groups.join(QStringLiteral(" or ")),
+                           WhoMayRemoveSubFolder(info, application)});
 }
 
 namespace {
