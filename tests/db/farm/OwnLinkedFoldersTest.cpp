@@ -46,12 +46,13 @@ constexpr struct {
 } kAt[] = {{"Media", At::Media}, {"Backups", At::Backups}, {"Media/Hill", At::FarmMedia}};
 
 // The folder that holds the link, and whose the link is.
-enum class Holder { OnlyThisUser, GroupMayWrite, StickyOwnLink, StickyOthersLink };
+enum class Holder { OnlyThisUser, OwnGroupMayWrite, GroupMayWrite, StickyOwnLink, StickyOthersLink };
 constexpr struct {
   const char* name;
   Holder holder;
   bool followed;
 } kHolders[] = {{"in a folder only this user may write", Holder::OnlyThisUser, true},
+                {"in a folder its group of no other user may write (umask 002)", Holder::OwnGroupMayWrite, true},
                 {"in a folder its group may write (2775)", Holder::GroupMayWrite, false},
                 {"of this user's in a sticky folder", Holder::StickyOwnLink, true},
                 {"of another user's in a sticky folder", Holder::StickyOthersLink, false}};
@@ -93,6 +94,7 @@ class OwnLinkedFolders : public testing::Test {
     const QByteArray name = QFile::encodeName(folder);
     switch (holder) {
       case Holder::OnlyThisUser: break;
+      case Holder::OwnGroupMayWrite: ASSERT_EQ(::chmod(name.constData(), 02775), 0); break;
       case Holder::GroupMayWrite:
         // The group of kOtherUser, whose members the account files list.
         AsAdministrator([&] { ASSERT_EQ(::chown(name.constData(), kFarmUser.uid, kOtherUser), 0); });
@@ -200,7 +202,8 @@ TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt)
       ASSERT_TRUE(opened.Open(archive, &error)) << error.toStdString();
       std::vector<QString> names;
       ASSERT_EQ(ReadArchiveNames(opened, &names, &error), ArchiveResult::Ok) << error.toStdString();
-      EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& name) { return name.endsWith(u"cow.jpg"); }));
+      EXPECT_TRUE(
+          std::any_of(names.begin(), names.end(), [](const QString& name) { return name.endsWith(u"cow.jpg"); }));
       std::vector<BackupListRow> rows;
       std::vector<UnreadBackup> unread;
       EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &rows, &unread, progress, &error), ArchiveResult::Ok)
@@ -222,7 +225,8 @@ TEST_F(OwnLinkedFolders, AnotherUsersEntryAtAFarmsMediaFolderIsNamedWithWhoMayRe
   constexpr uid_t kDaemon = 1;
   for (const uid_t folderOwner : {uid_t(0), kDaemon}) {
     for (const auto& kind : kKinds) {
-      SCOPED_TRACE(std::string(kind.name) + " in a sticky Media of the user " + UserAccountName(folderOwner).toStdString());
+      SCOPED_TRACE(std::string(kind.name) + " in a sticky Media of the user " +
+                   UserAccountName(folderOwner).toStdString());
       const QString app = MakeApplicationFolder();
       const QString media = app + QStringLiteral("Media");
       const QString entry = media + QStringLiteral("/Hill");
