@@ -231,8 +231,9 @@ QString WhoMayRemoveEntry(const struct stat& entry, int folder) {
   struct stat info {};
   const uid_t self = ::geteuid();
   if (self == 0 || ::fstat(folder, &info) != 0) return Text(kTextThisUserMayRemoveIt);
-  const bool mayWrite = permissions::Grants(info, permissions::ReadAccessList(folder),
-                                            permissions::ProcessCredentials(), permissions::kWrite | permissions::kSearch);
+  constexpr mode_t kChange = permissions::kWrite | permissions::kSearch;
+  const bool mayWrite =
+      permissions::Grants(info, permissions::ReadAccessList(folder), permissions::ProcessCredentials(), kChange);
   if (!(info.st_mode & S_ISVTX)) {
     if (mayWrite) return Text(kTextThisUserMayRemoveIt);
     return FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(info.st_uid)});
