@@ -45,7 +45,8 @@ enum class FolderState { Written, Unwritable, Refused };
 // Makes the folder and its sub-folders and writes a file into it: the permission bits
 // alone do not tell (an administrator writes anywhere, a read-only mount refuses all).
 // A sub-folder is taken only as OpenApplicationFolderBelow takes it: one that is a link
-// or another user's who may not change the farms is refused (named in `refusal`) before
+// (but the user's own at Media or Backups, where no other user could have made it) or
+// another user's who may not change the farms is refused (named in `refusal`) before
 // anything is made in it.
 FolderState MakeWritableFolder(const QString& folder, QString* refusal) {
   if (!QDir().mkpath(folder)) return FolderState::Unwritable;

@@ -2,13 +2,19 @@
 
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
+#include "core/files/OtherWriters.h"
+#include "core/files/PlainFile.h"
 #include "core/files/UserAccounts.h"
+#include "core/texts/Texts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include <dirent.h>
@@ -97,63 +103,275 @@ QString ApplicationSubFolderFlaw(const struct stat& info, const struct stat& app
                                  const permissions::AccessList& list, const QString& path) {
   const uid_t owner = info.st_uid;
   if (owner == ::geteuid() || owner == 0 || owner == application.st_uid) return {};
-  if (!(application.st_mode & S_ISVTX) &&
-      permissions::Grants(application, list, permissions::AccountCredentials(owner),
-                          permissions::kWrite | permissions::kSearch))
-    return {};
-  return QStringLiteral("%1 belongs to the user %2, who may not change the farms kept there; %3")
-      .arg(path, UserAccountName(owner), WhoMayRemoveSubFolder(info, application));
+  const auto mayNotChange = [&] {
+    return QStringLiteral("%1 belongs to the user %2, who may not change the farms kept there; %3")
+        .arg(path, UserAccountName(owner), WhoMayRemoveSubFolder(info, application));
+  };
+  if (application.st_mode & S_ISVTX) return mayNotChange();
+  constexpr mode_t kChange = permissions::kWrite | permissions::kSearch;
+  const permissions::Credentials account = permissions::AccountCredentials(owner);
+  if (permissions::Grants(application, list, account, kChange)) return {};
+  // A program of the user's may hold a group the account files do not give the user, and
+  // have changed the farms through it: whether it may cannot be told from here.
+  QStringList groups;
+  for (const gid_t group : permissions::GroupsThatWouldGrant(application, list, account, kChange))
+    groups << GroupAccountName(group);
+  if (groups.isEmpty()) return mayNotChange();
+  return FillPlaceholders(Text(kTextSubFolderOfAUserNotListedInTheGroup),
+                          {path, UserAccountName(owner), groups.join(QStringLiteral(" or ")),
+                           WhoMayRemoveSubFolder(info, application)});
 }
+
+namespace {
+
+// The folders where a user may keep what the programs write on another disk, through a
+// link of the user's own: the pictures (Media, and a farm's media folder Media/<farm>)
+// and the backups. The step `index` of `steps` below the application folder.
+bool LinkMayStandFor(const QStringList& steps, qsizetype index) {
+  if (index == 0) return steps[0] == QLatin1String("Media") || steps[0] == QLatin1String("Backups");
+  return index == 1 && steps[0] == QLatin1String("Media");
+}
+
+QString JoinPath(const QString& folder, const QString& name) {
+  return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// Why the entry `entry` of the open folder `folder` (at `path`), on the way of the link
+// `link`, could have been put there, or put in place of another, by a user other than
+// this one and the administrator: the folder lets such a user write it (OtherWriters.h:
+// its owner, and its mode and access list for the groups the account files give each
+// account), unless it is a sticky folder of this user's or the administrator's and the
+// entry is theirs too (none other may then remove or rename it). Empty when no other
+// user could; else the link's refusal, ending with `remover`.
+QString PlacementFlaw(int folder, const QString& path, const struct stat& entry, const QString& entryPath,
+                      const QString& link, const QString& remover) {
+  struct stat info {};
+  if (::fstat(folder, &info) != 0) return path + QStringLiteral(": ") + SystemErrorText(errno);
+  const uid_t self = ::geteuid();
+  const auto own = [self](uid_t user) { return user == self || user == 0; };
+  // A second name of a link could be made anywhere on its file system.
+  if ((info.st_mode & S_ISVTX) && own(info.st_uid)) {
+    if (own(entry.st_uid) && (S_ISDIR(entry.st_mode) || entry.st_nlink == 1)) return {};
+    if (!own(entry.st_uid))
+      return FillPlaceholders(Text(kTextLinkNotFollowedOthersEntry),
+                              {link, entryPath, UserAccountName(entry.st_uid), path, remover});
+  }
+  const OtherAccounts writers = OtherWriters().Of(path, info, folder);
+  if (writers.None()) return {};
+  return FillPlaceholders(Text(kTextLinkNotFollowedInOthersFolder), {link, path, OtherAccountsText(writers), remover});
+}
+
+}  // namespace
 
 FolderFd OpenApplicationFolderBelow(const QString& application, const QString& relative, bool create,
-                                    QString* refusal) {
+                                    QString* refusal, QString* reached) {
   if (refusal) refusal->clear();
-  FolderFd top = OpenBase(application);
+  FolderFd folder = OpenBase(application);
   struct stat topInfo {};
-  if (!top.valid() || ::fstat(top.get(), &topInfo) != 0) return {};
+  if (!folder.valid() || ::fstat(folder.get(), &topInfo) != 0) return {};
+  // The folders' own paths, for judging who may reach them; the user's own for messages.
+  QString where = QFileInfo(application).canonicalFilePath();
+  if (where.isEmpty()) where = QDir::cleanPath(application);
+  QString named = QDir::cleanPath(application);
   const QStringList steps = relative.split(u'/', Qt::SkipEmptyParts);
-  if (steps.isEmpty()) return top;
-  const QString first = steps.front();
-  if (first == QLatin1String(".") || first == QLatin1String("..")) {
-    errno = EXDEV;
-    return {};
-  }
-  const QByteArray name = QFile::encodeName(first);
-  const QString path = QDir(application).filePath(first);
-  if (create && ::mkdirat(top.get(), name.constData(), 0777) != 0 && errno != EEXIST) return {};
-  FolderFd sub(OpenSubFolderAt(top.get(), name));
-  if (!sub.valid()) {
-    const int error = errno;
-    const EntryLook look = LookAt(top.get(), name);
-    if (refusal && look.there && (error == ELOOP || error == ENOTDIR)) {
-      *refusal = QStringLiteral("%1 is %2; %3")
-                     .arg(path,
-                          S_ISLNK(look.info.st_mode) ? QStringLiteral("a symbolic link, not a folder")
-                                                     : QStringLiteral("not a folder"),
-                          WhoMayRemoveSubFolder(look.info, topInfo));
+  for (qsizetype index = 0; index < steps.size(); ++index) {
+    const QString& step = steps[index];
+    if (step == QLatin1String(".") || step == QLatin1String("..")) {
+      errno = EXDEV;
+      return {};
     }
-    errno = error;
-    return {};
+    const QByteArray name = QFile::encodeName(step);
+    const QString path = JoinPath(named, step);
+    if (create && ::mkdirat(folder.get(), name.constData(), 0777) != 0 && errno != EEXIST) return {};
+    FolderFd next(OpenSubFolderAt(folder.get(), name));
+    QString nextWhere = JoinPath(where, step);
+    if (next.valid() && index == 0) {
+      struct stat info {};
+      if (::fstat(next.get(), &info) != 0) return {};
+      if (const QString flaw =
+              ApplicationSubFolderFlaw(info, topInfo, permissions::ReadAccessList(folder.get()), path);
+          !flaw.isEmpty()) {
+        if (refusal) *refusal = flaw;
+        errno = EPERM;
+        return {};
+      }
+    } else if (!next.valid()) {
+      const int error = errno;
+      if (error == ELOOP && LinkMayStandFor(steps, index)) {
+        LinkedFolder linked = FollowOwnLink(folder.get(), where, name, path);
+        if (!linked.folder.valid()) {
+          if (refusal) *refusal = linked.refusal;
+          errno = linked.error;
+          return {};
+        }
+        next = std::move(linked.folder);
+        nextWhere = linked.path;
+      } else {
+        const EntryLook look = LookAt(folder.get(), name);
+        if (refusal && index == 0 && look.there && (error == ELOOP || error == ENOTDIR)) {
+          *refusal = QStringLiteral("%1 is %2; %3")
+                         .arg(path,
+                              S_ISLNK(look.info.st_mode) ? QStringLiteral("a symbolic link, not a folder")
+                                                         : QStringLiteral("not a folder"),
+                              WhoMayRemoveSubFolder(look.info, topInfo));
+        }
+        errno = error;
+        return {};
+      }
+    }
+    folder = std::move(next);
+    where = nextWhere;
+    named = path;
   }
-  struct stat info {};
-  if (::fstat(sub.get(), &info) != 0) return {};
-  if (const QString flaw = ApplicationSubFolderFlaw(info, topInfo, permissions::ReadAccessList(top.get()), path);
-      !flaw.isEmpty()) {
-    if (refusal) *refusal = flaw;
-    errno = EPERM;
-    return {};
-  }
-  return WalkDown(std::move(sub), QStringList(steps.mid(1)).join(u'/'), create);
+  if (reached) *reached = where;
+  return folder;
 }
 
-FolderFd OpenApplicationSubFolder(const QString& relative, bool create, QString* refusal) {
+QString WhoMayRemoveEntry(const struct stat& entry, int folder) {
+  struct stat info {};
+  const uid_t self = ::geteuid();
+  if (self == 0 || ::fstat(folder, &info) != 0) return Text(kTextThisUserMayRemoveIt);
+  constexpr mode_t kChange = permissions::kWrite | permissions::kSearch;
+  const bool mayWrite =
+      permissions::Grants(info, permissions::ReadAccessList(folder), permissions::ProcessCredentials(), kChange);
+  if (!(info.st_mode & S_ISVTX)) {
+    if (mayWrite) return Text(kTextThisUserMayRemoveIt);
+    return FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(info.st_uid)});
+  }
+  // In a sticky folder only an entry's owner and the folder's remove the entry.
+  if (mayWrite && (entry.st_uid == self || info.st_uid == self)) return Text(kTextThisUserMayRemoveIt);
+  if (info.st_uid == 0 || info.st_uid == entry.st_uid)
+    return FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(entry.st_uid)});
+  return FillPlaceholders(Text(kTextOnlyOwnersMayRemoveIt),
+                          {UserAccountName(entry.st_uid), UserAccountName(info.st_uid)});
+}
+
+namespace {
+
+// As the system follows links: no more than this many on one way.
+constexpr int kLinksOnAWay = 40;
+
+// A folder on a link's way, open.
+struct WayFolder {
+  FolderFd fd;
+  QString path;
+};
+
+WayFolder OpenWayFolder(int at, const char* name, const QString& path) {
+  return {FolderFd(::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC)), path};
+}
+
+// The link `name` of `folder` read, with its length as the system tells it.
+bool ReadLinkAt(int folder, const QByteArray& name, QByteArray* target) {
+  for (qsizetype size = 256;; size *= 2) {
+    target->resize(size);
+    const ssize_t length = ::readlinkat(folder, name.constData(), target->data(), size_t(size));
+    if (length < 0) return false;
+    if (length < size) {
+      target->resize(length);
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& name, const QString& link) {
+  LinkedFolder linked;
+  const auto refuse = [&linked](int error, const QString& why) {
+    linked.error = error;
+    linked.refusal = why;
+  };
+  const EntryLook own = LookAt(folder, name);
+  const QString remover = own.there ? WhoMayRemoveEntry(own.info, folder) : QString();
+  std::vector<WayFolder> way;
+  way.push_back(OpenWayFolder(folder, ".", path));
+  std::deque<QByteArray> steps{name};
+  int links = 0;
+  while (way.back().fd.valid() && !steps.empty()) {
+    const QByteArray step = steps.front();
+    steps.pop_front();
+    if (step.isEmpty() || step == ".") continue;
+    if (step == "..") {
+      // Back along the way; from where it began, up to the folder that holds it.
+      if (way.size() > 1) way.pop_back();
+      else way.back() = OpenWayFolder(way.back().fd.get(), "..", QFileInfo(way.back().path).path());
+      continue;
+    }
+    const int here = way.back().fd.get();
+    const QString stepPath = JoinPath(way.back().path, QFile::decodeName(step));
+    const EntryLook look = LookAt(here, step);
+    if (!look.there) {
+      refuse(look.error ? look.error : ENOENT,
+             FillPlaceholders(Text(kTextLinkLeadsNowhere),
+                              {link, stepPath, SystemErrorText(look.error ? look.error : ENOENT)}));
+      return linked;
+    }
+    if (QString flaw = PlacementFlaw(here, way.back().path, look.info, stepPath, link, remover); !flaw.isEmpty()) {
+      refuse(ELOOP, flaw);
+      return linked;
+    }
+    if (S_ISLNK(look.info.st_mode)) {
+      QByteArray target;
+      if (++links > kLinksOnAWay || !ReadLinkAt(here, step, &target)) {
+        const int error = links > kLinksOnAWay ? ELOOP : errno;
+        refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, stepPath, SystemErrorText(error)}));
+        return linked;
+      }
+      const QList<QByteArray> parts = target.split('/');
+      for (auto part = parts.rbegin(); part != parts.rend(); ++part) steps.push_front(*part);
+      if (target.startsWith('/')) {
+        way.clear();
+        way.push_back(OpenWayFolder(AT_FDCWD, "/", QStringLiteral("/")));
+      }
+      continue;
+    }
+    if (!S_ISDIR(look.info.st_mode)) {
+      refuse(ENOTDIR, FillPlaceholders(Text(kTextLinkLeadsToNoFolder), {link, stepPath, EntryKindText(look.info)}));
+      return linked;
+    }
+    WayFolder next{FolderFd(OpenSubFolderAt(here, step)), stepPath};
+    struct stat opened {};
+    // What was judged is what is followed: a folder put in its place since is not.
+    if (next.fd.valid() && (::fstat(next.fd.get(), &opened) != 0 || !SameFile(opened, look.info))) {
+      next.fd = FolderFd();
+      errno = ESTALE;
+    }
+    if (!next.fd.valid()) {
+      refuse(errno, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, stepPath, SystemErrorText(errno)}));
+      return linked;
+    }
+    way.push_back(std::move(next));
+  }
+  WayFolder& end = way.back();
+  struct stat info {};
+  if (!end.fd.valid() || ::fstat(end.fd.get(), &info) != 0) {
+    refuse(errno, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, end.path, SystemErrorText(errno)}));
+    return linked;
+  }
+  if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+    refuse(EPERM, FillPlaceholders(Text(kTextLinkLeadsToAnotherUsersFolder),
+                                   {link, end.path, UserAccountName(info.st_uid)}));
+    return linked;
+  }
+  if (const OtherAccounts writers = OtherWriters().Of(end.path, info, end.fd.get()); !writers.None()) {
+    refuse(EPERM,
+           FillPlaceholders(Text(kTextLinkLeadsToAFolderOthersMayWrite), {link, end.path, OtherAccountsText(writers)}));
+    return linked;
+  }
+  linked.folder = std::move(end.fd);
+  linked.path = end.path;
+  return linked;
+}
+
+FolderFd OpenApplicationSubFolder(const QString& relative, bool create, QString* refusal, QString* reached) {
   if (refusal) refusal->clear();
   const QString application = ApplicationFolderPath();
   if (application.isEmpty()) {
     errno = ENOENT;
     return {};
   }
-  return OpenApplicationFolderBelow(application, relative, create, refusal);
+  return OpenApplicationFolderBelow(application, relative, create, refusal, reached);
 }
 
 EntryLook LookAt(int folder, const QByteArray& name) {

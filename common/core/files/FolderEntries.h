@@ -45,20 +45,51 @@ FolderFd OpenFolderBelow(const QString& base, const QString& relative, bool crea
 // The same below the application folder `application`, whose own sub-folder (the first
 // step: Databases, Exports, Media ...) is taken only as a folder the farms' files may be
 // kept in (ApplicationSubFolderFlaw); one that is not is refused with errno EPERM, before
-// anything is made in it, and `refusal` (when given) names it and who may remove it. Any
-// other failure leaves `refusal` empty.
+// anything is made in it, and `refusal` (when given) names it and who may remove it. A
+// link at Media or Backups, or at a farm's media folder (Media/<farm>), is followed only
+// as FollowOwnLink follows it (a user may keep pictures or backups on another disk); one
+// that is not followed answers ELOOP with `refusal` saying why. Any other failure leaves
+// `refusal` empty. `reached` (when given) receives the folder's path with the links on
+// the way followed.
 FolderFd OpenApplicationFolderBelow(const QString& application, const QString& relative, bool create = false,
-                                    QString* refusal = nullptr);
+                                    QString* refusal = nullptr, QString* reached = nullptr);
 
 // The same below the stored application folder; invalid (ENOENT) when none is set.
-FolderFd OpenApplicationSubFolder(const QString& relative, bool create = false, QString* refusal = nullptr);
+FolderFd OpenApplicationSubFolder(const QString& relative, bool create = false, QString* refusal = nullptr,
+                                  QString* reached = nullptr);
+
+// The folder a link leads to, when it is followed.
+struct LinkedFolder {
+  FolderFd folder;
+  QString path;  // where it is, every link on the way followed
+  int error = 0;  // why it is not followed (errno)
+  QString refusal;  // and as the user is told, naming the link
+};
+
+// Follows the link `name` of the open folder `folder` (at `path`; `link` names the link
+// to the user) only where none but this user and the administrator could have made it or
+// anything it leads through: the folder that holds it, every folder on its way (taken a
+// step at a time, never through a link of its own), and the folder of every further link
+// on the way may be written by no other user (its owner, its mode and access list for
+// the groups the account files give each account: OtherWriters.h), or are sticky folders
+// of this user's or the administrator's whose entry on the way is theirs too (none other
+// may then remove or rename it). The folder it leads to is proven as any
+// folder of the farms: a folder, this user's or the administrator's, and no other user
+// may write it. Whatever is not so is refused and said, with who may remove the link.
+LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& name, const QString& link);
+
+// Who may remove the entry `entry` of the open folder `folder`, as a message ends: this
+// user, or in a sticky folder only the entry's owner, the folder's and the administrator.
+QString WhoMayRemoveEntry(const struct stat& entry, int folder);
 
 // Why the folder `info`, opened without following a link, may not be the sub-folder
 // `path` of the application folder `application` (with its access list `list`): it
 // belongs to a user who may not change the farms kept there. Those who may are this
 // user, the administrator, the owner of the application folder, and, where it is not
 // sticky, whoever may write it: each could put a folder of its own in the sub-folder's
-// place at any time. Empty when it may.
+// place at any time. A user whom only a group the account files do not give it lets
+// write the application folder (its program may have held that group) is said to be
+// such, with the group, not to be one who may not. Empty when it may.
 QString ApplicationSubFolderFlaw(const struct stat& info, const struct stat& application,
                                  const permissions::AccessList& list, const QString& path);
 
@@ -82,8 +113,9 @@ struct ReachedEntry {
   bool valid() const { return folder.valid(); }
 };
 // `path` must lie below the application folder; an entry elsewhere, or whose folder is
-// reached through a link, answers an invalid entry (error ELOOP, ENOTDIR or EXDEV), and
-// so does one in a refused sub-folder (EPERM). With `create`, missing folders on the way
+// reached through a link (but a link of this user's own that OpenApplicationFolderBelow
+// follows), answers an invalid entry (error ELOOP, ENOTDIR or EXDEV), and so does one in
+// a refused sub-folder (EPERM). With `create`, missing folders on the way
 // are made.
 ReachedEntry ReachEntry(const QString& path, bool create = false);
 

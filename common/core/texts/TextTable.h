@@ -1112,4 +1112,14 @@ inline constexpr TextId kTextBackupOfAnotherUser{12201, u"(belongs to %s) %s"};
 inline constexpr TextId kTextRestoreBackupOfAnotherUser{12202, u"This backup belongs to the user %s, not to you: the farm would hold whatever that user put in it."};
 inline constexpr TextId kTextPictureTooLargeToTakeIn{12240, u"The picture '%s' cannot be added: it is %s x %s pixels, more than the %s million pixels this program can hold in memory."};
 inline constexpr TextId kTextMediaCopyNotPutInPlace{12330, u"The item was saved, but its new file could not take the place of the farm's copy (%s). It takes it the next time the farm is opened."};
+inline constexpr TextId kTextLinkNotFollowedInOthersFolder{12340, u"%s is a symbolic link, which is followed only where no other user could have made it or what it leads through, but %s may be written by %s; %s"};
+inline constexpr TextId kTextLinkNotFollowedOthersEntry{12341, u"%s is a symbolic link, which is followed only where no other user could have made it or what it leads through, but %s belongs to the user %s in the sticky folder %s; %s"};
+inline constexpr TextId kTextLinkLeadsNowhere{12342, u"%s is a symbolic link to %s, which cannot be opened (%s)"};
+inline constexpr TextId kTextLinkLeadsToNoFolder{12343, u"%s is a symbolic link to %s, which is %s, not a folder"};
+inline constexpr TextId kTextLinkLeadsToAnotherUsersFolder{12344, u"%s is a symbolic link to %s, which belongs to the user %s: a link is followed only to a folder of your own"};
+inline constexpr TextId kTextLinkLeadsToAFolderOthersMayWrite{12345, u"%s is a symbolic link to %s, which %s may write: a link is followed only to a folder no other user may write"};
+inline constexpr TextId kTextLinkLeadsToAFolderThatMayNotHoldPictures{12346, u"%s is a symbolic link to a folder that may not hold the farm's pictures: %s"};
+inline constexpr TextId kTextEntryOfAUserIsNotAFolder{12347, u"%s is %s of the user %s, not a folder; %s"};
+inline constexpr TextId kTextOnlyOwnersMayRemoveIt{12348, u"only the user %s, the user %s who owns the folder it is in, or an administrator may remove it"};
+inline constexpr TextId kTextSubFolderOfAUserNotListedInTheGroup{12349, u"%s belongs to the user %s, who may change the farms kept there only through the group %s, which a program of that user's may hold but the account files do not give that user; it is used once they do; %s"};
 // clang-format on

@@ -3,7 +3,9 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
 #include "core/files/OtherWriters.h"
+#include "core/files/PlainFile.h"
 #include "core/files/UserAccounts.h"
+#include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
 
 #include <QFile>
@@ -76,7 +78,8 @@ QString MediaFolderFlaw(const struct stat& folder, const FarmDatabaseLook* datab
 FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
   FarmMediaFolderAccess access;
   const QString path = FarmMediaFolder(farm);
-  const FolderFd media = OpenApplicationSubFolder(QStringLiteral("Media"), create);
+  QString mediaPath;
+  const FolderFd media = OpenApplicationSubFolder(QStringLiteral("Media"), create, nullptr, &mediaPath);
   if (!media.valid()) {
     if (errno != ENOENT || create)
       access.refusal = ApplicationFolderPath() + QStringLiteral("Media: ") + SystemErrorText(errno);
@@ -93,26 +96,49 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
     }
   }
   FolderFd folder(OpenSubFolderAt(media.get(), name));
+  // Where the folder is, for who may reach it, and how the user is told of it.
+  QString where = mediaPath + u'/' + farm;
+  bool linked = false;
   struct stat info {};
   if (!folder.valid()) {
     const int error = errno;
     const EntryLook look = LookAt(media.get(), name);
     if (!look.there && !look.error) return access;
     access.there = true;
-    access.refusal = look.there ? MediaFolderFlaw(look.info, hasDatabase ? &database : nullptr, path) : QString();
-    if (access.refusal.isEmpty()) {
-      access.refusal = path + QStringLiteral(": ") + SystemErrorText(error);
-      if (look.there && look.info.st_uid != ::geteuid())
-        access.refusal += QStringLiteral(" (it belongs to the user %1)").arg(UserAccountName(look.info.st_uid));
+    if (look.there && S_ISLNK(look.info.st_mode)) {
+      // The user's own link, as the folders below the application folder follow it.
+      LinkedFolder followed = FollowOwnLink(media.get(), mediaPath, name, path);
+      if (!followed.folder.valid()) {
+        access.refusal = followed.refusal;
+        return access;
+      }
+      folder = std::move(followed.folder);
+      where = followed.path;
+      linked = true;
+    } else if (look.there && !S_ISDIR(look.info.st_mode)) {
+      // In a sticky folder of the pictures only a few may take it away: they are named.
+      access.refusal = FillPlaceholders(Text(kTextEntryOfAUserIsNotAFolder),
+                                        {path, EntryKindText(look.info), UserAccountName(look.info.st_uid),
+                                         WhoMayRemoveEntry(look.info, media.get())});
+      return access;
+    } else {
+      access.refusal = look.there ? MediaFolderFlaw(look.info, hasDatabase ? &database : nullptr, path) : QString();
+      if (access.refusal.isEmpty()) {
+        access.refusal = path + QStringLiteral(": ") + SystemErrorText(error);
+        if (look.there && look.info.st_uid != ::geteuid())
+          access.refusal += QStringLiteral(" (it belongs to the user %1)").arg(UserAccountName(look.info.st_uid));
+      }
+      return access;
     }
-    return access;
   }
   access.there = true;
   if (::fstat(folder.get(), &info) != 0) {
     access.refusal = path + QStringLiteral(": ") + SystemErrorText(errno);
     return access;
   }
-  access.refusal = MediaFolderFlaw(info, hasDatabase ? &database : nullptr, path, folder.get());
+  access.refusal = MediaFolderFlaw(info, hasDatabase ? &database : nullptr, linked ? where : path, folder.get());
+  if (linked && !access.refusal.isEmpty())
+    access.refusal = FillPlaceholders(Text(kTextLinkLeadsToAFolderThatMayNotHoldPictures), {path, access.refusal});
   if (access.refusal.isEmpty()) access.folder = std::move(folder);
   return access;
 }

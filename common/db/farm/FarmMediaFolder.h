@@ -1,8 +1,9 @@
 // A farm's media folder "Media/<farm>" as the farm's users may trust it. Every user of a
 // shared application folder may make a folder under Media, a link or a folder of its own
 // among them, before the farm's first picture: a folder is taken for the farm's only
-// when it is a real folder, reached without following a link, made by a user who may
-// change the farm, and writable by no user who may not. Whatever the programs put in it,
+// when it is a real folder, reached without following a link (but a link of the user's
+// own that no other user could have made, to a folder on another disk: FollowOwnLink),
+// made by a user who may change the farm, and writable by no user who may not. Whatever the programs put in it,
 // remove from it or back up of it goes through the folder so proven.
 #pragma once
 
@@ -36,8 +37,10 @@ struct FarmMediaFolderAccess {
   QString refusal;  // why it is there and may not, naming it; or why it cannot be opened or made
 };
 
-// Opens the media folder of `farm` when it may hold the farm's pictures (MediaFolderFlaw);
-// with `create`, a missing one is made, no more open than the farm's database. With
+// Opens the media folder of `farm` when it may hold the farm's pictures (MediaFolderFlaw),
+// also where the user's own link leads; another user's entry at its name that is no
+// folder is named with its owner and who may remove it. With `create`, a missing one is
+// made, no more open than the farm's database. With
 // neither a folder nor `create`, the folder is invalid and nothing refused.
 FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create);
 

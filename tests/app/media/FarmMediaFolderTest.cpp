@@ -77,15 +77,20 @@ struct Planted {
   bool otherUser = false;
 };
 
+// A link the other user makes in the media folders' folder, which every user may write
+// (a link of this user's own in a folder only it may write is followed).
+bool OthersLink(const QString& at, const QString& target) {
+  const QByteArray media = QFile::encodeName(QFileInfo(at).path());
+  return ::chmod(media.constData(), 01777) == 0 &&
+         ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0 &&
+         ::lchown(QFile::encodeName(at).constData(), kOtherUser, kOtherUser) == 0;
+}
+
 const Planted kPlanted[] = {
-    {"a link to another farm's media folder",
-     [](const QString& at, const QString& dale, const QString&) {
-       return ::symlink(QFile::encodeName(dale).constData(), QFile::encodeName(at).constData()) == 0;
-     }},
-    {"a link to a folder outside",
-     [](const QString& at, const QString&, const QString& outside) {
-       return ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(at).constData()) == 0;
-     }},
+    {"another user's link to another farm's media folder",
+     [](const QString& at, const QString& dale, const QString&) { return OthersLink(at, dale); }, true},
+    {"another user's link to a folder outside",
+     [](const QString& at, const QString&, const QString& outside) { return OthersLink(at, outside); }, true},
     {"a pipe", [](const QString& at, const QString&, const QString&) {
        return ::mkfifo(QFile::encodeName(at).constData(), 0666) == 0;
      }},
@@ -155,6 +160,7 @@ TEST_F(FarmMediaFolderTest, EveryCommandRefusesAnEntryThatMayNotHoldTheFarmsPict
     ASSERT_TRUE(QFile::rename(TestHome() + QStringLiteral("/Vale.db"), FarmDatabasePath(QStringLiteral("Vale"))));
 
     ASSERT_EQ(::unlink(QFile::encodeName(Vale()).constData()) == 0 || QDir(Vale()).removeRecursively(), true);
+    ASSERT_EQ(::chmod(QFile::encodeName(app_ + QStringLiteral("Media")).constData(), 0755), 0);
   }
 }
 

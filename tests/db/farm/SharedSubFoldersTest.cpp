@@ -16,6 +16,7 @@
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FolderMoves.h"
+#include "support/ActingUser.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
 #include "support/ScratchLeftovers.h"
@@ -49,6 +50,9 @@ class SharedSubFolders : public testing::Test {
  protected:
   void SetUp() override {
     if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+    // The other user reaches the shared folder, as on any computer where it could leave
+    // something there.
+    ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
     home_ = TestHome() + QStringLiteral("/Documents");
     ASSERT_TRUE(QDir().mkpath(home_));
     PlantFile(home_ + QStringLiteral("/Animals_Email.html"), "this user's own list");
@@ -154,6 +158,26 @@ TEST_F(SharedSubFolders, TheStartTakesASubFolderOnlyOfAUserWhoMayChangeTheFarms)
       }
     }
   }
+}
+
+// A sub-folder made by a user whose program wrote the group folder only through the
+// group it held, which the account files do not give that user: the start cannot tell
+// whether that user may change the farms, and says so, naming the group, rather than
+// that the user may not.
+TEST_F(SharedSubFolders, ASubFolderOfAUserWhoWritesOnlyThroughAGroupItsProgramHeldIsNamedWithTheGroup) {
+  MakeApplicationFolder(SharedFolderKind::Group, false);
+  const QString path = app_ + QStringLiteral("Media");
+  // kFarmUser, whom the account files do not know, holds the folder's group.
+  ASSERT_EQ(AsUser(kFarmUser, [&] { return ::mkdir(QFile::encodeName(path).constData(), 0775) == 0 ? 0 : 1; }), 0);
+  struct stat made {};
+  ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &made), 0);
+  ASSERT_EQ(made.st_uid, kFarmUser.uid);
+
+  QString refusal;
+  EXPECT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Refused);
+  EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(GroupAccountName(kOtherUser))) << refusal.toStdString();
+  EXPECT_FALSE(refusal.contains(QStringLiteral("may not change"))) << refusal.toStdString();
 }
 
 // The same left in the Databases folder while the program runs (after the user emptied

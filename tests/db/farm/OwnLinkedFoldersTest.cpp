@@ -1,0 +1,264 @@
+// A user's own links at Media and Backups, and at a farm's media folder, that keep the
+// pictures and the backups on another disk. The farm's user (kFarmUser, acting) starts,
+// adds a picture, reads it and backs the farm up through them where no other user could
+// have made the link or changed its way; where another could (a folder its group may
+// write, or another user's link in a sticky folder) the link is refused, named, and
+// nothing is made or written where it leads. An entry of another user's at a farm's
+// media folder in a sticky Media is named with its owner and who may remove it.
+#include "core/files/ApplicationFolder.h"
+#include "core/files/PlainFile.h"
+#include "core/files/UserAccounts.h"
+#include "core/settings/GeneralOptions.h"
+#include "core/settings/SettingsStore.h"
+#include "db/farm/FarmArchive.h"
+#include "db/farm/FarmBackup.h"
+#include "db/farm/FarmFiles.h"
+#include "db/farm/FarmMediaFolder.h"
+#include "support/ActingUser.h"
+#include "support/OtherUser.h"
+#include "support/PlantedEntries.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Where the link stands, and what it leads to (absolute, or relative with steps up past
+// the folder that holds it).
+enum class At { Media, Backups, FarmMedia };
+constexpr struct {
+  const char* name;
+  At at;
+} kAt[] = {{"Media", At::Media}, {"Backups", At::Backups}, {"Media/Hill", At::FarmMedia}};
+
+// The folder that holds the link, and whose the link is.
+enum class Holder { OnlyThisUser, OwnGroupMayWrite, GroupMayWrite, StickyOwnLink, StickyOthersLink };
+constexpr struct {
+  const char* name;
+  Holder holder;
+  bool followed;
+} kHolders[] = {{"in a folder only this user may write", Holder::OnlyThisUser, true},
+                {"in a folder its group of no other user may write (umask 002)", Holder::OwnGroupMayWrite, true},
+                {"in a folder its group may write (2775)", Holder::GroupMayWrite, false},
+                {"of this user's in a sticky folder", Holder::StickyOwnLink, true},
+                {"of another user's in a sticky folder", Holder::StickyOthersLink, false}};
+
+class OwnLinkedFolders : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+    // The home is the farm user's, and other users reach into it as into any home.
+    ASSERT_TRUE(GiveFolderTo(TestHome(), kFarmUser));
+    ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0755), 0);
+    acting_.emplace(kFarmUser);
+    ASSERT_TRUE(acting_->ok()) << "the test program could not act as the farm's user";
+  }
+  void TearDown() override { acting_.reset(); }
+
+  // Runs `work` as the administrator, who alone makes entries another user's.
+  void AsAdministrator(const std::function<void()>& work) { ASSERT_TRUE(acting_->AsRoot(work)); }
+
+  // A fresh application folder of the farm user's (0755) stored as the application folder.
+  QString MakeApplicationFolder() {
+    // The last case's folders, with what other users left in them.
+    AsAdministrator([] {
+      QDir(TestHome() + QStringLiteral("/Documents")).removeRecursively();
+      QDir(TestHome() + QStringLiteral("/disk")).removeRecursively();
+    });
+    const QString app = TestHome() + QStringLiteral("/Documents/AcrefieldManager/");
+    EXPECT_TRUE(QDir().mkpath(app));
+    for (const QString& folder : {TestHome() + QStringLiteral("/Documents"), app})
+      EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+    EXPECT_TRUE(SaveBackupsFolder(QString()));
+    return app;
+  }
+
+  // Makes `folder` one of `holder`'s kind; the link in it at `link` another user's where
+  // it says so.
+  void MakeHolder(const QString& folder, const QString& link, Holder holder) {
+    const QByteArray name = QFile::encodeName(folder);
+    switch (holder) {
+      case Holder::OnlyThisUser: break;
+      case Holder::OwnGroupMayWrite: ASSERT_EQ(::chmod(name.constData(), 02775), 0); break;
+      case Holder::GroupMayWrite:
+        // The group of kOtherUser, whose members the account files list.
+        AsAdministrator([&] { ASSERT_EQ(::chown(name.constData(), kFarmUser.uid, kOtherUser), 0); });
+        ASSERT_EQ(::chmod(name.constData(), 02775), 0);
+        break;
+      case Holder::StickyOwnLink: ASSERT_EQ(::chmod(name.constData(), 01777), 0); break;
+      case Holder::StickyOthersLink:
+        ASSERT_EQ(::chmod(name.constData(), 01777), 0);
+        AsAdministrator([&] { ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kOtherUser, kOtherUser), 0); });
+        break;
+    }
+  }
+
+  static bool WriteFileAt(int folder, const char* name, const QByteArray& content) {
+    const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    ::close(fd);
+    return written;
+  }
+
+  static QStringList EntriesBelow(const QString& folder) {
+    QStringList names;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) names << entries.next().mid(folder.size() + 1);
+    return names;
+  }
+
+  std::optional<ActingUser> acting_;
+};
+
+TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt) {
+  for (const auto& at : kAt) {
+    for (const auto& holder : kHolders) {
+      SCOPED_TRACE(std::string(at.name) + ": a link " + holder.name);
+      const QString app = MakeApplicationFolder();
+      const QString disk =
+          TestHome() + QStringLiteral("/disk/") + QLatin1String(at.at == At::Backups ? "backups" : "pictures");
+      ASSERT_TRUE(QDir().mkpath(disk));
+      const QString link = app + QLatin1String(at.name);
+      const QString holderFolder = QFileInfo(link).path();
+      // A farm's pictures are moved to the other disk once the farm is there.
+      QString refusal;
+      if (at.at == At::FarmMedia) {
+        ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
+        ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
+      }
+      const QByteArray target = at.at == At::Media     ? QFile::encodeName(disk)
+                                : at.at == At::Backups ? QByteArrayLiteral("../../disk/backups")
+                                                       : QByteArrayLiteral("../../../disk/pictures");
+      ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(link).constData()), 0);
+      MakeHolder(holderFolder, link, holder.holder);
+      const EntryState planted = StateOf(link);
+
+      const ApplicationFolderResult start = PrepareApplicationFolder({}, {}, &refusal);
+      if (at.at != At::FarmMedia && !holder.followed) {
+        EXPECT_EQ(start, ApplicationFolderResult::Refused);
+        EXPECT_TRUE(refusal.contains(link)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(UserAccountName(kOtherUser))) << refusal.toStdString();
+        EXPECT_EQ(StateOf(link), planted);
+        EXPECT_EQ(EntriesBelow(disk), QStringList());
+        continue;
+      }
+      ASSERT_EQ(start, ApplicationFolderResult::Ready) << refusal.toStdString();
+      if (at.at != At::FarmMedia) {
+        ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
+      }
+
+      // A picture added, as the media list adds one.
+      const FarmMediaFolderAccess media = OpenFarmMediaFolder(QStringLiteral("Hill"), true);
+      JobProgress progress;
+      QString archive;
+      QString error;
+      if (!holder.followed) {
+        const ArchiveResult backup = BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error);
+        EXPECT_FALSE(media.folder.valid());
+        EXPECT_TRUE(media.refusal.contains(link)) << media.refusal.toStdString();
+        EXPECT_TRUE(media.refusal.contains(UserAccountName(kOtherUser))) << media.refusal.toStdString();
+        EXPECT_EQ(backup, ArchiveResult::Failed);
+        EXPECT_TRUE(error.contains(link)) << error.toStdString();
+        EXPECT_EQ(StateOf(link), planted);
+        EXPECT_EQ(EntriesBelow(disk), QStringList());
+        continue;
+      }
+      ASSERT_TRUE(media.folder.valid()) << media.refusal.toStdString();
+      ASSERT_TRUE(WriteFileAt(media.folder.get(), "cow.jpg", "the cow's picture"));
+      const QString picture = app + QStringLiteral("Media/Hill/cow.jpg");
+      const QString written = at.at == At::Media     ? disk + QStringLiteral("/Hill/cow.jpg")
+                              : at.at == At::Backups ? picture
+                                                     : disk + QStringLiteral("/cow.jpg");
+      EXPECT_TRUE(QFileInfo::exists(written)) << written.toStdString();
+      // Read back as the pictures are read.
+      PlainFile read = PlainFile::Open(picture);
+      QByteArray bytes;
+      EXPECT_TRUE(read.ReadAll(&bytes)) << read.why().toStdString();
+      EXPECT_EQ(bytes, "the cow's picture");
+
+      ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Ok)
+          << error.toStdString();
+      if (at.at == At::Backups) {
+        EXPECT_TRUE(QFileInfo::exists(disk + u'/' + QFileInfo(archive).fileName())) << archive.toStdString();
+      }
+      OpenedArchive opened;
+      ASSERT_TRUE(opened.Open(archive, &error)) << error.toStdString();
+      std::vector<QString> names;
+      ASSERT_EQ(ReadArchiveNames(opened, &names, &error), ArchiveResult::Ok) << error.toStdString();
+      EXPECT_TRUE(
+          std::any_of(names.begin(), names.end(), [](const QString& name) { return name.endsWith(u"cow.jpg"); }));
+      std::vector<BackupListRow> rows;
+      std::vector<UnreadBackup> unread;
+      EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &rows, &unread, progress, &error), ArchiveResult::Ok)
+          << error.toStdString();
+      EXPECT_EQ(rows.size(), 1u);
+      EXPECT_EQ(StateOf(link), planted);
+    }
+  }
+}
+
+// Another user's plain file, pipe or socket at a farm's media folder in a sticky Media
+// holds back the farm's backups and pictures until its owner, the owner of Media or an
+// administrator removes it: the refusal names them, and what the entry is.
+TEST_F(OwnLinkedFolders, AnotherUsersEntryAtAFarmsMediaFolderIsNamedWithWhoMayRemoveIt) {
+  constexpr struct {
+    const char* name;
+    mode_t kind;
+  } kKinds[] = {{"a plain file", S_IFREG}, {"a named pipe", S_IFIFO}, {"a socket", S_IFSOCK}};
+  constexpr uid_t kDaemon = 1;
+  for (const uid_t folderOwner : {uid_t(0), kDaemon}) {
+    for (const auto& kind : kKinds) {
+      SCOPED_TRACE(std::string(kind.name) + " in a sticky Media of the user " +
+                   UserAccountName(folderOwner).toStdString());
+      const QString app = MakeApplicationFolder();
+      const QString media = app + QStringLiteral("Media");
+      const QString entry = media + QStringLiteral("/Hill");
+      QString refusal;
+      ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
+      ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
+      AsAdministrator([&] {
+        for (const QString& folder : {app, media}) {
+          ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), folderOwner, folderOwner), 0);
+          ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+        }
+        ASSERT_EQ(::mknod(QFile::encodeName(entry).constData(), kind.kind | 0666, 0), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(entry).constData(), kOtherUser, kOtherUser), 0);
+      });
+      const EntryState planted = StateOf(entry);
+
+      JobProgress progress;
+      QString error;
+      EXPECT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, nullptr, &error), ArchiveResult::Failed);
+      const FarmMediaFolderAccess opened = OpenFarmMediaFolder(QStringLiteral("Hill"), true);
+      EXPECT_FALSE(opened.folder.valid());
+      for (const QString& said : {error, opened.refusal}) {
+        EXPECT_TRUE(said.contains(entry + QStringLiteral(" is ") + QLatin1String(kind.name))) << said.toStdString();
+        EXPECT_TRUE(said.contains(UserAccountName(kOtherUser))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("administrator"))) << said.toStdString();
+        if (folderOwner != 0) {
+          EXPECT_TRUE(said.contains(UserAccountName(folderOwner))) << said.toStdString();
+        }
+      }
+      EXPECT_EQ(StateOf(entry), planted);
+    }
+  }
+}
+
+}  // namespace
