@@ -921,23 +921,32 @@ TEST(DISABLED_DesktopProbe, OpenAndRestore) {
 TEST(DesktopSessionTest, AWindowTheUserMovesAtOnceAfterARestoreStaysThere) {
   for (const char* tool : {"xwininfo", "xprop", "xdotool"})
     if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
-  DesktopSession session(QSize(1280, 720));
-  if (!session.problem().empty()) GTEST_SKIP() << session.problem();
-  const QString output = RunProbe(session, "DISABLED_DesktopProbe.RestoreAndMoveAtOnce");
-  const QRegularExpression line(QStringLiteral("case (\\S+) left (-?\\d+ -?\\d+ \\d+ \\d+) lies (-?\\d+ -?\\d+ \\d+ \\d+) "
-                                               "saved (-?\\d+ -?\\d+ \\d+ \\d+)"));
-  QStringList cases;
-  for (auto match = line.globalMatch(output); match.hasNext();) {
-    const QRegularExpressionMatch found = match.next();
-    cases << found.captured(1);
-    EXPECT_EQ(found.captured(3), found.captured(2)) << "put back: " << found.captured(0).toStdString() << "\n"
-                                                    << output.toStdString();
-    EXPECT_EQ(found.captured(4), found.captured(2)) << "not saved: " << found.captured(0).toStdString() << "\n"
-                                                    << output.toStdString();
+  const struct {
+    QSize screen;
+    bool rightToLeft;
+  } desktops[] = {{{1280, 720}, false}, {{1366, 768}, true}};
+  for (const auto& d : desktops) {
+    SCOPED_TRACE(d.rightToLeft ? "right to left at 1366x768" : "1280x720");
+    DesktopSession session(d.screen);
+    if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+    if (d.rightToLeft) qputenv("ACRE_PROBE_RIGHT_TO_LEFT", "1");
+    const QString output = RunProbe(session, "DISABLED_DesktopProbe.RestoreAndMoveAtOnce");
+    qunsetenv("ACRE_PROBE_RIGHT_TO_LEFT");
+    const QRegularExpression line(QStringLiteral("case (\\S+) left (-?\\d+ -?\\d+ \\d+ \\d+) lies (-?\\d+ -?\\d+ \\d+ \\d+) "
+                                                 "saved (-?\\d+ -?\\d+ \\d+ \\d+)"));
+    QStringList cases;
+    for (auto match = line.globalMatch(output); match.hasNext();) {
+      const QRegularExpressionMatch found = match.next();
+      cases << found.captured(1);
+      EXPECT_EQ(found.captured(3), found.captured(2)) << "put back: " << found.captured(0).toStdString() << "\n"
+                                                      << output.toStdString();
+      EXPECT_EQ(found.captured(4), found.captured(2)) << "not saved: " << found.captured(0).toStdString() << "\n"
+                                                      << output.toStdString();
+    }
+    EXPECT_EQ(cases, QStringList({QStringLiteral("dragged"), QStringLiteral("moved-with-keys"),
+                                  QStringLiteral("resized-with-keys")}))
+        << output.toStdString();
   }
-  EXPECT_EQ(cases, QStringList({QStringLiteral("dragged"), QStringLiteral("moved-with-keys"),
-                                QStringLiteral("resized-with-keys")}))
-      << output.toStdString();
 }
 
 // Run by the test above on its display.
@@ -947,6 +956,7 @@ TEST(DISABLED_DesktopProbe, RestoreAndMoveAtOnce) {
     Way way;
     const char* name;
   } ways[] = {{Way::kDrag, "dragged"}, {Way::kMoveKeys, "moved-with-keys"}, {Way::kResizeKeys, "resized-with-keys"}};
+  if (qEnvironmentVariableIsSet("ACRE_PROBE_RIGHT_TO_LEFT")) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
   for (const auto& w : ways) {
     WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"AtOncePos", PackPlacement(1900, 1100));
     WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"AtOnceSize", PackPlacement(2400, 1300));
