@@ -912,3 +912,119 @@ TEST(DISABLED_DesktopProbe, OpenAndRestore) {
   std::printf("frame %s\nscreen %s\n", qPrintable(Numbers(frame)), qPrintable(Numbers(area)));
   std::fflush(stdout);
 }
+
+// A window saved maximized, with a normal place its screen has no room for, is restored
+// by the user and at once moved or resized: by its title bar, or with the window
+// manager's keys. The program had just asked to bring the restored window onto the
+// screen; the window stays where the user leaves it, at the size the user gives it, and
+// that is what is saved.
+TEST(DesktopSessionTest, AWindowTheUserMovesAtOnceAfterARestoreStaysThere) {
+  for (const char* tool : {"xwininfo", "xprop", "xdotool"})
+    if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+  const struct {
+    QSize screen;
+    bool rightToLeft;
+  } desktops[] = {{{1280, 720}, false}, {{1366, 768}, true}};
+  for (const auto& d : desktops) {
+    SCOPED_TRACE(d.rightToLeft ? "right to left at 1366x768" : "1280x720");
+    DesktopSession session(d.screen);
+    if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+    if (d.rightToLeft) qputenv("ACRE_PROBE_RIGHT_TO_LEFT", "1");
+    const QString output = RunProbe(session, "DISABLED_DesktopProbe.RestoreAndMoveAtOnce");
+    qunsetenv("ACRE_PROBE_RIGHT_TO_LEFT");
+    const QRegularExpression line(QStringLiteral("case (\\S+) left (-?\\d+ -?\\d+ \\d+ \\d+) lies (-?\\d+ -?\\d+ \\d+ \\d+) "
+                                                 "saved (-?\\d+ -?\\d+ \\d+ \\d+)"));
+    QStringList cases;
+    for (auto match = line.globalMatch(output); match.hasNext();) {
+      const QRegularExpressionMatch found = match.next();
+      cases << found.captured(1);
+      EXPECT_EQ(found.captured(3), found.captured(2)) << "put back: " << found.captured(0).toStdString() << "\n"
+                                                      << output.toStdString();
+      EXPECT_EQ(found.captured(4), found.captured(2)) << "not saved: " << found.captured(0).toStdString() << "\n"
+                                                      << output.toStdString();
+    }
+    EXPECT_EQ(cases, QStringList({QStringLiteral("dragged"), QStringLiteral("moved-with-keys"),
+                                  QStringLiteral("resized-with-keys")}))
+        << output.toStdString();
+  }
+}
+
+// Run by the test above on its display.
+TEST(DISABLED_DesktopProbe, RestoreAndMoveAtOnce) {
+  enum class Way { kDrag, kMoveKeys, kResizeKeys };
+  const struct {
+    Way way;
+    const char* name;
+  } ways[] = {{Way::kDrag, "dragged"}, {Way::kMoveKeys, "moved-with-keys"}, {Way::kResizeKeys, "resized-with-keys"}};
+  if (qEnvironmentVariableIsSet("ACRE_PROBE_RIGHT_TO_LEFT")) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+  for (const auto& w : ways) {
+    WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"AtOncePos", PackPlacement(1900, 1100));
+    WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"AtOnceSize", PackPlacement(2400, 1300));
+    WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"AtOnceMaximized", 1);
+    PlacedDialog dialog(kResizableWindow, "AtOnce");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized() && Framed(dialog); }, kStateLimitMs))
+        << w.name << ": not maximized";
+    ServerWindow at =
+        WaitOnServer(dialog, [](const ServerWindow& s) { return s.viewable && s.maximized && !s.frame.isNull(); });
+    ASSERT_TRUE(DoubleClickTitleBar(at)) << w.name;
+    // Restored where its frame reaches past the screen, the program brings it onto the
+    // screen; the user acts as soon as the window manager has done so, before the program
+    // has looked whether it did.
+    const QRect area = dialog.screen()->availableGeometry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isMaximized() && area.contains(FrameGeometry(dialog)); },
+                                kStateLimitMs))
+        << w.name << ": not brought onto the screen";
+    const QRect asked = dialog.geometry();
+    at = WaitOnServer(dialog, [&](const ServerWindow& s) { return QRect(s.inside, s.size) == asked; });
+    ASSERT_EQ(QRect(at.inside, at.size), asked) << w.name << ": the window manager never brought it";
+    // Where the user leaves it: dragged by 120,90; moved right with the keys; grown past
+    // the screen's right edge with the keys (the first arrow picks the edge).
+    const QRect from(at.inside, at.size);
+    ServerWindow moved;
+    switch (w.way) {
+      case Way::kDrag: {
+        const QPoint to = at.inside + QPoint(120, 90);
+        ASSERT_TRUE(DragByTitleBar(dialog, at, QPoint(120, 90), [&](QPoint inside) { return inside == to; })) << w.name;
+        moved = WaitOnServer(dialog, [&](const ServerWindow& s) { return s.inside == to; });
+        ASSERT_EQ(moved.inside, to) << w.name;
+        break;
+      }
+      case Way::kMoveKeys:
+      case Way::kResizeKeys: {
+        const bool resize = w.way == Way::kResizeKeys;
+        bool ok = false;
+        moved = MoveWithKeys(
+            dialog, resize, QStringLiteral("Right"),
+            [&](const ServerWindow& s) {
+              return resize ? s.inside == from.topLeft() && s.size.width() > from.width()
+                            : s.inside.x() > from.x() && s.size == from.size();
+            },
+            &ok);
+        ASSERT_TRUE(ok) << w.name << ": the window manager never moved it from " << qPrintable(Numbers(from));
+        break;
+      }
+    }
+    // Once the program has heard of the move and asks nothing more.
+    const DialogLayout* layout = DialogLayout::Of(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const ServerWindow now = AskServer(dialog);
+          return !layout->askingForPlace() && !layout->awaitingFrame() &&
+                 dialog.geometry() == QRect(FromDevicePixels(now.inside, dialog.screen()), now.size);
+        },
+        kStateLimitMs))
+        << w.name << ": never settled";
+    const ServerWindow lies = AskServer(dialog);
+    dialog.close();
+    QApplication::processEvents();
+    uint32_t size = 0;
+    ReadPlacementValue(ProductKeyPath, kWindowsSubKey, u"AtOnceSize", &size);
+    const PlacementPair savedSize = UnpackPlacement(size);
+    std::printf("case %s left %s lies %s saved %s\n", w.name, qPrintable(Numbers(QRect(moved.inside, moved.size))),
+                qPrintable(Numbers(QRect(lies.inside, lies.size))),
+                qPrintable(Numbers(QRect(StoredDevicePlace(u"AtOnce"), QSize(savedSize.low, savedSize.high)))));
+    std::fflush(stdout);
+    (void)WaitOnServer(dialog, [](const ServerWindow& s) { return !s.viewable; });
+  }
+}

@@ -3,10 +3,16 @@
 #include "support/ChildProcess.h"
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -233,4 +239,65 @@ bool DoubleClickTitleBar(const ServerWindow& at) {
   const QPoint on = TitleBar(at);
   return Xdotool({QStringLiteral("mousemove"), N(on.x()), N(on.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                   QStringLiteral("2"), QStringLiteral("1")});
+}
+
+
+namespace {
+
+xcb_connection_t* Connection() { return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
+
+// Whether another client holds the keyboard: this one cannot take it. (Asked only while
+// nobody is about to take it: the question takes it for a moment.)
+bool KeyboardTaken(xcb_connection_t* connection, xcb_window_t root) {
+  xcb_grab_keyboard_reply_t* grab = xcb_grab_keyboard_reply(
+      connection,
+      xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+  const bool taken = !grab || grab->status != XCB_GRAB_STATUS_SUCCESS;
+  if (grab && !taken) xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+  xcb_flush(connection);
+  std::free(grab);
+  return taken;
+}
+
+}  // namespace
+
+ServerWindow MoveWithKeys(const QWidget& window, bool resize, const QString& key,
+                          const std::function<bool(const ServerWindow&)>& done, bool* ok) {
+  *ok = false;
+  xcb_connection_t* connection = Connection();
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  constexpr char kName[] = "_NET_WM_MOVERESIZE";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(kName), kName), nullptr);
+  if (!atom) return AskServer(window);
+  // The window menu's Move and Resize ask the window manager for the same.
+  constexpr uint32_t kSizeKeyboard = 9;
+  constexpr uint32_t kMoveKeyboard = 10;
+  constexpr uint32_t kFromAUsersTool = 2;
+  xcb_client_message_event_t message;
+  std::memset(&message, 0, sizeof message);
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = xcb_window_t(window.winId());
+  message.type = atom->atom;
+  message.data.data32[2] = resize ? kSizeKeyboard : kMoveKeyboard;
+  message.data.data32[4] = kFromAUsersTool;
+  std::free(atom);
+  xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+  // A key pressed before the window manager took the keyboard goes to the window: the
+  // key is pressed again until the window manager has done what it is for.
+  const QDeadlineTimer deadline(kStartLimitMs);
+  ServerWindow server = AskServer(window);
+  while (!done(server) && !deadline.hasExpired()) {
+    if (!Xdotool({QStringLiteral("key"), key})) return server;
+    server = AskServer(window);
+  }
+  if (!done(server) || !Xdotool({QStringLiteral("key"), QStringLiteral("Return")})) return server;
+  // Let go once the window manager gives the keyboard back.
+  while (KeyboardTaken(connection, root))
+    if (deadline.hasExpired()) return server;
+  *ok = true;
+  return AskServer(window);
 }

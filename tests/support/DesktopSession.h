@@ -74,3 +74,9 @@ ServerWindow WaitOnServer(const QWidget& window, const std::function<bool(const 
 bool DragByTitleBar(const QWidget& window, const ServerWindow& at, QPoint by,
                     const std::function<bool(QPoint inside)>& dropped);
 bool DoubleClickTitleBar(const ServerWindow& at);
+// As a user picks Move (or Resize) from the window menu of `window` and presses the arrow
+// `key` until the window manager has the window where `done` says (to resize, the first
+// arrow picks the edge), then Return to let go. Answers what the server has of the window
+// then; false in `ok` when a tool failed or the window manager never did.
+ServerWindow MoveWithKeys(const QWidget& window, bool resize, const QString& key,
+                          const std::function<bool(const ServerWindow&)>& done, bool* ok);

@@ -216,7 +216,11 @@ PlaceStep DevicePlace::Reported(const QRect& shown) {
   if (std::abs(shown.width() - size_.width()) > 1 || std::abs(shown.height() - size_.height()) > 1)
     return PlaceStep::kNone;
   const QPoint corner = shown.topLeft();
-  if (corner == *device_ || corner != converted_ || asks_ >= kMostAsks) {
+  if (corner != *device_ && corner != converted_) {
+    asking_ = false;
+    return PlaceStep::kElsewhere;
+  }
+  if (corner == *device_ || asks_ >= kMostAsks) {
     asking_ = false;
     return PlaceStep::kNone;
   }
@@ -240,11 +244,17 @@ QPoint DevicePlace::Of(const QWidget* window) {
   return ToDevicePixels(logical, screen);
 }
 
-void DevicePlace::Apply(QWidget* window) {
-  if (!asking_ || !window->isVisible()) return;
+PlaceStep DevicePlace::Apply(QWidget* window) {
+  if (!asking_ || !window->isVisible()) return PlaceStep::kNone;
   // Asked of the window system itself: the toolkit may not have heard yet of a move the
   // user made, and a place it still holds is no reason to move the window back.
   // A window system that does not tell where it shows the window cannot be asked either.
   const std::optional<QRect> shown = DeviceInside(window);
-  if (!shown || (Reported(*shown) == PlaceStep::kAsk && !PlaceInside(window, *device_, std::nullopt))) asking_ = false;
+  if (!shown) {
+    asking_ = false;
+    return PlaceStep::kNone;
+  }
+  const PlaceStep step = Reported(*shown);
+  if (step == PlaceStep::kAsk && !PlaceInside(window, *device_, std::nullopt)) asking_ = false;
+  return step;
 }

@@ -40,8 +40,9 @@ std::optional<QRect> DeviceFrame(const QWidget* window, std::optional<QPoint> in
 // What a window's saved place asks of the window system when the window system reports
 // the window's inside on a pixel.
 enum class PlaceStep {
-  kNone,  // nothing: the window is where it was asked to be, or the asking is over
-  kAsk,   // ask for the saved pixel
+  kNone,       // nothing: the window is where it was asked to be, or the asking is over
+  kAsk,        // ask for the saved pixel
+  kElsewhere,  // nothing: the window is at its size where the program did not put it (the user moved it)
 };
 
 // Where one window lies in the screen's pixels, as its placement saves it. The window
@@ -62,7 +63,8 @@ class DevicePlace {
   // The window system reports the inside of the window, in its normal state, on the
   // screen's pixels `shown`: whether to ask for the saved pixel. A window manager busy
   // restoring the window from maximized may put it back on the converted pixel after the
-  // request: a later report there asks again, a few times.
+  // request: a later report there asks again, a few times. A report of the window at its
+  // size anywhere else ends the asking (kElsewhere).
   PlaceStep Reported(const QRect& shown);
   // The program put the window elsewhere itself: its saved place is no longer asked for.
   void Drop() { asking_ = false; }
@@ -79,8 +81,9 @@ class DevicePlace {
   // the place converted.
   QPoint Of(const QWidget* window);
   // Asks the window system to move `window` to the saved pixel where its report of the
-  // window's place calls for it (Reported); `window` is in its normal state.
-  void Apply(QWidget* window);
+  // window's place calls for it (Reported); `window` is in its normal state. Answers what
+  // that report called for.
+  PlaceStep Apply(QWidget* window);
 
  private:
   struct Shown {

@@ -81,6 +81,16 @@ bool FramedPastItsArea(QSize inside, const QMargins& frame, QSize area, qreal ra
          framed.width() > area.width() + rounding && framed.height() > area.height() + rounding;
 }
 
+Answer AnswerTo(const QRect& from, const QRect& asked, const QRect& shown) {
+  const auto near = [](const QRect& a, const QRect& b) {
+    return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1 && std::abs(a.width() - b.width()) <= 1 &&
+           std::abs(a.height() - b.height()) <= 1;
+  };
+  if (near(shown, asked)) return Answer::kThere;
+  if (shown == from) return Answer::kPassedOver;
+  return Answer::kElsewhere;
+}
+
 // ---- Windows and screens ----
 
 namespace {
@@ -312,6 +322,10 @@ void WindowPlacing::shown(bool frameWanted) {
 }
 
 void WindowPlacing::startFrameChecks() {
+  if (usersPlace_) {
+    frameChecksLeft_ = 0;
+    return;
+  }
   if (frameChecksLeft_ <= 0) frameChecksLeft_ = kFrameChecks;
   unshownChecksLeft_ = kUnshownFrameChecks;
   frameTimer_->start();
@@ -343,11 +357,16 @@ void WindowPlacing::keepFrameOnScreen() {
     confirmBrought();
     return;
   }
-  const bool waiting = !handle || !handle->isExposed() || !ShownWhereTheProgramHasIt(window_);
+  // What the window system reported is judged once the toolkit has handed it on: until
+  // then the window may still have, say, the maximized size and place it is leaving, and
+  // a busy machine may run this check before those notices.
+  const bool waiting = !handle || !handle->isExposed() || handle->geometry() != window_->geometry() ||
+                       !ShownWhereTheProgramHasIt(window_);
   if (waiting && --unshownChecksLeft_ > 0) return;
   // Restored from maximized, the window may come back to the place it had without the
   // toolkit telling of a move: the window system is asked for its saved pixel from here.
-  if (devicePlace_.Asking() && !devicePlace_.AskedYet()) devicePlace_.Apply(window_);
+  if (devicePlace_.Asking() && !devicePlace_.AskedYet()) applyDevicePlace();
+  if (usersPlace_) return;
   const std::optional<QMargins> frame = FrameAround(window_);
   if (!frame && --frameChecksLeft_ > 0) return;
   frameChecksLeft_ = 0;
@@ -367,6 +386,9 @@ void WindowPlacing::keepFrameOnScreen() {
   devicePlace_.Drop();
   const QRect within = FrameWithin(window_->geometry(), *frame, screen->availableGeometry(), screen->devicePixelRatio(),
                                    window_->minimumSize());
+  // Where the window lies as it is asked: a report of it there later is the window
+  // system passing over the request, anywhere else the user's move.
+  broughtFrom_ = DeviceInside(window_).value_or(QRect());
   window_->setGeometry(within);
   broughtTo_ = QRect(ToDevicePixels(within.topLeft(), screen), (QSizeF(within.size()) * screen->devicePixelRatio()).toSize());
   bringsLeft_ = kBringAgain;
@@ -375,13 +397,17 @@ void WindowPlacing::keepFrameOnScreen() {
 }
 
 // A window manager busy with the window itself (restoring it from maximized as the user
-// asked) may pass over the program's request.
+// asked) may pass over the program's request: the window is still, or again, where the
+// request found it, and is asked for again, a few times. Anywhere else it was put by the
+// user, who may take it as soon as it shows: where the user leaves it, it stays.
 void WindowPlacing::confirmBrought() {
   const std::optional<QRect> inside = DeviceInside(window_);
-  const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
-  const bool there = inside && near(inside->x(), broughtTo_->x()) && near(inside->y(), broughtTo_->y()) &&
-                     near(inside->width(), broughtTo_->width()) && near(inside->height(), broughtTo_->height());
-  if (!inside || there || --frameChecksLeft_ <= 0) {
+  const Answer answer = inside ? AnswerTo(broughtFrom_, *broughtTo_, *inside) : Answer::kThere;
+  if (answer == Answer::kElsewhere) {
+    endAsking();
+    return;
+  }
+  if (answer == Answer::kThere || --frameChecksLeft_ <= 0) {
     frameChecksLeft_ = 0;
     broughtTo_.reset();
     frameTimer_->stop();
@@ -391,6 +417,19 @@ void WindowPlacing::confirmBrought() {
     --bringsLeft_;
     if (!PlaceInsideAt(window_, *broughtTo_)) bringsLeft_ = 0;
   }
+}
+
+void WindowPlacing::endAsking() {
+  usersPlace_ = true;
+  devicePlace_.Drop();
+  broughtTo_.reset();
+  frameChecksLeft_ = 0;
+  frameOnRestore_ = false;
+  frameTimer_->stop();
+}
+
+void WindowPlacing::applyDevicePlace() {
+  if (devicePlace_.Apply(window_) == PlaceStep::kElsewhere) endAsking();
 }
 
 bool WindowPlacing::hasNormalGeometry() const {
@@ -460,7 +499,7 @@ void WindowPlacing::applyDevicePlaceSoon() {
       this,
       [this] {
         applyQueued_ = false;
-        if (hasNormalGeometry()) devicePlace_.Apply(window_);
+        if (hasNormalGeometry()) applyDevicePlace();
       },
       Qt::QueuedConnection);
 }

@@ -45,6 +45,14 @@ bool PlaceIsKept(const QRect& inside, const QRect& framed);
 // area. (At a fractional `ratio` the sides are rounded each to whole pixels of the
 // program's: a pixel past the area is rounding.)
 bool FramedPastItsArea(QSize inside, const QMargins& frame, QSize area, qreal ratio);
+// What the window system's report of a window at `shown` says of the program's request to
+// put the window's inside at `asked`, made while it lay at `from` (all in the screen's
+// pixels; at a fractional scale a side may be rounded a pixel either way): the window is
+// there; it is still, or again, where the request found it: the window system passed over
+// that very request; or it is anywhere else: the user, or the window manager on its own,
+// put it there, and that is where it stays.
+enum class Answer { kThere, kPassedOver, kElsewhere };
+Answer AnswerTo(const QRect& from, const QRect& asked, const QRect& shown);
 
 // ---- Windows and screens ----
 
@@ -121,9 +129,14 @@ class WindowPlacing : public QObject {
 
  private:
   void keepFrameOnScreen();
-  // Once the window was brought onto its screen: asks the window system again where it
-  // does not have the window there.
+  // Once the window was brought onto its screen: asks the window system again only where
+  // it shows that it passed over that request (AnswerTo).
   void confirmBrought();
+  // The user (or the window manager on its own) put the window where it is: the program
+  // asks the window system for no place of its own from now on.
+  void endAsking();
+  // Asks the window system for the window's saved pixel where its report calls for it.
+  void applyDevicePlace();
   void startFrameChecks();
   void writePending();
   void noteNormalGeometry();
@@ -179,8 +192,16 @@ class WindowPlacing : public QObject {
   // The window showed maximized: its normal place, which the window system gives it when
   // the user restores it, is brought onto the screen with its frame then.
   bool frameOnRestore_ = false;
-  // Where the window was brought with its frame on the screen, in the screen's pixels,
-  // until the window system has it there, and how often it may still be asked again.
+  // Where the program asks the window system to have the window; one state for every
+  // request, so that the user's own move ends all of them:
+  // - devicePlace_ asks for the window's saved pixel;
+  // - broughtTo_: where the window was brought with its frame on the screen, in the
+  //   screen's pixels, until the window system has it there, from broughtFrom_ (where it
+  //   lay when it was asked), and how often it may still be asked again;
+  // - usersPlace_: the window was moved or resized where the program did not ask: nothing
+  //   is asked any more.
   std::optional<QRect> broughtTo_;
+  QRect broughtFrom_;
   int bringsLeft_ = 0;
+  bool usersPlace_ = false;
 };

@@ -55,13 +55,13 @@ TEST(DevicePlace, AsksForTheSavedPixelOnlyUntilTheWindowIsThereOrTheUserMovedIt)
        false},
       {"moved by the user before the program looked",
        {At(kDropped), At(kConverted)},
-       {PlaceStep::kNone, PlaceStep::kNone},
+       {PlaceStep::kElsewhere, PlaceStep::kNone},
        false},
       {"moved by the user after the program asked",
        {At(kConverted), At(kDropped), At(kConverted)},
-       {PlaceStep::kAsk, PlaceStep::kNone, PlaceStep::kNone},
+       {PlaceStep::kAsk, PlaceStep::kElsewhere, PlaceStep::kNone},
        false},
-      {"moved a pixel off by the user", {At(kConverted + QPoint(1, 0))}, {PlaceStep::kNone}, false},
+      {"moved a pixel off by the user", {At(kConverted + QPoint(1, 0))}, {PlaceStep::kElsewhere}, false},
       {"restored from maximized: the maximized size a step in, then where the toolkit put it",
        {maximizedStepIn, At(kConverted), At(kSaved)},
        {PlaceStep::kNone, PlaceStep::kAsk, PlaceStep::kNone},
@@ -95,6 +95,31 @@ TEST(DevicePlace, AsksNothingWhereTheToolkitReachesThePixelOrTheProgramMovedTheW
   EXPECT_FALSE(dropped.Asking());
   EXPECT_EQ(dropped.Reported(At(kConverted)), PlaceStep::kNone);
   EXPECT_FALSE(DevicePlace().Asking()) << "no place was restored";
+}
+
+// A request to bring a window somewhere is answered by where the window system then shows
+// it: there (a pixel off at a fractional scale), where the request found it (passed over:
+// asked again), or anywhere else (the user moved or resized it: never asked again).
+TEST(WindowPlacing, ARequestIsRepeatedOnlyWhereTheWindowSystemPassedOverIt) {
+  const QRect from(0, 0, 1280, 720);
+  const QRect asked(1, 23, 1278, 693);
+  const struct {
+    const char* what;
+    QRect shown;
+    Answer answer;
+  } cases[] = {
+      {"where it was asked to be", asked, Answer::kThere},
+      {"a pixel off where it was asked to be", {2, 24, 1277, 692}, Answer::kThere},
+      {"still where the request found it", from, Answer::kPassedOver},
+      {"dragged by the user", {161, 133, 1278, 693}, Answer::kElsewhere},
+      {"dragged by the user before the request was heard", {160, 110, 1280, 720}, Answer::kElsewhere},
+      {"resized by the user where the request found it", {0, 0, 1200, 700}, Answer::kElsewhere},
+      {"a pixel off where the request found it", {1, 0, 1280, 720}, Answer::kElsewhere},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(AnswerTo(from, asked, c.shown), c.answer);
+  }
 }
 
 // A frame that lies within the screen's area stays where it is; one that reaches past it
