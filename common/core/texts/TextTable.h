@@ -1111,4 +1111,6 @@ inline constexpr TextId kTextSettingsNotSaved{12190, u"The settings could not be
 inline constexpr TextId kTextBackupOfAnotherUser{12201, u"(belongs to %s) %s"};
 inline constexpr TextId kTextRestoreBackupOfAnotherUser{12202, u"This backup belongs to the user %s, not to you: the farm would hold whatever that user put in it."};
 inline constexpr TextId kTextPictureTooLargeToTakeIn{12240, u"The picture '%s' cannot be added: it is %s x %s pixels, more than the %s million pixels this program can hold in memory."};
+inline constexpr TextId kTextRenamingAcrefield{12380, u"Renaming the Acrefield '%s' to '%s'."};
+inline constexpr TextId kTextRenameDidNotHappen{12381, u"The Acrefield '%s' was not renamed to '%s': the program that began the rename ended before it was done, and another program of yours opened the farm under its old name meanwhile. The farm keeps the name '%s'; choose Rename again to give it the new name."};
 // clang-format on
