@@ -302,7 +302,7 @@ QStringList TellDroppedRenames(MarkerScan& scan) {
 
 }  // namespace
 
-bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan) {
+bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan, bool noteDropped) {
   for (const QString& name : scan.Names(kRenameSuffix)) {
     const MarkerFile& file = scan.Read(name);
     const QString marker = file.path;
@@ -317,12 +317,13 @@ bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan
     const bool newThere = EntryThere(FarmDatabasePath(pending.to));
     if (oldThere && !newThere) {
       // The farm is opened under its old name, which its user's next start could not
-      // tell from a rename never asked for: the rename is dropped, and a note left for
-      // that start to say so, where the user may rename it again.
+      // tell from a rename never asked for: the rename is dropped, and unless the user is
+      // renaming or deleting the farm right now, a note left for that start to say so,
+      // where the user may rename it again.
       if (SameFarmName(pending.from, farm)) {
         const bool dropped = UnlinkAtPath(marker) == 0;
         scan.Removed(name);
-        if (dropped) LeaveNotRenamedNote(pending, scan.folder());
+        if (dropped && noteDropped) LeaveNotRenamedNote(pending, scan.folder());
       }
       continue;
     }

@@ -47,11 +47,12 @@ QString PendingRenameOf(const QString& farm, MarkerScan& scan);
 // Settles the renames pending for `farm`, whose lock the caller holds: one whose
 // database took its new name is completed (the farm as the user sees it becomes whole),
 // one of `farm` whose database never moved is dropped (nothing of it took effect), with a
-// note beside the farm that the user's next start tells (FinishInterruptedRenames). False
+// note beside the farm that the user's next start tells (FinishInterruptedRenames) where
+// `noteDropped`: not for a command that itself renames or deletes the farm. False
 // with the reason when one cannot be settled: another user's, this user's that others
 // could have changed, one whose other farm's lock is taken, one that could not be
 // completed.
-bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan);
+bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan, bool noteDropped);
 
 // Completes every rename that a killed program of this user left behind, of a farm this
 // user owns; a rename whose database never moved and is no longer the one its marker

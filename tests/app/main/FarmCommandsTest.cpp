@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -285,7 +286,7 @@ TEST_F(FarmCommandsTest, RenamingAFarmRunsOnAWorkerUnderTheWaitCursorWhileTheWin
   if (!InCopyHoldingDeletes()) return;
   CreateFarm(QStringLiteral("Hill"));
   SetLastOpen(QStringLiteral("Hill"));
-  HeldDelete held(FarmDatabasePath(QStringLiteral("Dale")));
+  HeldDelete held(appFolder_ + QStringLiteral("Databases/Dale.db"));
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
     ASSERT_EQ(main.farmCombo()->currentText(), QStringLiteral("Hill"));
@@ -293,10 +294,12 @@ TEST_F(FarmCommandsTest, RenamingAFarmRunsOnAWorkerUnderTheWaitCursorWhileTheWin
     bool released = false;
     std::unique_ptr<ProgressWatch> watch;
     watch = std::make_unique<ProgressWatch>(&main, [&](ProgressDlg& dialog) {
-      looked = true;
+      // The rename's own dialog; the backups' comes after it.
+      if (std::exchange(looked, true)) return;
       EXPECT_FALSE(dialog.cancelButton()->isEnabled()) << "a rename is never cut short";
       const QCursor* cursor = QApplication::overrideCursor();
-      EXPECT_TRUE(cursor && cursor->shape() == Qt::WaitCursor) << "no wait cursor during the rename";
+      EXPECT_TRUE(cursor && cursor->shape() == Qt::WaitCursor)
+          << "no wait cursor during the rename: " << (cursor ? int(cursor->shape()) : -1);
       main.update();
       EXPECT_TRUE(QTest::qWaitFor([&] { return watch->mainPaints > 0; }, 20000))
           << "the main window did not paint during the rename";
@@ -320,7 +323,7 @@ TEST_F(FarmCommandsTest, RenamingAFarmRunsOnAWorkerUnderTheWaitCursorWhileTheWin
   });
   EXPECT_EQ(AcrefieldMain(), 0);
   ASSERT_EQ(script.boxes().size(), 1u);
-  EXPECT_EQ(script.boxes()[0].text, QStringLiteral("Rename Acrefield from 'Hill' to 'Dale'?"));
+  EXPECT_EQ(script.boxes()[0].text, QStringLiteral("Rename Acrefield from 'Hill' to 'Dale' (including backups)?"));
 }
 
 TEST_F(FarmCommandsTest, SwitchingToABusyFarmWaitsBehindAProgressDialogThatCancels) {
