@@ -6,9 +6,9 @@
 //   bench_FarmRenameDelete make HOME MB        a farm "Hill" of MB megabytes in HOME's
 //                                              application folder (written bytes)
 //   bench_FarmRenameDelete rename HOME MS      renames Hill to Dale, or Dale back to Hill
-//   bench_FarmRenameDelete delete HOME MB MS   makes a farm of MB megabytes (allocated,
-//                                              not written: not the work measured) and
-//                                              deletes it
+//   bench_FarmRenameDelete delete HOME MB MS   makes a farm "Vale" of MB megabytes
+//                                              (allocated, not written: not the work
+//                                              measured) and deletes it
 //   ... rename-floor / delete-floor            the same files renamed or removed by plain
 //                                              system calls: what the commands did before
 //                                              their markers read the database
@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
   const auto number = [&](int at) { return argc > at ? std::strtol(argv[at], nullptr, 10) : 0L; };
   const QString hill = QStringLiteral("Hill");
   const QString dale = QStringLiteral("Dale");
+  const QString vale = QStringLiteral("Vale");
   const bool hillThere = QFile::exists(FarmDatabasePath(hill));
   const QString from = hillThere ? hill : dale;
   const QString to = hillThere ? dale : hill;
@@ -147,18 +148,24 @@ int main(int argc, char** argv) {
   } else if (mode == "rename") {
     waited = AsTheCommandRuns<FarmContentAhead>(from, number(3), [&](auto* ahead) { return Rename(from, to, &reason, ahead); });
   } else if (mode == "delete") {
-    if (!AllocateFarm(hill, number(3))) return 1;
-    waited = AsTheCommandRuns<FarmContentAhead>(hill, number(4), [&](auto* ahead) { return Delete(hill, &reason, ahead); });
+    if (!AllocateFarm(vale, number(3))) {
+      std::fprintf(stderr, "the farm to delete could not be made\n");
+      return 1;
+    }
+    waited = AsTheCommandRuns<FarmContentAhead>(vale, number(4), [&](auto* ahead) { return Delete(vale, &reason, ahead); });
   } else if (mode == "rename-floor") {
     const auto answered = std::chrono::steady_clock::now();
     if (::rename(QFile::encodeName(FarmDatabasePath(from)).constData(), QFile::encodeName(FarmDatabasePath(to)).constData()) == 0 &&
         ::rename(QFile::encodeName(FarmMediaFolder(from)).constData(), QFile::encodeName(FarmMediaFolder(to)).constData()) == 0)
       waited = Milliseconds(answered);
   } else if (mode == "delete-floor") {
-    if (!AllocateFarm(hill, number(3))) return 1;
+    if (!AllocateFarm(vale, number(3))) {
+      std::fprintf(stderr, "the farm to delete could not be made\n");
+      return 1;
+    }
     const auto answered = std::chrono::steady_clock::now();
-    if (::unlink(QFile::encodeName(FarmDatabasePath(hill)).constData()) == 0 &&
-        ::rmdir(QFile::encodeName(FarmMediaFolder(hill)).constData()) == 0)
+    if (::unlink(QFile::encodeName(FarmDatabasePath(vale)).constData()) == 0 &&
+        ::rmdir(QFile::encodeName(FarmMediaFolder(vale)).constData()) == 0)
       waited = Milliseconds(answered);
   } else {
     return Usage();
