@@ -146,17 +146,21 @@ int main(int argc, char** argv) {
   if (mode == "make") {
     return WriteFarm(hill, number(3)) ? 0 : 1;
   } else if (mode == "rename") {
-    waited = AsTheCommandRuns<FarmContentAhead>(from, number(3), [&](auto* ahead) { return Rename(from, to, &reason, ahead); });
+    waited = AsTheCommandRuns<FarmContentAhead>(from, number(3),
+                                                [&](auto* ahead) { return Rename(from, to, &reason, ahead); });
   } else if (mode == "delete") {
     if (!AllocateFarm(vale, number(3))) {
       std::fprintf(stderr, "the farm to delete could not be made\n");
       return 1;
     }
-    waited = AsTheCommandRuns<FarmContentAhead>(vale, number(4), [&](auto* ahead) { return Delete(vale, &reason, ahead); });
+    waited = AsTheCommandRuns<FarmContentAhead>(vale, number(4),
+                                                [&](auto* ahead) { return Delete(vale, &reason, ahead); });
   } else if (mode == "rename-floor") {
     const auto answered = std::chrono::steady_clock::now();
-    if (::rename(QFile::encodeName(FarmDatabasePath(from)).constData(), QFile::encodeName(FarmDatabasePath(to)).constData()) == 0 &&
-        ::rename(QFile::encodeName(FarmMediaFolder(from)).constData(), QFile::encodeName(FarmMediaFolder(to)).constData()) == 0)
+    const auto moved = [](const QString& a, const QString& b) {
+      return ::rename(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0;
+    };
+    if (moved(FarmDatabasePath(from), FarmDatabasePath(to)) && moved(FarmMediaFolder(from), FarmMediaFolder(to)))
       waited = Milliseconds(answered);
   } else if (mode == "delete-floor") {
     if (!AllocateFarm(vale, number(3))) {

@@ -279,11 +279,11 @@ void RenameAcrefield(QWidget* window) {
   bool renamedFiles = false;
   {
     const BusyCursorScope busy(window);
-    RunProgressDialog(window, Text(kTextRenameAcrefield), FillPlaceholders(Text(kTextRenamingAcrefield), {current, renamed}),
-                      false, false, [&](QObject* dialog) {
-                        renamedFiles = RenameFarmFiles(current, renamed, params.renameBackups != 0, &reason, &ahead);
-                        PostAppMessage(dialog, kMsgWorkEnd, renamedFiles ? kJobSucceeded : kJobFailed, 0);
-                      });
+    const QString message = FillPlaceholders(Text(kTextRenamingAcrefield), {current, renamed});
+    RunProgressDialog(window, Text(kTextRenameAcrefield), message, false, false, [&](QObject* dialog) {
+      renamedFiles = RenameFarmFiles(current, renamed, params.renameBackups != 0, &reason, &ahead);
+      PostAppMessage(dialog, kMsgWorkEnd, renamedFiles ? kJobSucceeded : kJobFailed, 0);
+    });
   }
   ReleaseFarmLock(&lock);
   if (!renamedFiles) {

@@ -266,7 +266,8 @@ void LeaveNotRenamedNote(const MarkedRename& rename, const QString& folder) {
                            : stem + u'.' +
                                  QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0') +
                                  kNotRenamedSuffix;
-          const int failed = RenameNoReplaceAt(opened.get(), from, opened.get(), QFile::encodeName(QFileInfo(path).fileName()));
+          const int failed =
+              RenameNoReplaceAt(opened.get(), from, opened.get(), QFile::encodeName(QFileInfo(path).fileName()));
           if (failed == 0) return path;
           *reason = SystemErrorText(failed);
           if (failed != EEXIST) break;
