@@ -19,6 +19,7 @@
 #include "db/farm/FarmDelete.h"
 #include "db/farm/FarmRename.h"
 #include "db/farm/FarmLock.h"
+#include "db/farm/SwapRecord.h"
 #include "ui/prompts/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/prompts/MessageBox.h"
@@ -250,6 +251,9 @@ void RenameAcrefield(QWidget* window) {
   if (!entry) return;
   RenameAcrefieldParams params;
   CopyText(entry->name, params.currentName, kFarmNameMaxLength + 1, 0);
+  // The rename's marker records what the database holds, a read of the whole file: it is
+  // read while the user answers the questions, and read again only when it changed since.
+  FarmContentAhead ahead(FarmDatabasePath(QString::fromUtf16(entry->name)), QString());
   if (RunRenameAcrefieldDialog(window, params) != IDOK) return;
   const QString current = QString::fromUtf16(params.currentName);
   const QString renamed = QString::fromUtf16(params.newName);
@@ -269,8 +273,18 @@ void RenameAcrefield(QWidget* window) {
     ShowNoFarm(main);
     return;
   }
+  // What is left of that read, or all of it, runs on a worker under the wait cursor while
+  // the window stays alive; a rename is never cut short, so the dialog offers no Cancel.
   QString reason;
-  const bool renamedFiles = RenameFarmFiles(current, renamed, params.renameBackups != 0, &reason);
+  bool renamedFiles = false;
+  {
+    const BusyCursorScope busy(window);
+    const QString message = FillPlaceholders(Text(kTextRenamingAcrefield), {current, renamed});
+    RunProgressDialog(window, Text(kTextRenameAcrefield), message, false, false, [&](QObject* dialog) {
+      renamedFiles = RenameFarmFiles(current, renamed, params.renameBackups != 0, &reason, &ahead);
+      PostAppMessage(dialog, kMsgWorkEnd, renamedFiles ? kJobSucceeded : kJobFailed, 0);
+    });
+  }
   ReleaseFarmLock(&lock);
   if (!renamedFiles) {
     ShowErrorBox(window, FormatTexts(Text(kTextErrorRenamingAcrefield), {reason}));
@@ -300,6 +314,9 @@ void DeleteCurrentAcrefield(QWidget* window) {
   QComboBox* combo = main->farmCombo();
   const int selection = combo->currentIndex();
   if (selection < 0) return;
+  // Read while the user answers, as for a rename.
+  const AcrefieldTableEntry* chosen = EntryAtComboIndex(selection);
+  FarmContentAhead ahead(chosen ? FarmDatabasePath(QString::fromUtf16(chosen->name)) : QString(), QString());
   if (MessageBox(window, Text(kTextAreYouSureYouWantToDeleteThe), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
@@ -324,7 +341,7 @@ void DeleteCurrentAcrefield(QWidget* window) {
   const QString message = QStringLiteral("Deleting the Acrefield '%1' and its pictures.").arg(name);
   RunProgressDialog(window, Text(kTextDeleteAcrefield), message, false, false, [&](QObject* dialog) {
     JobProgress progress(dialog);
-    deleted = DeleteAcrefieldFiles(name, &reason, &progress) == 1;
+    deleted = DeleteAcrefieldFiles(name, &reason, &progress, &ahead) == 1;
     PostAppMessage(dialog, kMsgWorkEnd, deleted ? kJobSucceeded : kJobFailed, 0);
   });
   ReleaseFarmLock(&lock);

@@ -92,7 +92,7 @@ const QString kOtherFarmSummary = QStringLiteral(
 
 QString DeleteMarkerPath(const QString& farm) { return DatabasesFolder() + u'.' + farm.toLower() + kDeleteSuffix; }
 
-int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* progress) {
+int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* progress, FarmContentAhead* ahead) {
   QString why;
   QString& text = reason ? *reason : why;
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return 1;
@@ -109,7 +109,7 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* prog
     return 0;
   }
   const QString marker = DeleteMarkerPath(farm);
-  if (!WriteDeleteMarker({farm, MarkedDatabase::Take(farm)}, &text)) return 0;
+  if (!WriteDeleteMarker({farm, MarkedDatabase::Take(farm, ahead)}, &text)) return 0;
   // The database first: a farm whose file stays (another user's in a sticky folder, a
   // folder this user may not write) stays whole, media and all.
   if (const int error = UnlinkAtPath(database)) {

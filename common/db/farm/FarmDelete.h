@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class FarmContentAhead;
 class JobProgress;
 class MarkerScan;
 
@@ -18,8 +19,10 @@ class MarkerScan;
 // the reason in `reason` when it was refused or the database file cannot be removed:
 // then nothing of the farm was deleted. The caller holds the farm's lock. `progress`,
 // when given, is told the percent of the media folder's files deleted so far (a farm
-// with many pictures takes minutes on a slow disk).
-int DeleteAcrefieldFiles(const QString& farm, QString* reason = nullptr, JobProgress* progress = nullptr);
+// with many pictures takes minutes on a slow disk). `ahead`: the read of the database that
+// the command began while the user answered its question (MarkedDatabase::Take).
+int DeleteAcrefieldFiles(const QString& farm, QString* reason = nullptr, JobProgress* progress = nullptr,
+                         FarmContentAhead* ahead = nullptr);
 
 // The marker of a delete of `farm`: "Databases/.<farm in lower case>.deleting".
 QString DeleteMarkerPath(const QString& farm);

@@ -36,7 +36,7 @@ constexpr qsizetype kMarkersSaidOneByOne = 3;
 constexpr qsizetype kFarmsNamed = 10;
 
 const QString kMarkerSuffixes[] = {QStringLiteral(".restoring"), QStringLiteral(".renaming"),
-                                   QStringLiteral(".deleting")};
+                                   QStringLiteral(".deleting"), QStringLiteral(".notrenamed")};
 
 QString Folded(const QString& name) { return QString::fromStdU16String(FoldCase(name.toStdU16String())); }
 
@@ -459,12 +459,18 @@ QString MarkedFileIdentity(const QString& path) {
       .arg(qint64(info.st_mtim.tv_nsec));
 }
 
-MarkedDatabase MarkedDatabase::Take(const QString& farm) {
+MarkedDatabase MarkedDatabase::Take(const QString& farm, FarmContentAhead* ahead) {
   MarkedDatabase marked;
   const QString path = FarmDatabasePath(farm);
   marked.entry = MarkedFileIdentity(path);
   const FolderFd folder = OpenApplicationSubFolder(QStringLiteral("Databases"));
-  if (folder.valid()) marked.content = ContentStateAt(folder.get(), QFile::encodeName(QFileInfo(path).fileName()));
+  if (!folder.valid()) return marked;
+  const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+  if (ahead) {
+    const EntryLook look = LookAt(folder.get(), name);
+    if (look.there && !look.error) marked.content = ahead->DatabaseContentOf(look.info);
+  }
+  if (marked.content.isEmpty()) marked.content = ContentStateAt(folder.get(), name);
   return marked;
 }
 

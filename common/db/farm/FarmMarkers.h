@@ -26,6 +26,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+class FarmContentAhead;
+
 // Writes `content` as the marker at `path`, whole, with a mode only its writer may
 // change (0644) whatever the umask; false with the reason, naming the path.
 bool WriteMarkerFile(const QString& path, const QByteArray& content, QString* reason);
@@ -218,8 +220,9 @@ struct MarkedDatabase {
   QString content;  // empty in the markers of earlier programs
 
   // The database of `farm` in the application's folder of farms as it is now: reads the
-  // whole file, never through a link.
-  static MarkedDatabase Take(const QString& farm);
+  // whole file, never through a link, unless `ahead` read it already (while the user
+  // answered the command's questions) and it is that very file, unchanged since.
+  static MarkedDatabase Take(const QString& farm, FarmContentAhead* ahead = nullptr);
   // As a marker's fields ("database", "databaseContent"), and back; a field a marker
   // lacks is empty.
   void WriteTo(QJsonObject* object) const;

@@ -68,7 +68,8 @@ FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const
   const bool settles = command != FarmCommand::New;
   if (settles) {
     QString reason;
-    if (!SettlePendingRenames(farm, &reason, scan)) return {FarmObstacle::PendingRename, reason};
+    const bool acting = command == FarmCommand::Rename || command == FarmCommand::Delete;
+    if (!SettlePendingRenames(farm, &reason, scan, !acting)) return {FarmObstacle::PendingRename, reason};
   }
   QStringList names{farm};
   if (command == FarmCommand::Rename && !newName.isEmpty() && !SameFarmName(newName, farm)) names << newName;

@@ -5,6 +5,8 @@
 #include "core/files/FolderEntries.h"
 #include "core/files/UserAccounts.h"
 #include "core/ProgressJob.h"
+#include "core/files/WholeFile.h"
+#include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmJournal.h"
 #include "db/farm/FarmLock.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 
 #include <cerrno>
 
@@ -24,6 +27,10 @@
 namespace {
 
 const QString kRenameSuffix = QStringLiteral(".renaming");
+// The note of a rename that an open under the old name dropped, for the user's next start
+// to tell: ".<old name in lower case>.notrenamed", or where that name is taken,
+// ".<old name in lower case>.<16 random hex digits>.notrenamed".
+const QString kNotRenamedSuffix = QStringLiteral(".notrenamed");
 
 struct MarkedRename {
   QString from;
@@ -231,7 +238,72 @@ QString NewNameTaken(const QString& from, const QString& to, bool backups, Marke
 
 }  // namespace
 
-bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan) {
+namespace {
+
+// Leaves the note that `rename`, this user's, was dropped and why, beside the farm in the
+// folder of farms `folder`. Written whole under a name never taken from another entry: the
+// note's own name when it is free, else a random one no other user can have foreseen.
+// Nothing is said when it cannot be written: the farm is whole under its old name.
+void LeaveNotRenamedNote(const MarkedRename& rename, const QString& folder) {
+  const FolderFd opened = folder == DatabasesFolder() ? OpenApplicationSubFolder(QStringLiteral("Databases"))
+                                                      : OpenFolderBelow(folder, QString());
+  if (!opened.valid()) return;
+  QJsonObject object;
+  object[QStringLiteral("from")] = rename.from;
+  object[QStringLiteral("to")] = rename.to;
+  const QString stem = folder + u'.' + rename.from.toLower();
+  WholeFile note(stem + kNotRenamedSuffix, FileAccess::OwnerWritable);
+  QString error;
+  if (!note.InFolder(opened.get()) || !note.Open(&error)) return;
+  note.device().write(QJsonDocument(object).toJson(QJsonDocument::Compact));
+  (void)note.CommitToFreeName(
+      [&](const QString& scratch, QString* reason) {
+        const QByteArray from = QFile::encodeName(QFileInfo(scratch).fileName());
+        constexpr int kAttempts = 8;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+          const QString path =
+              attempt == 0 ? stem + kNotRenamedSuffix
+                           : stem + u'.' +
+                                 QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0') +
+                                 kNotRenamedSuffix;
+          const int failed =
+              RenameNoReplaceAt(opened.get(), from, opened.get(), QFile::encodeName(QFileInfo(path).fileName()));
+          if (failed == 0) return path;
+          *reason = SystemErrorText(failed);
+          if (failed != EEXIST) break;
+        }
+        return QString();
+      },
+      &error);
+}
+
+// What the notes of dropped renames that this user's programs left in the folder tell,
+// one line each; each note is removed once read, so that it is told once. A note is
+// believed only where this user's program could have written it (this user's plain file
+// of one link, FarmMarkers.h); any other file under such a name is left as it is, unread.
+// A note whose farm has since gone (deleted, or renamed after all) is removed unsaid.
+QStringList TellDroppedRenames(MarkerScan& scan) {
+  QStringList lines;
+  for (const QString& name : scan.Names(kNotRenamedSuffix)) {
+    const MarkerFile& file = scan.Read(name);
+    if (!file.Trusted() || file.owner != ::geteuid() || !file.readable) continue;
+    const QJsonObject object = MarkerObjectOf(file.content);
+    const QString from = object[QStringLiteral("from")].toString();
+    const QString to = object[QStringLiteral("to")].toString();
+    const bool valid = CheckFarmName(from, false) == FarmNameCheck::Valid &&
+                       CheckFarmName(to, false) == FarmNameCheck::Valid && name.startsWith(u'.' + from.toLower() + u'.');
+    const QString path = file.path;
+    if (UnlinkAtPath(path) != 0) continue;
+    scan.Removed(name);
+    if (!valid || !EntryThere(FarmDatabasePath(from))) continue;
+    lines << FillPlaceholders(Text(kTextRenameDidNotHappen), {from, to, from});
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan, bool noteDropped) {
   for (const QString& name : scan.Names(kRenameSuffix)) {
     const MarkerFile& file = scan.Read(name);
     const QString marker = file.path;
@@ -245,9 +317,14 @@ bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan
     const bool oldThere = EntryThere(FarmDatabasePath(pending.from));
     const bool newThere = EntryThere(FarmDatabasePath(pending.to));
     if (oldThere && !newThere) {
+      // The farm is opened under its old name, which its user's next start could not
+      // tell from a rename never asked for: the rename is dropped, and unless the user is
+      // renaming or deleting the farm right now, a note left for that start to say so,
+      // where the user may rename it again.
       if (SameFarmName(pending.from, farm)) {
-        UnlinkAtPath(marker);
+        const bool dropped = UnlinkAtPath(marker) == 0;
         scan.Removed(name);
+        if (dropped && noteDropped) LeaveNotRenamedNote(pending, scan.folder());
       }
       continue;
     }
@@ -276,7 +353,8 @@ bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan
 
 QString RenameMarkerPath(const QString& to) { return DatabasesFolder() + u'.' + to.toLower() + kRenameSuffix; }
 
-bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QString* reason) {
+bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QString* reason,
+                     FarmContentAhead* ahead) {
   QString why;
   QString& text = reason ? *reason : why;
   if (CheckFarmName(from, false) != FarmNameCheck::Valid || CheckFarmName(to, false) != FarmNameCheck::Valid) {
@@ -298,7 +376,7 @@ bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QStri
   text = FarmSideFileRefusal(database);
   if (text.isEmpty()) text = FarmSideFileRefusal(database, FarmDatabasePath(to));
   if (!text.isEmpty()) return false;
-  if (!WriteRenameMarker({from, to, backups, MarkedDatabase::Take(from)}, &text)) return false;
+  if (!WriteRenameMarker({from, to, backups, MarkedDatabase::Take(from, ahead)}, &text)) return false;
   bool renamed = RenameNoReplace(database, FarmDatabasePath(to), &text);
   bool whole = true;
   const QString media = FarmMediaFolder(from);
@@ -367,5 +445,5 @@ QStringList FinishInterruptedRenames(MarkerScan* shared) {
     ReleaseFarmLock(&toLock);
     ReleaseFarmLock(&fromLock);
   }
-  return left.Lines();
+  return left.Lines() + TellDroppedRenames(scan);
 }

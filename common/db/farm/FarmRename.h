@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class FarmContentAhead;
 class MarkerScan;
 
 // Records the rename of `from` to `to` (a change of case only is a new name) and gives
@@ -21,8 +22,10 @@ class MarkerScan;
 // media folder cannot follow, the database gets its old name back and the marker goes.
 // With `backups` the marker stays until EndFarmRename, once the backups are renamed too.
 // `reason` receives what stands in the way, or the system's reason. The caller holds the
-// farm's lock.
-bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QString* reason);
+// farm's lock. `ahead`: the read of the database that the command began while the user
+// answered its questions (MarkedDatabase::Take).
+bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QString* reason,
+                     FarmContentAhead* ahead = nullptr);
 
 // Removes the marker of a rename to `to` whose backups were renamed, or failed with
 // their error shown.
@@ -43,11 +46,13 @@ QString PendingRenameOf(const QString& farm, MarkerScan& scan);
 
 // Settles the renames pending for `farm`, whose lock the caller holds: one whose
 // database took its new name is completed (the farm as the user sees it becomes whole),
-// one of `farm` whose database never moved is dropped (nothing of it took effect). False
+// one of `farm` whose database never moved is dropped (nothing of it took effect), with a
+// note beside the farm that the user's next start tells (FinishInterruptedRenames) where
+// `noteDropped`: not for a command that itself renames or deletes the farm. False
 // with the reason when one cannot be settled: another user's, this user's that others
 // could have changed, one whose other farm's lock is taken, one that could not be
 // completed.
-bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan);
+bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan, bool noteDropped);
 
 // Completes every rename that a killed program of this user left behind, of a farm this
 // user owns; a rename whose database never moved and is no longer the one its marker
@@ -56,6 +61,8 @@ bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan
 // a farm other than its own or another user's farm, one that holds nothing, one others
 // could have changed, a farm whose lock it could not take, a rename whose new names are
 // taken, naming what takes them), a rename it undid because the media folder could not
-// follow, backups that kept their old names. `scan`: the markers as the start finds
-// them, when it shares them with the other finishers.
+// follow, backups that kept their old names; and, once each, the renames of this user's
+// that an open under the old name dropped, where the farm still has that name (the note
+// is removed as it is told). `scan`: the markers as the start finds them, when it shares
+// them with the other finishers.
 QStringList FinishInterruptedRenames(MarkerScan* scan = nullptr);

@@ -86,12 +86,13 @@ class Sha256 {
 
 }  // namespace
 
-QByteArray Sha256OfFile(int fd) {
+QByteArray Sha256OfFile(int fd, const std::atomic<bool>* stop) {
   // Read once, front to back: the system may read ahead further than by default.
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   Sha256 digest;
   std::vector<char> block(1 << 20);
   for (;;) {
+    if (stop && stop->load(std::memory_order_relaxed)) return {};
     const ssize_t n = ::read(fd, block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return {};

@@ -7,6 +7,9 @@
 
 #include <QByteArray>
 
+#include <atomic>
+
 // The SHA-256 of everything the open file `fd` holds from where it stands, read in large
-// blocks (`fd` stays open); empty when a read fails.
-QByteArray Sha256OfFile(int fd);
+// blocks (`fd` stays open); empty when a read fails, or when `stop` (when given) is set
+// before the last block: a read of a large file that is no longer wanted ends at once.
+QByteArray Sha256OfFile(int fd, const std::atomic<bool>* stop = nullptr);

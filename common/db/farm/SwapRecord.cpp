@@ -72,13 +72,16 @@ QString OutlineAt(const QString& path) {
   return Outline(info);
 }
 
+// The stop of the read ahead running on this thread (FarmContentAhead), when one runs here.
+thread_local const std::atomic<bool>* t_stop = nullptr;
+
 // The SHA-256 of the plain file `fd` (closed here), opened as the entry `looked` (never a
 // link, a pipe or a device, which could hold the read up); empty when it cannot be read.
 QString DigestOfOpened(int fd, const struct stat& looked) {
   struct stat opened {};
   QByteArray digest;
   if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && SameFile(opened, looked))
-    digest = Sha256OfFile(fd);
+    digest = Sha256OfFile(fd, t_stop);
   if (fd >= 0) ::close(fd);
   return QString::fromLatin1(digest.toHex());
 }
@@ -116,9 +119,6 @@ QString ContentKey(const QString& state) {
 QString OutlineKey(const QString& outline) {
   return outline.startsWith(QLatin1String("f ")) ? outline.section(u' ', 0, 1) : outline;
 }
-
-// The stop of the read ahead running on this thread (FarmContentAhead), when one runs here.
-thread_local const std::atomic<bool>* t_stop = nullptr;
 
 bool Stopped() { return t_stop && t_stop->load(std::memory_order_relaxed); }
 
@@ -255,9 +255,20 @@ FarmContentAhead::~FarmContentAhead() {
 void FarmContentAhead::Read() {
   t_stop = &stop_;
   // Each entry is looked at before its content is read: a change while it is read shows.
-  databaseBefore_ = FingerprintAt(database_);
-  databaseContent_ = ContentState(database_);
-  if (stop_) return;
+  // The database is known by the file that was opened and read, never by what its name
+  // led to before or after.
+  struct stat looked {};
+  if (LookedUp(database_, &looked) == 0 && S_ISREG(looked.st_mode)) {
+    const int fd = ::open(QFile::encodeName(database_).constData(), kReadFlags);
+    struct stat opened {};
+    if (fd >= 0 && ::fstat(fd, &opened) == 0 && SameFile(opened, looked)) {
+      databaseBefore_ = Fingerprint(opened);
+      databaseContent_ = ContentOf(opened, fd);
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  if (stop_ || media_.isEmpty()) return;
   mediaBefore_ = FolderFingerprint(media_);
   mediaContent_ = MediaContentState(media_);
 }
@@ -268,12 +279,19 @@ void FarmContentAhead::Wait() {
 
 QString FarmContentAhead::DatabaseContent(const QString& database) {
   Wait();
-  return database == database_ && FingerprintAt(database) == databaseBefore_ ? databaseContent_ : QString();
+  return database == database_ && !databaseBefore_.isEmpty() && FingerprintAt(database) == databaseBefore_
+             ? databaseContent_
+             : QString();
+}
+
+QString FarmContentAhead::DatabaseContentOf(const struct stat& entry) {
+  Wait();
+  return !databaseBefore_.isEmpty() && Fingerprint(entry) == databaseBefore_ ? databaseContent_ : QString();
 }
 
 QString FarmContentAhead::MediaContent(const QString& media) {
   Wait();
-  return media == media_ && FolderFingerprint(media) == mediaBefore_ ? mediaContent_ : QString();
+  return media == media_ && !media_.isEmpty() && FolderFingerprint(media) == mediaBefore_ ? mediaContent_ : QString();
 }
 
 SwapRecord SwapRecord::Take(const QString& database, const QString& media, const struct stat& staged,

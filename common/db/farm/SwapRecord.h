@@ -73,9 +73,10 @@ struct SwapRecord {
 // given other times meanwhile, and the record reads the farm's files again.
 class FarmContentAhead {
  public:
-  // Starts the read of the database `database` and the media folder `media`.
+  // Starts the read of the database `database` and the media folder `media` (none when
+  // empty: the database alone, as a rename's or a delete's marker records it).
   FarmContentAhead(const QString& database, const QString& media);
-  // Ends the read after the file it reads, and waits for it.
+  // Ends the read at once, within the file it reads, and waits for it.
   ~FarmContentAhead();
   FarmContentAhead(const FarmContentAhead&) = delete;
   FarmContentAhead& operator=(const FarmContentAhead&) = delete;
@@ -83,6 +84,9 @@ class FarmContentAhead {
   // Once the read ended: what it found `database` to hold (as SwapRecord records a
   // database), when that is the database it read and unchanged since; else empty.
   QString DatabaseContent(const QString& database);
+  // The same of the database as `entry` looked at it now (through the caller's own way to
+  // it): what the read found, when `entry` is the very file it read, unchanged since.
+  QString DatabaseContentOf(const struct stat& entry);
   // The same of the media folder `media` (SwapRecord::farmMediaContent).
   QString MediaContent(const QString& media);
 

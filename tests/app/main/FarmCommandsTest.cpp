@@ -13,6 +13,8 @@
 #include "ui/ProgressDlg.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -273,6 +276,54 @@ TEST_F(FarmCommandsTest, DeletingAFarmWithManyPicturesShowsItsProgressWhileTheWi
   EXPECT_EQ(AcrefieldMain(), 0);
   ASSERT_EQ(script.boxes().size(), 1u);
   EXPECT_EQ(script.boxes()[0].text, QStringLiteral("Are you sure you want to delete the current database?"));
+}
+
+// A rename reads the farm's whole database for its marker, which for a large farm takes
+// seconds: it runs on a worker behind a progress dialog, under the wait cursor, while the
+// main window keeps painting. The worker is held where it gives the database its new
+// name, as a large database's read would hold it, while the test looks.
+TEST_F(FarmCommandsTest, RenamingAFarmRunsOnAWorkerUnderTheWaitCursorWhileTheWindowPaints) {
+  if (!InCopyHoldingDeletes()) return;
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  HeldDelete held(appFolder_ + QStringLiteral("Databases/Dale.db"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_EQ(main.farmCombo()->currentText(), QStringLiteral("Hill"));
+    bool looked = false;
+    bool released = false;
+    std::unique_ptr<ProgressWatch> watch;
+    watch = std::make_unique<ProgressWatch>(&main, [&](ProgressDlg& dialog) {
+      // The rename's own dialog; the backups' comes after it.
+      if (std::exchange(looked, true)) return;
+      EXPECT_FALSE(dialog.cancelButton()->isEnabled()) << "a rename is never cut short";
+      const QCursor* cursor = QApplication::overrideCursor();
+      EXPECT_TRUE(cursor && cursor->shape() == Qt::WaitCursor)
+          << "no wait cursor during the rename: " << (cursor ? int(cursor->shape()) : -1);
+      main.update();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return watch->mainPaints > 0; }, 20000))
+          << "the main window did not paint during the rename";
+      EXPECT_FALSE(QFileInfo::exists(FarmDatabasePath(QStringLiteral("Dale"))));
+      released = held.Release();
+    });
+    script.planDialog([&](QDialog& dialog) {
+      DialogLayout::Of(&dialog)->control<QLineEdit>(RenameAcrefieldDlg::kNewName)->setText(QStringLiteral("Dale"));
+      dialog.accept();
+    });
+    script.planAnswer(IDYES);
+    WaitForFill(main, [&] { Run(main, 32816); });
+    EXPECT_TRUE(looked) << "no progress dialog: the rename ran on the window's thread";
+    EXPECT_TRUE(released) << "the rename did not run on a worker";
+    watch.reset();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stayed up";
+    EXPECT_EQ(ComboItems(main), QStringList{"Dale"});
+    EXPECT_EQ(OpenFarmName(), QStringLiteral("Dale"));
+    EXPECT_FALSE(QFileInfo::exists(FarmDatabasePath(QStringLiteral("Hill"))));
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].text, QStringLiteral("Rename Acrefield from 'Hill' to 'Dale' (including backups)?"));
 }
 
 TEST_F(FarmCommandsTest, SwitchingToABusyFarmWaitsBehindAProgressDialogThatCancels) {

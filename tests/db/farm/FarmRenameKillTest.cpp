@@ -360,4 +360,39 @@ TEST_F(FarmRenameKillTest, AFarmMadeUnderOneOfTheNamesIsNamedAsTheObstacle) {
   }
 }
 
+// A rename killed once its marker was written, before the database moved, then the farm
+// opened under its old name by another program of the same user: that open drops the
+// rename, and the user's next start says so once, naming both names, and never again.
+// A file at the note's name that no program of this user wrote (here this user's own
+// link to a note naming another rename) is neither believed nor followed nor removed:
+// the note takes another name.
+TEST_F(FarmRenameKillTest, ARenameDroppedByAnOpenUnderItsOldNameIsSaidOnceAtTheNextStart) {
+  if (IsStoppedCopy()) return RenameAsTheCommandDoes();
+  const QString app = App();
+  (void)FreshFarm();
+  const QString forged = app + QStringLiteral("Other/forged-note");
+  ASSERT_TRUE(QDir().mkpath(app + QStringLiteral("Other")));
+  PlantFile(forged, R"({"from":"Hill","to":"Forged"})");
+  ASSERT_TRUE(QFile::link(forged, app + QStringLiteral("Databases/.hill.notrenamed")));
+  const auto before = AllFiles();
+  ASSERT_TRUE(KillRenameAt({app + QStringLiteral("Databases/Dale.db")}, false, QStringLiteral("Dale")));
+  RemoveAbandonedScratch();
+  ASSERT_TRUE(QFileInfo::exists(Marker(QStringLiteral("Dale"))));
+
+  int held = -1;
+  ASSERT_EQ(TryLockFarm(DatabasesFolder(), QStringLiteral("Hill"), &held), FarmLockResult::Taken);
+  const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Open, QStringLiteral("Hill"));
+  ReleaseFarmLock(&held);
+  EXPECT_FALSE(obstacle) << obstacle.reason.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Marker(QStringLiteral("Dale"))));
+
+  EXPECT_EQ(FinishInterruptedRenames(),
+            QStringList{"The Acrefield 'Hill' was not renamed to 'Dale': the program that began the rename ended "
+                        "before it was done, and another program of yours opened the farm under its old name "
+                        "meanwhile. The farm keeps the name 'Hill'; choose Rename again to give it the new name."});
+  EXPECT_EQ(FinishInterruptedRenames(), QStringList());
+  EXPECT_EQ(AllFiles(), before);
+  EXPECT_TRUE(QFileInfo(app + QStringLiteral("Databases/.hill.notrenamed")).isSymLink());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "db/AppFolderFarm.h"
 
 #include "core/files/FolderEntries.h"
+#include "db/farm/FarmMarkers.h"
 #include "db/farm/SwapRecord.h"
 
 #include <QJsonObject>
@@ -236,6 +237,77 @@ TEST_F(SwapRecordMediaTest, TheContentReadAheadIsTakenOnlyWhileTheFilesAreAsRead
     ASSERT_EQ(::rename(QFile::encodeName(scratch).constData(), media_.constData()), 0);
     ASSERT_TRUE(QFile::remove(database));
     ASSERT_TRUE(QFile::rename(databaseWas, database));
+  }
+}
+
+// What a rename's or a delete's marker records of the database comes from the read begun
+// while the user answered, only while the entry at the farm's name is the very file that
+// was read, unchanged: a database rewritten in place with its size and times, another
+// file renamed into its place, or a link to it there, are read again as a marker taken
+// without the read would read them.
+TEST_F(SwapRecordMediaTest, AMarkerTakesTheDatabaseReadAheadOnlyWhileItIsTheFileAsRead) {
+  const QString database = FarmDatabasePath(QStringLiteral("Hill"));
+  const QByteArray databaseFile = QFile::encodeName(database);
+  const QByteArray kept = QFile::encodeName(app_) + "Temp/kept.db";
+  const QByteArray times = QFile::encodeName(app_) + "Temp/times";
+  const auto inverted = [&] {
+    QByteArray other = ReadBytes(databaseFile);
+    for (char& b : other) b = char(~b);
+    return other;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool readAgain;
+  };
+  const std::vector<Case> cases = {
+      {"untouched", [] {}, false},
+      {"rewritten in place with its size and times",
+       [&] {
+         const QByteArray other = inverted();
+         WriteBytes(times, {});
+         CopyTimes(databaseFile, times);
+         WaitForTheFileClockToPass(databaseFile);
+         WriteBytes(databaseFile, other);
+         CopyTimes(times, databaseFile);
+       },
+       true},
+      {"another file renamed into its place",
+       [&] {
+         WriteBytes(times, inverted());
+         CopyTimes(databaseFile, times);
+         ASSERT_EQ(::rename(times.constData(), databaseFile.constData()), 0);
+       },
+       true},
+      {"a link to it in its place",
+       [&] {
+         ASSERT_EQ(::rename(databaseFile.constData(), (databaseFile + ".read").constData()), 0);
+         ASSERT_EQ(::symlink((databaseFile + ".read").constData(), databaseFile.constData()), 0);
+       },
+       true},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    ASSERT_TRUE(QFile::copy(database, QFile::decodeName(kept)));
+    {
+      FarmContentAhead ahead(database, QString());
+      struct stat read {};
+      ASSERT_EQ(::lstat(databaseFile.constData(), &read), 0);
+      const QString content = ahead.DatabaseContentOf(read);
+      EXPECT_EQ(content, MarkedDatabase::Take(QStringLiteral("Hill")).content);
+      each.change();
+      struct stat now {};
+      ASSERT_EQ(::lstat(databaseFile.constData(), &now), 0);
+      EXPECT_EQ(ahead.DatabaseContentOf(now).isEmpty(), each.readAgain);
+      QJsonObject expected, taken;
+      MarkedDatabase::Take(QStringLiteral("Hill")).WriteTo(&expected);
+      MarkedDatabase::Take(QStringLiteral("Hill"), &ahead).WriteTo(&taken);
+      EXPECT_EQ(taken, expected);
+      EXPECT_EQ(taken[QStringLiteral("databaseContent")].toString() == content, !each.readAgain);
+    }
+    ::unlink(databaseFile.constData());
+    ::unlink((databaseFile + ".read").constData());
+    ASSERT_EQ(::rename(kept.constData(), databaseFile.constData()), 0);
   }
 }
 
