@@ -406,6 +406,29 @@ QString StagedDatabaseFlaw(const MarkedSwap& swap, RecordedFiles& files, const S
   return mismatch.isEmpty() ? QString() : notIt.arg(mismatch);
 }
 
+// Why the staged media folder cannot take the place of the farm's media folder `media`
+// by a rename, as the swap moves it in once the restored database is in: the farm's
+// media folder is a link of the user's own (which the restore keeps, and so cannot
+// replace), or the folder that holds it lies on another file system than the staged
+// one. Told before anything moves, so that no restore stops between the backup's
+// database and the farm's old pictures. Empty when nothing stands in the way.
+QString MediaMoveObstacle(const QString& media, const Entry& stagedMedia) {
+  if (!stagedMedia.exists) return {};
+  const ReachedEntry target = ReachEntry(media);
+  if (!target.valid()) return {};
+  const EntryLook look = LookAt(target.folder.get(), target.name);
+  if (look.there && S_ISLNK(look.info.st_mode))
+    return media + QStringLiteral(" is a symbolic link, which a restore keeps but cannot put the backup's pictures "
+                                  "through; the farm is left as it is. To restore the backup, put a folder in the "
+                                  "link's place for the time of the restore");
+  struct stat folder {};
+  if (::fstat(target.folder.get(), &folder) == 0 && folder.st_dev != stagedMedia.info.st_dev)
+    return media + QStringLiteral(" lies on another file system than %1, where the backup is unpacked, and the "
+                                  "pictures cannot be moved there whole; the farm is left as it is")
+                       .arg(TempFolder());
+  return {};
+}
+
 enum class SwapEnd {
   Done,          // the restored files are in place; marker and scratch are gone
   NotSwapped,    // the database could not be moved in: the farm is as it was
@@ -438,6 +461,10 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
     // the scratch folder only this user can change.
     if (const QString flaw = StagedDatabaseFlaw(swap, files, staging, staged); !flaw.isEmpty()) {
       *error = flaw;
+      return SwapEnd::NotSwapped;
+    }
+    if (const QString obstacle = MediaMoveObstacle(media, staging.Media()); !obstacle.isEmpty()) {
+      *error = obstacle;
       return SwapEnd::NotSwapped;
     }
     // Whoever finishes the restore, the farm stays open to whom it was.

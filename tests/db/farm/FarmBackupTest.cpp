@@ -15,12 +15,15 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <iostream>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -423,6 +426,60 @@ TEST_F(FarmBackupTest, ARestoredFarmKeepsTheModeOwnerAndGroupOfTheFarmItReplaces
     ::umask(before);
     ASSERT_EQ(restored, ArchiveResult::Ok);
     EXPECT_EQ(access(), std::tuple(kept, owner, group));
+  }
+}
+
+// Where the restored pictures cannot be moved into the farm's media folder by a rename
+// (the user's own link at Media leading to another file system, or the user's own link at
+// the farm's media folder, which the restore keeps), the restore ends before anything
+// moves: the farm's database, its pictures and the link are as they were, and no marker
+// or scratch folder is left to finish it half way.
+TEST_F(FarmBackupTest, ARestoreThatCannotMoveThePicturesInLeavesTheFarmAndTheLinkAsTheyWere) {
+  const QString archive = Backup(QStringLiteral("Hill"), QString());
+  const QString database = FarmDatabasePath(QStringLiteral("Hill"));
+  ASSERT_TRUE(QFile::remove(database));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+  WriteMedia(QStringLiteral("Hill/new.jpg"), 100, 9);
+  const QStringList rows = Rows(database);
+  const auto media = Files(app_ + QStringLiteral("Media/Hill"));
+
+  struct stat app {};
+  struct stat shm {};
+  const bool otherDisk = ::stat(QFile::encodeName(app_).constData(), &app) == 0 &&
+                         ::stat("/dev/shm", &shm) == 0 && shm.st_dev != app.st_dev;
+  const QString disk = QStringLiteral("/dev/shm/acrefield-restore-%1").arg(::getpid());
+  const auto removeDisk = qScopeGuard([&] { QDir(disk).removeRecursively(); });
+  const struct {
+    const char* name;
+    QString link;    // the link, in the place of the folder it leads to
+    QString target;  // where the folder is moved to
+  } cases[] = {
+      {"the farm's media folder a link", app_ + QStringLiteral("Media/Hill"), app_ + QStringLiteral("Pictures/Hill")},
+      {"Media a link to another file system", app_ + QStringLiteral("Media"), disk + QStringLiteral("/Media")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.target.startsWith(disk) && !otherDisk) {
+      std::cout << "[  SKIPPED ] " << c.name << ": /dev/shm is no other file system here\n";
+      continue;
+    }
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(c.target).absolutePath()));
+    ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(c.target).absolutePath()).constData(), 0755), 0);
+    ASSERT_EQ(std::system(("cp -a '" + c.link.toStdString() + "' '" + c.target.toStdString() + "'").c_str()), 0);
+    ASSERT_TRUE(QDir(c.link).removeRecursively());
+    ASSERT_TRUE(QFile::link(c.target, c.link));
+
+    QString error;
+    EXPECT_EQ(Restore(QStringLiteral("Hill"), archive, &error), ArchiveResult::Failed);
+    EXPECT_TRUE(error.contains(QStringLiteral("the farm is left as it is"))) << error.toStdString();
+    EXPECT_EQ(Rows(database), rows);
+    EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+    EXPECT_EQ(Files(app_ + QStringLiteral("Media/Hill")), media);
+    ExpectNoScratchLeft();
+
+    ASSERT_TRUE(QFile::remove(c.link));
+    ASSERT_EQ(std::system(("cp -a '" + c.target.toStdString() + "' '" + c.link.toStdString() + "'").c_str()), 0);
+    ASSERT_TRUE(QDir(c.target).removeRecursively());
   }
 }
 
