@@ -77,3 +77,14 @@ inline bool PlantEntry(const QString& path, Plant plant, const QString& ownFile,
   }
   return ::lchown(local.constData(), kOtherUser, kOtherUser) == 0;
 }
+
+// A link kOtherUser makes at `at` (to `target`) in a folder every user may write (the
+// folder holding `at` is made sticky 1777): a link of this user's own in a folder only
+// it may write is the user's own set-up and is followed.
+inline bool PlantOthersLink(const QString& at, const QString& target) {
+  const QByteArray folder = QFile::encodeName(at.section(QLatin1Char('/'), 0, -2));
+  const QByteArray local = QFile::encodeName(at);
+  return ::chmod(folder.constData(), 01777) == 0 &&
+         ::symlink(QFile::encodeName(target).constData(), local.constData()) == 0 &&
+         ::lchown(local.constData(), kOtherUser, kOtherUser) == 0;
+}

@@ -8,6 +8,7 @@
 
 #include "core/settings/SettingsStore.h"
 #include "support/NewFarmFile.h"
+#include "support/PlantedEntries.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -70,14 +71,17 @@ TEST(AnimalMediaCascade, DeletesTheCopiesInTheMediaFolderOnly) {
   EXPECT_TRUE(QFile::exists(app + "victim"));
   EXPECT_TRUE(QFile::exists(media + QString("%1.mp4").arg(others, 8, 10, QChar('0'))));
 
-  // A farm's media folder swapped for a link into the user's home: nothing there goes.
-  const RecordId linked = AddMedia(db, 9, u"/photos/lamb.jpg");
-  const QString homeCopy = TestHome() + "/home/" + QString("%1.BMP").arg(linked, 8, 10, QChar('0'));
-  Touch(homeCopy);
-  ASSERT_TRUE(QFile::link(TestHome() + "/home", app + "Media/Dale"));
-  EXPECT_EQ(DeleteAnimalMediaObjects(db, 9, [](const MediaObjectRecord& row) { return MediaItemCopyPath("Dale", row); }),
-            1);
-  EXPECT_TRUE(QFile::exists(homeCopy));
+  // A farm's media folder swapped by another user for a link into this user's home:
+  // nothing there goes.
+  if (CanBeOtherUser()) {
+    const RecordId linked = AddMedia(db, 9, u"/photos/lamb.jpg");
+    const QString homeCopy = TestHome() + "/home/" + QString("%1.BMP").arg(linked, 8, 10, QChar('0'));
+    Touch(homeCopy);
+    ASSERT_TRUE(PlantOthersLink(app + "Media/Dale", TestHome() + "/home"));
+    EXPECT_EQ(DeleteAnimalMediaObjects(db, 9, [](const MediaObjectRecord& row) { return MediaItemCopyPath("Dale", row); }),
+              1);
+    EXPECT_TRUE(QFile::exists(homeCopy));
+  }
 
   int32_t left = 0;
   ColumnBinding count[2] = {};

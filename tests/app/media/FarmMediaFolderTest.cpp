@@ -17,6 +17,7 @@
 #include "media/MediaItems.h"
 #include "support/AccessCases.h"
 #include "support/OtherUser.h"
+#include "support/PlantedEntries.h"
 #include "support/ProcessLimits.h"
 
 #include "TWACODBC.h"
@@ -77,20 +78,11 @@ struct Planted {
   bool otherUser = false;
 };
 
-// A link the other user makes in the media folders' folder, which every user may write
-// (a link of this user's own in a folder only it may write is followed).
-bool OthersLink(const QString& at, const QString& target) {
-  const QByteArray media = QFile::encodeName(QFileInfo(at).path());
-  return ::chmod(media.constData(), 01777) == 0 &&
-         ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0 &&
-         ::lchown(QFile::encodeName(at).constData(), kOtherUser, kOtherUser) == 0;
-}
-
 const Planted kPlanted[] = {
     {"another user's link to another farm's media folder",
-     [](const QString& at, const QString& dale, const QString&) { return OthersLink(at, dale); }, true},
+     [](const QString& at, const QString& dale, const QString&) { return PlantOthersLink(at, dale); }, true},
     {"another user's link to a folder outside",
-     [](const QString& at, const QString&, const QString& outside) { return OthersLink(at, outside); }, true},
+     [](const QString& at, const QString&, const QString& outside) { return PlantOthersLink(at, outside); }, true},
     {"a pipe", [](const QString& at, const QString&, const QString&) {
        return ::mkfifo(QFile::encodeName(at).constData(), 0666) == 0;
      }},

@@ -16,6 +16,7 @@
 #include "media/PictureBox.h"
 #include "support/DialogDriving.h"
 #include "support/LongPaths.h"
+#include "support/PlantedEntries.h"
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
@@ -219,7 +220,8 @@ TEST_F(MultimediaDlgTest, AMediaFolderThatMayNotHoldTheFarmsPicturesIsNamedAndNo
   ASSERT_TRUE(QDir().mkpath(elsewhere));
   QDir(media).removeRecursively();
   ASSERT_TRUE(QDir().mkpath(QFileInfo(media).absolutePath()));
-  ASSERT_TRUE(QFile::link(elsewhere, media));
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user's link needs a test run as root";
+  ASSERT_TRUE(PlantOthersLink(media, elsewhere));
 
   UiScript script;
   script.planChoice(original);

@@ -3,6 +3,7 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/settings/SettingsStore.h"
 #include "support/PipeWatch.h"
+#include "support/PlantedEntries.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -74,7 +75,8 @@ TEST_F(PictureTest, BelowTheApplicationFolderOnlyAPlainFileIsReadAsAPicture) {
   ASSERT_TRUE(WriteTestPicture(media + QStringLiteral("00000001.BMP"), 40, 30));
   ASSERT_TRUE(QFile::link(home + QStringLiteral("own.png"), media + QStringLiteral("00000002.BMP")));
   ASSERT_EQ(::mkfifo(QFile::encodeName(media + QStringLiteral("00000003.BMP")).constData(), 0600), 0);
-  ASSERT_TRUE(QFile::link(home, app + QStringLiteral("Media/Dale")));
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another user's link needs a test run as root";
+  ASSERT_TRUE(PlantOthersLink(app + QStringLiteral("Media/Dale"), home));
   ASSERT_TRUE(QFile::link(home, TestHome() + QStringLiteral("/chosen")));
   const struct {
     QString path;
