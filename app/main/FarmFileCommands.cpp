@@ -119,11 +119,12 @@ int CloseFarmsKeepingLock(QWidget* window, const QString& farm) {
   if (lock >= 0 && holdingIt) return lock;
   ReleaseFarmLock(&lock);
   int error = 0;
-  const FarmLockResult locked = TryLockFarm(DatabasesFolder(), farm, &lock, &error);
+  QString refusal;
+  const FarmLockResult locked = TryLockFarm(DatabasesFolder(), farm, &lock, &error, &refusal);
   if (locked == FarmLockResult::Taken) return lock;
   ShowErrorBox(window, locked == FarmLockResult::InUse
                            ? FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm))
-                           : FarmLockFailedText(farm, error));
+                           : FarmLockFailedText(farm, error, refusal));
   return -1;
 }
 

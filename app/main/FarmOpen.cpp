@@ -99,13 +99,14 @@ bool TakeFarmLock(QWidget* window, const QString& name, const std::atomic<int32_
   for (;;) {
     int lock = -1;
     int error = 0;
-    const FarmLockResult result = TryLockFarm(DatabasesFolder(), name, &lock, &error);
+    QString refusal;
+    const FarmLockResult result = TryLockFarm(DatabasesFolder(), name, &lock, &error, &refusal);
     if (result == FarmLockResult::Taken) {
       AcrefieldMutex = lock;
       return true;
     }
     if (result == FarmLockResult::Failed) {
-      MessageBox(window, FarmLockFailedText(name, error), ProductTitle(), MB_OK | MB_ICONERROR);
+      MessageBox(window, FarmLockFailedText(name, error, refusal), ProductTitle(), MB_OK | MB_ICONERROR);
       return false;
     }
     const int answer = AskFarmInUse(window, name);

@@ -343,8 +343,12 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return farmLock() == FarmLockResult::InUse; }, 20000));
   script_.planDialog([&](QDialog& dialog) {
     ASSERT_TRUE(qobject_cast<PromptDlg*>(&dialog));
-    EXPECT_TRUE(dialog.findChild<QPlainTextEdit*>()->toPlainText().contains(
-        "Cannot make changes to 'Hill' while open in Acrefield Manager"));
+    // Named as the kernel names it: flock writes nothing into the lock file.
+    const QString text = dialog.findChild<QPlainTextEdit*>()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Cannot open 'Hill': the program flock (process %1) of the user %2 has it open.")
+                                  .arg(holder.processId())
+                                  .arg(UserAccountName(::geteuid()))))
+        << text.toStdString();
     // The holder ends, and Retry comes once the farm is free (the deadline only turns a
     // holder that never lets go into a failure).
     holder.closeWriteChannel();
@@ -397,24 +401,28 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
   ReleaseFarmLock(&lock);
 }
 
-// The box of a farm in use names who holds it, as the lock file says, and offers Switch To
-// only where switching to the main program can free the farm: this user's, here.
+// The box of a farm in use names who holds it, as the lock file says where the kernel lists
+// that very process of that user as its holder (else as the kernel names it), and offers
+// Switch To only where switching to the main program can free the farm: this user's, here.
 TEST_F(RemindersWindowTest, TheInUseBoxNamesTheHolderAndOffersSwitchToOnlyWhereThatCanFreeTheFarm) {
   MakeReminderFarm(databases_, "Hill", u"0025", {{u"Order hay", u"a20240301"}});
   RemindersDlg& window = open();
   ASSERT_EQ(list()->records()->count(), 1);
   const QString me = UserAccountName(::getuid());
   const QString here = QSysInfo::machineHostName();
+  // The words are this process's, which the kernel lists as holding the lock.
+  const QString process = QString::number(::getpid());
   const struct {
     QString program;
     QString user;
     QString host;
+    bool believed;
     bool switchTo;
   } cases[] = {
-      {QStringLiteral("Acrefield Manager"), me, here, true},
-      {QStringLiteral("Acrefield Manager"), QStringLiteral("dora"), here, false},
-      {QStringLiteral("Acrefield Manager"), me, QStringLiteral("barn-computer"), false},
-      {QStringLiteral("AFReminders"), me, here, false},
+      {QStringLiteral("Acrefield Manager"), me, here, true, true},
+      {QStringLiteral("Acrefield Manager"), QStringLiteral("dora"), here, false, false},
+      {QStringLiteral("Acrefield Manager"), me, QStringLiteral("barn-computer"), false, false},
+      {QStringLiteral("AFReminders"), me, here, true, false},
   };
   int held = -1;
   ASSERT_EQ(TryLockFarm(databases_, "Hill", &held), FarmLockResult::Taken);
@@ -422,13 +430,18 @@ TEST_F(RemindersWindowTest, TheInUseBoxNamesTheHolderAndOffersSwitchToOnlyWhereT
     SCOPED_TRACE((c.program + u' ' + c.user + u' ' + c.host).toStdString());
     QFile file(FarmLockPath(databases_, "Hill"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QStringLiteral("program=%1\nuser=%2\nhost=%3\n").arg(c.program, c.user, c.host).toUtf8());
+    file.write(QStringLiteral("program=%1\nuser=%2\nhost=%3\npid=%4\n").arg(c.program, c.user, c.host, process).toUtf8());
     file.close();
     bool asked = false;
     script_.planDialog([&](QDialog& dialog) {
       asked = true;
       const QString text = dialog.findChild<QPlainTextEdit*>()->toPlainText();
-      EXPECT_TRUE(text.contains(QStringLiteral("'Hill': ") + c.user)) << text.toStdString();
+      if (c.believed) {
+        EXPECT_TRUE(text.contains(QStringLiteral("'Hill': ") + c.user)) << text.toStdString();
+      } else {
+        EXPECT_TRUE(text.contains(QStringLiteral("(process %1) of the user %2").arg(process, me))) << text.toStdString();
+        EXPECT_FALSE(text.contains(c.user == me ? c.host : c.user)) << text.toStdString();
+      }
       const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
       const auto offered = std::count_if(buttons.begin(), buttons.end(), [](QPushButton* b) { return !b->isHidden(); });
       EXPECT_EQ(offered, c.switchTo ? 3 : 2);
@@ -487,7 +500,9 @@ TEST_F(RemindersWindowTest, ACommandOnAFarmRenamedOrRemovedSaysSoAndRefreshesThe
   Press(window, ListManagerDlg::kCustomButton1);
   settle();
   EXPECT_EQ(script_.boxes().back().text,
-            "The Acrefield 'Vale' cannot be opened: its lock file cannot be used (Is a directory).");
+            "The Acrefield 'Vale' cannot be opened: its file " + FarmLockPath(databases_, "Vale") +
+                " is not a plain file but a pipe, a device, a socket or a folder, which the program never opens; "
+                "this user may remove it");
   EXPECT_EQ(tasks(), QStringList{"Fix the gate"});
 }
 

@@ -1111,6 +1111,12 @@ inline constexpr TextId kTextSettingsNotSaved{12190, u"The settings could not be
 inline constexpr TextId kTextBackupOfAnotherUser{12201, u"(belongs to %s) %s"};
 inline constexpr TextId kTextRestoreBackupOfAnotherUser{12202, u"This backup belongs to the user %s, not to you: the farm would hold whatever that user put in it."};
 inline constexpr TextId kTextPictureTooLargeToTakeIn{12240, u"The picture '%s' cannot be added: it is %s x %s pixels, more than the %s million pixels this program can hold in memory."};
+inline constexpr TextId kTextFarmLockFileOpenToOthers{12300, u"its file %s may be opened by users who may not change the farm, so that they could keep it closed, and is not used; %s"};
+inline constexpr TextId kTextFarmLockFileNotWritable{12301, u"its file %s belongs to %s, and this user may not write it to take the farm's lock; %s"};
+inline constexpr TextId kTextFarmLockOnlyForThoseWhoMayChangeIt{12302, u"this user may not change it (%s belongs to %s), and only the users who may change a farm may take its lock"};
+inline constexpr TextId kTextFarmHeldByProgramOfUser{12303, u"Cannot open '%s': the program %s (process %s) of the user %s has it open. Close that program, then try again."};
+inline constexpr TextId kTextFarmHeldByProcess{12304, u"Cannot open '%s': another program (process %s) has it open. Close that program, then try again."};
+inline constexpr TextId kTextFarmHeldByAnotherProgram{12305, u"Cannot open '%s': another program has it open. Close that program, then try again."};
 inline constexpr TextId kTextMediaCopyNotPutInPlace{12330, u"The item was saved, but its new file could not take the place of the farm's copy (%s). It takes it the next time the farm is opened."};
 inline constexpr TextId kTextLinkNotFollowedInOthersFolder{12340, u"%s is a symbolic link, which is followed only where no other user could have made it or what it leads through, but %s may be written by %s; %s"};
 inline constexpr TextId kTextLinkNotFollowedOthersEntry{12341, u"%s is a symbolic link, which is followed only where no other user could have made it or what it leads through, but %s belongs to the user %s in the sticky folder %s; %s"};

@@ -356,10 +356,11 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   const QString name = existing.isEmpty() ? farm : existing;
   int lock = -1;
   int lockError = 0;
-  const FarmLockResult locked = TryLockFarm(DatabasesFolder(), name, &lock, &lockError);
+  QString lockRefusal;
+  const FarmLockResult locked = TryLockFarm(DatabasesFolder(), name, &lock, &lockError, &lockRefusal);
   const auto release = qScopeGuard([&lock] { ReleaseFarmLock(&lock); });
   if (locked == FarmLockResult::Failed) {
-    why = FarmLockFailedText(name, lockError);
+    why = FarmLockFailedText(name, lockError, lockRefusal);
     return ArchiveResult::Failed;
   }
   if (locked != FarmLockResult::Taken) {

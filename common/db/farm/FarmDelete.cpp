@@ -150,7 +150,8 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
     const QString marker = file.path;
     int lock = -1;
     int error = 0;
-    switch (TryLockFarm(scan.folder(), marked.farm, &lock, &error)) {
+    QString refusal;
+    switch (TryLockFarm(scan.folder(), marked.farm, &lock, &error, &refusal)) {
       case FarmLockResult::Taken:
         break;
       case FarmLockResult::InUse:
@@ -162,7 +163,7 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
       case FarmLockResult::Failed:
         left.Said(marked.farm,
                   QStringLiteral("The delete of %1 is left for a later start: %2")
-                      .arg(marked.farm, FarmLockFailedText(marked.farm, error)),
+                      .arg(marked.farm, FarmLockFailedText(marked.farm, error, refusal)),
                   kDeleteBusySummary);
         continue;
     }

@@ -96,7 +96,8 @@ QString Work(const MarkedRename& rename) { return QStringLiteral("the rename of 
 // Takes the lock of `farm`; else answers what holds it.
 QString TakeLock(const QString& farm, int* lock) {
   int error = 0;
-  switch (TryLockFarm(DatabasesFolder(), farm, lock, &error)) {
+  QString refusal;
+  switch (TryLockFarm(DatabasesFolder(), farm, lock, &error, &refusal)) {
     case FarmLockResult::Taken:
       return {};
     case FarmLockResult::InUse:
@@ -104,7 +105,7 @@ QString TakeLock(const QString& farm, int* lock) {
     case FarmLockResult::Failed:
       break;
   }
-  return FarmLockFailedText(farm, error);
+  return FarmLockFailedText(farm, error, refusal);
 }
 
 // What a start tells of a rename it settled or left: the line, and what sums up many

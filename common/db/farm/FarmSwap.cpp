@@ -761,7 +761,8 @@ QStringList FinishInterruptedRestores(int* finished, MarkerScan* shared) {
     const QString marker = file.path;
     int lock = -1;
     int error = 0;
-    switch (TryLockFarm(scan.folder(), swap.plan.farm, &lock, &error)) {
+    QString refusal;
+    switch (TryLockFarm(scan.folder(), swap.plan.farm, &lock, &error, &refusal)) {
       case FarmLockResult::Taken:
         break;
       case FarmLockResult::InUse:
@@ -774,7 +775,7 @@ QStringList FinishInterruptedRestores(int* finished, MarkerScan* shared) {
       case FarmLockResult::Failed:
         left.Said(swap.plan.farm,
                   QStringLiteral("The restore of %1 is left for a later start: %2")
-                      .arg(swap.plan.farm, FarmLockFailedText(swap.plan.farm, error)),
+                      .arg(swap.plan.farm, FarmLockFailedText(swap.plan.farm, error, refusal)),
                   kRestoreBusySummary);
         continue;
     }

@@ -193,10 +193,11 @@ Recovery RollBackInterruptedChange(const QString& folder, const QString& farm, c
                                    const std::optional<DbFileIdentity>& farmFile, QString* why) {
   int lock = -1;
   int error = 0;
-  switch (TryLockFarm(folder, farm, &lock, &error)) {
+  QString refusal;
+  switch (TryLockFarm(folder, farm, &lock, &error, &refusal)) {
     case FarmLockResult::Taken: break;
     case FarmLockResult::InUse: return Recovery::InUse;
-    case FarmLockResult::Failed: *why = qt_error_string(error); return Recovery::Failed;
+    case FarmLockResult::Failed: *why = refusal.isEmpty() ? qt_error_string(error) : refusal; return Recovery::Failed;
   }
   Recovery result = Recovery::Failed;
   const auto fileType = [](const QString& name) {
@@ -408,12 +409,13 @@ ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, cons
   failure_.clear();
   const QString& farm = listed.farmName;
   int error = 0;
-  switch (TryLockFarm(databasesFolder, farm, &lock_, &error)) {
+  QString refusal;
+  switch (TryLockFarm(databasesFolder, farm, &lock_, &error, &refusal)) {
     case FarmLockResult::Taken: break;
     case FarmLockResult::InUse: return ListedReminderCheck::InUse;
     case FarmLockResult::Failed:
       close();
-      failure_ = FarmLockFailedText(farm, error);
+      failure_ = FarmLockFailedText(farm, error, refusal);
       return ListedReminderCheck::NotOpened;
   }
   // Under the lock: a restore, which holds it, has put the farm's file back by now.

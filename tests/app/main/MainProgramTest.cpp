@@ -4,6 +4,7 @@
 #include "MainProgramFixture.h"
 
 #include "core/files/ApplicationFolder.h"
+#include "core/files/UserAccounts.h"
 #include "core/settings/WindowPlacement.h"
 #include "db/farm/FarmDelete.h"
 #include "db/farm/FarmLock.h"
@@ -70,11 +71,14 @@ class LockHolder {
   explicit LockHolder(const QString& lockPath) {
     process_.start(QStringLiteral("flock"), {lockPath, QStringLiteral("cat")});
     process_.waitForStarted();
+    id_ = process_.processId();
   }
   ~LockHolder() { release(); }
   bool holding(const QString& farm) {
     return QTest::qWaitFor([&] { return MainProgramTest::ProbeLock(farm) == FarmLockResult::InUse; }, 20000);
   }
+  // The process that holds the lock (kept once it has ended).
+  qint64 process() const { return id_; }
   void release() {
     if (process_.state() == QProcess::NotRunning) return;
     process_.closeWriteChannel();
@@ -83,6 +87,7 @@ class LockHolder {
 
  private:
   QProcess process_;
+  qint64 id_ = 0;
 };
 
 }  // namespace
@@ -315,7 +320,13 @@ TEST_F(MainProgramTest, AFarmHeldByAnotherProgramOffersRetryAndOpensOnceReleased
     prompt.done(kPromptSecond);  // Retry
   });
   EXPECT_EQ(AcrefieldMain(), 0);
-  EXPECT_EQ(message, QStringLiteral("Cannot open 'Home' while you are updating or deleting a reminder"));
+  // Named as the kernel names it: the lock file holds no words of flock's.
+  EXPECT_EQ(message.toStdString(),
+            QStringLiteral("Cannot open 'Home': the program flock (process %1) of the user %2 has it open. "
+                           "Close that program, then try again.")
+                .arg(holder.process())
+                .arg(UserAccountName(::geteuid()))
+                .toStdString());
   EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Retry"), QStringLiteral("Switch To")}));
 }
 

@@ -384,8 +384,9 @@ TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
   ASSERT_TRUE(QFile::remove(FarmLockPath(folder_, "Hill")));
   ASSERT_TRUE(QDir().mkpath(FarmLockPath(folder_, "Hill")));
   EXPECT_EQ(session.open(folder_, *scan.rows[0]), ListedReminderCheck::NotOpened);
-  EXPECT_EQ(session.failure(),
-            "The Acrefield 'Hill' cannot be opened: its lock file cannot be used (Is a directory).");
+  EXPECT_EQ(session.failure(), "The Acrefield 'Hill' cannot be opened: its file " + FarmLockPath(folder_, "Hill") +
+                                   " is not a plain file but a pipe, a device, a socket or a folder, which the program "
+                                   "never opens; this user may remove it");
   ASSERT_TRUE(QDir().rmdir(FarmLockPath(folder_, "Hill")));
   ASSERT_TRUE(QFile::rename(folder_ + "Hill.db", folder_ + "Hill.db-x"));
   ASSERT_TRUE(QDir().mkpath(folder_ + "Hill.db"));
