@@ -255,11 +255,7 @@ TEST_F(SharedLogsTest, NothingIsWrittenOrRemovedWhereALinkInTheLogsFoldersPlaceL
 TEST(LogOnShare, EveryStartOfADayWritesToOneLogAndOnlyTheUsersOldLogsAreRemoved) {
   const QString share = RefusedModesFolder();
   if (share.isEmpty()) return RunCaseWithModesRefused(TestHome() + QStringLiteral("/share"));
-  const struct {
-    const char* name;
-    std::optional<uid_t> owner;
-    std::optional<mode_t> mode;
-  } looks[] = {
+  const ShareLook looks[] = {
       {"every file another user's", kOtherUser, {}},
       {"every file writable by all", {}, 0666},
       {"every file another user's and writable by all", kOtherUser, 0666},
@@ -283,10 +279,7 @@ TEST(LogOnShare, EveryStartOfADayWritesToOneLogAndOnlyTheUsersOldLogsAreRemoved)
     SCOPED_TRACE(look.name);
     const QString logs = share + QStringLiteral("/Logs-%1").arg(&look - looks);
     ASSERT_TRUE(QDir().mkpath(logs));
-    std::optional<ScopedOwnerOfEveryFile> owner;
-    if (look.owner) owner.emplace(*look.owner);
-    std::optional<ScopedModeOfNewFiles> shown;
-    if (look.mode) shown.emplace(*look.mode);
+    const ScopedShareLook shown(look);
     const auto entries = [&] {
       QStringList names = QDir(logs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
       names.sort();

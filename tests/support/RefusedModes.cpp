@@ -103,3 +103,8 @@ ScopedOwnerOfEveryFile::ScopedOwnerOfEveryFile(uid_t owner) {
 }
 
 ScopedOwnerOfEveryFile::~ScopedOwnerOfEveryFile() { ::unsetenv(kOwnerVariable); }
+
+ScopedShareLook::ScopedShareLook(const ShareLook& look) {
+  if (look.owner) owner_.emplace(*look.owner);
+  if (look.mode) shown_.emplace(*look.mode);
+}

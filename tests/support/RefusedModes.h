@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <sys/types.h>
 
 // The address sanitizer's runtime as this program has it loaded: a library loaded first
@@ -67,4 +69,23 @@ class ScopedOwnerOfEveryFile {
   ~ScopedOwnerOfEveryFile();
   ScopedOwnerOfEveryFile(const ScopedOwnerOfEveryFile&) = delete;
   ScopedOwnerOfEveryFile& operator=(const ScopedOwnerOfEveryFile&) = delete;
+};
+
+// How a share may show every file made on it: as one owner's, in one mode, or both.
+struct ShareLook {
+  const char* name;
+  std::optional<uid_t> owner;
+  std::optional<mode_t> mode;
+};
+
+// In the copy, for the scope: files under the folder show as `look` says.
+class ScopedShareLook {
+ public:
+  explicit ScopedShareLook(const ShareLook& look);
+  ScopedShareLook(const ScopedShareLook&) = delete;
+  ScopedShareLook& operator=(const ScopedShareLook&) = delete;
+
+ private:
+  std::optional<ScopedOwnerOfEveryFile> owner_;
+  std::optional<ScopedModeOfNewFiles> shown_;
 };

@@ -80,13 +80,8 @@ class ItemCopyHandOffTest : public MediaFarmTest {
     WriteFile(original_, QByteArray(1000, 'o'));
     // Large enough for many blocks; of the same kind, so that it takes the old copy's name.
     WriteFile(replacement_, QByteArray(24 * 1024 * 1024 + 5, 'n'));
-    auto item = NewMediaItem();
+    auto item = NewRowOfOwner(true);
     MediaObjectRecord& row = item->row;
-    row.AFID_OBJ = NewRecordId(db_, kTableObjects, 1);
-    row.MODIFIED = kNewRow;
-    row.AFID_XXX = owner_.ownerKey;
-    row.TARGET = owner_.ownerKind;
-    row.FLAGS = kMediaPrimaryFlag;
     CopyToField(row.COMMENT, QStringLiteral("herd.pdf"));
     CopyToField(row.ORIGINAL, original_);
     QString stamp, date;

@@ -41,10 +41,8 @@ class MediaFarmTest : public AppFolderFarmDbTest {
     AppFolderFarmDbTest::TearDown();
   }
 
-  // A stored picture item of the owner with its copy in the media folder.
-  int32_t AddPicture(const QString& name, const QColor& color, bool primary) {
-    const QString original = TestHome() + u'/' + name + QStringLiteral(".png");
-    EXPECT_TRUE(WriteTestPicture(original, 640, 480, 96, color));
+  // An item of the owner whose row is new, with its key taken, as a save makes it.
+  std::unique_ptr<MediaItem> NewRowOfOwner(bool primary) {
     auto item = NewMediaItem();
     MediaObjectRecord& row = item->row;
     row.AFID_OBJ = NewRecordId(db_, kTableObjects, 1);
@@ -52,6 +50,15 @@ class MediaFarmTest : public AppFolderFarmDbTest {
     row.AFID_XXX = owner_.ownerKey;
     row.TARGET = owner_.ownerKind;
     row.FLAGS = primary ? kMediaPrimaryFlag : 0;
+    return item;
+  }
+
+  // A stored picture item of the owner with its copy in the media folder.
+  int32_t AddPicture(const QString& name, const QColor& color, bool primary) {
+    const QString original = TestHome() + u'/' + name + QStringLiteral(".png");
+    EXPECT_TRUE(WriteTestPicture(original, 640, 480, 96, color));
+    auto item = NewRowOfOwner(primary);
+    MediaObjectRecord& row = item->row;
     CopyToField(row.DATE, QStringLiteral("a20240301"));
     CopyToField(row.COMMENT, name);
     CopyToField(row.ORIGINAL, original);

@@ -286,11 +286,7 @@ TEST_F(FarmLockTest, WhatALockFileSaysIsOnlyShownAsPlainShortWords) {
 TEST_F(FarmLockTest, OnAShareThatShowsEveryFileAlikeTheLockIsTakenAndExcludes) {
   const QString share = RefusedModesFolder();
   if (share.isEmpty()) return RunCaseWithModesRefused(TestHome() + QStringLiteral("/share"));
-  const struct {
-    const char* name;
-    std::optional<uid_t> owner;
-    std::optional<mode_t> mode;
-  } looks[] = {
+  const ShareLook looks[] = {
       {"every file writable by all", {}, 0666},
       {"every file of one mode", {}, 0755},
       {"every file another user's", kOtherUser, {}},
@@ -301,10 +297,7 @@ TEST_F(FarmLockTest, OnAShareThatShowsEveryFileAlikeTheLockIsTakenAndExcludes) {
     SCOPED_TRACE(look.name);
     const QString folder = share + QStringLiteral("/Databases-%1/").arg(&look - looks);
     ASSERT_TRUE(QDir().mkpath(folder));
-    std::optional<ScopedOwnerOfEveryFile> owner;
-    if (look.owner) owner.emplace(*look.owner);
-    std::optional<ScopedModeOfNewFiles> shown;
-    if (look.mode) shown.emplace(*look.mode);
+    const ScopedShareLook shown(look);
     QFile database(folder + QStringLiteral("Hill.db"));
     ASSERT_TRUE(database.open(QIODevice::WriteOnly));
     database.close();
