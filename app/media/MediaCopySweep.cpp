@@ -41,7 +41,7 @@ bool IsStagedName(const QString& name) {
 
 void SettleStagedMediaCopies(DbHandle database, int folder) {
   auto row = std::make_unique<MediaObjectRecord>();
-  bool rowsRead = true;
+  bool settled = true;  // every staged copy was read against its row, and placed where it is the row's
   for (const QByteArray& entry : EntryNamesAt(folder)) {
     StagedCopyName parts;
     if (!ParseStagedCopyName(entry, &parts) || !IsCopyName(QFile::decodeName(parts.copy))) continue;
@@ -51,15 +51,18 @@ void SettleStagedMediaCopies(DbHandle database, int folder) {
     MediaObjectRecord* slot = row.get();
     ClearRecord(*row);
     if (!ReadMediaObject(database, key, &slot)) {
-      rowsRead = false;
+      settled = false;
       continue;
     }
-    // The row it was staged for was written: the save had only to put it in place.
-    if (row->AFID_OBJ == key && MediaRowToken(*row) == parts.token)
-      (void)::renameat(folder, entry.constData(), folder, parts.copy.constData());
+    // The row it was staged for was written: the save had only to put it in place. One
+    // that cannot be put in place now (a full disk) is the row's picture all the same and
+    // waits for a later open.
+    if (row->AFID_OBJ == key && MediaRowToken(*row) == parts.token &&
+        ::renameat(folder, entry.constData(), folder, parts.copy.constData()) != 0)
+      settled = false;
   }
   // The rest belong to rows never written, once no save can still be writing them.
-  if (rowsRead) RemoveAbandonedScratchFilesAt(folder, IsStagedName);
+  if (settled) RemoveAbandonedScratchFilesAt(folder, IsStagedName);
 }
 
 int RemoveAbandonedCopyScratch(int folder) { return RemoveAbandonedScratchFilesAt(folder, IsWholeFileScratchName); }

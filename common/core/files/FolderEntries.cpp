@@ -200,8 +200,10 @@ FolderFd OpenApplicationFolderBelow(const QString& application, const QString& r
       if (error == ELOOP && LinkMayStandFor(steps, index)) {
         LinkedFolder linked = FollowOwnLink(folder.get(), where, name, path);
         if (!linked.folder.valid()) {
+          // Whatever stopped it (a disk not mounted is ENOENT), the link is there: read as
+          // a missing folder, it would be taken for a farm without pictures.
           if (refusal) *refusal = linked.refusal;
-          errno = linked.error;
+          errno = ELOOP;
           return {};
         }
         next = std::move(linked.folder);
@@ -338,7 +340,8 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
       errno = ESTALE;
     }
     if (!next.fd.valid()) {
-      refuse(errno, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, stepPath, SystemErrorText(errno)}));
+      const int error = errno;
+      refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, stepPath, SystemErrorText(error)}));
       return linked;
     }
     way.push_back(std::move(next));
@@ -346,7 +349,8 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
   WayFolder& end = way.back();
   struct stat info {};
   if (!end.fd.valid() || ::fstat(end.fd.get(), &info) != 0) {
-    refuse(errno, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, end.path, SystemErrorText(errno)}));
+    const int error = errno;
+    refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, end.path, SystemErrorText(error)}));
     return linked;
   }
   if (info.st_uid != ::geteuid() && info.st_uid != 0) {

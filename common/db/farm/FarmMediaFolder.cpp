@@ -79,10 +79,14 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
   FarmMediaFolderAccess access;
   const QString path = FarmMediaFolder(farm);
   QString mediaPath;
-  const FolderFd media = OpenApplicationSubFolder(QStringLiteral("Media"), create, nullptr, &mediaPath);
+  QString refused;
+  const FolderFd media = OpenApplicationSubFolder(QStringLiteral("Media"), create, &refused, &mediaPath);
   if (!media.valid()) {
-    if (errno != ENOENT || create)
-      access.refusal = ApplicationFolderPath() + QStringLiteral("Media: ") + SystemErrorText(errno);
+    const int error = errno;
+    if (!refused.isEmpty())
+      access.refusal = refused;
+    else if (error != ENOENT || create)
+      access.refusal = ApplicationFolderPath() + QStringLiteral("Media: ") + SystemErrorText(error);
     return access;
   }
   FarmDatabaseLook database;

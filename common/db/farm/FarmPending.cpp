@@ -68,7 +68,8 @@ FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const
   const bool settles = command != FarmCommand::New;
   if (settles) {
     QString reason;
-    const bool acting = command == FarmCommand::Rename || command == FarmCommand::Delete;
+    const bool acting =
+        command == FarmCommand::Rename || command == FarmCommand::Delete || command == FarmCommand::Restore;
     if (!SettlePendingRenames(farm, &reason, scan, !acting)) return {FarmObstacle::PendingRename, reason};
   }
   QStringList names{farm};

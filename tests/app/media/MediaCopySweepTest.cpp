@@ -199,4 +199,39 @@ TEST_F(MediaCopySweepTest, TheOpenSettlesStagedCopiesByTheirRows) {
   EXPECT_TRUE(QFileInfo(elsewhere).isFile());
 }
 
+// A staged copy whose row is stored as it was staged for is that row's picture even where
+// the open cannot put it in place (here a folder holds the copy's name): it stays, however
+// old, for a later open, and is never swept as abandoned.
+TEST_F(MediaCopySweepTest, AStagedCopyOfAStoredRowThatCannotBePlacedStays) {
+  if (IsStoppedCopy()) return;
+  QDir(MediaFolder()).removeRecursively();
+  Exec("DELETE FROM dbObjects");
+  const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  const QString copy = CopyOf(key);
+  auto row = std::make_unique<MediaObjectRecord>();
+  MediaObjectRecord* slot = row.get();
+  ASSERT_EQ(ReadMediaObject(db_, key, &slot), 1);
+  const QString staged = MediaFolder() + QStringLiteral("/.copy-") + QString::fromLatin1(MediaRowToken(*row)) +
+                         u'-' + QString(16, u'a') + u'-' + QFileInfo(copy).fileName();
+  QFile out(staged);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write("the new copy");
+  out.close();
+  ASSERT_TRUE(MakeAbandoned(staged));
+  ASSERT_TRUE(QFile::remove(copy));
+  ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral("/in the way")));
+
+  RemoveUnnamedMediaCopies(db_, farm_);
+  QFile kept(staged);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("the new copy"));
+
+  ASSERT_TRUE(QDir(copy).removeRecursively());
+  RemoveUnnamedMediaCopies(db_, farm_);
+  QFile placed(copy);
+  ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
+  EXPECT_EQ(placed.readAll(), QByteArray("the new copy"));
+  EXPECT_FALSE(QFileInfo::exists(staged));
+}
+
 }  // namespace

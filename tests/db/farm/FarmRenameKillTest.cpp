@@ -360,6 +360,26 @@ TEST_F(FarmRenameKillTest, AFarmMadeUnderOneOfTheNamesIsNamedAsTheObstacle) {
   }
 }
 
+// A restore of the farm under its old name drops a rename killed before its database
+// moved, as the user's own command on that name: no note is left to tell it at the next
+// start as another program's doing.
+TEST_F(FarmRenameKillTest, ARestoreUnderTheOldNameDropsTheRenameWithoutANote) {
+  if (IsStoppedCopy()) return RenameAsTheCommandDoes();
+  const QString app = App();
+  (void)FreshFarm();
+  JobProgress progress;
+  QString archive, error;
+  ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Ok);
+  ASSERT_TRUE(KillRenameAt({app + QStringLiteral("Databases/Dale.db")}, false, QStringLiteral("Dale")));
+  RemoveAbandonedScratch();
+  ASSERT_TRUE(QFileInfo::exists(Marker(QStringLiteral("Dale"))));
+
+  EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), archive, progress, &error), ArchiveResult::Ok) << error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Marker(QStringLiteral("Dale"))));
+  EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("Databases/.hill.notrenamed")));
+  EXPECT_EQ(FinishInterruptedRenames(), QStringList());
+}
+
 // A rename killed once its marker was written, before the database moved, then the farm
 // opened under its old name by another program of the same user: that open drops the
 // rename, and the user's next start says so once, naming both names, and never again.

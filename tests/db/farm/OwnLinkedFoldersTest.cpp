@@ -214,6 +214,41 @@ TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt)
   }
 }
 
+// The disk a user's own link leads to is not there (not mounted): the farm's pictures are
+// not taken for none. Its backup fails naming the link, rather than leaving them out, and
+// the media folder is refused with why.
+TEST_F(OwnLinkedFolders, ALinkToADiskThatIsNotThereHoldsTheBackupBack) {
+  for (const auto& at : kAt) {
+    if (at.at == At::Backups) continue;
+    SCOPED_TRACE(at.name);
+    const QString app = MakeApplicationFolder();
+    const QString disk = TestHome() + QStringLiteral("/disk/pictures");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    QString refusal;
+    ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
+    ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
+    const QString link = app + QLatin1String(at.name);
+    ASSERT_TRUE(QDir(link).removeRecursively());
+    ASSERT_EQ(::symlink(QFile::encodeName(disk).constData(), QFile::encodeName(link).constData()), 0);
+    {
+      const FarmMediaFolderAccess media = OpenFarmMediaFolder(QStringLiteral("Hill"), true);
+      ASSERT_TRUE(media.folder.valid()) << media.refusal.toStdString();
+      ASSERT_TRUE(WriteFileAt(media.folder.get(), "cow.jpg", "the cow's picture"));
+    }
+    ASSERT_TRUE(QDir().rename(disk, disk + QStringLiteral("-unmounted")));
+
+    const FarmMediaFolderAccess media = OpenFarmMediaFolder(QStringLiteral("Hill"), false);
+    EXPECT_FALSE(media.folder.valid());
+    EXPECT_TRUE(media.refusal.contains(link)) << media.refusal.toStdString();
+    JobProgress progress;
+    QString archive, error;
+    EXPECT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Failed);
+    EXPECT_TRUE(error.contains(link)) << error.toStdString();
+    EXPECT_TRUE(QDir(app + QStringLiteral("Backups")).isEmpty());
+    ASSERT_TRUE(QDir().rename(disk + QStringLiteral("-unmounted"), disk));
+  }
+}
+
 // Another user's plain file, pipe or socket at a farm's media folder in a sticky Media
 // holds back the farm's backups and pictures until its owner, the owner of Media or an
 // administrator removes it: the refusal names them, and what the entry is.
