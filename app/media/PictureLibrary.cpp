@@ -400,15 +400,16 @@ QString CheckPictureFile(const QString& path) {
   return reason;
 }
 
-Picture LoadPictureFile(const QString& path, QString* error) {
+Picture LoadPictureFile(const QString& path, QString* error, const std::atomic<bool>* cancelled) {
   QString reason;
   Picture picture;
   DecodeBudget::Share share;
-  if (QImage decoded = DecodeCheckedPicture(path, &reason, nullptr, &share); !decoded.isNull()) {
+  if (QImage decoded = DecodeCheckedPicture(path, &reason, cancelled, &share); !decoded.isNull()) {
     picture = Picture(BitmapOfImage(std::move(decoded)));
     if (picture.isNull()) reason = QStringLiteral("the picture cannot be converted");
   }
-  if (!reason.isEmpty()) LogRefusal(path, reason);
+  // A load the user moved on from is no refusal.
+  if (!reason.isEmpty() && !Stopped(cancelled)) LogRefusal(path, reason);
   if (error) *error = reason;
   return picture;
 }

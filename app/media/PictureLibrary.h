@@ -65,7 +65,7 @@ class Picture {
   std::vector<PictureTag> tags(int model) const;
 
  private:
-  friend Picture LoadPictureFile(const QString& path, QString* error);
+  friend Picture LoadPictureFile(const QString& path, QString* error, const std::atomic<bool>* cancelled);
   friend QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error,
                                      const std::atomic<bool>* cancelled);
   friend bool SavePictureFile(const Picture& picture, const QString& path, QString* error);
@@ -113,8 +113,10 @@ QString CheckPictureFile(const QString& path);
 // Loads a checked picture: Qt's readers decode it and the library gets the pixels
 // alone, so no part of the file (its metadata included) reaches the library's
 // decoders. On failure the result is null and *error (when given) says why; the
-// refusal is also logged. The result carries no metadata tags.
-Picture LoadPictureFile(const QString& path, QString* error = nullptr);
+// refusal is also logged. The result carries no metadata tags. Once `cancelled` is set
+// (also while it waits for its share of the memory decoding may take), it ends with a
+// null result.
+Picture LoadPictureFile(const QString& path, QString* error = nullptr, const std::atomic<bool>* cancelled = nullptr);
 // The metadata tags of a picture that passed CheckPictureFile (every model, each in
 // the library's order), read by the library in a child process, so that a hostile file
 // cannot take this program down; none when the child fails.

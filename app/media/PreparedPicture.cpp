@@ -27,7 +27,8 @@ void PreparedPicture::Job::run(const std::atomic<bool>& cancelled) {
     return;
   }
   {
-    const Picture picture = RenderPicture(LoadPictureFile(chosen_, &why_), 0, 0, 0);
+    const Picture picture = RenderPicture(LoadPictureFile(chosen_, &why_, &cancelled), 0, 0, 0);
+    if (cancelled) return;
     if (picture.isNull()) {
       if (why_.isEmpty()) why_ = QStringLiteral("the picture cannot be converted");
       return;

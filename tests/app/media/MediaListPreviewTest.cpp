@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -195,21 +196,33 @@ TEST_F(MediaListPreviewTest, DecodesShareOneBudgetAndAStoppedOneGivesUpItsWait) 
   EXPECT_TRUE(gaveUp);
   EXPECT_EQ(budget.held(), 1000);
 
-  // The program's own budget, held whole meanwhile: the render waits, then ends at its stop.
+  // The program's own budget, held whole meanwhile: a thumbnail's render and a whole
+  // picture's load (as the editor prepares a chosen picture) wait, then end at their stop.
   const QString path = TestHome() + QStringLiteral("/bella.png");
   ASSERT_TRUE(WriteTestPicture(path, 640, 480, 96, Qt::red));
-  EXPECT_FALSE(LoadPictureThumbnail(path, 200, 200).isNull());
-  DecodeBudget::Share all = PictureDecodeBudget().take(kMaxPictureReadBytes, nullptr);
-  std::atomic<bool> left{false};
-  QImage rendered;
-  QString error;
-  std::thread render([&] { rendered = LoadPictureThumbnail(path, 200, 200, &error, &left); });
-  left = true;
-  render.join();
-  EXPECT_TRUE(rendered.isNull());
-  EXPECT_EQ(error, QStringLiteral("the picture is no longer wanted"));
-  all.release();
-  EXPECT_EQ(PictureDecodeBudget().held(), 0);
+  using Load = std::function<bool(QString* error, const std::atomic<bool>* stop)>;
+  const struct {
+    const char* name;
+    Load load;  // true when it gave a picture
+  } loads[] = {
+      {"thumbnail", [&](QString* error, auto* stop) { return !LoadPictureThumbnail(path, 200, 200, error, stop).isNull(); }},
+      {"whole picture", [&](QString* error, auto* stop) { return !LoadPictureFile(path, error, stop).isNull(); }},
+  };
+  for (const auto& load : loads) {
+    SCOPED_TRACE(load.name);
+    EXPECT_TRUE(load.load(nullptr, nullptr));
+    DecodeBudget::Share all = PictureDecodeBudget().take(kMaxPictureReadBytes, nullptr);
+    std::atomic<bool> left{false};
+    bool loaded = true;
+    QString error;
+    std::thread render([&] { loaded = load.load(&error, &left); });
+    left = true;
+    render.join();
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(error, QStringLiteral("the picture is no longer wanted"));
+    all.release();
+    EXPECT_EQ(PictureDecodeBudget().held(), 0);
+  }
 }
 
 }  // namespace
