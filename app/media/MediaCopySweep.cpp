@@ -57,7 +57,7 @@ void SettleStagedMediaCopies(DbHandle database, int folder) {
     // The row it was staged for was written: the save had only to put it in place. One
     // that cannot be put in place now (a full disk) is the row's picture all the same and
     // waits for a later open.
-    if (row->AFID_OBJ == key && MediaRowToken(*row) == parts.token &&
+    if (row->AFID_OBJ == key && StagedForRow(*row, parts.token) &&
         ::renameat(folder, entry.constData(), folder, parts.copy.constData()) != 0)
       settled = false;
   }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -38,21 +39,33 @@ bool IsHex(QByteArrayView text) {
 
 QByteArray Hex(uint64_t value, int digits) { return QByteArray::number(qulonglong(value), 16).rightJustified(digits, '0'); }
 
-}  // namespace
-
-QByteArray MediaRowToken(const MediaObjectRecord& row) {
+// The first digits of the SHA-256 of `keys` and then `texts` (trimmed as rows are read),
+// each told by its length.
+QByteArray TokenOf(std::initializer_list<int32_t> keys, std::initializer_list<QString> texts) {
   QCryptographicHash digest(QCryptographicHash::Sha256);
   const auto add = [&](const QString& text) {
     const QByteArray bytes = text.toUtf8();
     digest.addData(QByteArray::number(bytes.size()) + ':');
     digest.addData(bytes);
   };
-  add(QString::number(row.AFID_OBJ));
-  add(QString::number(row.AFID_LOC));
-  for (const QString& text : {FieldText(row.DATE), FieldText(row.COMMENT), FieldText(row.ORIGINAL),
-                              FieldText(row.ORIGTS), FieldText(row.METADATA), FieldText(row.TIMESTAMP)})
-    add(TrimmedText(u'B', text));
+  for (const int32_t key : keys) add(QString::number(key));
+  for (const QString& text : texts) add(TrimmedText(u'B', text));
   return digest.result().toHex().left(kTokenDigits);
+}
+
+}  // namespace
+
+QByteArray MediaRowToken(const MediaObjectRecord& row) {
+  return TokenOf({row.AFID_OBJ}, {FieldText(row.ORIGINAL), FieldText(row.ORIGTS)});
+}
+
+QByteArray EarlierMediaRowToken(const MediaObjectRecord& row) {
+  return TokenOf({row.AFID_OBJ, row.AFID_LOC}, {FieldText(row.DATE), FieldText(row.COMMENT), FieldText(row.ORIGINAL),
+                                               FieldText(row.ORIGTS), FieldText(row.METADATA), FieldText(row.TIMESTAMP)});
+}
+
+bool StagedForRow(const MediaObjectRecord& row, const QByteArray& token) {
+  return token == MediaRowToken(row) || token == EarlierMediaRowToken(row);
 }
 
 bool ParseStagedCopyName(const QByteArray& name, StagedCopyName* parts) {

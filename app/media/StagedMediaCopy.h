@@ -23,9 +23,16 @@
 #include <functional>
 #include <memory>
 
-// The token of a media row as stored: a digest of its key and of every text and key it
-// stores (trimmed as the rows are read), 16 lower-case hex digits.
+// The token of a media row as stored: a digest of its key and of the file its copy was
+// made of (name and time, trimmed as the rows are read), 16 lower-case hex digits. A
+// later save of the row's other fields (its comment, its date) keeps it: a copy staged
+// for the row stays the row's until another file is chosen.
 QByteArray MediaRowToken(const MediaObjectRecord& row);
+// The token the program before gave, of every text and key the row stores: copies it
+// staged are known by it.
+QByteArray EarlierMediaRowToken(const MediaObjectRecord& row);
+// Whether a copy staged with `token` was staged for `row` as it is stored.
+bool StagedForRow(const MediaObjectRecord& row, const QByteArray& token);
 
 // The parts of a staged copy's name ".copy-<token>-<16 hex digits>-<copy's name>"; false
 // for any other name.

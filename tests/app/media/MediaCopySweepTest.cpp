@@ -160,7 +160,7 @@ TEST_F(MediaCopySweepTest, TheOpenSettlesStagedCopiesByTheirRows) {
   MediaObjectRecord* slot = row.get();
   ASSERT_EQ(ReadMediaObject(db_, key, &slot), 1);
   const QByteArray saved = MediaRowToken(*row);
-  CopyToField(row->COMMENT, QStringLiteral("never written"));
+  CopyToField(row->ORIGINAL, TestHome() + QStringLiteral("/never-written.png"));
   const QByteArray unsaved = MediaRowToken(*row);
   ASSERT_NE(saved, unsaved);
   const auto staged = [&](const QByteArray& token, char random) {
@@ -232,6 +232,49 @@ TEST_F(MediaCopySweepTest, AStagedCopyOfAStoredRowThatCannotBePlacedStays) {
   ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
   EXPECT_EQ(placed.readAll(), QByteArray("the new copy"));
   EXPECT_FALSE(QFileInfo::exists(staged));
+}
+
+// A copy staged for a row is the row's while the row names the file it was made of: one
+// staged under the token the program before gave, and one whose row's comment and date
+// were saved again since (a save whose copy could not be put in place, edited again
+// before the next open), are put in place.
+TEST_F(MediaCopySweepTest, ACopyStagedForTheRowIsPlacedAfterItsOtherFieldsChange) {
+  if (IsStoppedCopy()) return;
+  const struct {
+    const char* name;
+    bool earlierToken;
+    bool savedAgain;
+  } cases[] = {{"under the earlier token", true, false}, {"row saved again since", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(MediaFolder()).removeRecursively();
+    Exec("DELETE FROM dbObjects");
+    const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+    const QString copy = CopyOf(key);
+    auto row = std::make_unique<MediaObjectRecord>();
+    MediaObjectRecord* slot = row.get();
+    ASSERT_EQ(ReadMediaObject(db_, key, &slot), 1);
+    const QByteArray token = c.earlierToken ? EarlierMediaRowToken(*row) : MediaRowToken(*row);
+    const QString staged = MediaFolder() + QStringLiteral("/.copy-") + QString::fromLatin1(token) + u'-' +
+                           QString(16, u'b') + u'-' + QFileInfo(copy).fileName();
+    QFile out(staged);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("the new copy");
+    out.close();
+    ASSERT_TRUE(MakeAbandoned(staged));
+    if (c.savedAgain)
+      Exec(QStringLiteral("UPDATE dbObjects SET COMMENT = 'edited since', TIMESTAMP = '20991231235959' WHERE "
+                          "AFID_OBJ = %1")
+               .arg(key)
+               .toUtf8()
+               .constData());
+
+    RemoveUnnamedMediaCopies(db_, farm_);
+    QFile placed(copy);
+    ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(placed.readAll(), QByteArray("the new copy"));
+    EXPECT_FALSE(QFileInfo::exists(staged));
+  }
 }
 
 }  // namespace
