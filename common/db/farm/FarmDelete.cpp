@@ -57,13 +57,13 @@ bool WriteDeleteMarker(const MarkedDelete& marked, QString* reason) {
 }
 
 // Whether the database at `path` is the one a delete whose marker says it had not removed
-// it began with: the very entry, or a copy of it (a new inode and new times, the size
-// kept); another size is another database.
+// it began with: a database of the size recorded, the very entry or a copy of it (a new
+// inode and new times). Another size is another database, or one changed since, even
+// under the same inode number (a number freed by a removed file is given to the next).
 DatabaseMatch MatchDatabaseNotYetRemoved(const QString& path, const QString& entry) {
   const QString now = MarkedFileIdentity(path);
   if (now.isEmpty()) return {};
-  return {now.section(u' ', 0, 0) == entry.section(u' ', 0, 0) || now.section(u' ', 1, 1) == entry.section(u' ', 1, 1),
-          {}};
+  return {now.section(u' ', 1, 1) == entry.section(u' ', 1, 1), {}};
 }
 
 // Whether the database at `path`, the name of the farm `marked` records the delete of, is
