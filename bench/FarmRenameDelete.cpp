@@ -9,7 +9,9 @@
 //   bench_FarmRenameDelete rename HOME MS      renames Hill to Dale, or Dale back to Hill
 //   bench_FarmRenameDelete delete HOME MB MS   makes a farm "Vale" of MB megabytes
 //                                              (allocated, not written: not the work
-//                                              measured) and deletes it
+//                                              measured) and deletes it, its marker
+//                                              written before the database goes and,
+//                                              where the build does, again after
 //   ... rename-floor / delete-floor            the same files renamed or removed by plain
 //                                              system calls: what the commands did before
 //                                              their markers read the database
