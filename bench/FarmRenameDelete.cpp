@@ -1,14 +1,17 @@
 // The rename and the delete of a farm whose database is large (1 GB by default), each as
 // one process, so that an outside timer compares builds pair by pair, A B A B: the same
-// source builds against a program whose commands read the database while the user
-// answers their questions and against one that reads it only after.
+// source builds against a program whose rename reads the database while the user answers
+// its questions, against one that reads it only after, and against one that never reads
+// it (as the delete now does not, nor did it before its marker recorded what it held).
 //
 //   bench_FarmRenameDelete make HOME MB        a farm "Hill" of MB megabytes in HOME's
 //                                              application folder (written bytes)
 //   bench_FarmRenameDelete rename HOME MS      renames Hill to Dale, or Dale back to Hill
 //   bench_FarmRenameDelete delete HOME MB MS   makes a farm "Vale" of MB megabytes
 //                                              (allocated, not written: not the work
-//                                              measured) and deletes it
+//                                              measured) and deletes it, its marker
+//                                              written before the database goes and,
+//                                              where the build does, again after
 //   ... rename-floor / delete-floor            the same files renamed or removed by plain
 //                                              system calls: what the commands did before
 //                                              their markers read the database
@@ -33,7 +36,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,9 +43,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// Declared where the build has it (db/farm/SwapRecord.h); a build before the reads ahead
+// has none, and its commands take none.
+class FarmContentAhead;
+
 namespace {
 
-// Whether the build's commands take a read begun ahead.
+// Whether the build's rename takes a read begun ahead.
 template <typename Ahead>
 constexpr bool kTakesAhead = requires(Ahead* ahead, QString* reason) {
   RenameFarmFiles(QString(), QString(), false, reason, ahead);
@@ -57,13 +63,9 @@ bool Rename(const QString& from, const QString& to, QString* reason, Ahead* ahea
     return RenameFarmFiles(from, to, false, reason);
 }
 
-template <typename Ahead>
-bool Delete(const QString& farm, QString* reason, Ahead* ahead) {
+bool Delete(const QString& farm, QString* reason) {
   JobProgress progress;
-  if constexpr (kTakesAhead<Ahead>)
-    return DeleteAcrefieldFiles(farm, reason, &progress, ahead) == 1;
-  else
-    return DeleteAcrefieldFiles(farm, reason, &progress) == 1;
+  return DeleteAcrefieldFiles(farm, reason, &progress) == 1;
 }
 
 bool UseHome(const char* home) {
@@ -105,17 +107,25 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
 // The command as the user meets it: the read begins with the command where the build
 // reads ahead, the user answers after `thinkMs`, and the work runs while the command
 // holds the farm. Answers the milliseconds the user waited after answering, or -1.
-template <typename Ahead, typename Work>
-double AsTheCommandRuns(const QString& farm, long thinkMs, Work work) {
-  std::optional<Ahead> ahead;
-  if constexpr (kTakesAhead<Ahead>) ahead.emplace(FarmDatabasePath(farm), QString());
+template <typename Work>
+double Answered(const QString& farm, long thinkMs, Work work) {
   std::this_thread::sleep_for(std::chrono::milliseconds(thinkMs));
   const auto answered = std::chrono::steady_clock::now();
   int lock = -1;
   if (TryLockFarm(DatabasesFolder(), farm, &lock) != FarmLockResult::Taken) return -1;
-  const bool done = work(ahead ? &*ahead : static_cast<Ahead*>(nullptr));
+  const bool done = work();
   ReleaseFarmLock(&lock);
   return done ? Milliseconds(answered) : -1;
+}
+
+template <typename Ahead, typename Work>
+double AsTheCommandRuns(const QString& farm, long thinkMs, Work work) {
+  if constexpr (kTakesAhead<Ahead>) {
+    Ahead ahead(FarmDatabasePath(farm), QString());
+    return Answered(farm, thinkMs, [&] { return work(&ahead); });
+  } else {
+    return Answered(farm, thinkMs, [&] { return work(static_cast<Ahead*>(nullptr)); });
+  }
 }
 
 int Usage() {
@@ -153,8 +163,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the farm to delete could not be made\n");
       return 1;
     }
-    waited = AsTheCommandRuns<FarmContentAhead>(vale, number(4),
-                                                [&](auto* ahead) { return Delete(vale, &reason, ahead); });
+    waited = Answered(vale, number(4), [&] { return Delete(vale, &reason); });
   } else if (mode == "rename-floor") {
     const auto answered = std::chrono::steady_clock::now();
     const auto moved = [](const QString& a, const QString& b) {

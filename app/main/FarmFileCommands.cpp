@@ -315,9 +315,6 @@ void DeleteCurrentAcrefield(QWidget* window) {
   QComboBox* combo = main->farmCombo();
   const int selection = combo->currentIndex();
   if (selection < 0) return;
-  // Read while the user answers, as for a rename.
-  const AcrefieldTableEntry* chosen = EntryAtComboIndex(selection);
-  FarmContentAhead ahead(chosen ? FarmDatabasePath(QString::fromUtf16(chosen->name)) : QString(), QString());
   if (MessageBox(window, Text(kTextAreYouSureYouWantToDeleteThe), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
@@ -342,7 +339,7 @@ void DeleteCurrentAcrefield(QWidget* window) {
   const QString message = QStringLiteral("Deleting the Acrefield '%1' and its pictures.").arg(name);
   RunProgressDialog(window, Text(kTextDeleteAcrefield), message, false, false, [&](QObject* dialog) {
     JobProgress progress(dialog);
-    deleted = DeleteAcrefieldFiles(name, &reason, &progress, &ahead) == 1;
+    deleted = DeleteAcrefieldFiles(name, &reason, &progress) == 1;
     PostAppMessage(dialog, kMsgWorkEnd, deleted ? kJobSucceeded : kJobFailed, 0);
   });
   ReleaseFarmLock(&lock);

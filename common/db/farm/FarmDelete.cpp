@@ -5,6 +5,7 @@
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
 #include "core/files/UserAccounts.h"
+#include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmJournal.h"
 #include "db/farm/FarmMediaFolder.h"
@@ -17,8 +18,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 #include <cerrno>
+#include <optional>
 
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -30,16 +33,46 @@ const QString kDeleteSuffix = QStringLiteral(".deleting");
 
 struct MarkedDelete {
   QString farm;
-  // The database when the delete began: a database of the name that holds something
-  // else is not the deleted farm's.
+  // The database when the delete began: its entry (MarkedFileIdentity), and in the
+  // markers of the program before also what it held.
   MarkedDatabase database;
+  // Whether the delete had removed the database when its marker was last written; the
+  // markers of earlier programs do not say, and their database decides.
+  std::optional<bool> databaseRemoved;
 };
 
+const QString kDatabaseRemovedField = QStringLiteral("databaseRemoved");
+
+// The marker is written before the database goes, and written again, replacing it whole,
+// once it is gone: nothing but the delete's own unlink lies between the two, so a
+// database at the farm's name is the one the delete began with as long as the first says
+// so (moved or copied with the folder perhaps, whatever its inode and times), and another
+// once the second does. Neither reads the database, however large.
 bool WriteDeleteMarker(const MarkedDelete& marked, QString* reason) {
   QJsonObject object;
   object[QStringLiteral("farm")] = marked.farm;
-  marked.database.WriteTo(&object);
+  object[QStringLiteral("database")] = marked.database.entry;
+  object[kDatabaseRemovedField] = marked.databaseRemoved.value_or(false);
   return WriteMarkerFile(DeleteMarkerPath(marked.farm), QJsonDocument(object).toJson(), reason);
+}
+
+// Whether the database at `path` is the one a delete whose marker says it had not removed
+// it began with: a database of the size recorded, the very entry or a copy of it (a new
+// inode and new times). Another size is another database, or one changed since, even
+// under the same inode number (a number freed by a removed file is given to the next).
+DatabaseMatch MatchDatabaseNotYetRemoved(const QString& path, const QString& entry) {
+  const QString now = MarkedFileIdentity(path);
+  if (now.isEmpty()) return {};
+  return {now.section(u' ', 1, 1) == entry.section(u' ', 1, 1), {}};
+}
+
+// Whether the database at `path`, the name of the farm `marked` records the delete of, is
+// the one the delete began with: by where the delete stood, or for a marker of an
+// earlier program, by what it recorded of the database.
+DatabaseMatch MatchedDatabase(const QString& path, const MarkedDelete& marked) {
+  if (!marked.databaseRemoved) return MatchMarkedDatabase(path, marked.database);
+  if (*marked.databaseRemoved) return {};
+  return MatchDatabaseNotYetRemoved(path, marked.database.entry);
 }
 
 // A delete marker as this user finds it: what it names and whether it holds it
@@ -51,7 +84,10 @@ MarkerStanding JudgeDelete(const MarkerFile& file, const FarmDatabaseFiles& farm
     const QJsonObject object = MarkerObjectOf(file.content);
     marked->farm = object[QStringLiteral("farm")].toString();
     marked->database = MarkedDatabase::ReadFrom(object);
-    if (CheckFarmName(marked->farm, false) != FarmNameCheck::Valid || marked->database.entry.isEmpty())
+    const QJsonValue removed = object[kDatabaseRemovedField];
+    if (removed.isBool()) marked->databaseRemoved = removed.toBool();
+    if (CheckFarmName(marked->farm, false) != FarmNameCheck::Valid || marked->database.entry.isEmpty() ||
+        !(removed.isBool() || removed.isUndefined()))
       formatFlaw = QStringLiteral("not a delete this program can finish");
     else if (u'.' + marked->farm.toLower() + kDeleteSuffix != QFileInfo(file.path).fileName())
       formatFlaw = QStringLiteral("names the farm %1, which is not the farm of its name").arg(marked->farm);
@@ -92,7 +128,7 @@ const QString kOtherFarmSummary = QStringLiteral(
 
 QString DeleteMarkerPath(const QString& farm) { return DatabasesFolder() + u'.' + farm.toLower() + kDeleteSuffix; }
 
-int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* progress, FarmContentAhead* ahead) {
+int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* progress) {
   QString why;
   QString& text = reason ? *reason : why;
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return 1;
@@ -109,7 +145,8 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* prog
     return 0;
   }
   const QString marker = DeleteMarkerPath(farm);
-  if (!WriteDeleteMarker({farm, MarkedDatabase::Take(farm, ahead)}, &text)) return 0;
+  MarkedDelete marked{farm, {MarkedFileIdentity(database), {}}, false};
+  if (!WriteDeleteMarker(marked, &text)) return 0;
   // The database first: a farm whose file stays (another user's in a sticky folder, a
   // folder this user may not write) stays whole, media and all.
   if (const int error = UnlinkAtPath(database)) {
@@ -117,6 +154,12 @@ int DeleteAcrefieldFiles(const QString& farm, QString* reason, JobProgress* prog
     UnlinkAtPath(marker);
     return 0;
   }
+  // Where the marker cannot say so, it still records the delete, which the next start
+  // finishes all the same: only a database put at the name by hand meanwhile would be
+  // told for the one deleted.
+  marked.databaseRemoved = true;
+  QString unsaid;
+  (void)WriteDeleteMarker(marked, &unsaid);
   DeleteAfterDatabase(farm, progress);
   UnlinkAtPath(marker);
   return 1;
@@ -171,7 +214,7 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
     DatabaseMatch match;
     if (!EntryThere(database)) {
       DeleteAfterDatabase(marked.farm);
-    } else if (match = MatchMarkedDatabase(database, marked.database); match.same) {
+    } else if (match = MatchedDatabase(database, marked); match.same) {
       left.Said(marked.farm,
                 QStringLiteral("The delete of %1 was not finished when the program ended, before anything of the farm "
                                "was deleted: the farm is kept whole. Delete it again if it is to go.")
@@ -181,7 +224,10 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
       left.Said(marked.farm,
                 QStringLiteral("The delete of %1 was not finished when the program ended, and %2: it and the media "
                                "folder %3 are left as they are.")
-                    .arg(marked.farm, NotMarkedDatabaseText(database, match, QStringLiteral("the delete")),
+                    .arg(marked.farm,
+                         marked.databaseRemoved.value_or(false)
+                             ? FillPlaceholders(Text(kTextDatabaseAfterTheDeleteRemovedIt), {database})
+                             : NotMarkedDatabaseText(database, match, QStringLiteral("the delete")),
                          FarmMediaFolder(marked.farm)),
                 kOtherFarmSummary);
     }

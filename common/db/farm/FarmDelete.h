@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-class FarmContentAhead;
 class JobProgress;
 class MarkerScan;
 
@@ -19,10 +18,9 @@ class MarkerScan;
 // the reason in `reason` when it was refused or the database file cannot be removed:
 // then nothing of the farm was deleted. The caller holds the farm's lock. `progress`,
 // when given, is told the percent of the media folder's files deleted so far (a farm
-// with many pictures takes minutes on a slow disk). `ahead`: the read of the database that
-// the command began while the user answered its question (MarkedDatabase::Take).
-int DeleteAcrefieldFiles(const QString& farm, QString* reason = nullptr, JobProgress* progress = nullptr,
-                         FarmContentAhead* ahead = nullptr);
+// with many pictures takes minutes on a slow disk). The database is never read: its
+// marker records its entry and, once it is gone, that it is.
+int DeleteAcrefieldFiles(const QString& farm, QString* reason = nullptr, JobProgress* progress = nullptr);
 
 // The marker of a delete of `farm`: "Databases/.<farm in lower case>.deleting".
 QString DeleteMarkerPath(const QString& farm);
@@ -40,6 +38,9 @@ QString PendingDeleteOf(const QString& farm, MarkerScan& scan);
 // one that others could have changed are said and left): one whose database is gone
 // loses its media folder too, one whose database is still the farm's is dropped, the
 // farm whole. Answers what the user is to be told, one line each, or one line for many
-// alike (MarkersLeft). `scan`: the markers as the start finds them, when it shares them
+// alike (MarkersLeft). A database at the farm's name is the one the delete began with
+// while its marker says the delete had not removed it (a copy of the folder included),
+// another once it says it had; for the markers of earlier programs, as the database they
+// recorded tells. `scan`: the markers as the start finds them, when it shares them
 // with the other finishers.
 QStringList FinishInterruptedDeletes(MarkerScan* scan = nullptr);

@@ -210,9 +210,9 @@ bool EntryThere(const QString& path);
 // there is none.
 QString MarkedFileIdentity(const QString& path);
 
-// What a rename's or a delete's marker records of the farm's database as the work began,
-// to tell it later from another database of the same name: the entry (MarkedFileIdentity)
-// and what it holds (ContentStateAt, SwapRecord.h). A copy of the application folder
+// What a rename's marker, and a delete's of the program before, records of the farm's
+// database as the work began, to tell it later from another database of the same name:
+// the entry (MarkedFileIdentity) and what it holds (ContentStateAt, SwapRecord.h). A copy of the application folder
 // gives the database a new inode and perhaps a new time and keeps what it holds, so the
 // content decides; the entry only spares reading the file again while it is unchanged.
 struct MarkedDatabase {

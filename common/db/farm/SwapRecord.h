@@ -74,7 +74,7 @@ struct SwapRecord {
 class FarmContentAhead {
  public:
   // Starts the read of the database `database` and the media folder `media` (none when
-  // empty: the database alone, as a rename's or a delete's marker records it).
+  // empty: the database alone, as a rename's marker records it).
   FarmContentAhead(const QString& database, const QString& media);
   // Ends the read at once, within the file it reads, and waits for it.
   ~FarmContentAhead();

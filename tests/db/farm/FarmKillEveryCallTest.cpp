@@ -17,6 +17,10 @@
 #include "support/KillEveryCall.h"
 #include "support/RefusedModes.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
@@ -451,39 +455,75 @@ TEST_F(FarmKillEveryCallTest, ARenameSettlingAKilledOneEndsUnderOneName) {
                         }});
 }
 
+// Where a killed delete stood as its marker, read as the next start found it, says.
+enum class DeleteMarked { None, DatabaseNotYetRemoved, DatabaseRemoved, NotSaid };
+
+DeleteMarked DeleteMarkedAt(const QString& marker) {
+  QFile file(marker);
+  if (!file.open(QIODevice::ReadOnly)) return DeleteMarked::None;
+  const QJsonValue removed = QJsonDocument::fromJson(file.readAll()).object()[QStringLiteral("databaseRemoved")];
+  if (!removed.isBool()) return DeleteMarked::NotSaid;
+  return removed.toBool() ? DeleteMarked::DatabaseRemoved : DeleteMarked::DatabaseNotYetRemoved;
+}
+
 // A farm deleted part way is whole or gone, its media folder with it: a new farm of its
-// name can be made.
+// name can be made. The marker is written again once the database is gone: a kill at any
+// call of either write, the folder then copied as it was or as "cp -r" copies it (new
+// inodes, new times), ends the same, and the start says the farm is kept whole exactly
+// where its database stayed behind a marker.
 TEST_F(FarmKillEveryCallTest, ADeleteEndsWithTheFarmWholeOrGone) {
   if (!InCopyCountingCalls()) return;
   FarmFiles before, deleted;
-  ForEachKillPoint({.setUp =
-                        [&] {
-                          before = FarmWithBackups();
-                          deleted = Deleted(before);
-                        },
-                    .writer = DeleteAsTheCommandDoes,
-                    .start = FinishInterruptedFarmWorkLater,
-                    .folder = app_,
-                    .check =
-                        [&](const KillRun& run) {
-                          // Once Hill is gone, a new farm Hill can be made.
-                          const QString obstacle = QFileInfo::exists(FarmDatabasePath(QStringLiteral("Hill")))
-                                                       ? QString()
-                                                       : NewFarmObstacle(QStringLiteral("Hill"));
-                          QStringList faults = EndsAsThePlainRun(run);
-                          if (!obstacle.isEmpty()) faults << QStringLiteral("refused: ") + obstacle;
-                          // The farm's own database, in a copied folder too, is never taken for another's.
-                          for (const QString& line : run.firstStart)
-                            if (line.contains(QStringLiteral("another farm")) ||
-                                line.contains(QStringLiteral("not the database")))
-                              faults << QStringLiteral("said: ") + line;
-                          Check(run, {before}, {deleted}, faults);
-                        },
-                    .renumbered = true,
-                    .copiedWithNewTimes = true,
-                    .retimed = [&] {
-                      return DatabasesWhileMarked(QStringLiteral("Databases/.hill.deleting"), {QStringLiteral("Hill")});
-                    }});
+  const QString marker = app_ + QStringLiteral("Databases/.hill.deleting");
+  // Where the marker stood at the first start after the kill, and the kills of each.
+  std::optional<DeleteMarked> marked;
+  std::map<std::pair<DeleteMarked, bool>, int> kills;  // with the database still there or not
+  ForEachKillPoint(
+      {.setUp =
+           [&] {
+             before = FarmWithBackups();
+             deleted = Deleted(before);
+           },
+       .writer = DeleteAsTheCommandDoes,
+       .start =
+           [&] {
+             if (!marked) marked = DeleteMarkedAt(marker);
+             return FinishInterruptedFarmWorkLater();
+           },
+       .folder = app_,
+       .check =
+           [&](const KillRun& run) {
+             const bool hillThere = QFileInfo::exists(FarmDatabasePath(QStringLiteral("Hill")));
+             const DeleteMarked at = marked.value_or(DeleteMarked::None);
+             marked.reset();
+             ++kills[{at, hillThere}];
+             // Once Hill is gone, a new farm Hill can be made.
+             const QString obstacle = hillThere ? QString() : NewFarmObstacle(QStringLiteral("Hill"));
+             QStringList faults = EndsAsThePlainRun(run);
+             if (!obstacle.isEmpty()) faults << QStringLiteral("refused: ") + obstacle;
+             if (at == DeleteMarked::NotSaid) faults << QStringLiteral("the marker does not say where the delete stood");
+             if (at == DeleteMarked::DatabaseRemoved && hillThere)
+               faults << QStringLiteral("the database is there after the marker said it was removed");
+             // The farm's own database, in a copied folder too, is never taken for another's;
+             // the farm is said to be kept whole where it is, and only there.
+             const bool keptWhole = at != DeleteMarked::None && hillThere;
+             const QStringList said = run.firstStart;
+             const bool saidKept = said.size() == 1 && said[0].startsWith(QStringLiteral("The delete of Hill")) &&
+                                   said[0].contains(QStringLiteral("the farm is kept whole"));
+             if (keptWhole ? !saidKept : !said.isEmpty())
+               faults << QStringLiteral("said:\n  ") + said.join(QStringLiteral("\n  "));
+             Check(run, {before}, {deleted}, faults);
+           },
+       .renumbered = true,
+       .copiedWithNewTimes = true,
+       .retimed = [&] {
+         return DatabasesWhileMarked(QStringLiteral("Databases/.hill.deleting"), {QStringLiteral("Hill")});
+       }});
+  // Kills fell before the database went, while the marker was written again (the database
+  // gone, the marker not yet saying so) and after.
+  EXPECT_GT((kills[{DeleteMarked::DatabaseNotYetRemoved, true}]), 0);
+  EXPECT_GT((kills[{DeleteMarked::DatabaseNotYetRemoved, false}]), 0);
+  EXPECT_GT((kills[{DeleteMarked::DatabaseRemoved, false}]), 0);
 }
 
 // A backup killed part way leaves no archive or a whole one, and every earlier backup.

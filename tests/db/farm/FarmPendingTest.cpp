@@ -8,6 +8,7 @@
 #include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
+#include "support/KillEveryCall.h"
 #include "support/StopAtFile.h"
 
 #include <QJsonDocument>
@@ -132,6 +133,83 @@ TEST_F(FarmPendingTest, AKilledDeleteIsFinishedOrTheFarmKeptWholeAtTheNextStart)
       EXPECT_EQ(AllFiles(), before);
     }
     EXPECT_FALSE(QFileInfo::exists(DeleteMarkerPath(QStringLiteral("Hill"))));
+    EXPECT_EQ(FinishInterruptedFarmWork(), QStringList());
+  }
+}
+
+// A delete killed before its database went, or once it had gone, then the application
+// folder copied as "cp -r" copies it (new inodes, new times) or a database put at the
+// farm's name by hand: the start keeps whatever is there and says which database it is.
+// The one the delete began with, copied, is the farm kept whole; once the delete had
+// removed it, a database of the name, the very bytes put back included, is not; one of
+// another size is not either. A marker of the program before, which recorded what the
+// database held, is settled by that as before.
+TEST_F(FarmPendingTest, AKilledDeleteTellsTheFarmsDatabaseFromOnePutThereAfter) {
+  if (IsStoppedCopy()) return (void)DeleteAcrefieldFiles(QStringLiteral("Hill"));
+  const QString app = App();
+  const QString hill = FarmDatabasePath(QStringLiteral("Hill"));
+  const QString marker = DeleteMarkerPath(QStringLiteral("Hill"));
+  const auto bytesOf = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray original = bytesOf(hill);
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Dale"), 400));
+  const QByteArray another = bytesOf(FarmDatabasePath(QStringLiteral("Dale")));
+  ASSERT_TRUE(!original.isEmpty() && !another.isEmpty() && another.size() != original.size());
+  const auto putAtHill = [&](const QByteArray& bytes) {
+    QFile::remove(hill);
+    PlantFile(hill, bytes);
+  };
+  const char* const keptWhole = "before anything of the farm was deleted: the farm is kept whole";
+  const char* const notIt = "is not the database the delete began with";
+  const struct {
+    const char* what;
+    bool databaseGone;  // killed deleting the pictures, else before the database went
+    std::function<void()> after;
+    const char* says;
+    const char* why;
+  } cases[] = {
+      {"the folder copied", false, [&] { ASSERT_TRUE(CopyFolderWithNewTimesIntoPlace(app)); }, keptWhole, ""},
+      {"the deleted database put back, the folder copied", true,
+       [&] {
+         putAtHill(original);
+         ASSERT_TRUE(CopyFolderWithNewTimesIntoPlace(app));
+       },
+       notIt, "the delete had removed that one before the program ended"},
+      {"another farm's database put in its place", false, [&] { putAtHill(another); }, notIt,
+       "what it holds differs"},
+      {"a marker of the program before, the folder copied", false,
+       [&] {
+         QJsonObject object{{"farm", "Hill"}};
+         MarkedDatabase::Take(QStringLiteral("Hill")).WriteTo(&object);
+         PlantFile(marker, QJsonDocument(object).toJson());
+         ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), 0644), 0);
+         ASSERT_TRUE(CopyFolderWithNewTimesIntoPlace(app));
+       },
+       keptWhole, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    putAtHill(original);
+    const QString stopAt = c.databaseGone ? app + QStringLiteral("Media/Hill/1.jpg") : hill;
+    ASSERT_TRUE(KillCopyAt(stopAt, QStringLiteral("delete")));
+    ASSERT_TRUE(QFileInfo::exists(marker));
+    c.after();
+    if (HasFatalFailure()) return;
+    const auto before = AllFiles();
+    const QStringList said = FinishInterruptedFarmWork();
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("The delete of Hill was not finished")) &&
+                said[0].contains(QLatin1String(c.says)) && said[0].contains(QLatin1String(c.why)))
+        << said[0].toStdString();
+    if (c.says == notIt) {
+      EXPECT_TRUE(said[0].contains(hill) && said[0].contains(QStringLiteral("left as they are")))
+          << said[0].toStdString();
+    }
+    auto left = before;
+    std::erase_if(left, [](const auto& file) { return file.first.endsWith(QStringLiteral(".deleting")); });
+    EXPECT_EQ(AllFiles(), left);
     EXPECT_EQ(FinishInterruptedFarmWork(), QStringList());
   }
 }
