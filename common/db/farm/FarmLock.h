@@ -69,8 +69,10 @@ FarmLockHolder ReadFarmLockHolder(const QString& databasesFolder, const QString&
 // What to tell a program that found the farm in use: who holds it, when that is known,
 // and how to go on.
 QString FarmInUseText(const QString& farmName, const FarmLockHolder& holder);
-// Whether switching to `program` (as this user, on this computer) can free a farm that
-// `holder` holds: that program of this user on this computer holds it, or who holds it
-// is not known. Another user's program, one on another computer, or a process the kernel
-// names that no words of this program's name, this user cannot end by switching.
-bool SwitchingCanFree(const FarmLockHolder& holder, const QString& program);
+// Whether switching to `program` (as this user, on this computer) may free a farm that
+// `holder` holds: who holds it is not known, or it may be that program of this user's
+// here: its words name it, or the kernel names a process of this user's that bears the
+// name of the program's executable file `executable` (a path, or its file name). Another
+// user's program, one on another computer, another program of this user's, or a process
+// the kernel names without its user, this user cannot end by switching to `program`.
+bool SwitchingCanFree(const FarmLockHolder& holder, const QString& program, const QString& executable);

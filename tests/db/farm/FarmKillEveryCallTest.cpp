@@ -451,6 +451,43 @@ TEST_F(FarmKillEveryCallTest, ARenameSettlingAKilledOneEndsUnderOneName) {
                         }});
 }
 
+// A rename of Hill to Dale was killed before the database moved; an open of Hill under
+// its old name drops it and leaves a note for the next start, and is killed at each of
+// its calls. The starts tell the note at most once (once where the open ran to its end),
+// only where the farm kept its old name, and leave nothing of it behind: no note told
+// again at a later start, and no part of one.
+TEST_F(FarmKillEveryCallTest, AnOpenThatDropsAKilledRenameLeavesANoteToldAtMostOnce) {
+  if (!InCopyCountingCalls()) return;
+  FarmFiles before;
+  ForEachKillPoint({.setUp =
+                        [&] {
+                          before = FarmWithBackups();
+                          const WriterRun killed = RunCountedWriter(
+                              [] { RenameAsTheCommandDoes(QStringLiteral("Hill"), QStringLiteral("Dale"), false); },
+                              [](const FileCall& call) { return IsCallOnto(call, QStringLiteral("/Databases/Dale.db")); });
+                          ASSERT_TRUE(killed.killed);
+                        },
+                    .writer =
+                        [] {
+                          HeldFarm held(QStringLiteral("Hill"));
+                          (void)FarmCommandObstacle(FarmCommand::Open, QStringLiteral("Hill"));
+                        },
+                    .start = FinishInterruptedFarmWorkLater,
+                    .folder = app_,
+                    .check =
+                        [&](const KillRun& run) {
+                          QStringList faults;
+                          const QStringList said = run.firstStart + run.secondStart;
+                          const auto told = std::count_if(said.begin(), said.end(), [](const QString& line) {
+                            return line.contains(QStringLiteral("was not renamed to 'Dale'"));
+                          });
+                          if (told > 1) faults << QStringLiteral("the note was told %1 times").arg(told);
+                          if (!run.killed && told != 1) faults << QStringLiteral("the note was not told");
+                          Check(run, {before}, {Renamed(before, QStringLiteral("Hill"), QStringLiteral("Dale"), false)},
+                                faults);
+                        }});
+}
+
 // A farm deleted part way is whole or gone, its media folder with it: a new farm of its
 // name can be made.
 TEST_F(FarmKillEveryCallTest, ADeleteEndsWithTheFarmWholeOrGone) {
