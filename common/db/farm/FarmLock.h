@@ -16,11 +16,13 @@
 // an older version made open to every user, one made before the database's mode changed)
 // is no way in: it is replaced, never changed in place, by a new lock file made under a
 // scratch name of its own and swapped in for it (one replacement at a time, under the
-// name "<lock file>-next"). A lock that the kernel lists as held only by users who may
-// not change the farm (who could open the file only for reading) is not counted either:
-// its file is replaced the same way, so that a reader cannot keep the farm closed. Where
-// this user may not replace it (a folder where only owners remove their files), the take
-// is refused, naming the file, its owner and who may remove it.
+// name "<lock file>-next"; what one that ended part way left there, the next program
+// to take the lock removes, unless something that counts holds it). A lock that the
+// kernel lists as held only by users who may not change the farm (who could open the
+// file only for reading) is not counted either: its file is replaced the same way, so
+// that a reader cannot keep the farm closed. Where this user may not replace it (a
+// folder where only owners remove their files), the take is refused before anything is
+// made, naming the file, its owner and who may remove it.
 //
 // Its holder writes into it who it is; whoever finds the farm in use is told by the
 // kernel which program holds the lock, and believes the words in the file only where
