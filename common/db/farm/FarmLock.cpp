@@ -869,6 +869,7 @@ bool SwitchingCanFree(const FarmLockHolder& holder, const QString& program, cons
   if (holder.user != HolderField(UserName()) || holder.host != HolderField(QSysInfo::machineHostName())) return false;
   if (!holder.fromKernel) return holder.program == HolderField(program);
   // The kernel names a process by its executable file's name, cut to its first 15 bytes.
-  const QByteArray file = QFile::encodeName(executable.mid(executable.lastIndexOf(u'/') + 1)).left(kProcessNameCapacity);
+  const QByteArray file =
+      QFile::encodeName(executable.mid(executable.lastIndexOf(u'/') + 1)).left(kProcessNameCapacity);
   return !file.isEmpty() && holder.program == HolderField(QString::fromUtf8(file));
 }

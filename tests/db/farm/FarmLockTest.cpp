@@ -728,9 +728,10 @@ TEST_F(FarmLockUsersTest, ProgramsThatReplaceTheLockFileTogetherHoldTheFarmOneAt
 // An open that replaces an old lock file open to every user, killed at each of its calls:
 // A's open of B's old file in the group folder (free, or held by C), and B's of A's old
 // file in a folder where only owners remove their files (which B may not replace). A's
-// next start and open take the lock as always, nothing of the replacement is left
-// beside the lock file, and the lock is for the farm's users only: B can take it, C
-// can neither open its file nor take it.
+// next start and open take the lock as always, while C holds whatever it can open of
+// what the kill left; nothing of the replacement is left beside the lock file, and the
+// lock is for the farm's users only: B can take it, C can neither open its file nor
+// take it.
 TEST_F(FarmLockUsersTest, AReplacementOfTheLockFileKilledAtAnyCallLeavesTheLockToTheFarmsUsers) {
   if (!InCopyCountingCalls()) return;
   const struct {
@@ -792,6 +793,10 @@ TEST_F(FarmLockUsersTest, AReplacementOfTheLockFileKilledAtAnyCallLeavesTheLockT
          .folder = top_.path() + QStringLiteral("/Databases1/"),
          .check =
              [&](const KillRun&) {
+               // C holds whatever it can open of what the kill left, to keep the farm closed.
+               const HeldBy onTheLockFile(kUserC, [&] { return OpenForReadingAndLock(LockPath()); });
+               const HeldBy onTheClaim(kUserC,
+                                       [&] { return OpenForReadingAndLock(LockPath() + QStringLiteral("-next")); });
                EXPECT_EQ(TakeAs(kUserA), kTaken);
                EXPECT_EQ(Entries(), (QStringList{QStringLiteral(".hill.lock"), QStringLiteral("Hill.db")}));
                const struct stat now = Stat(LockPath());
