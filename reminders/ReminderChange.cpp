@@ -39,7 +39,7 @@ int AskFarmBusy(QWidget* window, const QString& farm) {
   const FarmLockHolder holder = ReadFarmLockHolder(DatabasesFolder(), farm);
   const QString message = holder.known() ? FarmInUseText(farm, holder)
                                          : FillPlaceholders(Text(kTextCannotMakeChangesToWhileOpen), {farm});
-  return RunFarmInUsePrompt(window, message, SwitchingCanFree(holder, ProgramName()));
+  return RunFarmInUsePrompt(window, message, SwitchingCanFree(holder, ProgramName(), MainProgramPath()));
 }
 
 int RunCommand(QWidget* window, DbHandle database, RecordListView* list, int filter, ReminderCommand command) {

@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
   description.version = QString::fromUtf16(kProgramVersion).toStdString();
   if (const auto status = HandleCommandLine(argc, argv, description)) return *status;
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("AFReminders"));
+  QApplication::setApplicationName(RemindersProgramName());
   QApplication::setDesktopFileName(QStringLiteral("afreminders"));
   SetProgramIcon();
   DesktopAttention attention;

@@ -5,6 +5,7 @@
 #include "media/MediaCopySweep.h"
 #include "media/MediaItems.h"
 
+#include "core/AppInfo.h"
 #include "core/AppMessage.h"
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
@@ -74,14 +75,6 @@ QString ReadLastOpen() {
   return QString::fromUtf16(name);
 }
 
-// The farm is in use by another program: OK (give up), Retry or "Switch To".
-int AskFarmInUse(QWidget* window, const QString& name) {
-  const QString message = FarmInUseText(name, ReadFarmLockHolder(DatabasesFolder(), name));
-  int answer = 0;
-  RunOnUiThread([&] { answer = RunFarmInUsePrompt(window, message); });
-  return answer;
-}
-
 QString& RemindersProgramForTests() {
   static QString path;
   return path;
@@ -89,7 +82,19 @@ QString& RemindersProgramForTests() {
 
 QString RemindersProgramPath() {
   if (!RemindersProgramForTests().isEmpty()) return RemindersProgramForTests();
-  return ProgramFolderPath() + QStringLiteral("AFReminders");
+  return ProgramFolderPath() + RemindersProgramName();
+}
+
+// The farm is in use by another program: OK (give up), Retry, and "Switch To" where the
+// holder may be this user's reminders program, which switching to it can free; the
+// holder is named when it is known.
+int AskFarmInUse(QWidget* window, const QString& name) {
+  const FarmLockHolder holder = ReadFarmLockHolder(DatabasesFolder(), name);
+  const QString message = FarmInUseText(name, holder);
+  const bool offerSwitch = SwitchingCanFree(holder, RemindersProgramName(), RemindersProgramPath());
+  int answer = 0;
+  RunOnUiThread([&] { answer = RunFarmInUsePrompt(window, message, offerSwitch); });
+  return answer;
 }
 
 // Takes the farm's lock into AcrefieldMutex, asking while another program holds it. A

@@ -21,12 +21,13 @@ class QWidget;
 // The source module named in the log for this program's own database work.
 inline constexpr char16_t kMainModule[] = u"ACFMMain";
 
-// Opens farm `name` (not empty) into *handle: takes its lock (offering Retry and
-// "Switch To" while another program holds it), makes a backup first when asked, opens
-// the file, remembers it as LastOpen, loads the key counters and brings an older format
-// up to date after asking. Answers 1 with the lock held in AcrefieldMutex; 0 with
-// nothing left open after the user was told why (or declined). `window` owns the
-// prompts; callable from a worker (prompts are shown on the user-interface thread).
+// Opens farm `name` (not empty) into *handle: takes its lock (offering Retry while
+// another program holds it, and "Switch To" where that may be this user's reminders
+// program), makes a backup first when asked, opens the file, remembers it as LastOpen,
+// loads the key counters and brings an older format up to date after asking. Answers 1
+// with the lock held in AcrefieldMutex; 0 with nothing left open after the user was told
+// why (or declined). `window` owns the prompts; callable from a worker (prompts are
+// shown on the user-interface thread).
 int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst);
 // OpenAcrefield that gives up (answering 0, the farm closed and unlocked, nothing said)
 // once *cancelled is set; it looks between its steps, and while it waits for the program

@@ -443,7 +443,6 @@ inline constexpr TextId kTextOneOrMoreRemindersNotShown{10693, u"One or more rem
 inline constexpr TextId kTextNextPlannedProcedureIsNotAn{10694, u"'Next Planned Procedure' is not an 'exact date' so 'pre-notifications' may not occur or may not be exact.  Continue?"};
 inline constexpr TextId kTextDeletingThisReminderWillClearThe{10695, u"Deleting this reminder will clear the 'Next Planned Procedure' field for the event.  Continue?"};
 inline constexpr TextId kTextRemindersAreANewFeatureIn{10696, u"'Reminders' are a new feature in this update.  Do you wish to create reminders for all events that have a 'Next Planned Procedure' and for Breeding Reminders?"};
-inline constexpr TextId kTextCannotOpenWhileYouAreUpdating{10697, u"Cannot open '%s' while you are updating or deleting a reminder"};
 inline constexpr TextId kTextCannotMakeChangesToWhileOpen{10698, u"Cannot make changes to '%s' while open in Acrefield Manager"};
 inline constexpr TextId kTextReminderHasChangedRefreshListThen{10699, u"Reminder has changed, refresh list then try again"};
 inline constexpr TextId kTextAddressLine1{10700, u"Address Line 1"};

@@ -46,6 +46,8 @@ constexpr char kAccessListAttribute[] = "system.posix_acl_access";
 // The most of the kernel's list of locks that is read.
 constexpr qsizetype kLockListCapacity = 16 * 1024 * 1024;
 constexpr qsizetype kStatusCapacity = 64 * 1024;
+// The most bytes of its name the kernel keeps of a process (its executable file's name).
+constexpr qsizetype kProcessNameCapacity = 15;
 // Read and write, as the others' bits of a mode spell them (permissions::kRead | kWrite).
 constexpr mode_t kOpenRights = permissions::kRead | permissions::kWrite;
 
@@ -600,6 +602,16 @@ Step Replace(const Place& place, const struct stat& old, LockFileFlaw flaw, Desc
     if (holders->empty() && guard.valid()) return Again();
   }
 
+  // In a folder where only owners remove their files, only this user's own file can be
+  // swapped out (or any, in this user's own folder): nothing is claimed for a
+  // replacement that could never be swapped in, as a claim left by a program that ended
+  // part way would stand in the way of every user who may replace the file.
+  struct stat folder {};
+  if (::fstat(place.folder, &folder) != 0) return Failed(errno);
+  const uid_t self = ::geteuid();
+  if ((folder.st_mode & S_ISVTX) && self != 0 && old.st_uid != self && folder.st_uid != self)
+    return Failed(EPERM, RefusalOf(flaw, old, place.PathOf(place.name)));
+
   Descriptor successor;
   Step claimed = ClaimSuccessor(place, &successor);
   if (claimed.kind != Step::Taken) return claimed;
@@ -647,6 +659,24 @@ Step Replace(const Place& place, const struct stat& old, LockFileFlaw flaw, Desc
   }
   if (!StillAt(place.folder, place.name, successor.get())) return Again();
   return Taken(std::move(successor));
+}
+
+// Removes, once this program holds the lock, what a replacement that ended part way
+// left under the successor name (the old lock file it swapped out, or its new one never
+// swapped in), where nothing that counts holds it: no later replacement is needed that
+// would remove it, and an old file open to every user is not left lying about. What a
+// replacement under way holds there is left to it.
+void RemoveLeftSuccessor(const Place& place) {
+  const EntryLook look = LookAt(place.folder, place.successor);
+  if (!look.there || !S_ISREG(look.info.st_mode)) return;
+  const Descriptor fd(::openat(place.folder, place.successor.constData(), O_RDONLY | kOpenFlags));
+  struct stat info {};
+  if (fd.valid() && (::fstat(fd.get(), &info) != 0 || !SameFile(info, look.info))) return;
+  if (!fd.valid() || Flock(fd.get()) != 0) {
+    const std::optional<std::vector<KernelHolder>> holders = KernelHolders(look.info);
+    if (!holders || AnyMayChange(*holders, place.reference)) return;
+  }
+  UnlinkIfStill(place, place.successor, look.info);
 }
 
 // One try at the lock.
@@ -733,6 +763,7 @@ FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmNa
       case Step::Taken:
         *lock = step.lock.release();
         WriteHolder(*lock);
+        RemoveLeftSuccessor(place);
         return FarmLockResult::Taken;
       case Step::InUse: return FarmLockResult::InUse;
       case Step::Failed: return fail(step.error, step.refusal);
@@ -833,10 +864,12 @@ QString FarmInUseText(const QString& farmName, const FarmLockHolder& holder) {
                           {farmName, who, holder.program.isEmpty() ? Text(kTextUnknown) : holder.program});
 }
 
-bool SwitchingCanFree(const FarmLockHolder& holder, const QString& program) {
+bool SwitchingCanFree(const FarmLockHolder& holder, const QString& program, const QString& executable) {
   if (!holder.known()) return true;
-  if (holder.fromKernel) return false;
-  // Compared as the lock file's words are read.
-  return holder.program == HolderField(program) && holder.user == HolderField(UserName()) &&
-         holder.host == HolderField(QSysInfo::machineHostName());
+  if (holder.user != HolderField(UserName()) || holder.host != HolderField(QSysInfo::machineHostName())) return false;
+  if (!holder.fromKernel) return holder.program == HolderField(program);
+  // The kernel names a process by its executable file's name, cut to its first 15 bytes.
+  const QByteArray file =
+      QFile::encodeName(executable.mid(executable.lastIndexOf(u'/') + 1)).left(kProcessNameCapacity);
+  return !file.isEmpty() && holder.program == HolderField(QString::fromUtf8(file));
 }

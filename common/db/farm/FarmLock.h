@@ -16,11 +16,13 @@
 // an older version made open to every user, one made before the database's mode changed)
 // is no way in: it is replaced, never changed in place, by a new lock file made under a
 // scratch name of its own and swapped in for it (one replacement at a time, under the
-// name "<lock file>-next"). A lock that the kernel lists as held only by users who may
-// not change the farm (who could open the file only for reading) is not counted either:
-// its file is replaced the same way, so that a reader cannot keep the farm closed. Where
-// this user may not replace it (a folder where only owners remove their files), the take
-// is refused, naming the file, its owner and who may remove it.
+// name "<lock file>-next"; what one that ended part way left there, the next program
+// to take the lock removes, unless something that counts holds it). A lock that the
+// kernel lists as held only by users who may not change the farm (who could open the
+// file only for reading) is not counted either: its file is replaced the same way, so
+// that a reader cannot keep the farm closed. Where this user may not replace it (a
+// folder where only owners remove their files), the take is refused before anything is
+// made, naming the file, its owner and who may remove it.
 //
 // Its holder writes into it who it is; whoever finds the farm in use is told by the
 // kernel which program holds the lock, and believes the words in the file only where
@@ -69,8 +71,10 @@ FarmLockHolder ReadFarmLockHolder(const QString& databasesFolder, const QString&
 // What to tell a program that found the farm in use: who holds it, when that is known,
 // and how to go on.
 QString FarmInUseText(const QString& farmName, const FarmLockHolder& holder);
-// Whether switching to `program` (as this user, on this computer) can free a farm that
-// `holder` holds: that program of this user on this computer holds it, or who holds it
-// is not known. Another user's program, one on another computer, or a process the kernel
-// names that no words of this program's name, this user cannot end by switching.
-bool SwitchingCanFree(const FarmLockHolder& holder, const QString& program);
+// Whether switching to `program` (as this user, on this computer) may free a farm that
+// `holder` holds: who holds it is not known, or it may be that program of this user's
+// here: its words name it, or the kernel names a process of this user's that bears the
+// name of the program's executable file `executable` (a path, or its file name). Another
+// user's program, one on another computer, another program of this user's, or a process
+// the kernel names without its user, this user cannot end by switching to `program`.
+bool SwitchingCanFree(const FarmLockHolder& holder, const QString& program, const QString& executable);

@@ -65,11 +65,19 @@ bool WaitCursorShown() {
   return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
-// Another process holding a farm's lock until it is told to end.
+// Another process holding a farm's lock until it is told to end: flock, or flock started
+// through a link of the name `program`, which the kernel then names it by.
 class LockHolder {
  public:
-  explicit LockHolder(const QString& lockPath) {
-    process_.start(QStringLiteral("flock"), {lockPath, QStringLiteral("cat")});
+  explicit LockHolder(const QString& lockPath, const QString& program = QString()) {
+    QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+    if (!program.isEmpty()) {
+      const QString folder = TestHome() + QStringLiteral("/holder/");
+      QDir().mkpath(folder);
+      QFile::remove(folder + program);
+      if (QFile::link(flock, folder + program)) flock = folder + program;
+    }
+    process_.start(flock, {lockPath, QStringLiteral("cat")});
     process_.waitForStarted();
     id_ = process_.processId();
   }
@@ -296,6 +304,23 @@ TEST_F(MainProgramTest, ACopyThatCannotMakeSureItRunsAloneSaysSoAndEnds) {
   EXPECT_TRUE(script.boxes()[0].text.contains(u'\'' + local + u'\'')) << script.boxes()[0].text.toStdString();
 }
 
+namespace {
+
+// The buttons the farm-in-use prompt shows.
+QStringList ShownButtons(QDialog& dialog) {
+  QStringList buttons;
+  auto& prompt = static_cast<PromptDlg&>(dialog);
+  for (int id : {kPromptFirst, kPromptSecond, kPromptThird}) {
+    QWidget* button = prompt.dialogLayout()->control(id);
+    if (button && button->isVisibleTo(&prompt)) buttons << button->property("text").toString();
+  }
+  return buttons;
+}
+
+}  // namespace
+
+// A program of this user's that is not the reminders program holds the farm: switching
+// to the reminders program cannot free it, so only OK and Retry are offered.
 TEST_F(MainProgramTest, AFarmHeldByAnotherProgramOffersRetryAndOpensOnceReleased) {
   CreateFarm(QStringLiteral("Home"));
   SetLastOpen(QStringLiteral("Home"));
@@ -313,9 +338,7 @@ TEST_F(MainProgramTest, AFarmHeldByAnotherProgramOffersRetryAndOpensOnceReleased
     auto& prompt = static_cast<PromptDlg&>(dialog);
     EXPECT_EQ(prompt.dialogId(), kPromptChoiceDialog);
     message = prompt.findChild<QPlainTextEdit*>()->toPlainText();
-    for (int id : {kPromptFirst, kPromptSecond, kPromptThird}) {
-      if (QWidget* button = prompt.dialogLayout()->control(id)) buttons << button->property("text").toString();
-    }
+    buttons = ShownButtons(dialog);
     holder.release();
     prompt.done(kPromptSecond);  // Retry
   });
@@ -327,18 +350,19 @@ TEST_F(MainProgramTest, AFarmHeldByAnotherProgramOffersRetryAndOpensOnceReleased
                 .arg(holder.process())
                 .arg(UserAccountName(::geteuid()))
                 .toStdString());
-  EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Retry"), QStringLiteral("Switch To")}));
+  EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Retry")}));
 }
 
 TEST_F(MainProgramTest, ClosingTheMainWindowWhileSwitchToWaitsEndsTheProgram) {
   CreateFarm(QStringLiteral("Home"));
   SetLastOpen(QStringLiteral("Home"));
-  LockHolder holder(FarmLockPath(DatabasesFolder(), QStringLiteral("Home")));
-  ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
   // The program switched to: it says that it runs, then runs on (as the reminders program
-  // does after Snooze) until the test ends it.
+  // does after Snooze) until the test ends it. What holds the farm bears its name, as the
+  // reminders program does before it has written its words into the lock file.
   const QString running = TestHome() + QStringLiteral("/switched-to.pid");
   const QString program = TestHome() + QStringLiteral("/switched-to");
+  LockHolder holder(FarmLockPath(DatabasesFolder(), QStringLiteral("Home")), QStringLiteral("switched-to"));
+  ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
   {
     QFile script(program);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
@@ -362,8 +386,13 @@ TEST_F(MainProgramTest, ClosingTheMainWindowWhileSwitchToWaitsEndsTheProgram) {
     ExitProgram(main);
     ended = QTest::qWaitFor([&] { return !main.isVisible(); }, 20000);
   });
-  script.planDialog([](QDialog& prompt) { prompt.done(kPromptThird); });  // Switch To
+  QStringList buttons;
+  script.planDialog([&](QDialog& prompt) {
+    buttons = ShownButtons(prompt);
+    prompt.done(kPromptThird);  // Switch To
+  });
   EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Retry"), QStringLiteral("Switch To")}));
   EXPECT_TRUE(ended) << "the program waited for the one it switched to";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the start's wait cursor stayed";
   EXPECT_TRUE(script.boxes().empty());

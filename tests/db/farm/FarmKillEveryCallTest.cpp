@@ -455,6 +455,61 @@ TEST_F(FarmKillEveryCallTest, ARenameSettlingAKilledOneEndsUnderOneName) {
                         }});
 }
 
+// A rename of Hill to Dale was killed before the database moved; an open of Hill under
+// its old name drops it and leaves a note for the next start. The open is killed at
+// each of its calls, and so is the start that tells the note: the starts after either
+// tell the note at most once in all (once, or where the killed start ran to its end,
+// not again), only where the farm kept its old name, and leave nothing of it behind:
+// no note told again at a later start, and no part of one.
+TEST_F(FarmKillEveryCallTest, AnOpenThatDropsAKilledRenameLeavesANoteToldAtMostOnce) {
+  if (!InCopyCountingCalls()) return;
+  const auto killedRename = [] {
+    const WriterRun killed =
+        RunCountedWriter([] { RenameAsTheCommandDoes(QStringLiteral("Hill"), QStringLiteral("Dale"), false); },
+                         [](const FileCall& call) { return IsCallOnto(call, QStringLiteral("/Databases/Dale.db")); });
+    ASSERT_TRUE(killed.killed);
+  };
+  const auto openUnderTheOldName = [] {
+    HeldFarm held(QStringLiteral("Hill"));
+    (void)FarmCommandObstacle(FarmCommand::Open, QStringLiteral("Hill"));
+  };
+  const struct {
+    const char* killed;
+    bool noteLeft;  // before the writer: the open has run
+    int toldOnceDone;
+  } cases[] = {{"the open", false, 1}, {"the start that tells the note", true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.killed);
+    FarmFiles before;
+    ForEachKillPoint({.setUp =
+                          [&] {
+                            before = FarmWithBackups();
+                            ASSERT_NO_FATAL_FAILURE(killedRename());
+                            if (!c.noteLeft) return;
+                            ASSERT_FALSE(RunCountedWriter(openUnderTheOldName).killed);
+                            ASSERT_TRUE(QFileInfo::exists(DatabasesFolder() + QStringLiteral(".hill.notrenamed")));
+                          },
+                      .writer = c.noteLeft ? std::function<void()>([] { (void)FinishInterruptedFarmWork(); })
+                                           : std::function<void()>(openUnderTheOldName),
+                      .start = FinishInterruptedFarmWorkLater,
+                      .folder = app_,
+                      .check =
+                          [&](const KillRun& run) {
+                            QStringList faults;
+                            const QStringList said = run.firstStart + run.secondStart;
+                            const auto told = std::count_if(said.begin(), said.end(), [](const QString& line) {
+                              return line.contains(QStringLiteral("was not renamed to 'Dale'"));
+                            });
+                            if (told > 1) faults << QStringLiteral("the note was told %1 times").arg(told);
+                            if (!run.killed && told != c.toldOnceDone)
+                              faults << QStringLiteral("the note was told %1 times after the writer ran to its end")
+                                            .arg(told);
+                            Check(run, {before},
+                                  {Renamed(before, QStringLiteral("Hill"), QStringLiteral("Dale"), false)}, faults);
+                          }});
+  }
+}
+
 // Where a killed delete stood as its marker, read as the next start found it, says.
 enum class DeleteMarked { None, DatabaseNotYetRemoved, DatabaseRemoved, NotSaid };
 

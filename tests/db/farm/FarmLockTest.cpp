@@ -2,9 +2,13 @@
 // for every spelling of a name, released with its holder, who is named to the others.
 #include "db/farm/FarmLock.h"
 
+#include "core/files/AbandonedScratch.h"
 #include "core/files/UserAccounts.h"
+#include "core/files/WholeFile.h"
+#include "support/KillEveryCall.h"
 #include "support/OtherUser.h"
 #include "support/RefusedModes.h"
+#include "support/ScratchLeftovers.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -31,6 +35,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -567,6 +572,52 @@ TEST_F(FarmLockUsersTest, AHolderWrittenIntoTheLockFileIsNotBelievedWhereTheKern
       << said;
 }
 
+// "Switch To" starts this user's reminders program: it is offered only where the holder
+// may be that program (its words, or a process of this user's that bears its name, as it
+// is before it has written them), never for another user's program or another of this
+// user's; the text then names the holder. Who holds it not known: offered.
+TEST_F(FarmLockUsersTest, SwitchToIsOfferedOnlyWhereTheHolderMayBeThisUsersRemindersProgram) {
+  const QString reminders = QStringLiteral("AFReminders");
+  const QString executable = QStringLiteral("/opt/acrefield/") + reminders;
+  ASSERT_EQ(TakeAs(kUserA), kTaken);
+  const struct {
+    const char* holder;
+    const TestUser* user;
+    const char* words;    // the program its words name; none: it wrote none
+    const char* process;  // its name, as the kernel lists it
+    bool offered;
+  } cases[] = {
+      {"A's reminders program", &kUserA, "AFReminders", "AFReminders", true},
+      {"A's reminders program before it wrote its words", &kUserA, nullptr, "AFReminders", true},
+      {"A's main program", &kUserA, "Acrefield Manager", "Acrefield", false},
+      {"another program of A's", &kUserA, nullptr, "flock", false},
+      {"B's reminders program", &kUserB, "AFReminders", "AFReminders", false},
+      {"B's reminders program before it wrote its words", &kUserB, nullptr, "AFReminders", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.holder);
+    const auto held = std::make_unique<HeldBy>(*c.user, [&] {
+      ::prctl(PR_SET_NAME, c.process);
+      if (c.words) QCoreApplication::setApplicationName(QString::fromLatin1(c.words));
+      int lock = -1;
+      if (TryLockFarm(folder_, QStringLiteral("Hill"), &lock) != FarmLockResult::Taken) return 'n';
+      if (!c.words && ::ftruncate(lock, 0) != 0) return 'n';
+      return 'y';
+    });
+    ASSERT_EQ(held->said(), 'y');
+    const std::string said = AsUserAnswering(kUserA, [&] {
+      const FarmLockHolder holder = ReadFarmLockHolder(folder_, QStringLiteral("Hill"));
+      return std::string(SwitchingCanFree(holder, reminders, executable) ? "offered: " : "not offered: ") +
+             FarmInUseText(QStringLiteral("Hill"), holder).toStdString();
+    });
+    EXPECT_EQ(said.rfind(c.offered ? "offered: " : "not offered: ", 0), 0u) << said;
+    // The holder is named: its user and its program.
+    EXPECT_NE(said.find(UserAccountName(c.user->uid).toStdString()), std::string::npos) << said;
+    EXPECT_NE(said.find(c.words ? c.words : c.process), std::string::npos) << said;
+  }
+  EXPECT_TRUE(SwitchingCanFree({}, reminders, executable));
+}
+
 TEST_F(FarmLockUsersTest, ALockFileThisUserCannotReplaceIsRefusedAndNamedWithItsOwner) {
   // In a folder of the administrator's where only owners remove their files, C's own
   // file under the lock file's name, open to every user and held by C: A is told whose it
@@ -665,4 +716,89 @@ TEST_F(FarmLockUsersTest, ProgramsThatReplaceTheLockFileTogetherHoldTheFarmOneAt
     EXPECT_EQ(Stat(LockPath()).st_mode & 07777, 0660u);
   }
   ::munmap(memory, sizeof(Shared));
+}
+
+// An open that replaces an old lock file open to every user, killed at each of its calls:
+// A's open of B's old file in the group folder (free, or held by C), and B's of A's old
+// file in a folder where only owners remove their files (which B may not replace). A's
+// next start and open take the lock as always, while C holds whatever it can open of
+// what the kill left; nothing of the replacement is left beside the lock file, and the
+// lock is for the farm's users only: B can take it, C can neither open its file nor
+// take it.
+TEST_F(FarmLockUsersTest, AReplacementOfTheLockFileKilledAtAnyCallLeavesTheLockToTheFarmsUsers) {
+  if (!InCopyCountingCalls()) return;
+  const struct {
+    const char* what;
+    mode_t folderMode;
+    uid_t folderOwner;
+    const TestUser* oldOwner;
+    const TestUser* opener;
+    bool held;
+  } cases[] = {
+      {"A replaces B's file", 02775, kUserA.uid, &kUserB, &kUserA, false},
+      {"A replaces B's file, held by C", 02775, kUserA.uid, &kUserB, &kUserA, true},
+      {"B in a sticky folder, on A's file", 01777, 0, &kUserA, &kUserB, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<HeldBy> intruder;
+    ForEachKillPoint(
+        {.setUp =
+             [&] {
+               intruder.reset();
+               folders_ = 0;
+               ASSERT_NO_FATAL_FAILURE(MakeFolder(c.folderMode, c.folderOwner));
+               QFile old(LockPath());
+               ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+               old.close();
+               const QByteArray path = QFile::encodeName(LockPath());
+               ASSERT_EQ(::chown(path.constData(), c.oldOwner->uid, kOtherUser), 0);
+               ASSERT_EQ(::chmod(path.constData(), 0666), 0);
+               if (!c.held) return;
+               intruder = std::make_unique<HeldBy>(kUserC, [&] { return OpenForReadingAndLock(LockPath()); });
+               ASSERT_EQ(intruder->said(), 'y');
+             },
+         .writer =
+             [&] {
+               BecomeUser(*c.opener);
+               ::umask(002);
+               int lock = -1;
+               (void)TryLockFarm(folder_, QStringLiteral("Hill"), &lock);
+             },
+         // What the next start of each user does in the folder of farms: it removes that
+         // user's scratch files that no write can still be using.
+         .start =
+             [&] {
+               for (const QString& name : Entries()) {
+                 if (IsWholeFileScratchName(name)) {
+                   EXPECT_TRUE(MakeAbandoned(folder_ + name)) << name.toStdString();
+                 }
+               }
+               for (const TestUser* user : {&kUserA, &kUserB})
+                 EXPECT_EQ(AsUser(*user,
+                                  [&] {
+                                    RemoveAbandonedScratchFiles(folder_, IsWholeFileScratchName);
+                                    return 0;
+                                  }),
+                           0);
+               return QStringList();
+             },
+         .folder = top_.path() + QStringLiteral("/Databases1/"),
+         .check =
+             [&](const KillRun&) {
+               // C holds whatever it can open of what the kill left, to keep the farm closed.
+               const HeldBy onTheLockFile(kUserC, [&] { return OpenForReadingAndLock(LockPath()); });
+               const HeldBy onTheClaim(kUserC,
+                                       [&] { return OpenForReadingAndLock(LockPath() + QStringLiteral("-next")); });
+               EXPECT_EQ(TakeAs(kUserA), kTaken);
+               EXPECT_EQ(Entries(), (QStringList{QStringLiteral(".hill.lock"), QStringLiteral("Hill.db")}));
+               const struct stat now = Stat(LockPath());
+               EXPECT_EQ(now.st_mode & 07777, 0660u);
+               EXPECT_EQ(now.st_uid, kUserA.uid);
+               const HeldBy reader(kUserC, [&] { return OpenForReadingAndLock(LockPath()); });
+               EXPECT_EQ(reader.said(), 'o');
+               EXPECT_NE(TakeAs(kUserC), kTaken);
+               EXPECT_EQ(TakeAs(kUserB), kTaken);
+             }});
+  }
 }
