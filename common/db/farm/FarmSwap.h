@@ -39,6 +39,16 @@ struct FarmSwapPlan {
   // What the restore read of the farm's files while it unpacked (SwapRecord.h), or none.
   // Not recorded.
   FarmContentAhead* contentAhead = nullptr;
+  // Where the pictures are staged when the scratch folder's file system is not theirs:
+  // a scratch folder of its own ("media" in it) on the file system of the farm's
+  // pictures; empty when they are staged in the scratch folder. It lies in Media (the
+  // user's own link leads Media to another disk) or, where the farm's media folder is
+  // the user's own link, which the swap keeps, in the folder that link leads to
+  // (`intoLink`): there the farm's pictures are set aside into its "replacing" (then
+  // "replaced"), and the staged ones moved up in their place.
+  QString mediaScratch;
+  bool intoLink = false;
+  int mediaScratchFd = -1;  // as scratchFd; not recorded
 };
 
 // Records the swap and carries it out; the caller holds the farm's lock. False with

@@ -192,11 +192,13 @@ void ListBelow(int fd, const QByteArray& prefix, StateOf state, QList<QByteArray
 
 // The state of a media folder and of everything below it, as one digest: `state` of the
 // folder and of every entry below it by name. Only a folder is listed, never the target
-// of a link in its place. Names are the bytes on the disk, whether or not they are UTF-8.
+// of a link in its place; the folder that holds it is reached as the farms' folders are,
+// through the user's own link at Media to another disk too. Names are the bytes on the
+// disk, whether or not they are UTF-8.
 QString FolderDigest(const QString& folder, StateOf state) {
   const QFileInfo place(folder);
   const QByteArray name = QFile::encodeName(place.fileName());
-  const FolderFd parent(OpenFolderNoLink(place.absolutePath()));
+  const FolderFd parent = OpenFolderAnywhere(place.absolutePath());
   EntryLook look;
   if (parent.valid()) look = LookAt(parent.get(), name);
   else look.error = errno;
