@@ -699,10 +699,10 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, SwapSaid* s
   } else if (staged.exists) {
     if (!files.IsFarmDatabase(WhereFound(database))) changed = database;
     else if (!files.IsFarmMedia(WhereFound(media))) changed = media;
-  } else if (stagedMedia.exists && !files.IsFarmMedia(WhereFound(media))) {
-    // Pictures set aside through a link wait in the scratch folder, which goes with a
-    // restore that is dropped: once the database is in, such a restore is finished.
-    if (!plan.intoLink && files.IsRestoredUntouched(database) && files.IsFarmDatabase(AsidePath(database))) {
+  } else if (stagedMedia.exists && !plan.intoLink && !files.IsFarmMedia(WhereFound(media))) {
+    // Not so through a link: the pictures set aside there wait in the scratch folder,
+    // which goes with a restore that is dropped; once its database is in, it is finished.
+    if (files.IsRestoredUntouched(database) && files.IsFarmDatabase(AsidePath(database))) {
       changed = media;
       // Back into the scratch folder: killed after this, the next start finds the swap as
       // one that never moved the database in.
