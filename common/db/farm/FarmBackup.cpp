@@ -448,14 +448,11 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   if (place.folder.valid()) {
     mediaScratch.emplace(QStringLiteral("restore"), place.folder.get(), place.path);
     if (!mediaScratch->isValid()) {
-      why = place.path + QStringLiteral(": no folder can be made there to unpack the backup's pictures (") +
-            SystemErrorText(errno) + u')';
+      why = FillPlaceholders(Text(kTextNoFolderForTheRestoredPictures), {place.path, SystemErrorText(errno)});
       return ArchiveResult::Failed;
     }
     if (::fstatvfs(mediaScratch->fd(), &disk) == 0 && quint64(disk.f_bavail) * disk.f_frsize < unpackedBytes) {
-      why = place.path + QStringLiteral(": not enough free disk space there for the backup's pictures (%1 bytes "
-                                        "needed); the farm is left as it is")
-                             .arg(unpackedBytes);
+      why = FillPlaceholders(Text(kTextNoRoomForTheRestoredPictures), {place.path, QString::number(unpackedBytes)});
       return ArchiveResult::Failed;
     }
     plan.mediaScratch = mediaScratch->path();

@@ -8,6 +8,7 @@
 #include "core/files/ScratchFolder.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
+#include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmJournal.h"
 #include "db/farm/FarmLock.h"
@@ -543,9 +544,7 @@ QString MediaMoveObstacle(const FarmSwapPlan& plan, const QString& media, const 
   const EntryLook look = LookAt(target.folder.get(), target.name);
   const bool link = look.there && S_ISLNK(look.info.st_mode);
   if (plan.intoLink)
-    return link ? QString()
-                : media + QStringLiteral(" is no longer the symbolic link the restore put the backup's pictures "
-                                         "behind; the farm is left as it is");
+    return link ? QString() : FillPlaceholders(Text(kTextRestoredPicturesLinkGone), {media});
   if (link)
     return media + QStringLiteral(" is a symbolic link, which a restore keeps but cannot put the backup's pictures "
                                   "through; the farm is left as it is. To restore the backup, put a folder in the "
