@@ -1133,4 +1133,5 @@ inline constexpr TextId kTextRenameDidNotHappen{12381, u"The Acrefield '%s' was 
 inline constexpr TextId kTextNoFolderForTheRestoredPictures{12400, u"%s: no folder can be made there to unpack the backup's pictures (%s)"};
 inline constexpr TextId kTextNoRoomForTheRestoredPictures{12401, u"%s: not enough free disk space there for the backup's pictures (%s bytes needed); the farm is left as it is"};
 inline constexpr TextId kTextRestoredPicturesLinkGone{12402, u"%s is no longer the symbolic link the restore put the backup's pictures behind; the farm is left as it is"};
+inline constexpr TextId kTextRestoredPicturesNotFound{12403, u"%s, where the restore keeps the backup's pictures and those of the farm it set aside, cannot be found, and the restore is left as it is: a link on the way to it was changed since the restore began. Change it back, and the next start of the program finishes the restore."};
 // clang-format on

@@ -195,10 +195,15 @@ class StagedFiles {
         media_(QFile::encodeName(QFileInfo(plan.stagedMedia).fileName())) {}
 
   // Why the staged files cannot be used: a scratch folder cannot be seen, or is not one
-  // that only this user can change. Empty when they can, or when they are gone.
+  // that only this user can change, or the pictures' is gone while the database's is
+  // still there (it goes first: a link on its way was changed). Empty when they can, or
+  // when they are gone.
   QString Problem() const {
-    const QString problem = scratch_.Problem();
-    return problem.isEmpty() ? mediaScratch_.Problem() : problem;
+    if (QString problem = scratch_.Problem(); !problem.isEmpty()) return problem;
+    if (QString problem = mediaScratch_.Problem(); !problem.isEmpty()) return problem;
+    if (!mediaScratch_.path().isEmpty() && scratch_.valid() && !mediaScratch_.valid())
+      return FillPlaceholders(Text(kTextRestoredPicturesNotFound), {mediaScratch_.path()});
+    return {};
   }
   Entry Database() const { return scratch_.At(database_); }
   Entry Media() const { return MediaHolder().At(media_); }
@@ -227,11 +232,12 @@ class StagedFiles {
     errno = error;
     return error == 0;
   }
-  // Deletes the scratch folders with what they still hold: the pictures' first, so that
-  // a start never finds the database's gone while the pictures still wait.
+  // Deletes the scratch folders with what they still hold: the database's first, so that
+  // a start that finds the pictures' gone while the database's is there knows that a
+  // link on the way to them was changed (Problem).
   void Remove() {
-    mediaScratch_.Remove();
     scratch_.Remove();
+    mediaScratch_.Remove();
   }
 
  private:
