@@ -25,8 +25,9 @@ enum class RestoreStep {
 };
 using RestoreStepHook = std::function<void(RestoreStep)>;
 
-// What a swap replaces and with what. The staged files lie on the farm's file system
-// (below the application folder), so that every move is a rename.
+// What a swap replaces and with what. Each staged file lies on the file system of the
+// farm's file it replaces (the pictures perhaps on another disk, mediaScratch), so that
+// every move is a rename.
 struct FarmSwapPlan {
   QString farm;            // as its database spells it
   QString stagedDatabase;  // the restored, checked database
