@@ -70,7 +70,16 @@ bool IsScratchFolderName(QStringView name) {
 
 ScratchFolder::ScratchFolder(const QString& purpose) {
   FolderFd temp = OpenApplicationSubFolder(QStringLiteral("Temp"), true);
-  if (!temp.valid()) return;
+  if (temp.valid()) Make(purpose, temp.release(), ScratchTempFolder());
+}
+
+ScratchFolder::ScratchFolder(const QString& purpose, int in, const QString& inPath) {
+  const int own = ::fcntl(in, F_DUPFD_CLOEXEC, 0);
+  if (own >= 0) Make(purpose, own, inPath);
+}
+
+void ScratchFolder::Make(const QString& purpose, int in, const QString& inPath) {
+  FolderFd temp(in);
   constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   QByteArray name;
   int made = -1;
@@ -99,7 +108,7 @@ ScratchFolder::ScratchFolder(const QString& purpose) {
   temp_ = temp.release();
   folder_ = folder.release();
   name_ = name;
-  path_ = ScratchTempFolder() + u'/' + QFile::decodeName(name);
+  path_ = inPath + u'/' + QFile::decodeName(name);
 }
 
 ScratchFolder::~ScratchFolder() {

@@ -19,6 +19,9 @@ class ScratchFolder {
  public:
   // `purpose` is one of kScratchPurposes.
   explicit ScratchFolder(const QString& purpose);
+  // The same in the open folder `in` (at `inPath`) in place of the Temp folder: a
+  // restore stages the pictures there when they must end on another file system.
+  ScratchFolder(const QString& purpose, int in, const QString& inPath);
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -34,6 +37,9 @@ class ScratchFolder {
   void keep() { keep_ = true; }
 
  private:
+  // Makes it in the folder `in`, which the object owns from here on.
+  void Make(const QString& purpose, int in, const QString& inPath);
+
   QString path_;
   int temp_ = -1;    // the folder it lies in
   QByteArray name_;  // its name there

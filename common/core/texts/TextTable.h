@@ -1129,5 +1129,9 @@ inline constexpr TextId kTextOnlyOwnersMayRemoveIt{12348, u"only the user %s, th
 inline constexpr TextId kTextSubFolderOfAUserNotListedInTheGroup{12349, u"%s belongs to the user %s, who may change the farms kept there only through the group %s, which a program of that user's may hold but the account files do not give that user; it is used once they do; %s"};
 inline constexpr TextId kTextRenamingAcrefield{12380, u"Renaming the Acrefield '%s' to '%s'."};
 inline constexpr TextId kTextRenameDidNotHappen{12381, u"The Acrefield '%s' was not renamed to '%s': the program that began the rename ended before it was done, and another program of yours opened the farm under its old name meanwhile. The farm keeps the name '%s'; choose Rename again to give it the new name."};
+inline constexpr TextId kTextNoFolderForTheRestoredPictures{12400, u"%s: no folder can be made there to unpack the backup's pictures (%s)"};
+inline constexpr TextId kTextNoRoomForTheRestoredPictures{12401, u"%s: not enough free disk space there for the backup's pictures (%s bytes needed); the farm is left as it is"};
+inline constexpr TextId kTextRestoredPicturesLinkGone{12402, u"%s is no longer the symbolic link the restore put the backup's pictures behind; the farm is left as it is"};
+inline constexpr TextId kTextRestoredPicturesNotFound{12403, u"%s, where the restore keeps the backup's pictures and those of the farm it set aside, cannot be found, and the restore is left as it is: a link on the way to it was changed since the restore began. Change it back, and the next start of the program finishes the restore."};
 inline constexpr TextId kTextDatabaseAfterTheDeleteRemovedIt{12420, u"%s is not the database the delete began with (the delete had removed that one before the program ended)"};
 // clang-format on

@@ -490,8 +490,8 @@ ArchiveResult ReadDatabaseEntryComment(const OpenedArchive& file, QString* comme
   return ArchiveResult::Ok;
 }
 
-ArchiveResult ExtractArchive(const OpenedArchive& file, int folder, const QString& shown,
-                             const std::function<QByteArray(int index, const QByteArray& name)>& destination,
+ArchiveResult ExtractArchive(const OpenedArchive& file,
+                             const std::function<ExtractedEntryPlace(int index, const QByteArray& name)>& destination,
                              JobProgress& progress, QString* error) {
   QString reason;
   QString& why = error ? *error : reason;
@@ -512,11 +512,15 @@ ArchiveResult ExtractArchive(const OpenedArchive& file, int folder, const QStrin
     if (total > 0) progress.Percent(int(done * 100 / total));
   };
   std::vector<char> block(1 << 20);
+  std::vector<ExtractedEntryPlace> folders;  // one of each folder, to flush
   for (size_t i = 0; i < names.size(); ++i) {
     progress.Status(QFile::decodeName(names[i]));
-    const QByteArray target = destination(int(i), names[i]);
-    const QString shownTarget = shown + u'/' + QFile::decodeName(target);
-    const FolderFd holder(MakeFoldersOf(folder, target));
+    const ExtractedEntryPlace place = destination(int(i), names[i]);
+    const QByteArray& target = place.path;
+    const QString shownTarget = place.shown + u'/' + QFile::decodeName(target);
+    const auto same = [&](const ExtractedEntryPlace& each) { return each.folder == place.folder; };
+    if (std::none_of(folders.begin(), folders.end(), same)) folders.push_back(place);
+    const FolderFd holder(MakeFoldersOf(place.folder, target));
     if (!holder.valid()) {
       why = shownTarget + QStringLiteral(": its folder cannot be made (") + SystemErrorText(errno) + u')';
       return ArchiveResult::Failed;
@@ -527,11 +531,13 @@ ArchiveResult ExtractArchive(const OpenedArchive& file, int folder, const QStrin
                       &cancelled, &why))
       return cancelled ? ArchiveResult::Cancelled : ArchiveResult::Failed;
   }
-  // One flush of the file system for all the files, rather than one each: they are on
+  // One flush of each file system for all the files, rather than one each: they are on
   // the disk before anything takes them for the farm's.
-  if (::syncfs(folder) != 0) {
-    why = shown + QStringLiteral(": ") + SystemErrorText(errno);
-    return ArchiveResult::Failed;
+  for (const ExtractedEntryPlace& place : folders) {
+    if (::syncfs(place.folder) != 0) {
+      why = place.shown + QStringLiteral(": ") + SystemErrorText(errno);
+      return ArchiveResult::Failed;
+    }
   }
   return ArchiveResult::Ok;
 }

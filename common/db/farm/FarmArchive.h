@@ -113,13 +113,20 @@ ArchiveResult ReadArchiveNames(const OpenedArchive& archive, std::vector<QString
 // empty when there is none. Failed when the archive cannot be read.
 ArchiveResult ReadDatabaseEntryComment(const OpenedArchive& archive, QString* comment, QString* error);
 
-// Extracts every entry into the open folder `folder` (one only this user can change,
-// `shown` naming it in messages), each to the relative path `destination` gives for
-// (entry index, entry name as its bytes), after checking every name; missing folders of
-// a destination are made, never through a link. An entry that cannot be read whole, or
-// holds more than it declared, fails the call, and what was extracted is left to the
-// folder's owner to remove. The files are flushed to the disk once, together, before the
-// call succeeds. The bar follows the bytes extracted; Cancel stops between blocks.
-ArchiveResult ExtractArchive(const OpenedArchive& archive, int folder, const QString& shown,
-                             const std::function<QByteArray(int index, const QByteArray& name)>& destination,
+// Where an entry is extracted to: the relative path `path` below the open folder
+// `folder` (one only this user can change, `shown` naming it in messages).
+struct ExtractedEntryPlace {
+  int folder = -1;
+  QString shown;
+  QByteArray path;
+};
+
+// Extracts every entry where `destination` places it for (entry index, entry name as its
+// bytes), after checking every name; missing folders of a destination are made, never
+// through a link. An entry that cannot be read whole, or holds more than it declared,
+// fails the call, and what was extracted is left to the folders' owner to remove. The
+// files are flushed to the disk once per file system, together, before the call
+// succeeds. The bar follows the bytes extracted; Cancel stops between blocks.
+ArchiveResult ExtractArchive(const OpenedArchive& archive,
+                             const std::function<ExtractedEntryPlace(int index, const QByteArray& name)>& destination,
                              JobProgress& progress, QString* error);

@@ -34,6 +34,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include <cerrno>
@@ -239,6 +240,40 @@ void CollectMediaFilesAt(size_t at, const QByteArray& prefix, const QString& sho
   }
 }
 
+// Where a restore stages the backup's pictures, when not in its scratch folder (whose
+// file system is the application folder's): where the farm's media folder is the user's
+// own link, which the restore keeps, in the folder it leads to (`intoLink`); where Media
+// is the user's own link to another file system, in Media. So every move of the swap is
+// a rename.
+struct MediaStagePlace {
+  FolderFd folder;  // invalid: in the scratch folder
+  QString path;
+  bool intoLink = false;
+  QString refusal;  // why the pictures cannot be staged where they must
+};
+
+MediaStagePlace WhereToStageMedia(const QString& farm, int scratch) {
+  MediaStagePlace place;
+  FolderFd media = OpenApplicationSubFolder(QStringLiteral("Media"));
+  if (!media.valid()) return place;
+  const EntryLook look = LookAt(media.get(), QFile::encodeName(farm));
+  if (look.there && S_ISLNK(look.info.st_mode)) {
+    FarmMediaFolderAccess linked = OpenFarmMediaFolder(farm, false);
+    place.refusal = linked.refusal;
+    place.folder = std::move(linked.folder);
+    place.path = FarmMediaFolder(farm);
+    place.intoLink = true;
+    return place;
+  }
+  struct stat pictures {};
+  struct stat staging {};
+  if (::fstat(media.get(), &pictures) == 0 && ::fstat(scratch, &staging) == 0 && pictures.st_dev != staging.st_dev) {
+    place.folder = std::move(media);
+    place.path = ApplicationFolderPath() + QStringLiteral("Media");
+  }
+  return place;
+}
+
 }  // namespace
 
 MediaFiles CollectMediaFiles(int fd, const QString& shown) {
@@ -403,14 +438,44 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   plan.stagedDatabase = scratch.filePath(QStringLiteral("farm.db"));
   plan.stagedMedia = scratch.filePath(QStringLiteral("media"));
   plan.contentAhead = &contentAhead;
-  if (::mkdirat(scratch.fd(), "media", 0777) != 0) {
+  // The pictures are staged where a rename can move them in.
+  MediaStagePlace place = WhereToStageMedia(name, scratch.fd());
+  if (!place.refusal.isEmpty()) {
+    why = place.refusal;
+    return ArchiveResult::Failed;
+  }
+  std::optional<ScratchFolder> mediaScratch;
+  if (place.folder.valid()) {
+    mediaScratch.emplace(QStringLiteral("restore"), place.folder.get(), place.path);
+    if (!mediaScratch->isValid()) {
+      why = FillPlaceholders(Text(kTextNoFolderForTheRestoredPictures), {place.path, SystemErrorText(errno)});
+      return ArchiveResult::Failed;
+    }
+    if (::fstatvfs(mediaScratch->fd(), &disk) == 0 && quint64(disk.f_bavail) * disk.f_frsize < unpackedBytes) {
+      why = FillPlaceholders(Text(kTextNoRoomForTheRestoredPictures), {place.path, QString::number(unpackedBytes)});
+      return ArchiveResult::Failed;
+    }
+    plan.mediaScratch = mediaScratch->path();
+    plan.mediaScratchFd = mediaScratch->fd();
+    plan.intoLink = place.intoLink;
+    plan.stagedMedia = mediaScratch->filePath(QStringLiteral("media"));
+    // Through a link the farm's pictures are set aside in the scratch folder.
+    if (place.intoLink && ::mkdirat(mediaScratch->fd(), "replacing", S_IRWXU) != 0) {
+      why = mediaScratch->filePath(QStringLiteral("replacing")) + QStringLiteral(": ") + SystemErrorText(errno);
+      return ArchiveResult::Failed;
+    }
+  }
+  const int mediaFolder = mediaScratch ? mediaScratch->fd() : scratch.fd();
+  const QString mediaShown = mediaScratch ? mediaScratch->path() : scratch.path();
+  if (::mkdirat(mediaFolder, "media", 0777) != 0) {
     why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(errno);
     return ArchiveResult::Failed;
   }
   const auto destination = [&](int index, const QByteArray& entry) {
-    return index == databaseIndex ? QByteArrayLiteral("farm.db") : QByteArrayLiteral("media/") + entry;
+    if (index == databaseIndex) return ExtractedEntryPlace{scratch.fd(), scratch.path(), QByteArrayLiteral("farm.db")};
+    return ExtractedEntryPlace{mediaFolder, mediaShown, QByteArrayLiteral("media/") + entry};
   };
-  const ArchiveResult extracted = ExtractArchive(archive, scratch.fd(), scratch.path(), destination, progress, &why);
+  const ArchiveResult extracted = ExtractArchive(archive, destination, progress, &why);
   if (extracted != ArchiveResult::Ok) return extracted;
   if (!CheckRestoredDatabase(plan.stagedDatabase, &why)) {
     why = archivePath + QStringLiteral(": ") + why;
@@ -424,7 +489,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   if (!FarmFilesFolderMade(FarmMediaFolder(name).section(u'/', 0, -2), &why))
     return ArchiveResult::Failed;
   {
-    const FolderFd staged(OpenSubFolderAt(scratch.fd(), QByteArrayLiteral("media")));
+    const FolderFd staged(OpenSubFolderAt(mediaFolder, QByteArrayLiteral("media")));
     int listing = staged.valid() ? 0 : errno;
     plan.hasMedia = staged.valid() && !EntryNamesAt(staged.get(), &listing).empty();
     if (listing != 0) {
@@ -435,6 +500,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   // From here on the swap owns the staged files: a swap that failed after the database
   // was moved in is finished at the next start, and its scratch folder must stay for it.
   scratch.keep();
+  if (mediaScratch) mediaScratch->keep();
   if (!SwapInRestoredFiles(plan, &why, atStep)) return ArchiveResult::Failed;
   progress.Percent(100);
   return ArchiveResult::Ok;

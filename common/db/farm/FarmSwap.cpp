@@ -8,10 +8,12 @@
 #include "core/files/ScratchFolder.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
+#include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmJournal.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
+#include "db/farm/FarmMediaFolder.h"
 #include "db/farm/SwapRecord.h"
 
 #include <QDir>
@@ -87,19 +89,18 @@ void PutBack(const QString& target) {
   if (!Exists(target) && Exists(AsidePath(target))) RenamePath(AsidePath(target), target);
 }
 
-// The staged files of a swap in its scratch folder, held open from the first look to the
-// last move: the restore's own folder, or the one the marker names, opened without
-// following a link and used only when it is this user's own and no other user may write
-// into it. Another user who swaps the folder's name for a folder of its own meanwhile
-// changes nothing that the swap moves in.
-class StagedFiles {
+// A scratch folder of a swap, held open from the first look to the last move: the
+// restore's own, or the one the marker names, opened without following a link (but the
+// user's own on the way, as ReachEntry follows it) and used only when it is this user's
+// own and no other user may write into it. Another user who swaps the folder's name for
+// a folder of its own meanwhile changes nothing that the swap moves in.
+class HeldScratch {
  public:
-  explicit StagedFiles(const FarmSwapPlan& plan)
-      : path_(plan.scratchFolder),
-        database_(QFile::encodeName(QFileInfo(plan.stagedDatabase).fileName())),
-        media_(QFile::encodeName(QFileInfo(plan.stagedMedia).fileName())) {
-    if (plan.scratchFd >= 0) {
-      folder_ = FolderFd(::fcntl(plan.scratchFd, F_DUPFD_CLOEXEC, 0));
+  HeldScratch() = default;
+  HeldScratch(const QString& path, int heldFd) : path_(path) {
+    if (path.isEmpty()) return;
+    if (heldFd >= 0) {
+      folder_ = FolderFd(::fcntl(heldFd, F_DUPFD_CLOEXEC, 0));
       if (!folder_.valid() || ::fstat(folder_.get(), &self_) != 0) {
         error_ = errno;
         folder_ = FolderFd();
@@ -132,47 +133,16 @@ class StagedFiles {
     if (error_ || !flaw_.isEmpty()) folder_ = FolderFd();
   }
 
-  // Why the staged files cannot be used: the scratch folder cannot be seen, or is not one
-  // that only this user can change. Empty when they can, or when it is gone.
+  // Why it cannot be used: it cannot be seen, or is not one that only this user can
+  // change. Empty when it can, or when it is gone.
   QString Problem() const {
     if (!flaw_.isEmpty()) return flaw_;
     return error_ ? path_ + QStringLiteral(": ") + SystemErrorText(error_) : QString();
   }
-  Entry Database() const { return At(database_); }
-  Entry Media() const { return At(media_); }
-  QString DatabaseContent() const {
-    return folder_.valid() ? ContentStateAt(folder_.get(), database_) : QStringLiteral("none");
-  }
-  // Puts the staged database or media folder in the place of `target`, the old one set
-  // aside first; false with errno set.
-  bool MoveDatabaseIn(const QString& target) { return MoveIn(database_, target); }
-  bool MoveMediaIn(const QString& target) { return MoveIn(media_, target); }
-  // Gives the staged database the access of the farm's database `current`
-  // (KeepFarmFileAccess).
-  bool KeepAccessOf(const QString& current, QString* why) const {
-    return KeepFarmFileAccess(current, folder_.get(), database_, path_ + u'/' + QFile::decodeName(database_), why);
-  }
-  // Moves the farm's database `from` back to where the database was staged.
-  bool TakeBackDatabase(const QString& from) {
-    const ReachedEntry source = ReachEntry(from);
-    int error = !folder_.valid() ? EBADF : !source.valid() ? source.error : 0;
-    if (!error) error = RenameNoReplaceAt(source.folder.get(), source.name, folder_.get(), database_);
-    errno = error;
-    return error == 0;
-  }
-  // Deletes the scratch folder with what it still holds: what this object opened, and its
-  // name only while it names that folder.
-  void Remove() {
-    if (!folder_.valid()) return;
-    EmptyFolderAt(folder_.get(), kScratchFolderOwnerFile);
-    const ReachedEntry entry = ReachEntry(path_);
-    if (!entry.valid()) return;
-    const EntryLook look = LookAt(entry.folder.get(), entry.name);
-    if (look.there && SameFile(look.info, self_)) ::unlinkat(entry.folder.get(), entry.name.constData(), AT_REMOVEDIR);
-    folder_ = FolderFd();
-  }
+  const QString& path() const { return path_; }
+  int fd() const { return folder_.get(); }
+  bool valid() const { return folder_.valid(); }
 
- private:
   Entry At(const QByteArray& name) const {
     Entry entry;
     if (!folder_.valid()) {
@@ -185,8 +155,96 @@ class StagedFiles {
     entry.info = look.info;
     return entry;
   }
-  bool MoveIn(const QByteArray& name, const QString& target) {
-    if (!folder_.valid()) {
+
+  // Deletes the folder with what it still holds: what this object opened, and its name
+  // only while it names that folder.
+  void Remove() {
+    if (!folder_.valid()) return;
+    EmptyFolderAt(folder_.get(), kScratchFolderOwnerFile);
+    const ReachedEntry entry = ReachEntry(path_);
+    folder_ = FolderFd();
+    if (!entry.valid()) return;
+    const EntryLook look = LookAt(entry.folder.get(), entry.name);
+    if (look.there && SameFile(look.info, self_)) ::unlinkat(entry.folder.get(), entry.name.constData(), AT_REMOVEDIR);
+  }
+
+ private:
+  QString path_;
+  FolderFd folder_;
+  struct stat self_ {};
+  int error_ = 0;
+  QString flaw_;
+};
+
+// The sub-folders of a media scratch folder in the folder a farm's own link leads to:
+// the staged pictures, and the farm's own while they are set aside (then once all are).
+constexpr char kStagedMediaName[] = "media";
+constexpr char kReplacingName[] = "replacing";
+constexpr char kReplacedName[] = "replaced";
+
+// The staged files of a swap: the database in its scratch folder, and the media folder
+// there or in a scratch folder of its own on the file system of the farm's pictures.
+class StagedFiles {
+ public:
+  explicit StagedFiles(const FarmSwapPlan& plan)
+      : farm_(plan.farm),
+        intoLink_(plan.intoLink && !plan.mediaScratch.isEmpty()),
+        scratch_(plan.scratchFolder, plan.scratchFd),
+        mediaScratch_(plan.mediaScratch, plan.mediaScratchFd),
+        database_(QFile::encodeName(QFileInfo(plan.stagedDatabase).fileName())),
+        media_(QFile::encodeName(QFileInfo(plan.stagedMedia).fileName())) {}
+
+  // Why the staged files cannot be used: a scratch folder cannot be seen, or is not one
+  // that only this user can change, or the pictures' is gone while the database's is
+  // still there (it goes first: a link on its way was changed). Empty when they can, or
+  // when they are gone.
+  QString Problem() const {
+    if (QString problem = scratch_.Problem(); !problem.isEmpty()) return problem;
+    if (QString problem = mediaScratch_.Problem(); !problem.isEmpty()) return problem;
+    if (!mediaScratch_.path().isEmpty() && scratch_.valid() && !mediaScratch_.valid())
+      return FillPlaceholders(Text(kTextRestoredPicturesNotFound), {mediaScratch_.path()});
+    return {};
+  }
+  Entry Database() const { return scratch_.At(database_); }
+  Entry Media() const { return MediaHolder().At(media_); }
+  QString DatabaseContent() const {
+    return scratch_.valid() ? ContentStateAt(scratch_.fd(), database_) : QStringLiteral("none");
+  }
+  // Puts the staged database in the place of `target`, the old one set aside first;
+  // false with errno set.
+  bool MoveDatabaseIn(const QString& target) { return MoveIn(scratch_, database_, target); }
+  // The same of the media folder; into the folder a link of the farm's leads to, the
+  // pictures one by one (MovePicturesThroughLink).
+  bool MoveMediaIn(const QString& target) {
+    return intoLink_ ? MovePicturesThroughLink() : MoveIn(MediaHolder(), media_, target);
+  }
+  // Gives the staged database the access of the farm's database `current`
+  // (KeepFarmFileAccess).
+  bool KeepAccessOf(const QString& current, QString* why) const {
+    return KeepFarmFileAccess(current, scratch_.fd(), database_, scratch_.path() + u'/' + QFile::decodeName(database_),
+                              why);
+  }
+  // Moves the farm's database `from` back to where the database was staged.
+  bool TakeBackDatabase(const QString& from) {
+    const ReachedEntry source = ReachEntry(from);
+    int error = !scratch_.valid() ? EBADF : !source.valid() ? source.error : 0;
+    if (!error) error = RenameNoReplaceAt(source.folder.get(), source.name, scratch_.fd(), database_);
+    errno = error;
+    return error == 0;
+  }
+  // Deletes the scratch folders with what they still hold: the database's first, so that
+  // a start that finds the pictures' gone while the database's is there knows that a
+  // link on the way to them was changed (Problem).
+  void Remove() {
+    scratch_.Remove();
+    mediaScratch_.Remove();
+  }
+
+ private:
+  const HeldScratch& MediaHolder() const { return mediaScratch_.path().isEmpty() ? scratch_ : mediaScratch_; }
+
+  static bool MoveIn(const HeldScratch& from, const QByteArray& name, const QString& target) {
+    if (!from.valid()) {
       errno = EBADF;
       return false;
     }
@@ -195,18 +253,68 @@ class StagedFiles {
       if (!RenamePath(target, AsidePath(target))) return false;
     }
     const ReachedEntry to = ReachEntry(target);
-    const int error = !to.valid() ? to.error : RenameNoReplaceAt(folder_.get(), name, to.folder.get(), to.name);
+    const int error = !to.valid() ? to.error : RenameNoReplaceAt(from.fd(), name, to.folder.get(), to.name);
     errno = error;
     return error == 0;
   }
 
-  QString path_;
+  // Moves the staged pictures into the folder the farm's own link leads to, the folder
+  // that holds the media scratch folder, which the link keeps leading to: first every
+  // entry of that folder but the scratch folder into its "replacing", which then becomes
+  // "replaced"; then every staged entry up. The name the farm's pictures wait under tells
+  // a start after a kill how far the move got: entries are set aside only while it is
+  // "replacing", so no restored one ever is. False with errno set.
+  bool MovePicturesThroughLink() {
+    if (!mediaScratch_.valid()) {
+      errno = EBADF;
+      return false;
+    }
+    const int scratch = mediaScratch_.fd();
+    const FarmMediaFolderAccess linked = OpenFarmMediaFolder(farm_, false);
+    const FolderFd holder(::openat(scratch, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat held {};
+    struct stat holding {};
+    if (!linked.folder.valid() || !holder.valid() || ::fstat(linked.folder.get(), &held) != 0 ||
+        ::fstat(holder.get(), &holding) != 0 || !SameFile(held, holding)) {
+      errno = linked.folder.valid() && holder.valid() ? EXDEV : ENOENT;
+      return false;
+    }
+    const int folder = linked.folder.get();
+    const QByteArray self = NameInFolder(mediaScratch_.path());
+    int error = 0;
+    if (LookAt(scratch, kReplacingName).there) {
+      const FolderFd aside(OpenSubFolderAt(scratch, kReplacingName));
+      if (!aside.valid()) return false;
+      for (const QByteArray& name : EntryNamesAt(folder, &error)) {
+        if (name == self) continue;
+        if ((error = RenameNoReplaceAt(folder, name, aside.get(), name)) != 0) break;
+      }
+      if (!error) error = RenameNoReplaceAt(scratch, kReplacingName, scratch, kReplacedName);
+      if (error) {
+        errno = error;
+        return false;
+      }
+    }
+    const FolderFd staged(OpenSubFolderAt(scratch, QByteArray(kStagedMediaName)));
+    if (!staged.valid()) return errno == ENOENT;
+    const std::vector<QByteArray> names = EntryNamesAt(staged.get(), &error);
+    // With neither, the farm's pictures are already gone with the scratch folder: the
+    // staged ones all moved up before.
+    if (!error && !names.empty() && !LookAt(scratch, kReplacedName).there) error = ENOENT;
+    for (const QByteArray& name : names) {
+      if (error) break;
+      error = RenameNoReplaceAt(staged.get(), name, folder, name);
+    }
+    errno = error;
+    return error == 0;
+  }
+
+  QString farm_;
+  bool intoLink_ = false;
+  HeldScratch scratch_;
+  HeldScratch mediaScratch_;
   QByteArray database_;
   QByteArray media_;
-  FolderFd folder_;
-  struct stat self_ {};
-  int error_ = 0;
-  QString flaw_;
 };
 
 // A swap as its marker records it: the plan, and the record of the files it acts on
@@ -217,6 +325,10 @@ struct MarkedSwap {
   SwapRecord record;
 };
 
+// Where a marker's media scratch folder lies: in Media, or in the farm's media folder.
+const QString kInMediaFolder = QStringLiteral("Media");
+const QString kInFarmMediaFolder = QStringLiteral("farm");
+
 QJsonObject MarkerObject(const MarkedSwap& swap) {
   const FarmSwapPlan& plan = swap.plan;
   QJsonObject object;
@@ -225,6 +337,10 @@ QJsonObject MarkerObject(const MarkedSwap& swap) {
   object[QStringLiteral("stagedMedia")] = plan.stagedMedia;
   object[QStringLiteral("hasMedia")] = plan.hasMedia;
   object[QStringLiteral("scratchFolder")] = plan.scratchFolder;
+  if (!plan.mediaScratch.isEmpty()) {
+    object[QStringLiteral("mediaScratch")] = plan.mediaScratch;
+    object[QStringLiteral("mediaScratchIn")] = plan.intoLink ? kInFarmMediaFolder : kInMediaFolder;
+  }
   swap.record.WriteTo(&object);
   return object;
 }
@@ -235,10 +351,10 @@ bool IsEntryOf(const QString& path, const QString& folder) {
   return !info.fileName().isEmpty() && info.path() == folder;
 }
 
-// The name of the restore's scratch folder that a marker's text names (".restore-Ab12Cd");
-// empty when it names none.
-QString NamedScratchFolder(const QJsonObject& object) {
-  const QString name = QFileInfo(QDir::cleanPath(object[QStringLiteral("scratchFolder")].toString())).fileName();
+// The name of the restore's scratch folder that a marker's text names under `key`
+// (".restore-Ab12Cd"); empty when it names none.
+QString NamedScratchFolder(const QJsonObject& object, const char* key = "scratchFolder") {
+  const QString name = QFileInfo(QDir::cleanPath(object[QLatin1String(key)].toString())).fileName();
   return name.startsWith(QLatin1String(".restore-")) && IsScratchFolderName(name) ? name : QString();
 }
 
@@ -262,8 +378,21 @@ bool ParseMarker(const QByteArray& content, const QString& temp, MarkedSwap* swa
   plan->stagedMedia = plan->scratchFolder + u'/' + QFileInfo(stagedMedia).fileName();
   plan->hasMedia = object[QStringLiteral("hasMedia")].toBool();
   swap->record = SwapRecord::ReadFrom(object);
-  return CheckFarmName(plan->farm, false) == FarmNameCheck::Valid && !scratchName.isEmpty() &&
-         IsEntryOf(stagedDatabase, scratch) && IsEntryOf(stagedMedia, scratch) && stagedDatabase != stagedMedia;
+  const bool valid = CheckFarmName(plan->farm, false) == FarmNameCheck::Valid && !scratchName.isEmpty() &&
+                     IsEntryOf(stagedDatabase, scratch);
+  // Markers of earlier programs staged the pictures beside the database.
+  if (!object.contains(QStringLiteral("mediaScratch")))
+    return valid && IsEntryOf(stagedMedia, scratch) && stagedDatabase != stagedMedia;
+  // The pictures' scratch folder, taken by its name in the Media folder beside `temp`,
+  // or in the farm's folder there.
+  const QString mediaScratchName = NamedScratchFolder(object, "mediaScratch");
+  const QString in = object[QStringLiteral("mediaScratchIn")].toString();
+  plan->intoLink = in == kInFarmMediaFolder;
+  const QString media = QDir::cleanPath(temp + QStringLiteral("/../Media"));
+  plan->mediaScratch = (plan->intoLink ? media + u'/' + plan->farm : media) + u'/' + mediaScratchName;
+  plan->stagedMedia = plan->mediaScratch + u'/' + QLatin1String(kStagedMediaName);
+  return valid && !mediaScratchName.isEmpty() && (plan->intoLink || in == kInMediaFolder) &&
+         IsEntryOf(stagedMedia, path("mediaScratch")) && QFileInfo(stagedMedia).fileName() == kStagedMediaName;
 }
 
 // Why the scratch files a marker names are not what its writer's restore made: its own
@@ -285,6 +414,7 @@ QString StagedFilesFlaw(const FarmSwapPlan& plan, const QString& temp, uid_t wri
       QFileInfo(plan.scratchFolder).canonicalPath() != QFileInfo(temp).canonicalFilePath())
     flaw = plan.scratchFolder + QStringLiteral(" is not in the folder ") + temp;
   if (flaw.isEmpty()) flaw = notWriters(plan.stagedDatabase, false);
+  if (flaw.isEmpty() && !plan.mediaScratch.isEmpty()) flaw = notWriters(plan.mediaScratch, true);
   if (flaw.isEmpty()) flaw = notWriters(plan.stagedMedia, true);
   return flaw;
 }
@@ -407,17 +537,21 @@ QString StagedDatabaseFlaw(const MarkedSwap& swap, RecordedFiles& files, const S
 }
 
 // Why the staged media folder cannot take the place of the farm's media folder `media`
-// by a rename, as the swap moves it in once the restored database is in: the farm's
-// media folder is a link of the user's own (which the restore keeps, and so cannot
-// replace), or the folder that holds it lies on another file system than the staged
-// one. Told before anything moves, so that no restore stops between the backup's
-// database and the farm's old pictures. Empty when nothing stands in the way.
-QString MediaMoveObstacle(const QString& media, const Entry& stagedMedia) {
+// as the swap moves it in once the restored database is in: by a rename, when the
+// farm's media folder is a link of the user's own (which the swap keeps, and so cannot
+// replace) or the folder that holds it lies on another file system than the staged one;
+// entry by entry into the folder that link leads to, when the link is gone. Told before
+// anything moves, so that no restore stops between the backup's database and the farm's
+// old pictures. Empty when nothing stands in the way.
+QString MediaMoveObstacle(const FarmSwapPlan& plan, const QString& media, const Entry& stagedMedia) {
   if (!stagedMedia.exists) return {};
   const ReachedEntry target = ReachEntry(media);
   if (!target.valid()) return {};
   const EntryLook look = LookAt(target.folder.get(), target.name);
-  if (look.there && S_ISLNK(look.info.st_mode))
+  const bool link = look.there && S_ISLNK(look.info.st_mode);
+  if (plan.intoLink)
+    return link ? QString() : FillPlaceholders(Text(kTextRestoredPicturesLinkGone), {media});
+  if (link)
     return media + QStringLiteral(" is a symbolic link, which a restore keeps but cannot put the backup's pictures "
                                   "through; the farm is left as it is. To restore the backup, put a folder in the "
                                   "link's place for the time of the restore");
@@ -425,7 +559,7 @@ QString MediaMoveObstacle(const QString& media, const Entry& stagedMedia) {
   if (::fstat(target.folder.get(), &folder) == 0 && folder.st_dev != stagedMedia.info.st_dev)
     return media + QStringLiteral(" lies on another file system than %1, where the backup is unpacked, and the "
                                   "pictures cannot be moved there whole; the farm is left as it is")
-                       .arg(TempFolder());
+                       .arg(QFileInfo(plan.stagedMedia).absolutePath());
   return {};
 }
 
@@ -463,7 +597,7 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
       *error = flaw;
       return SwapEnd::NotSwapped;
     }
-    if (const QString obstacle = MediaMoveObstacle(media, staging.Media()); !obstacle.isEmpty()) {
+    if (const QString obstacle = MediaMoveObstacle(plan, media, staging.Media()); !obstacle.isEmpty()) {
       *error = obstacle;
       return SwapEnd::NotSwapped;
     }
@@ -570,7 +704,9 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, SwapSaid* s
   } else if (staged.exists) {
     if (!files.IsFarmDatabase(WhereFound(database))) changed = database;
     else if (!files.IsFarmMedia(WhereFound(media))) changed = media;
-  } else if (stagedMedia.exists && !files.IsFarmMedia(WhereFound(media))) {
+  } else if (stagedMedia.exists && !plan.intoLink && !files.IsFarmMedia(WhereFound(media))) {
+    // Not so through a link: the pictures set aside there wait in the scratch folder,
+    // which goes with a restore that is dropped; once its database is in, it is finished.
     if (files.IsRestoredUntouched(database) && files.IsFarmDatabase(AsidePath(database))) {
       changed = media;
       // Back into the scratch folder: killed after this, the next start finds the swap as
@@ -798,26 +934,45 @@ void RemoveAbandonedScratch(MarkerScan* shared) {
   const QString temp = TempFolder();
   for (const QString& name : scan.Names(kRestoreSuffix)) {
     const MarkerFile& file = scan.Read(name);
-    if (file.readable) needed.insert(NamedScratchFolder(MarkerObjectOf(file.content)));
+    if (!file.readable) continue;
+    const QJsonObject object = MarkerObjectOf(file.content);
+    needed.insert(NamedScratchFolder(object));
+    needed.insert(NamedScratchFolder(object, "mediaScratch"));
   }
   // Only this user's own scratch folders go: real folders, opened without following a
   // link and emptied through their descriptors. Another user's entry, or a link put
-  // under a scratch folder's name, stays as it is.
-  const FolderFd tempFolder = OpenApplicationSubFolder(QStringLiteral("Temp"));
-  if (tempFolder.valid()) {
-    for (const QByteArray& entry : EntryNamesAt(tempFolder.get())) {
+  // under a scratch folder's name, stays as it is. `restoresOnly`: among the pictures,
+  // where only restores make scratch folders.
+  const auto removeIn = [&](int in, const QString& path, bool restoresOnly) {
+    for (const QByteArray& entry : EntryNamesAt(in)) {
       const QString name = QFile::decodeName(entry);
       if (!IsScratchFolderName(name) || needed.contains(name)) continue;
-      const EntryLook look = LookAt(tempFolder.get(), entry);
+      if (restoresOnly && !name.startsWith(QLatin1String(".restore-"))) continue;
+      const EntryLook look = LookAt(in, entry);
       if (!look.there || !S_ISDIR(look.info.st_mode) || look.info.st_uid != ::geteuid()) continue;
-      const FolderFd folder(OpenSubFolderAt(tempFolder.get(), entry));
+      const FolderFd folder(OpenSubFolderAt(in, entry));
       struct stat opened {};
       if (!folder.valid() || ::fstat(folder.get(), &opened) != 0 || !SameFile(opened, look.info)) continue;
       int lock = -1;
       if (!ScratchFolderAbandoned(folder.get(), opened, &lock)) continue;
       QString unused;
-      RemoveOwnFolderAt(tempFolder.get(), entry, temp + u'/' + name, &unused, kScratchFolderOwnerFile);
+      RemoveOwnFolderAt(in, entry, path + u'/' + name, &unused, kScratchFolderOwnerFile);
       if (lock >= 0) ::close(lock);
+    }
+  };
+  const FolderFd tempFolder = OpenApplicationSubFolder(QStringLiteral("Temp"));
+  if (tempFolder.valid()) removeIn(tempFolder.get(), temp, false);
+  // A restore stages the pictures in Media when that is the user's own link to another
+  // disk, and in the folder a farm's own link leads to.
+  const FolderFd media = OpenApplicationSubFolder(QStringLiteral("Media"));
+  if (media.valid()) {
+    removeIn(media.get(), ApplicationFolderPath() + QStringLiteral("Media"), true);
+    for (const QByteArray& entry : EntryNamesAt(media.get())) {
+      const EntryLook look = LookAt(media.get(), entry);
+      const QString farm = QFile::decodeName(entry);
+      if (!look.there || !S_ISLNK(look.info.st_mode) || CheckFarmName(farm, false) != FarmNameCheck::Valid) continue;
+      const FarmMediaFolderAccess linked = OpenFarmMediaFolder(farm, false);
+      if (linked.folder.valid()) removeIn(linked.folder.get(), FarmMediaFolder(farm), true);
     }
   }
   // The scratch files of restore markers, new farms and archives whose writes never ended.

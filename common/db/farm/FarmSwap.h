@@ -25,8 +25,9 @@ enum class RestoreStep {
 };
 using RestoreStepHook = std::function<void(RestoreStep)>;
 
-// What a swap replaces and with what. The staged files lie on the farm's file system
-// (below the application folder), so that every move is a rename.
+// What a swap replaces and with what. Each staged file lies on the file system of the
+// farm's file it replaces (the pictures perhaps on another disk, mediaScratch), so that
+// every move is a rename.
 struct FarmSwapPlan {
   QString farm;            // as its database spells it
   QString stagedDatabase;  // the restored, checked database
@@ -39,6 +40,16 @@ struct FarmSwapPlan {
   // What the restore read of the farm's files while it unpacked (SwapRecord.h), or none.
   // Not recorded.
   FarmContentAhead* contentAhead = nullptr;
+  // Where the pictures are staged when the scratch folder's file system is not theirs:
+  // a scratch folder of its own ("media" in it) on the file system of the farm's
+  // pictures; empty when they are staged in the scratch folder. It lies in Media (the
+  // user's own link leads Media to another disk) or, where the farm's media folder is
+  // the user's own link, which the swap keeps, in the folder that link leads to
+  // (`intoLink`): there the farm's pictures are set aside into its "replacing" (then
+  // "replaced"), and the staged ones moved up in their place.
+  QString mediaScratch;
+  bool intoLink = false;
+  int mediaScratchFd = -1;  // as scratchFd; not recorded
 };
 
 // Records the swap and carries it out; the caller holds the farm's lock. False with

@@ -1,6 +1,7 @@
 #include "db/farm/SwapRecord.h"
 
 #include "core/files/FolderEntries.h"
+#include "core/files/ScratchFolder.h"
 #include "db/farm/FileDigest.h"
 
 #include <QCryptographicHash>
@@ -177,9 +178,12 @@ QString StateAt(StateOf state, int folder, const QByteArray& name, const EntryLo
 
 // Adds to `entries` every entry below the open folder `fd`, whose path below the media
 // folder is `prefix`: "<path>\n<state>", the path as the bytes the folder names it by.
-// Each folder below is opened as it was seen, never through a link.
-void ListBelow(int fd, const QByteArray& prefix, StateOf state, QList<QByteArray>* entries) {
+// Each folder below is opened as it was seen, never through a link. `skip` leaves out
+// entries of `fd` itself.
+void ListBelow(int fd, const QByteArray& prefix, StateOf state, QList<QByteArray>* entries,
+               bool (*skip)(const QByteArray& name) = nullptr) {
   for (const QByteArray& name : EntryNamesAt(fd)) {
+    if (skip && skip(name)) continue;
     const EntryLook look = LookAt(fd, name);
     entries->append(prefix + name + '\n' + StateAt(state, fd, name, look).toUtf8());
     if (!look.there || !S_ISDIR(look.info.st_mode)) continue;
@@ -190,13 +194,23 @@ void ListBelow(int fd, const QByteArray& prefix, StateOf state, QList<QByteArray
   }
 }
 
+// A restore's scratch folder, which a restore makes in the folder a farm's own link
+// leads to: no picture of the farm's.
+bool IsRestoreScratch(const QByteArray& name) {
+  const QString text = QFile::decodeName(name);
+  return text.startsWith(QLatin1String(".restore-")) && IsScratchFolderName(text);
+}
+
 // The state of a media folder and of everything below it, as one digest: `state` of the
-// folder and of every entry below it by name. Only a folder is listed, never the target
-// of a link in its place. Names are the bytes on the disk, whether or not they are UTF-8.
+// folder and of every entry below it by name. The folder that holds it is reached as the
+// farms' folders are, through the user's own link at Media to another disk too; in place
+// of the folder itself only the user's own link is followed (FollowOwnLink), its state
+// that of the link, and what lies in the folder it leads to but restores' scratch folders
+// listed. Names are the bytes on the disk, whether or not they are UTF-8.
 QString FolderDigest(const QString& folder, StateOf state) {
   const QFileInfo place(folder);
   const QByteArray name = QFile::encodeName(place.fileName());
-  const FolderFd parent(OpenFolderNoLink(place.absolutePath()));
+  const FolderFd parent = OpenFolderAnywhere(place.absolutePath());
   EntryLook look;
   if (parent.valid()) look = LookAt(parent.get(), name);
   else look.error = errno;
@@ -206,6 +220,9 @@ QString FolderDigest(const QString& folder, StateOf state) {
     struct stat info {};
     if (opened.valid() && ::fstat(opened.get(), &info) == 0 && SameFile(info, look.info))
       ListBelow(opened.get(), "/", state, &entries);
+  } else if (look.there && S_ISLNK(look.info.st_mode) && IsBelowApplicationFolder(folder)) {
+    const FolderFd linked = OpenFolderAnywhere(folder);
+    if (linked.valid()) ListBelow(linked.get(), "/", state, &entries, IsRestoreScratch);
   }
   std::sort(entries.begin() + 1, entries.end());
   const QByteArray digest = QCryptographicHash::hash(entries.join('\n'), QCryptographicHash::Sha256);

@@ -150,6 +150,86 @@ TEST_F(FarmBackupKillTest, ARestoreDroppedAfterItsDatabaseMovedInPutsBackWhatItS
   EXPECT_EQ(FinishInterruptedRestores(&finished), QStringList());
 }
 
+// The same where the farm's pictures are kept behind the user's own link at its media
+// folder: a restore killed before its database moved in, and a picture added behind the
+// link since, is dropped, the farm as it was with that picture, the link kept, and
+// nothing of the restore left in the folder it leads to.
+TEST_F(FarmBackupKillTest, ARestoreThroughALinkIsDroppedWhereThePicturesBehindItChanged) {
+  const QString archive = Backup(QStringLiteral("spring"));
+  ASSERT_TRUE(QFile::remove(Database()));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+  WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
+  const QStringList currentRows = Rows(Database());
+  const QString link = app_ + QStringLiteral("Media/Hill");
+  const QString pictures = QFileInfo(app_ + QStringLiteral("../Pictures/Hill")).absoluteFilePath();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(pictures).absolutePath()));
+  ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(pictures).absolutePath()).constData(), 0755), 0);
+  ASSERT_TRUE(QDir().rename(link, pictures));
+  ASSERT_TRUE(QFile::link(pictures, link));
+
+  ASSERT_TRUE(KillRestoreAt(RestoreStep::Marked, archive));
+  WriteMedia(QStringLiteral("Hill/later.jpg"), 700, 23);
+  // The pictures, but the restore's scratch folder, which waits among them.
+  auto changedMedia = Media();
+  ASSERT_EQ(std::erase_if(changedMedia, [](const auto& file) { return file.first.startsWith(u'.'); }), 4u);
+
+  int finished = -1;
+  const QStringList said = FinishInterruptedRestores(&finished);
+  RemoveAbandonedScratch();
+  EXPECT_EQ(finished, 0);
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said[0].contains(QStringLiteral("kept as it was before the restore"))) << said[0].toStdString();
+  EXPECT_EQ(Rows(Database()), currentRows);
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(Media(), changedMedia);
+  EXPECT_EQ(Files(pictures), Files(link));
+  EXPECT_EQ(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QDir(pictures).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
+  ExpectOnlyTheFarmsFiles({QFileInfo(archive).fileName()});
+  EXPECT_EQ(FinishInterruptedRestores(&finished), QStringList());
+}
+
+// A restore through the farm's own link killed once its database was in, and the link
+// pointed elsewhere before the next start: the start cannot find what the restore keeps
+// behind the link, and leaves the restore as it is, saying so, rather than end it with
+// the farm's pictures out of sight. Once the link is put back, the next start finishes it.
+TEST_F(FarmBackupKillTest, ARestoreThroughALinkChangedSinceWaitsUntilTheLinkIsPutBack) {
+  const QString archive = Backup(QStringLiteral("spring"));
+  const QStringList restoredRows = Rows(Database());
+  const auto restoredMedia = Media();
+  ASSERT_TRUE(QFile::remove(Database()));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+  WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
+  const QString link = app_ + QStringLiteral("Media/Hill");
+  const QString pictures = QFileInfo(app_ + QStringLiteral("../Pictures/Hill")).absoluteFilePath();
+  const QString elsewhere = QFileInfo(app_ + QStringLiteral("../Pictures/Elsewhere")).absoluteFilePath();
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(pictures).absolutePath()).constData(), 0755), 0);
+  ASSERT_TRUE(QDir().rename(link, pictures));
+  ASSERT_TRUE(QFile::link(pictures, link));
+
+  ASSERT_TRUE(KillRestoreAt(RestoreStep::DatabaseSwapped, archive));
+  ASSERT_TRUE(QFile::remove(link));
+  ASSERT_TRUE(QFile::link(elsewhere, link));
+  int finished = -1;
+  const QStringList said = FinishInterruptedRestores(&finished);
+  RemoveAbandonedScratch();
+  EXPECT_EQ(finished, 0);
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said[0].contains(QStringLiteral("cannot be found"))) << said[0].toStdString();
+  EXPECT_TRUE(QFileInfo::exists(RestoreMarkerPath(QStringLiteral("Hill"))));
+  EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+  ASSERT_TRUE(QFile::remove(link));
+  ASSERT_TRUE(QFile::link(pictures, link));
+  EXPECT_EQ(FinishInterruptedRestores(&finished), QStringList());
+  RemoveAbandonedScratch();
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(Rows(Database()), restoredRows);
+  EXPECT_EQ(Media(), restoredMedia);
+  ExpectOnlyTheFarmsFiles({QFileInfo(archive).fileName()});
+}
+
 // A restore killed at a step (or between the two renames of the next move, the first
 // made by hand), then the application folder copied and the copy put in its place (a
 // move to another disk, a home folder brought back from a file-level backup): every file

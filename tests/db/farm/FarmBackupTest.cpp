@@ -429,19 +429,17 @@ TEST_F(FarmBackupTest, ARestoredFarmKeepsTheModeOwnerAndGroupOfTheFarmItReplaces
   }
 }
 
-// Where the restored pictures cannot be moved into the farm's media folder by a rename
-// (the user's own link at Media leading to another file system, or the user's own link at
-// the farm's media folder, which the restore keeps), the restore ends before anything
-// moves: the farm's database, its pictures and the link are as they were, and no marker
-// or scratch folder is left to finish it half way.
-TEST_F(FarmBackupTest, ARestoreThatCannotMoveThePicturesInLeavesTheFarmAndTheLinkAsTheyWere) {
-  const QString archive = Backup(QStringLiteral("Hill"), QString());
+// Where the farm's pictures are kept elsewhere through the user's own link (at the
+// farm's media folder, which the restore keeps, or at Media, to another file system),
+// the restore brings back the backup's database and pictures into the folder the link
+// leads to, keeps the link, and leaves no scratch folder there or in the application
+// folder.
+TEST_F(FarmBackupTest, ARestoreThroughTheUsersOwnLinkPutsThePicturesWhereTheLinkLeads) {
   const QString database = FarmDatabasePath(QStringLiteral("Hill"));
-  ASSERT_TRUE(QFile::remove(database));
-  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
-  WriteMedia(QStringLiteral("Hill/new.jpg"), 100, 9);
   const QStringList rows = Rows(database);
-  const auto media = Files(app_ + QStringLiteral("Media/Hill"));
+  auto backedUp = Files(app_ + QStringLiteral("Media/Hill"));
+  backedUp.erase(QStringLiteral("Thumbs.db"));
+  const QString archive = Backup(QStringLiteral("Hill"), QString());
 
   struct stat app {};
   struct stat shm {};
@@ -455,6 +453,8 @@ TEST_F(FarmBackupTest, ARestoreThatCannotMoveThePicturesInLeavesTheFarmAndTheLin
     QString target;  // where the folder is moved to
   } cases[] = {
       {"the farm's media folder a link", app_ + QStringLiteral("Media/Hill"), app_ + QStringLiteral("Pictures/Hill")},
+      {"the farm's media folder a link to another file system", app_ + QStringLiteral("Media/Hill"),
+       disk + QStringLiteral("/Hill")},
       {"Media a link to another file system", app_ + QStringLiteral("Media"), disk + QStringLiteral("/Media")},
   };
   for (const auto& c : cases) {
@@ -463,6 +463,14 @@ TEST_F(FarmBackupTest, ARestoreThatCannotMoveThePicturesInLeavesTheFarmAndTheLin
       std::cout << "[  SKIPPED ] " << c.name << ": /dev/shm is no other file system here\n";
       continue;
     }
+    // The farm changes after the backup: other rows, other pictures.
+    ASSERT_TRUE(QFile::remove(database));
+    ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+    ASSERT_TRUE(QDir(app_ + QStringLiteral("Media/Hill")).removeRecursively());
+    WriteMedia(QStringLiteral("Hill/new.jpg"), 100, 9);
+    WriteMedia(QStringLiteral("Hill/1.jpg"), 50, 8);
+    ASSERT_NE(Rows(database), rows);
+
     ASSERT_TRUE(QDir().mkpath(QFileInfo(c.target).absolutePath()));
     ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(c.target).absolutePath()).constData(), 0755), 0);
     ASSERT_EQ(std::system(("cp -a '" + c.link.toStdString() + "' '" + c.target.toStdString() + "'").c_str()), 0);
@@ -470,12 +478,19 @@ TEST_F(FarmBackupTest, ARestoreThatCannotMoveThePicturesInLeavesTheFarmAndTheLin
     ASSERT_TRUE(QFile::link(c.target, c.link));
 
     QString error;
-    EXPECT_EQ(Restore(QStringLiteral("Hill"), archive, &error), ArchiveResult::Failed);
-    EXPECT_TRUE(error.contains(QStringLiteral("the farm is left as it is"))) << error.toStdString();
+    EXPECT_EQ(Restore(QStringLiteral("Hill"), archive, &error), ArchiveResult::Ok) << error.toStdString();
     EXPECT_EQ(Rows(database), rows);
     EXPECT_TRUE(QFileInfo(c.link).isSymLink());
-    EXPECT_EQ(Files(app_ + QStringLiteral("Media/Hill")), media);
+    EXPECT_EQ(QFileInfo(c.link).symLinkTarget(), c.target);
+    const QString pictures = c.target.endsWith(QStringLiteral("/Hill")) ? c.target : c.target + QStringLiteral("/Hill");
+    EXPECT_EQ(Files(pictures), backedUp);
+    EXPECT_EQ(Files(app_ + QStringLiteral("Media/Hill")), backedUp);
     ExpectNoScratchLeft();
+    const QString media = c.link.endsWith(QStringLiteral("/Hill")) ? QFileInfo(c.target).absolutePath() : c.target;
+    for (const QString& folder : {media, pictures})
+      EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+          << folder.toStdString() << ": a hidden entry is left";
 
     ASSERT_TRUE(QFile::remove(c.link));
     ASSERT_EQ(std::system(("cp -a '" + c.target.toStdString() + "' '" + c.link.toStdString() + "'").c_str()), 0);

@@ -20,8 +20,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -324,6 +327,61 @@ class FarmKillEveryCallTest : public AppFolderFarmTest {
                       .retimed = backupHasMedia ? std::function<QStringList()>([&] { return SetAsideEntries(); })
                                                 : nullptr});
   }
+
+  // A restore of Hill killed at every call where its pictures are kept behind the user's
+  // own link `linkName` (below the application folder) to `target`.
+  void RestoreThroughALinkKilledAtEveryCall(const QString& linkName, const QString& target) {
+    const QString link = app_ + linkName;
+    // The farm's files as the user sees them, the linked folder's below the link's name.
+    const auto files = [&] {
+      FarmFiles found = FarmFilesOf(app_);
+      for (const auto& [name, content] : FarmFilesOf(target)) found[linkName + u'/' + name] = content;
+      return found;
+    };
+    QString archive;
+    FarmFiles asItWas, asAsked;
+    ForEachKillPoint(
+        {.setUp =
+             [&] {
+               QDir(target).removeRecursively();
+               RestoreFixture(true, &archive, &asItWas, &asAsked);
+               ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+               ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), 0755), 0);
+               ASSERT_EQ(std::system(("cp -a '" + link.toStdString() + "' '" + target.toStdString() + "'").c_str()),
+                         0);
+               ASSERT_TRUE(QDir(link).removeRecursively());
+               ASSERT_TRUE(QFile::link(target, link));
+               ASSERT_EQ(files(), asItWas);
+             },
+         .writer = [&] { Restore(archive); },
+         .start = FinishInterruptedFarmWorkLater,
+         .folder = app_,
+         .check =
+             [&](const KillRun& run) {
+               QStringList faults;
+               const FarmFiles found = files();
+               if (found != asItWas && found != asAsked)
+                 faults << QStringLiteral("the farm is neither as it was (") + FarmFilesDifference(asItWas, found) +
+                               QStringLiteral(") nor as the backup (") + FarmFilesDifference(asAsked, found) + u')';
+               if (!run.killed && found != asAsked) faults << QStringLiteral("the restore was not done");
+               if (!QFileInfo(link).isSymLink()) faults << link + QStringLiteral(" is no longer a link");
+               QStringList left = LeftoversIn(app_);
+               for (const QString& name : LeftoversIn(target)) left << target + u'/' + name;
+               if (!left.isEmpty()) faults << QStringLiteral("left over: ") + left.join(QStringLiteral(", "));
+               for (const QString& fault : DatabaseFaults(FarmDatabasePath(QStringLiteral("Hill")))) faults << fault;
+               if (const QStringList missing = MissingPictures(QStringLiteral("Hill"), PictureCopy); !missing.isEmpty())
+                 faults << QStringLiteral("pictures missing: ") + missing.join(QStringLiteral(", "));
+               if (const FarmObstacle open = FarmCommandObstacle(FarmCommand::Open, QStringLiteral("Hill")))
+                 faults << QStringLiteral("Hill does not open: ") + open.reason;
+               for (const QString& line : run.firstStart + run.secondStart) {
+                 const StartClaim claim = ClaimOf(line);
+                 if ((claim == StartClaim::AsItWas && found != asItWas) ||
+                     (claim == StartClaim::Done && found != asAsked))
+                   faults << QStringLiteral("a start says what is not so: ") + line;
+               }
+               EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+             }});
+  }
 };
 
 // Each a test of its own, so that neither nears the time a test is given on a small
@@ -375,6 +433,30 @@ TEST_F(FarmKillEveryCallTest, AStartKilledWhileItFinishesARestoreLeavesItWhole) 
                       .foreignFolder = QStringLiteral("Media/Hill"),
                       .checkInTheWay = ExpectTheFolderInTheWayNamed});
   }
+}
+
+// Where the farm's pictures are kept behind the user's own link (at the farm's media
+// folder, which the restore keeps, or at Media, to another file system), a restore
+// killed at every call, and the starts after it, still end the farm wholly as it was or
+// wholly as the backup, the pictures in the folder the link leads to, the link kept, and
+// nothing of the restore left there either. Each a test of its own.
+TEST_F(FarmKillEveryCallTest, ARestoreThroughALinkAtTheFarmsFolderEndsAsTheFarmWasOrAsTheBackup) {
+  if (!InCopyCountingCalls()) return;
+  RestoreThroughALinkKilledAtEveryCall(QStringLiteral("Media/Hill"), TestHome() + QStringLiteral("/Pictures/Hill"));
+}
+
+TEST_F(FarmKillEveryCallTest, ARestoreThroughALinkAtMediaToAnotherDiskEndsAsTheFarmWasOrAsTheBackup) {
+  if (!InCopyCountingCalls()) return;
+  struct stat home {};
+  struct stat shm {};
+  if (::stat(QFile::encodeName(TestHome()).constData(), &home) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+      shm.st_dev == home.st_dev) {
+    std::cout << "[  SKIPPED ] /dev/shm is no other file system here\n";
+    return;
+  }
+  const QString disk = QStringLiteral("/dev/shm/acrefield-kill-%1").arg(::getpid());
+  const auto removeDisk = qScopeGuard([&] { QDir(disk).removeRecursively(); });
+  RestoreThroughALinkKilledAtEveryCall(QStringLiteral("Media"), disk + QStringLiteral("/Media"));
 }
 
 TEST_F(FarmKillEveryCallTest, ARenameEndsWhollyUnderOneName) {
