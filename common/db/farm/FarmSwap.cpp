@@ -546,7 +546,12 @@ QString StagedDatabaseFlaw(const MarkedSwap& swap, RecordedFiles& files, const S
 QString MediaMoveObstacle(const FarmSwapPlan& plan, const QString& media, const Entry& stagedMedia) {
   if (!stagedMedia.exists) return {};
   const ReachedEntry target = ReachEntry(media);
-  if (!target.valid()) return {};
+  // No Media folder is made by the move; one that cannot be reached (the user's own link
+  // to a disk that is not there) would leave the restored database without its pictures.
+  if (!target.valid() && target.error == ENOENT) return {};
+  if (!target.valid())
+    return (target.refusal.isEmpty() ? media + QStringLiteral(": ") + SystemErrorText(target.error) : target.refusal) +
+           QStringLiteral("; the farm is left as it is");
   const EntryLook look = LookAt(target.folder.get(), target.name);
   const bool link = look.there && S_ISLNK(look.info.st_mode);
   if (plan.intoLink)

@@ -216,7 +216,7 @@ TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt)
 
 // The disk a user's own link leads to is not there (not mounted): the farm's pictures are
 // not taken for none. Its backup fails naming the link, rather than leaving them out, and
-// the media folder is refused with why.
+// the media folder is refused with why, and so is a restore, before its database moves.
 TEST_F(OwnLinkedFolders, ALinkToADiskThatIsNotThereHoldsTheBackupBack) {
   for (const auto& at : kAt) {
     if (at.at == At::Backups) continue;
@@ -235,16 +235,24 @@ TEST_F(OwnLinkedFolders, ALinkToADiskThatIsNotThereHoldsTheBackupBack) {
       ASSERT_TRUE(media.folder.valid()) << media.refusal.toStdString();
       ASSERT_TRUE(WriteFileAt(media.folder.get(), "cow.jpg", "the cow's picture"));
     }
+    JobProgress progress;
+    QString archive, error;
+    ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Ok)
+        << error.toStdString();
+    const EntryState database = StateOf(FarmDatabasePath(QStringLiteral("Hill")));
     ASSERT_TRUE(QDir().rename(disk, disk + QStringLiteral("-unmounted")));
 
     const FarmMediaFolderAccess media = OpenFarmMediaFolder(QStringLiteral("Hill"), false);
     EXPECT_FALSE(media.folder.valid());
     EXPECT_TRUE(media.refusal.contains(link)) << media.refusal.toStdString();
-    JobProgress progress;
-    QString archive, error;
-    EXPECT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Failed);
+    QString another;
+    EXPECT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &another, &error), ArchiveResult::Failed);
     EXPECT_TRUE(error.contains(link)) << error.toStdString();
-    EXPECT_TRUE(QDir(app + QStringLiteral("Backups")).isEmpty());
+    EXPECT_EQ(QDir(app + QStringLiteral("Backups")).entryList(QDir::Files), QStringList{QFileInfo(archive).fileName()});
+    error.clear();
+    EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), archive, progress, &error), ArchiveResult::Failed);
+    EXPECT_TRUE(error.contains(link)) << error.toStdString();
+    EXPECT_EQ(StateOf(FarmDatabasePath(QStringLiteral("Hill"))), database);
     ASSERT_TRUE(QDir().rename(disk + QStringLiteral("-unmounted"), disk));
   }
 }
