@@ -1130,4 +1130,5 @@ inline constexpr TextId kTextOnlyOwnersMayRemoveIt{12348, u"only the user %s, th
 inline constexpr TextId kTextSubFolderOfAUserNotListedInTheGroup{12349, u"%s belongs to the user %s, who may change the farms kept there only through the group %s, which a program of that user's may hold but the account files do not give that user; it is used once they do; %s"};
 inline constexpr TextId kTextRenamingAcrefield{12380, u"Renaming the Acrefield '%s' to '%s'."};
 inline constexpr TextId kTextRenameDidNotHappen{12381, u"The Acrefield '%s' was not renamed to '%s': the program that began the rename ended before it was done, and another program of yours opened the farm under its old name meanwhile. The farm keeps the name '%s'; choose Rename again to give it the new name."};
+inline constexpr TextId kTextNewFarmFileTakenMeanwhile{12430, u"%s is not the file the program just made for it: %s of the user %s took its name meanwhile and is left as it is, nothing of it read or written; %s"};
 // clang-format on

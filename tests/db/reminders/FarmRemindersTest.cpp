@@ -513,6 +513,64 @@ TEST_F(FarmRemindersTest, AChangeOpensOnlyTheFileTheListWasReadFrom) {
   EXPECT_EQ(session.open(folder, listed), ListedReminderCheck::Ready);
 }
 
+// A listed farm is deleted, and a farm made after it (a copy of it, whose reminder is the
+// listed one to the letter) is put at its name: however soon the file system gives the
+// freed inode number to a new file, a change of the listed reminder opens only the file
+// the list was read from, says why, and nothing is written into the new one.
+TEST_F(FarmRemindersTest, AChangeNeverOpensAFarmMadeAfterTheListedOneWasDeleted) {
+  constexpr int kTries = 200;
+  // New files in the folder until one has the number `wanted`: true when one has.
+  const auto makeUntil = [this](ino_t wanted, const QByteArray& content, QStringList* made) {
+    for (int i = 0; i < kTries; ++i) {
+      const QString name = folder_ + QStringLiteral(".new-%1").arg(made->size());
+      QFile file(name);
+      if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return false;
+      file.close();
+      *made << name;
+      if (StateOf(name).inode == wanted) return true;
+    }
+    return false;
+  };
+  const auto removeAll = [](const QStringList& files) {
+    for (const QString& file : files) QFile::remove(file);
+  };
+  {
+    const QString probe = folder_ + QStringLiteral(".probe");
+    QFile file(probe);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const ino_t freed = StateOf(probe).inode;
+    ASSERT_TRUE(QFile::remove(probe));
+    QStringList made;
+    const bool reused = makeUntil(freed, {}, &made);
+    removeAll(made);
+    if (!reused) GTEST_SKIP() << "this file system gives a freed inode number to none of " << kTries << " new files";
+  }
+  ASSERT_EQ(MakeReminderFarm(folder_, "Hill", u"0025", {{u"hill", u"a20240301"}}).size(), 1u);
+  const QString farm = folder_ + QStringLiteral("Hill.db");
+  QFile original(farm);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray content = original.readAll();
+  original.close();
+  const ino_t listedNumber = StateOf(farm).inode;
+  const FarmReminderScan scan = ScanFarmReminders(folder_, kReminderFilterDue);
+  ASSERT_EQ(scan.rows.size(), 1u);
+
+  ASSERT_TRUE(QFile::remove(farm));
+  QStringList made;
+  const bool tookTheNumber = makeUntil(listedNumber, content, &made);
+  ASSERT_FALSE(made.isEmpty());
+  ASSERT_TRUE(QFile::rename(made.takeLast(), farm));
+  removeAll(made);
+  const EntryState atName = StateOf(farm);
+  FarmChangeSession session;
+  EXPECT_EQ(session.open(folder_, *scan.rows[0]), ListedReminderCheck::NotOpened)
+      << (tookTheNumber ? "the new farm has the listed file's number" : "the new farm has a number of its own");
+  EXPECT_TRUE(session.failure().contains(farm + QStringLiteral(" is not the file"))) << session.failure().toStdString();
+  EXPECT_EQ(session.database(), 0);
+  EXPECT_EQ(StateOf(farm), atName);
+}
+
 // In a folder the family shares, a farm another user keeps to themselves (0600) is named
 // as not read, with the reason, while the farms this user may read are listed.
 TEST_F(FarmRemindersTest, AFarmThisUserMayNotReadIsNamedWithTheReason) {
