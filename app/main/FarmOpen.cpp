@@ -307,10 +307,6 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
     return 0;
   }
   const DbFileIdentity proven = DbFileIdentityOf(farmFile.info());
-  // Held to the end of the open (the close of this hold lets go of no lock of the
-  // engine's): an upgrade closes the database and opens it again after its backup, and
-  // meanwhile no file made after the farm's were deleted may take the number `proven` names.
-  const HeldFile provenHeld = HeldFile::Of(farmFile.fd());
   // Each step may wait for another program's write to end: a cancel is taken between.
   const auto stop = [cancelled] { return cancelled && cancelled->load() != 0; };
   if (!TakeFarmLock(window, name, cancelled) || stop()) return fail();
