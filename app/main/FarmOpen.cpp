@@ -289,9 +289,8 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
   PlainFile farmFile = CheckFarmName(name, false) == FarmNameCheck::Valid ? PlainFile::Open(path) : PlainFile();
   // A farm just made is the file its maker made, which the maker still holds: whoever may
   // write the farms' folder could have put another file at its name since.
-  const bool madeElsewhere =
-      made && (farmFile.refused() || (farmFile.valid() && DbFileIdentityOf(farmFile.info()) != DbFileIdentityOf(made->info())));
-  if (madeElsewhere) {
+  const auto isMade = [&] { return DbFileIdentityOf(farmFile.info()) == DbFileIdentityOf(made->info()); };
+  if (made && (farmFile.refused() || (farmFile.valid() && !isMade()))) {
     const uid_t owner = farmFile.info().st_uid;
     MessageBox(window,
                FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause),

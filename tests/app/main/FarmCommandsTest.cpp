@@ -233,7 +233,8 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
 // Runs `act` once, just before the main window `main` handles the message `number`.
 class BeforeMessage : public QObject {
  public:
-  BeforeMessage(QWidget* main, int number, std::function<void()> act) : main_(main), number_(number), act_(std::move(act)) {
+  BeforeMessage(QWidget* main, int number, std::function<void()> act)
+      : main_(main), number_(number), act_(std::move(act)) {
     qApp->installEventFilter(this);
   }
   ~BeforeMessage() override { qApp->removeEventFilter(this); }
@@ -301,7 +302,8 @@ TEST_F(FarmCommandsTest, ANewFarmOpensOnlyTheFileItsWorkerMade) {
       expected << QStringLiteral("The Acrefield '%1' cannot be opened: %2 is not the file the program just made for "
                                  "it: %3 of the user %4 took its name meanwhile and is left as it is, nothing of it "
                                  "read or written; this user may remove it")
-                      .arg(names[i], path, swap.link ? QStringLiteral("a symbolic link") : QStringLiteral("a plain file"),
+                      .arg(names[i], path,
+                           swap.link ? QStringLiteral("a symbolic link") : QStringLiteral("a plain file"),
                            UserAccountName(kOtherUser));
       ASSERT_TRUE(PutFarmFileBack(path, aside, others));
     }
