@@ -46,6 +46,7 @@ struct NewFarmJob {
   QString name;
   FarmCreateResult result = FarmCreateResult::Failed;
   QString refusal;
+  HeldFile made;  // the file made, held until the farm's first open
 };
 NewFarmJob g_newFarm;
 
@@ -165,11 +166,12 @@ void NewAcrefield(QWidget* window) {
   g_newFarm.result = FarmCreateResult::Failed;
   g_newFarm.done = false;
   g_newFarm.worker = std::thread([window, name] {
-    const FarmCreation creation = CreateFarmDatabase(name);
+    FarmCreation creation = CreateFarmDatabase(name);
     // Shown from here: the user-interface thread keeps running events while it waits.
     ShowDbError(window, creation.failure);
     g_newFarm.result = creation.result;
     g_newFarm.refusal = creation.refusal;
+    g_newFarm.made = std::move(creation.made);
     fnLogMsg(0, ProductKeyPath, kLogInfo, 0, u"");
     g_newFarm.done = true;
     PostAppMessage(window, MainDlg::kMsgNewFarmCreated, 0, 0);
@@ -190,6 +192,7 @@ void OnNewAcrefieldCreated(QWidget* window) {
   const QString name = std::exchange(g_newFarm.name, QString());
   const FarmCreateResult result = std::exchange(g_newFarm.result, FarmCreateResult::Failed);
   const QString refusal = std::exchange(g_newFarm.refusal, QString());
+  const HeldFile made = std::exchange(g_newFarm.made, HeldFile());
   if (result == FarmCreateResult::Exists) ShowErrorBox(window, Text(kTextAAcrefieldAlreadyExistsByThis));
   if (result == FarmCreateResult::Refused) ShowErrorBox(window, refusal);
   if (result == FarmCreateResult::Created && !name.isEmpty()) {
@@ -204,7 +207,9 @@ void OnNewAcrefieldCreated(QWidget* window) {
     free->comboIndex = -1;
     AddAcrefieldToCombo(main->farmCombo(), name);
     DbHandle handle = 0;
-    if (OpenAcrefield(window, name, &handle, 0)) {
+    // The file the worker made and no other: another user who may write the farms' folder
+    // could have put a link or another farm at its name since.
+    if (OpenNewAcrefield(window, name, made, &handle)) {
       CurrentDatabase = handle;
       SetOwnersEnabled(main, true);
     }

@@ -11,7 +11,9 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
+#include "core/files/HeldFile.h"
 #include "core/files/PlainFile.h"
+#include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/FarmJournal.h"
 #include "core/texts/CaseFold.h"
@@ -264,12 +266,12 @@ void ForgetLastOpenFarm(const QString& name) {
 
 void SetRemindersProgramForTests(const QString& path) { RemindersProgramForTests() = path; }
 
-int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {
-  return OpenAcrefieldUnlessCancelled(window, name, handle, backupFirst, nullptr);
-}
+namespace {
 
-int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
-                                 const std::atomic<int32_t>* cancelled, MarkerScan* scan) {
+// OpenAcrefieldUnlessCancelled; with `made`, only that file is the farm's (see
+// OpenNewAcrefield).
+int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
+             const std::atomic<int32_t>* cancelled, MarkerScan* scan, const HeldFile* made) {
   *handle = 0;
   if (name.isEmpty()) return 0;
   DbHandle database = 0;
@@ -290,6 +292,19 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   // until the engine has it open, so that no other file can take its number meanwhile.
   const QString path = FarmDatabasePath(name);
   PlainFile farmFile = CheckFarmName(name, false) == FarmNameCheck::Valid ? PlainFile::Open(path) : PlainFile();
+  // A farm just made is the file its maker made, which the maker still holds: whoever may
+  // write the farms' folder could have put another file at its name since.
+  const auto isMade = [&] { return DbFileIdentityOf(farmFile.info()) == DbFileIdentityOf(made->info()); };
+  if (made && (farmFile.refused() || (farmFile.valid() && !isMade()))) {
+    const uid_t owner = farmFile.info().st_uid;
+    MessageBox(window,
+               FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause),
+                                {name, FillPlaceholders(Text(kTextNewFarmFileTakenMeanwhile),
+                                                        {path, EntryKindText(farmFile.info()), UserAccountName(owner),
+                                                         WhoMayRemove(path, owner)})}),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return 0;
+  }
   if (!farmFile.valid()) {
     MessageBox(window, QStringLiteral("The Acrefield '%1' cannot be found.").arg(name), ProductTitle(),
                MB_OK | MB_ICONERROR);
@@ -353,6 +368,25 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   SweepUnsavedEventsClipboardEntries(database);
   *handle = database;
   return 1;
+}
+
+}  // namespace
+
+int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {
+  return OpenFarm(window, name, handle, backupFirst, nullptr, nullptr, nullptr);
+}
+
+int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
+                                 const std::atomic<int32_t>* cancelled, MarkerScan* scan) {
+  return OpenFarm(window, name, handle, backupFirst, cancelled, scan, nullptr);
+}
+
+int OpenNewAcrefield(QWidget* window, const QString& name, const HeldFile& made, DbHandle* handle) {
+  if (!made.valid()) {
+    *handle = 0;
+    return 0;
+  }
+  return OpenFarm(window, name, handle, 0, nullptr, nullptr, &made);
 }
 
 int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {

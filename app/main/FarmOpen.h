@@ -14,6 +14,7 @@
 #include <functional>
 #include <cstdint>
 
+class HeldFile;
 class MarkerScan;
 class QComboBox;
 class QWidget;
@@ -35,6 +36,10 @@ int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int ba
 // the start made, refreshed: each is read again only when it changed since.
 int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
                                  const std::atomic<int32_t>* cancelled, MarkerScan* scan = nullptr);
+// OpenAcrefield of the farm `name` just made, whose file `made` its maker holds: only that
+// file is opened; another put at the farm's name since (a link, another farm) is said,
+// with its owner and who may remove it, and left as it is. 0 when `made` holds nothing.
+int OpenNewAcrefield(QWidget* window, const QString& name, const HeldFile& made, DbHandle* handle);
 // The program "Switch To" starts: the reminders program beside this one, unless a test
 // names another (empty: beside this one again).
 void SetRemindersProgramForTests(const QString& path);

@@ -1134,4 +1134,5 @@ inline constexpr TextId kTextNoRoomForTheRestoredPictures{12401, u"%s: not enoug
 inline constexpr TextId kTextRestoredPicturesLinkGone{12402, u"%s is no longer the symbolic link the restore put the backup's pictures behind; the farm is left as it is"};
 inline constexpr TextId kTextRestoredPicturesNotFound{12403, u"%s, where the restore keeps the backup's pictures and those of the farm it set aside, cannot be found, and the restore is left as it is: a link on the way to it was changed since the restore began. Change it back, and the next start of the program finishes the restore."};
 inline constexpr TextId kTextDatabaseAfterTheDeleteRemovedIt{12420, u"%s is not the database the delete began with (the delete had removed that one before the program ended)"};
+inline constexpr TextId kTextNewFarmFileTakenMeanwhile{12430, u"%s is not the file the program just made for it: %s of the user %s took its name meanwhile and is left as it is, nothing of it read or written; %s"};
 // clang-format on

@@ -212,9 +212,9 @@ QString NewFarmObstacle(const QString& farm) {
 
 FarmCreation CreateFarmDatabase(const QString& farm) {
   fnLogMsg(0, ProductKeyPath, kLogNotice, kTextCreatingAcrefieldManagerDatabase.number, kTextCreatingAcrefieldManagerDatabase.text);
-  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess(), {}};
+  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess(), {}, {}};
   if (QString obstacle = NewFarmObstacle(farm); !obstacle.isEmpty())
-    return {FarmCreateResult::Refused, DbSuccess(), std::move(obstacle)};
+    return {FarmCreateResult::Refused, DbSuccess(), std::move(obstacle), {}};
   const QString path = FarmDatabasePath(farm);
   const QString folder = QFileInfo(path).absolutePath();
   // Made where it is missing; a folder that is a link, or that a user who may not change
@@ -224,15 +224,16 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   if (!refusal.isEmpty()) {
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16Chars(refusal));
     return {FarmCreateResult::Refused, DbSuccess(),
-            QStringLiteral("The Acrefield %1 cannot be made: %2.").arg(farm, refusal)};
+            QStringLiteral("The Acrefield %1 cannot be made: %2.").arg(farm, refusal), {}};
   }
   // A scratch file like any other (hidden, so that no farm list shows it while it is
   // being made), taken exclusively; the engine makes its database in the empty file.
   QString scratch;
   const int reserved =
       databases.valid() ? CreateScratchFileAt(databases.get(), folder, kNewDatabaseMode, &scratch) : -1;
-  struct stat made {};
-  if (reserved < 0 || ::fstat(reserved, &made) != 0) {
+  // Held until the farm's first open has it: no other file can take its number meanwhile.
+  HeldFile held = reserved >= 0 ? HeldFile::Of(reserved) : HeldFile();
+  if (!held.valid()) {
     DbResult failure;
     failure.failed = true;
     failure.message = SystemErrorText(errno).toStdU16String();
@@ -241,11 +242,11 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
       ::close(reserved);
       RemoveDatabaseFile(scratch);
     }
-    return {FarmCreateResult::Failed, std::move(failure), {}};
+    return {FarmCreateResult::Failed, std::move(failure), {}, {}};
   }
-  // The engine writes the database only into the file just made (held open meanwhile, so
-  // that no other file can take its number), never into another put at its name.
-  const DbFileIdentity scratchFile = DbFileIdentityOf(made);
+  // The engine writes the database only into the file just made, never into another put
+  // at its name.
+  const DbFileIdentity scratchFile = DbFileIdentityOf(held.info());
 
   DbHandle handle = 0;
   fnODBCGetHandle(&handle, 0);
@@ -258,15 +259,15 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
     DbResult failure = DbFailure(handle, kFileModule, __LINE__);
     fnODBCReleaseHandle(handle);
     RemoveDatabaseFile(scratch);
-    return {FarmCreateResult::Failed, std::move(failure), {}};
+    return {FarmCreateResult::Failed, std::move(failure), {}, {}};
   }
   fnODBCReleaseHandle(handle);
   ReachScratchStep(scratch);
   if (!ExistingFarmName(farm).isEmpty() || !RenameNoReplace(scratch, path)) {
     RemoveDatabaseFile(scratch);
-    return {FarmCreateResult::Exists, DbSuccess(), {}};
+    return {FarmCreateResult::Exists, DbSuccess(), {}, {}};
   }
-  return {FarmCreateResult::Created, DbSuccess(), {}};
+  return {FarmCreateResult::Created, DbSuccess(), {}, std::move(held)};
 }
 
 namespace {

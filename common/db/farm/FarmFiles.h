@@ -8,6 +8,7 @@
 
 #include "core/ProgressJob.h"
 #include "core/files/FolderEntries.h"
+#include "core/files/HeldFile.h"
 #include "db/DbError.h"
 
 #include <QDateTime>
@@ -102,6 +103,8 @@ struct [[nodiscard]] FarmCreation {
   FarmCreateResult result = FarmCreateResult::Failed;
   DbResult failure;  // the database failure, logged, for the caller to show
   QString refusal;   // with Refused: what stands in the way and what to do, for the caller to show
+  // With Created: the file made, held, for its first open to open that file and no other.
+  HeldFile made;
 };
 
 // What stands in the way of a new farm `farm` besides a farm of that name, and what to do:

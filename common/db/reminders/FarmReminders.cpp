@@ -3,6 +3,7 @@
 #include "core/texts/CaseFold.h"
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
+#include "core/files/HeldFile.h"
 #include "core/reminders/ReminderVocabulary.h"
 #include "core/settings/SettingsStore.h"
 #include "core/dates/StoredDate.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -110,7 +112,7 @@ QString FarmOfFile(const QString& file) {
 
 // Adds the reminders of the open farm `database` (the file `farmFile`) that pass `filter`
 // to `scan`, each with that file; the rows of a read that failed half-way are dropped.
-FarmRead ReadFarm(DbHandle database, const QString& farm, const std::optional<DbFileIdentity>& farmFile, int filter,
+FarmRead ReadFarm(DbHandle database, const QString& farm, const std::shared_ptr<const HeldFile>& farmFile, int filter,
                   TextPool& texts, FarmReminderScan& scan) {
   const FarmRead format = CheckFormat(database);
   if (format != FarmRead::Listed) return format;
@@ -301,10 +303,17 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
     const QString path = databasesFolder + file;
     bool opened = false;
     QString unreadable;
-    // The file the farm's first open found: every later open of the farm here reaches it
-    // and no other put at its name meanwhile.
+    // The file at the farm's name, held: every open of the farm here, and every change of
+    // a row listed from it, reaches that file and no other put at its name meanwhile. Held
+    // for as long as a row of it is listed, so that no file made after it is deleted can
+    // take its number.
+    std::shared_ptr<const HeldFile> held;
     std::optional<DbFileIdentity> farmFile;
-    (void)fnODBCRequireDatabaseFile(database, nullptr);
+    if (HeldFile at = HeldFile::At(path); at.valid()) {
+      held = std::make_shared<const HeldFile>(std::move(at));
+      farmFile = DbFileIdentityOf(held->info());
+    }
+    (void)fnODBCRequireDatabaseFile(database, farmFile ? &*farmFile : nullptr);
     const auto openAndReadOnce = [&] {
       if (farmFile) (void)fnODBCRequireDatabaseFile(database, &*farmFile);
       opened = fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(path), kOpenReadOnly, u"FarmReminders",
@@ -323,11 +332,19 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
         unreadable = WhyNotOpened(path, database);
         return unreadable.isEmpty() ? FarmRead::Skipped : FarmRead::Unreadable;
       }
-      DbFileIdentity found;
-      if (!farmFile && fnODBCGetDatabaseFile(database, &found) == 1) farmFile = found;
+      if (!held) {
+        // Put at the name only after it was looked for: held now when it is still the
+        // file the engine has open (whose number no other file can take meanwhile).
+        DbFileIdentity found;
+        HeldFile at = HeldFile::At(path);
+        if (fnODBCGetDatabaseFile(database, &found) != 1 || !at.valid() || DbFileIdentityOf(at.info()) != found)
+          return FarmRead::Busy;
+        held = std::make_shared<const HeldFile>(std::move(at));
+        farmFile = found;
+      }
       if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows, limits.stop, LongestValueBytes()) != 1)
         return FarmRead::Failed;
-      return ReadFarm(database, farm, farmFile, filter, texts, scan);
+      return ReadFarm(database, farm, held, filter, texts, scan);
     };
     const auto openAndRead = [&] {
       const FarmRead read = openAndReadOnce();
@@ -433,8 +450,10 @@ ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, cons
   }
   // Only the file the row was read from: another put at the farm's name since (a link to
   // another farm, say) is refused before anything of it is read or written.
-  if (listed.farmFile && fnODBCRequireDatabaseFile(database_, &*listed.farmFile) != 1)
-    return notOpened(farm, Text(kTextUnknown));
+  if (listed.farmFile) {
+    const DbFileIdentity listedFile = DbFileIdentityOf(listed.farmFile->info());
+    if (fnODBCRequireDatabaseFile(database_, &listedFile) != 1) return notOpened(farm, Text(kTextUnknown));
+  }
   if (fnODBCOpenDatabase(database_, kDatabaseSqlite, Utf16Chars(path), 0, u"FarmReminders", __LINE__) != 1) {
     LogDbFailure(database_, u"FarmReminders", __LINE__);
     return notOpened(farm, FailureOf(database_));

@@ -3,6 +3,7 @@
 // and the find test.
 #pragma once
 
+#include "core/files/HeldFile.h"
 #include "core/texts/TextPool.h"
 #include "core/texts/TextTable.h"
 #include "db/records/ReminderRecords.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The status filter, in the order of its drop-down list. Any other code shows all rows.
@@ -83,8 +85,9 @@ struct ListedReminder {
   QString farmName;
   QString targetText;
   // The file of the farm's database the row was read from, where the reader of many farms
-  // read it (ScanFarmReminders): a change of the row opens only that file.
-  std::optional<DbFileIdentity> farmFile;
+  // read it (ScanFarmReminders), held while a row of it is kept: a change of the row opens
+  // only that file.
+  std::shared_ptr<const HeldFile> farmFile;
 };
 
 // Reads the reminders of `database` that pass `filter`: with `target` -1 every row, else

@@ -8,9 +8,14 @@
 #include "db/FarmRows.h"
 #include "main/BackupCommands.h"
 #include "support/DialogDriving.h"
+#include "support/OtherUser.h"
+#include "support/PlantedEntries.h"
 #include "support/StopAtFile.h"
+#include "support/SwappedFarmFile.h"
 #include "ui/lists/ListManagerDlg.h"
 #include "ui/ProgressDlg.h"
+
+#include "core/files/UserAccounts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -223,6 +228,91 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
                                 "Error Deleting Acrefield (" + FarmDatabasePath(QStringLiteral("Hill Top")) +
                                     ": Is a directory)"}));
   EXPECT_EQ(ListFarmNames(), QStringList{"Hill Top"});
+}
+
+// Runs `act` once, just before the main window `main` handles the message `number`.
+class BeforeMessage : public QObject {
+ public:
+  BeforeMessage(QWidget* main, int number, std::function<void()> act)
+      : main_(main), number_(number), act_(std::move(act)) {
+    qApp->installEventFilter(this);
+  }
+  ~BeforeMessage() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (act_ && object == main_ && event->type() == AppMessageEvent::Type() &&
+        static_cast<AppMessageEvent*>(event)->number() == number_)
+      std::exchange(act_, nullptr)();
+    return false;
+  }
+
+ private:
+  QWidget* main_;
+  int number_;
+  std::function<void()> act_;
+};
+
+// Between the making of a new farm on its worker and the farm's first open, another member
+// of the office's group folder puts at its name a link to this user's own farm, or a farm
+// of its own: the open refuses it, saying what took the name and whose it is; nothing is
+// written into either file, and no farm is left open.
+TEST_F(FarmCommandsTest, ANewFarmOpensOnlyTheFileItsWorkerMade) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "another member of the farm's group needs a test run as root";
+  const QString databases = appFolder_ + QStringLiteral("Databases");
+  ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
+  ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(databases).constData(), SharedFolderKind::Group));
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  const QString personal = TestHome() + QStringLiteral("/Documents/Personal.db");
+  ASSERT_TRUE(QDir().mkpath(TestHome() + QStringLiteral("/Documents")));
+  ASSERT_TRUE(CopyNewFarmFile(personal));
+  ASSERT_EQ(::chmod(QFile::encodeName(personal).constData(), 0600), 0);
+  const QString others = databases + QStringLiteral("/.others.db");
+  ASSERT_TRUE(CopyNewFarmFile(others));
+  ASSERT_EQ(::chown(QFile::encodeName(others).constData(), kOtherUser, kOtherUser), 0);
+  const QString aside = databases + QStringLiteral("/.aside.db");
+  const QString names[] = {QStringLiteral("Dale"), QStringLiteral("Vale")};
+  static_assert(std::size(names) == std::size(kFarmFileSwaps));
+  QStringList expected;
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    for (size_t i = 0; i < std::size(kFarmFileSwaps); ++i) {
+      const FarmFileSwap& swap = kFarmFileSwaps[i];
+      SCOPED_TRACE(swap.what);
+      const QString path = FarmDatabasePath(names[i]);
+      bool swapped = false;
+      EntryState atName, ownFarm;
+      BeforeMessage gap(&main, MainDlg::kMsgNewFarmCreated, [&] {
+        swapped = SwapFarmFile(swap, path, aside, personal, others);
+        atName = StateOf(path);
+        ownFarm = StateOf(personal);
+      });
+      script.planDialog([&](QDialog& dialog) {
+        DialogLayout::Of(&dialog)->control<QLineEdit>(NewAcrefieldDlg::kNameEdit)->setText(names[i]);
+        dialog.accept();
+      });
+      script.planAnswer(IDOK);
+      Run(main, 32811);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return main.farmCombo()->isEnabled(); }, 20000));
+      ASSERT_TRUE(swapped);
+      EXPECT_EQ(CurrentDatabase, 0);
+      EXPECT_EQ(StateOf(path), atName);
+      EXPECT_EQ(StateOf(personal), ownFarm);
+      expected << QStringLiteral("The Acrefield '%1' cannot be opened: %2 is not the file the program just made for "
+                                 "it: %3 of the user %4 took its name meanwhile and is left as it is, nothing of it "
+                                 "read or written; this user may remove it")
+                      .arg(names[i], path,
+                           swap.link ? QStringLiteral("a symbolic link") : QStringLiteral("a plain file"),
+                           UserAccountName(kOtherUser));
+      ASSERT_TRUE(PutFarmFileBack(path, aside, others));
+    }
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  QStringList texts;
+  for (const auto& box : script.boxes()) texts << box.text;
+  EXPECT_EQ(texts, expected);
 }
 
 // A farm with many pictures is deleted behind a progress dialog that goes up as the files

@@ -22,7 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +37,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <chrono>
@@ -511,6 +514,83 @@ TEST_F(FarmRemindersTest, AChangeOpensOnlyTheFileTheListWasReadFrom) {
   }
   FarmChangeSession session;
   EXPECT_EQ(session.open(folder, listed), ListedReminderCheck::Ready);
+}
+
+// Listed farms are deleted, and a farm made after them (a copy of one, whose reminder is
+// the listed one to the letter) is put at its name: however soon the file system gives a
+// freed inode number to a new file, a change of the listed reminder opens only the file
+// the list was read from, says why, and nothing is written into the new one. Several
+// farms are deleted so that one of their numbers is still free when the new files are
+// made, whatever other programs make meanwhile.
+TEST_F(FarmRemindersTest, AChangeNeverOpensAFarmMadeAfterTheListedOneWasDeleted) {
+  constexpr int kTries = 5000;
+  // New files in the folder until one has a number of `wanted`: that number, or 0.
+  const auto makeUntil = [this](const QSet<ino_t>& wanted, QStringList* made) -> ino_t {
+    for (int i = 0; i < kTries; ++i) {
+      const QString name = folder_ + QStringLiteral(".new-%1").arg(made->size());
+      QFile file(name);
+      if (!file.open(QIODevice::WriteOnly)) return 0;
+      *made << name;
+      if (const ino_t number = StateOf(name).inode; wanted.contains(number)) return number;
+    }
+    return 0;
+  };
+  const auto removeAll = [](const QStringList& files) {
+    for (const QString& file : files) QFile::remove(file);
+  };
+  {
+    const QString probe = folder_ + QStringLiteral(".probe");
+    QFile file(probe);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const ino_t freed = StateOf(probe).inode;
+    ASSERT_TRUE(QFile::remove(probe));
+    QStringList made;
+    const bool reused = makeUntil({freed}, &made) != 0;
+    removeAll(made);
+    if (!reused) GTEST_SKIP() << "this file system gives a freed inode number to none of " << kTries << " new files";
+  }
+  struct Farm {
+    QString path;
+    QByteArray content;
+  };
+  QHash<ino_t, Farm> farms;
+  for (int i = 0; i < 8; ++i) {
+    const QByteArray name = "Hill" + QByteArray::number(i);
+    ASSERT_EQ(MakeReminderFarm(folder_, name.constData(), u"0025", {{u"hill", u"a20240301"}}).size(), 1u);
+    const QString path = folder_ + QString::fromLatin1(name) + QStringLiteral(".db");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    farms.insert(StateOf(path).inode, {path, file.readAll()});
+  }
+  const FarmReminderScan scan = ScanFarmReminders(folder_, kReminderFilterDue);
+  ASSERT_EQ(scan.rows.size(), 8u);
+
+  for (const Farm& farm : farms) ASSERT_TRUE(QFile::remove(farm.path));
+  QStringList made;
+  const ino_t taken = makeUntil(QSet<ino_t>(farms.keyBegin(), farms.keyEnd()), &made);
+  ASSERT_FALSE(made.isEmpty());
+  const Farm& farm = taken ? farms[taken] : farms.begin().value();
+  {
+    QFile file(made.takeLast());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(farm.content), farm.content.size());
+    file.close();
+    ASSERT_TRUE(file.rename(farm.path));
+  }
+  removeAll(made);
+  const QString name = QFileInfo(farm.path).completeBaseName();
+  const auto listed = std::find_if(scan.rows.begin(), scan.rows.end(),
+                                   [&name](const ListedReminder* row) { return row->farmName == name; });
+  ASSERT_NE(listed, scan.rows.end());
+  const EntryState atName = StateOf(farm.path);
+  FarmChangeSession session;
+  EXPECT_EQ(session.open(folder_, **listed), ListedReminderCheck::NotOpened)
+      << (taken ? "the new farm has the listed file's number" : "the new farm has a number of its own");
+  EXPECT_TRUE(session.failure().contains(farm.path + QStringLiteral(" is not the file")))
+      << session.failure().toStdString();
+  EXPECT_EQ(session.database(), 0);
+  EXPECT_EQ(StateOf(farm.path), atName);
 }
 
 // In a folder the family shares, a farm another user keeps to themselves (0600) is named

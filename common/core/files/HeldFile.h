@@ -1,0 +1,36 @@
+// A file held by a descriptor that only names it (O_PATH): nothing of the file is read or
+// written through it, it takes no lock, and its close lets go of none of the locks the
+// process holds on the file (the database engine's among them), as the close of any other
+// descriptor of the file would. While it is held the file is not freed, even once its
+// last name is removed, so no other file can take its inode number: its device and inode
+// stand for it and no other for as long as the hold lasts. A proven identity kept past
+// the open that proved it is kept with its hold.
+#pragma once
+
+#include <QString>
+
+#include <sys/stat.h>
+
+class HeldFile {
+ public:
+  HeldFile() = default;
+  ~HeldFile();
+  HeldFile(HeldFile&& other) noexcept;
+  HeldFile& operator=(HeldFile&& other) noexcept;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  // The file open as `fd`; not valid when it cannot be held.
+  static HeldFile Of(int fd);
+  // The entry at `path`, a symbolic link at its end held itself, never followed.
+  static HeldFile At(const QString& path);
+
+  bool valid() const { return fd_ >= 0; }
+  const struct stat& info() const { return info_; }
+
+ private:
+  void Take(int fd);
+
+  int fd_ = -1;
+  struct stat info_ {};
+};
