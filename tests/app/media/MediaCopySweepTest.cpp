@@ -199,52 +199,22 @@ TEST_F(MediaCopySweepTest, TheOpenSettlesStagedCopiesByTheirRows) {
   EXPECT_TRUE(QFileInfo(elsewhere).isFile());
 }
 
-// A staged copy whose row is stored as it was staged for is that row's picture even where
-// the open cannot put it in place (here a folder holds the copy's name): it stays, however
-// old, for a later open, and is never swept as abandoned.
-TEST_F(MediaCopySweepTest, AStagedCopyOfAStoredRowThatCannotBePlacedStays) {
-  if (IsStoppedCopy()) return;
-  QDir(MediaFolder()).removeRecursively();
-  Exec("DELETE FROM dbObjects");
-  const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
-  const QString copy = CopyOf(key);
-  auto row = std::make_unique<MediaObjectRecord>();
-  MediaObjectRecord* slot = row.get();
-  ASSERT_EQ(ReadMediaObject(db_, key, &slot), 1);
-  const QString staged = MediaFolder() + QStringLiteral("/.copy-") + QString::fromLatin1(MediaRowToken(*row)) +
-                         u'-' + QString(16, u'a') + u'-' + QFileInfo(copy).fileName();
-  QFile out(staged);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write("the new copy");
-  out.close();
-  ASSERT_TRUE(MakeAbandoned(staged));
-  ASSERT_TRUE(QFile::remove(copy));
-  ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral("/in the way")));
-
-  RemoveUnnamedMediaCopies(db_, farm_);
-  QFile kept(staged);
-  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-  EXPECT_EQ(kept.readAll(), QByteArray("the new copy"));
-
-  ASSERT_TRUE(QDir(copy).removeRecursively());
-  RemoveUnnamedMediaCopies(db_, farm_);
-  QFile placed(copy);
-  ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
-  EXPECT_EQ(placed.readAll(), QByteArray("the new copy"));
-  EXPECT_FALSE(QFileInfo::exists(staged));
-}
-
 // A copy staged for a row is the row's while the row names the file it was made of: one
 // staged under the token the program before gave, and one whose row's comment and date
 // were saved again since (a save whose copy could not be put in place, edited again
-// before the next open), are put in place.
-TEST_F(MediaCopySweepTest, ACopyStagedForTheRowIsPlacedAfterItsOtherFieldsChange) {
+// before the next open), are put in place. One the open cannot put in place (here a
+// folder holds the copy's name) stays, however old, for a later open, and is never swept
+// as abandoned.
+TEST_F(MediaCopySweepTest, ACopyStagedForTheRowIsPlacedWhileTheRowNamesItsFile) {
   if (IsStoppedCopy()) return;
   const struct {
     const char* name;
     bool earlierToken;
     bool savedAgain;
-  } cases[] = {{"under the earlier token", true, false}, {"row saved again since", false, true}};
+    bool nameHeld;
+  } cases[] = {{"under the earlier token", true, false, false},
+               {"row saved again since", false, true, false},
+               {"its name held by a folder at first", false, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QDir(MediaFolder()).removeRecursively();
@@ -257,6 +227,10 @@ TEST_F(MediaCopySweepTest, ACopyStagedForTheRowIsPlacedAfterItsOtherFieldsChange
     const QByteArray token = c.earlierToken ? EarlierMediaRowToken(*row) : MediaRowToken(*row);
     const QString staged = MediaFolder() + QStringLiteral("/.copy-") + QString::fromLatin1(token) + u'-' +
                            QString(16, u'b') + u'-' + QFileInfo(copy).fileName();
+    const auto content = [](const QString& path) {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
     QFile out(staged);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("the new copy");
@@ -268,11 +242,16 @@ TEST_F(MediaCopySweepTest, ACopyStagedForTheRowIsPlacedAfterItsOtherFieldsChange
                .arg(key)
                .toUtf8()
                .constData());
+    if (c.nameHeld) {
+      ASSERT_TRUE(QFile::remove(copy));
+      ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral("/in the way")));
+      RemoveUnnamedMediaCopies(db_, farm_);
+      EXPECT_EQ(content(staged), "the new copy");
+      ASSERT_TRUE(QDir(copy).removeRecursively());
+    }
 
     RemoveUnnamedMediaCopies(db_, farm_);
-    QFile placed(copy);
-    ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
-    EXPECT_EQ(placed.readAll(), QByteArray("the new copy"));
+    EXPECT_EQ(content(copy), "the new copy");
     EXPECT_FALSE(QFileInfo::exists(staged));
   }
 }
