@@ -66,10 +66,15 @@ bool WaitCursorShown() {
 }
 
 // Another process holding a farm's lock until it is told to end: flock, or flock started
-// through a link of the name `program`, which the kernel then names it by.
+// through a link of the name `program`, which the kernel then names it by. The lock file
+// is the program's own, made before flock opens it: one flock made (as open as its umask
+// leaves it) would be replaced by the next open of the farm, at times between flock's
+// open and its lock, leaving flock holding a file no longer at the lock's name.
 class LockHolder {
  public:
-  explicit LockHolder(const QString& lockPath, const QString& program = QString()) {
+  explicit LockHolder(const QString& farm, const QString& program = QString()) {
+    const QString lockPath = FarmLockPath(DatabasesFolder(), farm);
+    EXPECT_EQ(MainProgramTest::ProbeLock(farm), FarmLockResult::Taken) << "the lock file made as the program makes it";
     QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
     if (!program.isEmpty()) {
       const QString folder = TestHome() + QStringLiteral("/holder/");
@@ -324,7 +329,7 @@ QStringList ShownButtons(QDialog& dialog) {
 TEST_F(MainProgramTest, AFarmHeldByAnotherProgramOffersRetryAndOpensOnceReleased) {
   CreateFarm(QStringLiteral("Home"));
   SetLastOpen(QStringLiteral("Home"));
-  LockHolder holder(FarmLockPath(DatabasesFolder(), QStringLiteral("Home")));
+  LockHolder holder(QStringLiteral("Home"));
   ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
@@ -361,7 +366,7 @@ TEST_F(MainProgramTest, ClosingTheMainWindowWhileSwitchToWaitsEndsTheProgram) {
   // reminders program does before it has written its words into the lock file.
   const QString running = TestHome() + QStringLiteral("/switched-to.pid");
   const QString program = TestHome() + QStringLiteral("/switched-to");
-  LockHolder holder(FarmLockPath(DatabasesFolder(), QStringLiteral("Home")), QStringLiteral("switched-to"));
+  LockHolder holder(QStringLiteral("Home"), QStringLiteral("switched-to"));
   ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
   {
     QFile script(program);
@@ -406,7 +411,7 @@ TEST_F(MainProgramTest, ClosingTheMainWindowWhileSwitchToWaitsEndsTheProgram) {
 TEST_F(MainProgramTest, AFarmHeldByAnotherProgramStaysClosedWhenTheUserGivesUp) {
   CreateFarm(QStringLiteral("Home"));
   SetLastOpen(QStringLiteral("Home"));
-  LockHolder holder(FarmLockPath(DatabasesFolder(), QStringLiteral("Home")));
+  LockHolder holder(QStringLiteral("Home"));
   ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
