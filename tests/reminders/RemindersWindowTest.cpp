@@ -331,15 +331,18 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
   ASSERT_EQ(list()->records()->count(), 3);
 
   // Another program holds the farm, as the main program does while the farm is open: flock
-  // and the command it runs share the lock until the command's input ends.
-  QProcess holder;
-  holder.start(flock, {FarmLockPath(databases_, "Hill"), QStringLiteral("cat")});
+  // and the command it runs share the lock until the command's input ends. It locks the
+  // lock file as the program makes it: one flock made could be replaced between its open
+  // and its lock.
   const auto farmLock = [&] {
     int lock = -1;
     const FarmLockResult result = TryLockFarm(databases_, "Hill", &lock);
     ReleaseFarmLock(&lock);
     return result;
   };
+  EXPECT_EQ(farmLock(), FarmLockResult::Taken);
+  QProcess holder;
+  holder.start(flock, {FarmLockPath(databases_, "Hill"), QStringLiteral("cat")});
   ASSERT_TRUE(QTest::qWaitFor([&] { return farmLock() == FarmLockResult::InUse; }, 20000));
   script_.planDialog([&](QDialog& dialog) {
     ASSERT_TRUE(qobject_cast<PromptDlg*>(&dialog));

@@ -220,6 +220,9 @@ TEST_F(FarmLockTest, OneHolderAtATimeAndNamesThatDifferInCaseShareTheLock) {
 }
 
 TEST_F(FarmLockTest, ALockHeldByAnotherProcessIsInUseUntilThatProcessEnds) {
+  // The lock file as the program makes it, before flock opens it (one flock made could be
+  // replaced between its open and its lock).
+  EXPECT_EQ(Probe(QStringLiteral("Home")), FarmLockResult::Taken);
   QProcess holder;
   holder.start(QStringLiteral("flock"), {QStringLiteral("--close"), FarmLockPath(folder_, QStringLiteral("Home")), QStringLiteral("cat")});
   ASSERT_TRUE(holder.waitForStarted());
