@@ -5,8 +5,13 @@
 // the path) and puts the farm back.
 #pragma once
 
+#include "support/NewFarmFile.h"
 #include "support/OtherUser.h"
+#include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
+
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -47,4 +52,25 @@ inline bool PutFarmFileBack(const QString& farm, const QString& aside, const QSt
   const bool cleared = S_ISREG(entry.st_mode) ? ::rename(name.constData(), QFile::encodeName(others).constData()) == 0
                                               : ::unlink(name.constData()) == 0;
   return cleared && ::rename(QFile::encodeName(aside).constData(), name.constData()) == 0;
+}
+
+// What the swaps put at a farm's name, made ready: a farm of this user's in a folder of
+// this user's alone (Documents/`personalName` in the test's home), the other member's own
+// farm beside the farms in `databases` (a folder ending in '/'), and the name the farm's
+// database is moved aside to there.
+struct FarmFileSwapSources {
+  QString personal;
+  QString others;
+  QString aside;
+};
+inline FarmFileSwapSources MakeFarmFileSwapSources(const QString& databases,
+                                                   const QString& personalName = QStringLiteral("Personal.db")) {
+  FarmFileSwapSources made{TestHome() + QStringLiteral("/Documents/") + personalName,
+                           databases + QStringLiteral(".others.db"), databases + QStringLiteral(".aside.db")};
+  EXPECT_TRUE(QDir().mkpath(TestHome() + QStringLiteral("/Documents")));
+  EXPECT_TRUE(CopyNewFarmFile(made.personal));
+  EXPECT_EQ(::chmod(QFile::encodeName(made.personal).constData(), 0600), 0);
+  EXPECT_TRUE(CopyNewFarmFile(made.others));
+  EXPECT_EQ(::chown(QFile::encodeName(made.others).constData(), kOtherUser, kOtherUser), 0);
+  return made;
 }

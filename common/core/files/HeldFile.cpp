@@ -1,5 +1,7 @@
 #include "core/files/HeldFile.h"
 
+#include "core/files/FolderEntries.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -37,7 +39,7 @@ HeldFile HeldFile::Of(int fd) {
   // The process's own entry for the descriptor leads to the very file it has open.
   const QByteArray entry = "/proc/self/fd/" + QByteArray::number(fd);
   held.Take(::open(entry.constData(), O_PATH | O_CLOEXEC));
-  if (held.valid() && (held.info_.st_dev != open.st_dev || held.info_.st_ino != open.st_ino)) held = HeldFile();
+  if (held.valid() && !SameFile(held.info_, open)) held = HeldFile();
   return held;
 }
 

@@ -264,14 +264,7 @@ TEST_F(FarmCommandsTest, ANewFarmOpensOnlyTheFileItsWorkerMade) {
   ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(databases).constData(), SharedFolderKind::Group));
   CreateFarm(QStringLiteral("Hill"));
   SetLastOpen(QStringLiteral("Hill"));
-  const QString personal = TestHome() + QStringLiteral("/Documents/Personal.db");
-  ASSERT_TRUE(QDir().mkpath(TestHome() + QStringLiteral("/Documents")));
-  ASSERT_TRUE(CopyNewFarmFile(personal));
-  ASSERT_EQ(::chmod(QFile::encodeName(personal).constData(), 0600), 0);
-  const QString others = databases + QStringLiteral("/.others.db");
-  ASSERT_TRUE(CopyNewFarmFile(others));
-  ASSERT_EQ(::chown(QFile::encodeName(others).constData(), kOtherUser, kOtherUser), 0);
-  const QString aside = databases + QStringLiteral("/.aside.db");
+  const auto [personal, others, aside] = MakeFarmFileSwapSources(databases + u'/');
   const QString names[] = {QStringLiteral("Dale"), QStringLiteral("Vale")};
   static_assert(std::size(names) == std::size(kFarmFileSwaps));
   QStringList expected;

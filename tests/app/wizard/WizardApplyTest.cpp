@@ -498,16 +498,7 @@ TEST_F(WizardApplyTest, AnotherFileAtTheFarmsNameIsNeitherOpenedNorWritten) {
   const QString databases = app_ + QStringLiteral("Databases");
   ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
   ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(databases).constData(), SharedFolderKind::Group));
-  // This user's own farm, in a folder of this user's alone.
-  const QString personal = TestHome() + QStringLiteral("/Documents/Personal.db");
-  ASSERT_TRUE(QDir().mkpath(TestHome() + QStringLiteral("/Documents")));
-  ASSERT_TRUE(CopyNewFarmFile(personal));
-  ASSERT_EQ(::chmod(QFile::encodeName(personal).constData(), 0600), 0);
-  // The other member's own farm, ready in the group folder.
-  const QString others = databases + QStringLiteral("/.others.db");
-  ASSERT_TRUE(CopyNewFarmFile(others));
-  ASSERT_EQ(::chown(QFile::encodeName(others).constData(), kOtherUser, kOtherUser), 0);
-  const QString aside = databases + QStringLiteral("/.aside.db");
+  const auto [personal, others, aside] = MakeFarmFileSwapSources(databases + u'/');
   for (const FarmFileSwap& swap : kFarmFileSwaps) {
     SCOPED_TRACE(swap.what);
     UiScript script;

@@ -35,6 +35,17 @@ class FarmBackupKillTest : public AppFolderFarmTest {
     return path;
   }
   QString Database() const { return FarmDatabasePath(QStringLiteral("Hill")); }
+  // Moves the farm's pictures into a folder beside the application folder and puts the
+  // user's own link to it at the farm's media folder; answers where the pictures are.
+  QString PicturesBehindOwnLink() {
+    const QString link = app_ + QStringLiteral("Media/Hill");
+    const QString pictures = QFileInfo(app_ + QStringLiteral("../Pictures/Hill")).absoluteFilePath();
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(pictures).absolutePath()));
+    EXPECT_EQ(::chmod(QFile::encodeName(QFileInfo(pictures).absolutePath()).constData(), 0755), 0);
+    EXPECT_TRUE(QDir().rename(link, pictures));
+    EXPECT_TRUE(QFile::link(pictures, link));
+    return pictures;
+  }
   static bool KillRestoreAt(RestoreStep killAt, const QString& archive, const QString& farm = QStringLiteral("Hill")) {
     return ::KillRestoreAt(killAt, archive, farm);
   }
@@ -161,11 +172,7 @@ TEST_F(FarmBackupKillTest, ARestoreThroughALinkIsDroppedWhereThePicturesBehindIt
   WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
   const QStringList currentRows = Rows(Database());
   const QString link = app_ + QStringLiteral("Media/Hill");
-  const QString pictures = QFileInfo(app_ + QStringLiteral("../Pictures/Hill")).absoluteFilePath();
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(pictures).absolutePath()));
-  ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(pictures).absolutePath()).constData(), 0755), 0);
-  ASSERT_TRUE(QDir().rename(link, pictures));
-  ASSERT_TRUE(QFile::link(pictures, link));
+  const QString pictures = PicturesBehindOwnLink();
 
   ASSERT_TRUE(KillRestoreAt(RestoreStep::Marked, archive));
   WriteMedia(QStringLiteral("Hill/later.jpg"), 700, 23);
@@ -201,12 +208,9 @@ TEST_F(FarmBackupKillTest, ARestoreThroughALinkChangedSinceWaitsUntilTheLinkIsPu
   ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
   WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
   const QString link = app_ + QStringLiteral("Media/Hill");
-  const QString pictures = QFileInfo(app_ + QStringLiteral("../Pictures/Hill")).absoluteFilePath();
+  const QString pictures = PicturesBehindOwnLink();
   const QString elsewhere = QFileInfo(app_ + QStringLiteral("../Pictures/Elsewhere")).absoluteFilePath();
   ASSERT_TRUE(QDir().mkpath(elsewhere));
-  ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(pictures).absolutePath()).constData(), 0755), 0);
-  ASSERT_TRUE(QDir().rename(link, pictures));
-  ASSERT_TRUE(QFile::link(pictures, link));
 
   ASSERT_TRUE(KillRestoreAt(RestoreStep::DatabaseSwapped, archive));
   ASSERT_TRUE(QFile::remove(link));
