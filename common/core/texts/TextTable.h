@@ -1127,6 +1127,7 @@ inline constexpr TextId kTextLinkLeadsToAFolderThatMayNotHoldPictures{12346, u"%
 inline constexpr TextId kTextEntryOfAUserIsNotAFolder{12347, u"%s is %s of the user %s, not a folder; %s"};
 inline constexpr TextId kTextOnlyOwnersMayRemoveIt{12348, u"only the user %s, the user %s who owns the folder it is in, or an administrator may remove it"};
 inline constexpr TextId kTextSubFolderOfAUserNotListedInTheGroup{12349, u"%s belongs to the user %s, who may change the farms kept there only through the group %s, which a program of that user's may hold but the account files do not give that user; it is used once they do; %s"};
+inline constexpr TextId kTextLinkNotFollowedOthersLink{12350, u"%s is a symbolic link, which is followed only where no other user could have made it or what it leads through, but %s is a link of the user %s; %s"};
 inline constexpr TextId kTextRenamingAcrefield{12380, u"Renaming the Acrefield '%s' to '%s'."};
 inline constexpr TextId kTextRenameDidNotHappen{12381, u"The Acrefield '%s' was not renamed to '%s': the program that began the rename ended before it was done, and another program of yours opened the farm under its old name meanwhile. The farm keeps the name '%s'; choose Rename again to give it the new name."};
 inline constexpr TextId kTextNoFolderForTheRestoredPictures{12400, u"%s: no folder can be made there to unpack the backup's pictures (%s)"};
