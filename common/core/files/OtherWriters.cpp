@@ -68,7 +68,7 @@ QString OtherAccountsText(const OtherAccounts& accounts) {
                  Listed(names);
   }
   if (parts.isEmpty()) return QStringLiteral("no other user");
-  return parts.join(QStringLiteral(" and "));
+  return parts.join(QStringLiteral(", and "));
 }
 
 bool GroupIsThisUsersOwn(gid_t group) {
