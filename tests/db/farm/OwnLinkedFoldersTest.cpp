@@ -1,19 +1,18 @@
 // A user's own links at Media and Backups, and at a farm's media folder, that keep the
 // pictures and the backups on another disk. The farm's user (kFarmUser, acting) starts,
 // adds a picture, reads it and backs the farm up through them where no other user could
-// have made the link or changed its way; where another could (a folder its group may
-// write, or another user's link in a sticky folder) the link is refused, named, and
-// nothing is made or written where it leads. An entry of another user's at a farm's
+// have made the link or changed its way; where another could (a folder a group may write
+// that is not the user's own, whose members the account files list or not, or another
+// user's link) the link is refused, named, and nothing is made or written where it leads. An entry of another user's at a farm's
 // media folder in a sticky Media is named with its owner and who may remove it.
 #include "core/files/ApplicationFolder.h"
 #include "core/files/PlainFile.h"
 #include "core/files/UserAccounts.h"
-#include "core/settings/GeneralOptions.h"
-#include "core/settings/SettingsStore.h"
 #include "db/farm/FarmArchive.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmMediaFolder.h"
+#include "db/FarmUserFolder.h"
 #include "support/ActingUser.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
@@ -28,8 +27,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
-#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -74,36 +71,10 @@ QString WhoCouldHaveMadeIt(Holder holder) {
   return holder == Holder::UnlistedGroupMayWrite ? GroupAccountName(kUnlistedGroup) : UserAccountName(kOtherUser);
 }
 
-class OwnLinkedFolders : public testing::Test {
+class OwnLinkedFolders : public FarmUserFolderTest {
  protected:
-  void SetUp() override {
-    if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
-    // The home is the farm user's, and other users reach into it as into any home.
-    ASSERT_TRUE(GiveFolderTo(TestHome(), kFarmUser));
-    ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0755), 0);
-    acting_.emplace(kFarmUser);
-    ASSERT_TRUE(acting_->ok()) << "the test program could not act as the farm's user";
-  }
-  void TearDown() override { acting_.reset(); }
-
-  // Runs `work` as the administrator, who alone makes entries another user's.
-  void AsAdministrator(const std::function<void()>& work) { ASSERT_TRUE(acting_->AsRoot(work)); }
-
-  // A fresh application folder of the farm user's (0755) stored as the application folder.
-  QString MakeApplicationFolder() {
-    // The last case's folders, with what other users left in them.
-    AsAdministrator([] {
-      QDir(TestHome() + QStringLiteral("/Documents")).removeRecursively();
-      QDir(TestHome() + QStringLiteral("/disk")).removeRecursively();
-    });
-    const QString app = TestHome() + QStringLiteral("/Documents/AcrefieldManager/");
-    EXPECT_TRUE(QDir().mkpath(app));
-    for (const QString& folder : {TestHome() + QStringLiteral("/Documents"), app})
-      EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
-    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
-    EXPECT_TRUE(SaveBackupsFolder(QString()));
-    return app;
-  }
+  // A fresh application folder, and no other disk.
+  QString MakeApplicationFolder() { return FarmUserFolderTest::MakeApplicationFolder({QStringLiteral("disk")}); }
 
   // Makes `folder` one of `holder`'s kind; the link in it at `link` another user's where
   // it says so.
@@ -148,8 +119,6 @@ class OwnLinkedFolders : public testing::Test {
     while (entries.hasNext()) names << entries.next().mid(folder.size() + 1);
     return names;
   }
-
-  std::optional<ActingUser> acting_;
 };
 
 TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt) {

@@ -7,27 +7,21 @@
 // the log. One that holds nothing goes, as a killed job's empty scratch does.
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
-#include "core/settings/GeneralOptions.h"
-#include "core/settings/SettingsStore.h"
 #include "db/farm/FarmFiles.h"
-#include "db/farm/FarmMediaFolder.h"
 #include "db/farm/FarmPending.h"
-#include "support/ActingUser.h"
+#include "db/FarmUserFolder.h"
+#include "support/LoggedLines.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
 #include "support/ScratchLeftovers.h"
-#include "support/TestEnv.h"
-
-#include "TWACMisc.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
-#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -72,28 +66,11 @@ const struct {
     {"a member only through a group its program holds", kUnlistedGroup, {kOtherUser, kOtherUser, {kUnlistedGroup}}},
 };
 
-class RenamedScratch : public testing::Test {
+class RenamedScratch : public FarmUserFolderTest {
  protected:
-  void SetUp() override {
-    if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
-    ASSERT_TRUE(GiveFolderTo(TestHome(), kFarmUser));
-    ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0755), 0);
-    acting_.emplace(kFarmUser);
-    ASSERT_TRUE(acting_->ok()) << "the test program could not act as the farm's user";
-  }
-  void TearDown() override { acting_.reset(); }
-
-  void AsAdministrator(const std::function<void()>& work) { ASSERT_TRUE(acting_->AsRoot(work)); }
-
-  // A fresh application folder of the farm user's, ready, with the farm Hill.
+  // A fresh application folder, ready, with the farm Hill.
   QString MakeApplicationFolder() {
-    AsAdministrator([] { QDir(TestHome() + QStringLiteral("/Documents")).removeRecursively(); });
-    const QString app = TestHome() + QStringLiteral("/Documents/AcrefieldManager/");
-    EXPECT_TRUE(QDir().mkpath(app));
-    for (const QString& folder : {TestHome() + QStringLiteral("/Documents"), app})
-      EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
-    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
-    EXPECT_TRUE(SaveBackupsFolder(QString()));
+    const QString app = FarmUserFolderTest::MakeApplicationFolder();
     QString refusal;
     EXPECT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
     EXPECT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
@@ -114,25 +91,6 @@ class RenamedScratch : public testing::Test {
       entries[name] = StateOf(folder + u'/' + name);
     return entries;
   }
-
-  // The lines the program logs while `work` runs.
-  static QStringList LoggedLines(const std::function<void()>& work) {
-    const QString logs = TestHome() + QStringLiteral("/Logs/");
-    QDir().mkpath(logs);
-    fnSetLogName(kProgramLog, logs.toStdU16String().c_str(), u"ACRF");
-    work();
-    char16_t path[261];
-    fnGetLogName(kProgramLog, path, 261);
-    fnCloseLog(0);
-    QFile file(QString::fromUtf16(path));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    file.close();
-    file.remove();
-    return lines;
-  }
-
-  std::optional<ActingUser> acting_;
 };
 
 TEST_F(RenamedScratch, AFolderRenamedToAScratchNameIsRemovedOnlyWhenItHoldsNothing) {
