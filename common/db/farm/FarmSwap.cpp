@@ -96,8 +96,8 @@ void PutBack(const QString& target) {
 // restore's own, or the one the marker names, opened without following a link (but the
 // user's own on the way, as ReachEntry follows it) and used only when it is this user's
 // own, no other user may write into it, and its owner file proves it the program's
-// (ScratchFolderRecordFlaw) or it holds nothing. Another user who swaps the folder's name for
-// a folder of its own meanwhile changes nothing that the swap moves in.
+// (ScratchFolderRecordFlaw) or it holds nothing. Another user who swaps the folder's name
+// for a folder of its own meanwhile changes nothing that the swap moves in.
 class HeldScratch {
  public:
   HeldScratch() = default;

@@ -3,8 +3,9 @@
 // adds a picture, reads it and backs the farm up through them where no other user could
 // have made the link or changed its way; where another could (a folder a group may write
 // that is not the user's own, whose members the account files list or not, or another
-// user's link) the link is refused, named, and nothing is made or written where it leads. An entry of another user's at a farm's
-// media folder in a sticky Media is named with its owner and who may remove it.
+// user's link) the link is refused, named, and nothing is made or written where it
+// leads. An entry of another user's at a farm's media folder in a sticky Media is named
+// with its owner and who may remove it.
 #include "core/files/ApplicationFolder.h"
 #include "core/files/PlainFile.h"
 #include "core/files/UserAccounts.h"
