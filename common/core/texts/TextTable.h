@@ -1127,6 +1127,7 @@ inline constexpr TextId kTextLinkLeadsToAFolderThatMayNotHoldPictures{12346, u"%
 inline constexpr TextId kTextEntryOfAUserIsNotAFolder{12347, u"%s is %s of the user %s, not a folder; %s"};
 inline constexpr TextId kTextOnlyOwnersMayRemoveIt{12348, u"only the user %s, the user %s who owns the folder it is in, or an administrator may remove it"};
 inline constexpr TextId kTextSubFolderOfAUserNotListedInTheGroup{12349, u"%s belongs to the user %s, who may change the farms kept there only through the group %s, which a program of that user's may hold but the account files do not give that user; it is used once they do; %s"};
+inline constexpr TextId kTextLinkNotFollowedOthersLink{12350, u"%s is a symbolic link, which is followed only where no other user could have made it or what it leads through, but %s is a link of the user %s; %s"};
 inline constexpr TextId kTextRenamingAcrefield{12380, u"Renaming the Acrefield '%s' to '%s'."};
 inline constexpr TextId kTextRenameDidNotHappen{12381, u"The Acrefield '%s' was not renamed to '%s': the program that began the rename ended before it was done, and another program of yours opened the farm under its old name meanwhile. The farm keeps the name '%s'; choose Rename again to give it the new name."};
 inline constexpr TextId kTextNoFolderForTheRestoredPictures{12400, u"%s: no folder can be made there to unpack the backup's pictures (%s)"};
@@ -1135,4 +1136,6 @@ inline constexpr TextId kTextRestoredPicturesLinkGone{12402, u"%s is no longer t
 inline constexpr TextId kTextRestoredPicturesNotFound{12403, u"%s, where the restore keeps the backup's pictures and those of the farm it set aside, cannot be found, and the restore is left as it is: a link on the way to it was changed since the restore began. Change it back, and the next start of the program finishes the restore."};
 inline constexpr TextId kTextDatabaseAfterTheDeleteRemovedIt{12420, u"%s is not the database the delete began with (the delete had removed that one before the program ended)"};
 inline constexpr TextId kTextNewFarmFileTakenMeanwhile{12430, u"%s is not the file the program just made for it: %s of the user %s took its name meanwhile and is left as it is, nothing of it read or written; %s"};
+inline constexpr TextId kTextScratchFolderNotProven{12440, u"%s has the name of one of this program's scratch folders, but not the proof the program leaves in each of its own (%s): it may be a folder of yours that another user renamed, and it is left as it is. Look at what it holds, then move or remove it."};
+inline constexpr TextId kTextScratchFoldersNotProven{12441, u"%s folders have the names of this program's scratch folders, but not the proof the program leaves in each of its own: they may be folders of yours that another user renamed, and they are left as they are (%s). The program's log names each and why."};
 // clang-format on
