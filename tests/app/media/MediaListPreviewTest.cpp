@@ -1,8 +1,10 @@
 // The preview of the multimedia list while the user moves through its items: the box is
-// emptied as soon as another item is shown, and a render the user moved on from is left
-// to end alone, its result dropped, while the window answers at once. Beneath it, every
+// emptied as soon as another item is shown, and a render the user moved on from is asked
+// to stop and left to end alone, its result dropped, while the window answers at once;
+// one render runs at a time, and after it only the newest asked for. Beneath it, every
 // picture decoded takes its share of one budget for the whole program, and a render
-// whose stop flag is raised ends at its next step.
+// whose stop flag is raised ends at its next step, a read at its next block.
+#include "HeldRead.h"
 #include "HeldWorker.h"
 #include "MediaFarmFixture.h"
 #include "PictureTestUtil.h"
@@ -10,12 +12,16 @@
 #include "media/MediaListDlg.h"
 #include "media/MediaWorker.h"
 #include "media/PictureBox.h"
+#include "support/AllocatedBytes.h"
+#include "support/AllocationPeak.h"
 #include "support/DialogDriving.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
 #include "ui/lists/ListView.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QLineEdit>
 #include <QTest>
 
@@ -41,35 +47,6 @@ char SkyOf(const PictureBox& box) {
   if (sky.blue() > sky.red() + 100 && sky.blue() > sky.green() + 100) return 'b';
   return 0;
 }
-
-// Lets a hold deaf to stops go should the window thread not come back from what it was
-// asked: a window that waits for the render it moved on from would otherwise wait for
-// ever, and the test would never tell it.
-class Unjam {
- public:
-  explicit Unjam(HeldWorker& held)
-      : thread_([this, &held] {
-          std::unique_lock lock(mutex_);
-          if (!changed_.wait_for(lock, std::chrono::milliseconds(kStateWaitMs), [this] { return answered_; }))
-            held.open();
-        }) {}
-  ~Unjam() {
-    {
-      std::lock_guard lock(mutex_);
-      answered_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-  }
-  Unjam(const Unjam&) = delete;
-  Unjam& operator=(const Unjam&) = delete;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool answered_ = false;
-  std::thread thread_;
-};
 
 class MediaListPreviewTest : public MediaFarmTest {
  protected:
@@ -167,6 +144,124 @@ TEST_F(MediaListPreviewTest, TheWindowNeverWaitsForARenderItMovedOnFrom) {
     QCoreApplication::processEvents();  // a result posted to the list finds none
   }
   EXPECT_TRUE(script.boxes().empty());
+}
+
+// The user moves on twice while the render of the item left holds at a step deaf to stops
+// (its read): that render is asked to stop, the item passed over is never rendered, and
+// the newest item's render runs once the first has ended.
+TEST_F(MediaListPreviewTest, MovingOnWhileARenderRunsStopsItAndRendersOnlyTheNewestItem) {
+  AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  const int32_t bella = AddPicture(QStringLiteral("bella"), Qt::red, false);
+  const int32_t dora = AddPicture(QStringLiteral("dora"), Qt::red, false);
+  const int32_t calf = AddPicture(QStringLiteral("calf"), Qt::blue, false);
+  UiScript script;
+  const auto dialog = OpenList();
+  HeldWorker held("MultimediaListDlg", HeldWorker::Stops::Ignored);
+
+  SelectListRow(dialog->itemList(), RowOf(*dialog, bella));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }, kStateWaitMs));
+  EXPECT_FALSE(held.stopAsked());
+  SelectListRow(dialog->itemList(), RowOf(*dialog, dora));
+  SelectListRow(dialog->itemList(), RowOf(*dialog, calf));
+  EXPECT_TRUE(held.stopAsked()) << "the render of the item left goes on";
+  EXPECT_EQ(held.pieces(), 1) << "a render began beside the one that runs";
+  EXPECT_TRUE(dialog->previewing());
+
+  held.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
+  EXPECT_EQ(held.pieces(), 2) << "only bella's and calf's renders";
+  EXPECT_EQ(SkyOf(*dialog->picture()), 'b');
+  EXPECT_EQ(Comment(*dialog), QStringLiteral("calf"));
+  EXPECT_TRUE(script.boxes().empty());
+}
+
+// Clicked through quickly, the list holds the memory of one decode at a time, however many
+// items it passes, and once the last item shows no decode it moved on from holds any.
+TEST_F(MediaListPreviewTest, ClickedThroughTheListDecodesOneItemAtATimeAndGivesItsMemoryBack) {
+  if (!AllocationPeak().measured()) GTEST_SKIP() << "the allocator does not count what it holds";
+  const QSize large(1600, 1200);  // 7.7 MB decoded
+  AddPicture(QStringLiteral("daisy"), Qt::yellow, true, large);
+  std::vector<int32_t> keys;
+  for (const char* name : {"bella", "dora", "eve", "flora", "calf"})
+    keys.push_back(AddPicture(QString::fromLatin1(name), name == std::string("calf") ? Qt::blue : Qt::red, false, large));
+  UiScript script;
+  const auto dialog = OpenList();
+
+  size_t one = 0;
+  {
+    AllocationPeak peak;
+    SelectListRow(dialog->itemList(), RowOf(*dialog, keys[0]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
+    one = peak.bytes();
+  }
+  ASSERT_GT(one, size_t(large.width()) * large.height() * 3) << "one item's decode";
+  const size_t before = AllocatedBytes();
+  size_t passing = 0;
+  {
+    AllocationPeak peak;
+    for (size_t n = 1; n < keys.size(); ++n) SelectListRow(dialog->itemList(), RowOf(*dialog, keys[n]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
+    passing = peak.bytes();
+  }
+  EXPECT_LT(passing, one * 3 / 2) << "items decoded side by side: " << passing / one << " times one item's memory";
+  EXPECT_LT(qint64(AllocatedBytes()) - qint64(before), qint64(one / 4)) << "a decode left still holds its memory";
+  EXPECT_EQ(SkyOf(*dialog->picture()), 'b');
+  EXPECT_TRUE(script.boxes().empty());
+}
+
+// A picture of noise, whose file is many of the blocks a decoder takes at a time.
+QString NoisyPicture(const QString& name, const char* format) {
+  QImage image(1000, 800, QImage::Format_RGB32);
+  QRandomGenerator random(7);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) line[x] = 0xFF000000u | (random.generate() & 0xFFFFFFu);
+  }
+  const QString path = TestHome() + u'/' + name;
+  return image.save(path, format, 95) ? path : QString();
+}
+
+// A decode whose stop flag is raised in the middle of its file takes no more of the file:
+// it ends at the next block, with nothing said of it, however the picture is read.
+TEST_F(MediaListPreviewTest, ADecodeStoppedInTheMiddleOfItsFileReadsNoFurther) {
+  const QString jpeg = NoisyPicture(QStringLiteral("noise.jpg"), "JPEG");
+  const QString png = NoisyPicture(QStringLiteral("noise.png"), "PNG");
+  ASSERT_FALSE(jpeg.isEmpty() || png.isEmpty());
+  using Load = std::function<bool(const QString& path, QString* error, const std::atomic<bool>* stop)>;
+  const Load thumbnail = [](const QString& path, QString* error, const std::atomic<bool>* stop) {
+    return !LoadPictureThumbnail(path, 200, 200, error, stop).isNull();
+  };
+  const Load whole = [](const QString& path, QString* error, const std::atomic<bool>* stop) {
+    return !LoadPictureFile(path, error, stop).isNull();
+  };
+  const struct {
+    const char* name;
+    QString path;
+    Load load;
+  } cases[] = {
+      {"a JPEG's thumbnail", jpeg, thumbnail},
+      {"a PNG's thumbnail", png, thumbnail},
+      {"a whole JPEG", jpeg, whole},
+      {"a whole PNG", png, whole},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(QFileInfo(c.path).size(), 40 * 16 * 1024) << "a file of many blocks";
+    ASSERT_TRUE(c.load(c.path, nullptr, nullptr));
+    HeldRead held(4);
+    std::atomic<bool> stop{false};
+    QString error;
+    bool loaded = true;
+    std::thread decode([&] { loaded = c.load(c.path, &error, &stop); });
+    const bool reached = QTest::qWaitFor([&] { return held.holding(); }, kStateWaitMs);
+    stop = true;
+    decode.join();
+    ASSERT_TRUE(reached) << "the decode never came to its fourth block";
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(error, QStringLiteral("the picture is no longer wanted"));
+    EXPECT_LE(held.blocksAfterStop(), 1) << "blocks read after the stop";
+    EXPECT_EQ(PictureDecodeBudget().held(), 0);
+  }
 }
 
 // Whatever decodes at once shares one budget: a share past what is left waits for the
