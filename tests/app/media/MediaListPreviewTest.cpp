@@ -20,8 +20,6 @@
 #include "ui/lists/ListView.h"
 
 #include <QCoreApplication>
-#include <QImage>
-#include <QRandomGenerator>
 #include <QLineEdit>
 #include <QTest>
 
@@ -209,24 +207,11 @@ TEST_F(MediaListPreviewTest, ClickedThroughTheListDecodesOneItemAtATimeAndGivesI
   EXPECT_TRUE(script.boxes().empty());
 }
 
-// A picture of noise, whose file is many of the blocks a decoder takes at a time.
-QString NoisyPicture(const QString& name, const char* format) {
-  QImage image(1000, 800, QImage::Format_RGB32);
-  QRandomGenerator random(7);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) line[x] = 0xFF000000u | (random.generate() & 0xFFFFFFu);
-  }
-  const QString path = TestHome() + u'/' + name;
-  return image.save(path, format, 95) ? path : QString();
-}
-
 // A decode whose stop flag is raised in the middle of its file takes no more of the file:
 // it ends at the next block, with nothing said of it, however the picture is read.
 TEST_F(MediaListPreviewTest, ADecodeStoppedInTheMiddleOfItsFileReadsNoFurther) {
-  const QString jpeg = NoisyPicture(QStringLiteral("noise.jpg"), "JPEG");
-  const QString png = NoisyPicture(QStringLiteral("noise.png"), "PNG");
-  ASSERT_FALSE(jpeg.isEmpty() || png.isEmpty());
+  const QString jpeg = TestHome() + QStringLiteral("/noise.jpg"), png = TestHome() + QStringLiteral("/noise.png");
+  ASSERT_TRUE(WriteNoisyPicture(jpeg) && WriteNoisyPicture(png));
   using Load = std::function<bool(const QString& path, QString* error, const std::atomic<bool>* stop)>;
   const Load thumbnail = [](const QString& path, QString* error, const std::atomic<bool>* stop) {
     return !LoadPictureThumbnail(path, 200, 200, error, stop).isNull();
