@@ -22,6 +22,7 @@ class HeldWorker {
   explicit HeldWorker(const char* receiverClass, Stops stops = Stops::Heard)
       : receiverClass_(receiverClass), stops_(stops) {
     MediaWorker::SetHookForTests([this](const QObject* receiver, const std::atomic<bool>& cancelled) {
+      ++begun_;
       if (receiver && receiver->inherits(receiverClass_.constData())) hold(cancelled);
     });
   }
@@ -43,6 +44,9 @@ class HeldWorker {
   int pieces() const { return pieces_; }
   // Whether the `n`th piece is held now.
   bool holdingPiece(int n) const { return holding_ > 0 && pieces_ == n; }
+  // The pieces of every media worker begun so far, those whose window had stopped
+  // listening included (they are not held).
+  int begun() const { return begun_; }
   // The pieces that have left the hold so far.
   int left() const { return left_; }
   // Whether the piece held now was asked to stop.
@@ -90,6 +94,7 @@ class HeldWorker {
   const std::atomic<bool>* held_ = nullptr;  // the stop flag of the piece held
   std::atomic<int> holding_{0};
   std::atomic<int> pieces_{0};
+  std::atomic<int> begun_{0};
   std::atomic<int> left_{0};
   bool released_ = false;
   bool open_ = false;

@@ -167,33 +167,32 @@ TEST_F(MediaListPreviewTest, MovingOnWhileARenderRunsStopsItAndRendersOnlyTheNew
 
   held.open();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
-  EXPECT_EQ(held.pieces(), 2) << "only bella's and calf's renders";
+  MediaWorker::JoinAbandoned();  // any render left to end alone has begun and ended
+  EXPECT_EQ(held.begun(), 2) << "only bella's and calf's renders";
   EXPECT_EQ(SkyOf(*dialog->picture()), 'b');
   EXPECT_EQ(Comment(*dialog), QStringLiteral("calf"));
   EXPECT_TRUE(script.boxes().empty());
 }
 
-// Clicked through quickly, the list holds the memory of one decode at a time, however many
-// items it passes, and once the last item shows no decode it moved on from holds any.
+// The user moves on while the picture of an item is being read, and on again: the decode
+// moved on from gives its memory back before another begins, however many items are
+// passed, and once the last item shows no decode it moved on from holds any.
 TEST_F(MediaListPreviewTest, ClickedThroughTheListDecodesOneItemAtATimeAndGivesItsMemoryBack) {
   if (!AllocationPeak().measured()) GTEST_SKIP() << "the allocator does not count what it holds";
-  const QSize large(1600, 1200);  // 7.7 MB decoded
-  AddPicture(QStringLiteral("daisy"), Qt::yellow, true, large);
+  const QSize large(3000, 2000);
+  const qint64 picture = qint64(large.width()) * large.height() * 4;  // decoded
+  AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
   std::vector<int32_t> keys;
-  for (const char* name : {"bella", "dora", "eve", "flora", "calf"})
+  for (const char* name : {"bella", "dora", "eve", "calf"})
     keys.push_back(AddPicture(QString::fromLatin1(name), name == std::string("calf") ? Qt::blue : Qt::red, false, large));
   UiScript script;
   const auto dialog = OpenList();
 
-  size_t one = 0;
-  {
-    AllocationPeak peak;
-    SelectListRow(dialog->itemList(), RowOf(*dialog, keys[0]));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
-    one = peak.bytes();
-  }
-  ASSERT_GT(one, size_t(large.width()) * large.height() * 3) << "one item's decode";
-  const size_t before = AllocatedBytes();
+  const qint64 before = qint64(AllocatedBytes());
+  SelectListRow(dialog->itemList(), RowOf(*dialog, keys[0]));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return qint64(AllocatedBytes()) - before >= picture; }, kStateWaitMs))
+      << "bella's picture never was in memory";
+  const qint64 reading = qint64(AllocatedBytes());
   size_t passing = 0;
   {
     AllocationPeak peak;
@@ -201,8 +200,8 @@ TEST_F(MediaListPreviewTest, ClickedThroughTheListDecodesOneItemAtATimeAndGivesI
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
     passing = peak.bytes();
   }
-  EXPECT_LT(passing, one * 3 / 2) << "items decoded side by side: " << passing / one << " times one item's memory";
-  EXPECT_LT(qint64(AllocatedBytes()) - qint64(before), qint64(one / 4)) << "a decode left still holds its memory";
+  EXPECT_LT(qint64(passing), picture / 2) << "another picture decoded beside bella's: " << passing / (1 << 20) << " MB more";
+  EXPECT_LT(qint64(AllocatedBytes()), reading - picture / 2) << "bella's decode still holds its memory";
   EXPECT_EQ(SkyOf(*dialog->picture()), 'b');
   EXPECT_TRUE(script.boxes().empty());
 }
