@@ -14,6 +14,21 @@
 
 namespace {
 
+// A picture box in `window`, shown, as the main window holds it.
+PictureBox* ShownBox(QWidget& window) {
+  window.resize(300, 260);
+  auto* box = new PictureBox(&window);
+  box->setGeometry(10, 10, 208, 208);
+  window.show();
+  return box;
+}
+
+// The file of the animal the user selects, shown in the box as the main window shows it.
+void SelectFile(PictureBox* box, const QString& path) {
+  box->setPicturePath(path);
+  ShowMediaFile(box, path);
+}
+
 TEST(PictureBoxTest, FitsPicturesIntoTheirBox) {
   struct Case {
     QSize picture;
@@ -68,14 +83,8 @@ TEST(PictureBoxTest, ARenderedThumbnailShowsOnlyWhileItIsStillWanted) {
 
   UiScript script;
   auto window = std::make_unique<QWidget>();
-  window->resize(300, 260);
-  auto* box = new PictureBox(window.get());
-  box->setGeometry(10, 10, 208, 208);
-  window->show();
-  const auto select = [box](const QString& path) {
-    box->setPicturePath(path);
-    ShowMediaFile(box, path);
-  };
+  PictureBox* box = ShownBox(*window);
+  const auto select = [box](const QString& path) { SelectFile(box, path); };
   const QImage otherFile = IconForBitmap(371).pixmap(64, 64).toImage();
 
   for (const QString& path : {damaged, huge}) {
@@ -110,10 +119,6 @@ TEST(PictureBoxTest, ARenderedThumbnailShowsOnlyWhileItIsStillWanted) {
   EXPECT_TRUE(script.boxes().empty());
 }
 
-}  // namespace
-
-namespace {
-
 // The user moves through animals while the thumbnail of the first renders (held at a step
 // deaf to stops, as a read): that render is asked to stop, none begins beside it, and
 // only the newest picture asked for is rendered once it has ended. The window that goes
@@ -127,14 +132,8 @@ TEST(PictureBoxTest, MovingOnStopsTheRenderAndRendersOnlyTheNewestPicture) {
   ASSERT_TRUE(WriteTestPicture(blue, 800, 600, 96, Qt::blue));
   UiScript script;
   auto window = std::make_unique<QWidget>();
-  window->resize(300, 260);
-  auto* box = new PictureBox(window.get());
-  box->setGeometry(10, 10, 208, 208);
-  window->show();
-  const auto select = [box](const QString& path) {
-    box->setPicturePath(path);
-    ShowMediaFile(box, path);
-  };
+  PictureBox* box = ShownBox(*window);
+  const auto select = [box](const QString& path) { SelectFile(box, path); };
 
   {
     HeldWorker held("PictureBox", HeldWorker::Stops::Ignored);
