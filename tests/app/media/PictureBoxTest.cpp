@@ -97,8 +97,8 @@ TEST(PictureBoxTest, ARenderedThumbnailShowsOnlyWhileItIsStillWanted) {
   }
 
   // The user moves on to a file shown by its icon (a video) while a thumbnail is
-  // rendered: the icon stays when the thumbnail comes.
-  HeldWorker held("PictureBox");
+  // rendered (held at a step deaf to stops): the icon stays once the render has gone on.
+  HeldWorker held("PictureBox", HeldWorker::Stops::Ignored);
   select(red);
   ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }, kStateWaitMs));
   EXPECT_TRUE(BusyCursorOver(*box));
@@ -107,7 +107,8 @@ TEST(PictureBoxTest, ARenderedThumbnailShowsOnlyWhileItIsStillWanted) {
   EXPECT_FALSE(video.isNull());
   EXPECT_FALSE(BusyCursorOver(*box));
   held.release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !box->rendering(); }, kStateWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held.left() == 1 && !box->rendering(); }, kStateWaitMs));
+  QCoreApplication::processEvents();
   EXPECT_TRUE(box->pixmap().toImage() == video) << "the thumbnail of the picture left showed";
 
   // The window goes while a thumbnail is rendered: the result finds no box.
