@@ -1,9 +1,10 @@
 // The multimedia list of an animal with 100 items, each a JPEG of 12 megapixels, clicked
-// through with the Down key at the pace of a held key (a key every 30 ms): the peak memory
-// of the program, the longest the window took to answer (a key, or whatever came to it
-// meanwhile), and the time from the last key until the last item's picture shows. Each
-// run is a process of its own, so that its peak is the kernel's figure for that run
-// alone; the figures are medians over the runs, with their spread.
+// through with the Down key at the pace of a held key (a key every 30 ms), and as fast as
+// the window takes keys (a key each turn of its loop): the peak memory of the program,
+// the longest the window took to answer (a key, or whatever came to it meanwhile), and
+// the time from the last key until the last item's picture shows. Each run is a process
+// of its own, so that its peak is the kernel's figure for that run alone; the figures
+// are medians over the runs, with their spread.
 #include "media/MediaItems.h"
 #include "media/MediaListDlg.h"
 #include "media/MediaWorker.h"
@@ -41,7 +42,6 @@ namespace {
 
 constexpr RecordId kOwner = 1;
 constexpr int kItems = 100;
-constexpr auto kKeyPace = std::chrono::milliseconds(30);
 
 QString AppFolder() { return QDir::homePath() + QStringLiteral("/Acrefield Manager/"); }
 QString FarmPath() { return AppFolder() + QStringLiteral("Databases/Bench.db"); }
@@ -81,9 +81,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // The child's run: the list opened on the animal, its first picture shown, then Down
-// until the last item; prints the longest answer, the time to the last picture and its
-// own peak.
-int ClickThroughChild() {
+// until the last item, a key every `paceMs` (0: each turn of the window's loop); prints
+// the longest answer, the time to the last picture and its own peak.
+int ClickThroughChild(int paceMs) {
+  const auto pace = std::chrono::milliseconds(paceMs);
   InitFreeImage();
   DbHandle db = 0;
   const std::u16string file = FarmPath().toStdU16String();
@@ -115,10 +116,10 @@ int ClickThroughChild() {
       QApplication::sendEvent(items, &press);
       QApplication::sendEvent(items, &release);
       longest = std::max(longest, SecondsSince(lastKey));
-      while (std::chrono::steady_clock::now() - lastKey < kKeyPace) {
+      do {
         turn();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+        if (paceMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      } while (std::chrono::steady_clock::now() - lastKey < pace);
     }
     if (GetSelectedListItem(items) != kItems - 1) return 3;
     while (list.previewing() || list.picture()->pixmap().isNull()) {
@@ -144,7 +145,7 @@ void BM_PictureClickThrough(benchmark::State& state) {
   std::vector<double> peak, shown, longest;
   for (auto _ : state) {
     for (int run = 0; run < state.range(0); ++run) {
-      const ChildRun child = RunSelfAsChild({"--click-through-child"});
+      const ChildRun child = RunSelfAsChild({"--click-through-child", std::to_string(state.range(1))});
       if (!child.ok) {
         state.SkipWithError(("the child run failed: " + child.output).c_str());
         return;
@@ -158,20 +159,26 @@ void BM_PictureClickThrough(benchmark::State& state) {
   state.counters["peak_MB"] = Median(peak);
   state.counters["last_shown_s"] = Median(shown);
   state.counters["longest_answer_s"] = Median(longest);
-  PrintSpread("100 items of 12 MP clicked through: peak MB", peak);
-  PrintSpread("last key to last picture shown s", shown);
-  PrintSpread("longest the window took to answer s", longest);
+  const std::string name = "100 items of 12 MP, a key every " + std::to_string(state.range(1)) + " ms: ";
+  PrintSpread((name + "peak MB").c_str(), peak);
+  PrintSpread((name + "last key to last picture shown s").c_str(), shown);
+  PrintSpread((name + "longest the window took to answer s").c_str(), longest);
 }
 
-BENCHMARK(BM_PictureClickThrough)->Arg(6)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PictureClickThrough)
+    ->Args({6, 30})
+    ->Args({6, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--click-through-child") == 0) {
+  if (argc == 3 && std::strcmp(argv[1], "--click-through-child") == 0) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    return ClickThroughChild();
+    return ClickThroughChild(std::atoi(argv[2]));
   }
   return RunQtBenchmarks(argc, argv);
 }

@@ -52,7 +52,8 @@ class MediaWorker {
       shared_->running = true;
     }
     busy_ = true;
-    thread_ = std::thread(RunPieces, shared_, Queued{MakePiece<Result>(std::move(work), std::move(done)), HookForTests(), number});
+    thread_ = std::thread(RunPieces, shared_,
+                          Queued{MakePiece<Result>(std::move(work), std::move(done)), HookForTests(), number});
   }
   // Runs `work` as start() does, without waiting for the piece that runs: that one is
   // asked to stop and its result dropped, and this one runs on the same thread once it
@@ -86,7 +87,6 @@ class MediaWorker {
   static void SetHookForTests(TestHook hook);
 
  private:
-  // What the owner shares with the thread; it outlives whichever of them ends last.
   struct Shared;
   // One piece's work, its result posted to the receiver as the piece `number` while the
   // receiver still listens to that piece.
@@ -96,6 +96,7 @@ class MediaWorker {
     TestHook hook;
     uint64_t number = 0;
   };
+  // What the owner shares with the thread; it outlives whichever of them ends last.
   struct Shared {
     std::mutex mutex;
     QObject* receiver = nullptr;  // null once the owner stopped listening

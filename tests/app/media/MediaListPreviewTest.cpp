@@ -174,9 +174,11 @@ TEST_F(MediaListPreviewTest, MovingOnWhileARenderRunsStopsItAndRendersOnlyTheNew
   EXPECT_TRUE(script.boxes().empty());
 }
 
-// The user moves on while the picture of an item is being read, and on again: the decode
-// moved on from gives its memory back before another begins, however many items are
-// passed, and once the last item shows no decode it moved on from holds any.
+// The user moves on while the picture of an item is being read (held in the middle of its
+// file), and on again: the decode moved on from ends at its next block and gives its
+// memory back before another begins, however many items are passed, so that the list
+// never holds more than one item's decode; and once the last item shows no decode it
+// moved on from holds any.
 TEST_F(MediaListPreviewTest, ClickedThroughTheListDecodesOneItemAtATimeAndGivesItsMemoryBack) {
   if (!AllocationPeak().measured()) GTEST_SKIP() << "the allocator does not count what it holds";
   const QSize large(3000, 2000);
@@ -184,24 +186,40 @@ TEST_F(MediaListPreviewTest, ClickedThroughTheListDecodesOneItemAtATimeAndGivesI
   AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
   std::vector<int32_t> keys;
   for (const char* name : {"bella", "dora", "eve", "calf"})
-    keys.push_back(AddPicture(QString::fromLatin1(name), name == std::string("calf") ? Qt::blue : Qt::red, false, large));
+    keys.push_back(
+        AddPicture(QString::fromLatin1(name), name == std::string("calf") ? Qt::blue : Qt::red, false, large));
   UiScript script;
   const auto dialog = OpenList();
 
-  const qint64 before = qint64(AllocatedBytes());
-  SelectListRow(dialog->itemList(), RowOf(*dialog, keys[0]));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return qint64(AllocatedBytes()) - before >= picture; }, kStateWaitMs))
-      << "bella's picture never was in memory";
-  const qint64 reading = qint64(AllocatedBytes());
-  size_t passing = 0;
+  // What one item's preview takes, from its decode to its thumbnail.
+  qint64 one = 0;
   {
     AllocationPeak peak;
-    for (size_t n = 1; n < keys.size(); ++n) SelectListRow(dialog->itemList(), RowOf(*dialog, keys[n]));
+    SelectListRow(dialog->itemList(), RowOf(*dialog, keys[0]));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
-    passing = peak.bytes();
+    one = qint64(peak.bytes());
   }
-  EXPECT_LT(qint64(passing), picture / 2) << "another picture decoded beside bella's: " << passing / (1 << 20) << " MB more";
-  EXPECT_LT(qint64(AllocatedBytes()), reading - picture / 2) << "bella's decode still holds its memory";
+  ASSERT_GT(one, picture);
+  const qint64 before = qint64(AllocatedBytes());
+  qint64 reading = 0;
+  qint64 passing = 0;
+  {
+    HeldRead held(2);
+    SelectListRow(dialog->itemList(), RowOf(*dialog, keys[1]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }, kStateWaitMs));
+    reading = qint64(AllocatedBytes());
+    ASSERT_GE(reading - before, picture * 3 / 4) << "dora's picture is in memory while it is read";
+    AllocationPeak peak;
+    for (size_t n = 2; n < keys.size(); ++n) SelectListRow(dialog->itemList(), RowOf(*dialog, keys[n]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
+    passing = qint64(peak.bytes());
+    EXPECT_LE(held.blocksAfterStop(), 1) << "blocks of dora's picture read after the user moved on";
+  }
+  // Calf's preview once dora's decode has given back what it held: less than a whole
+  // preview more than dora's half-read picture.
+  EXPECT_LT(passing, one * 3 / 4) << "another preview beside dora's decode: " << passing / (1 << 20) << " MB more, one takes "
+                                  << one / (1 << 20) << " MB";
+  EXPECT_LT(qint64(AllocatedBytes()), reading - picture / 2) << "dora's decode still holds its memory";
   EXPECT_EQ(SkyOf(*dialog->picture()), 'b');
   EXPECT_TRUE(script.boxes().empty());
 }
