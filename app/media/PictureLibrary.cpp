@@ -383,7 +383,7 @@ QSize JpegDecodedSize(QSize size, QSize scaled) {
 // read ends at its next block, and a picture read meanwhile is dropped. With a box (a
 // thumbnail's), a JPEG many times the thumbnail is decoded by its reader at the size its
 // thumbnail is rendered from (ThumbnailSource), which decodes a fraction of its pixels;
-// `size` (when given) gets the picture's own size.
+// `pictureSize` (when given) gets the picture's own size.
 QImage DecodeCheckedPicture(const QString& path, QString* reason, const std::atomic<bool>* cancelled,
                             DecodeBudget::Share* share, QSize box = {}, QSize* pictureSize = nullptr) {
   // A file whose reading was stopped reads as cut short: no fault of the file's.
