@@ -24,6 +24,7 @@
 #include "ui/RunModal.h"
 
 #include "BenchFarm.h"
+#include "BenchPictures.h"
 #include "Median.h"
 #include "PairedRounds.h"
 #include "QtBenchmarkMain.h"
@@ -33,8 +34,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -58,27 +57,6 @@ DbHandle BenchFarm() {
     return NewBenchFarm(app + QStringLiteral("Databases/Bench.db"));
   }();
   return db;
-}
-
-// A width x height JPEG of a landscape with some texture, as a camera's picture has.
-QString BenchPicture(int width, int height) {
-  const QString path = QDir::homePath() + QStringLiteral("/pictures/field-%1x%2.jpg").arg(width).arg(height);
-  if (QFileInfo::exists(path)) return path;
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QImage image(width, height, QImage::Format_RGB32);
-  QPainter painter(&image);
-  QLinearGradient sky(0, 0, 0, height);
-  sky.setColorAt(0, QColor(150, 190, 240));
-  sky.setColorAt(1, QColor(60, 110, 200));
-  painter.fillRect(image.rect(), sky);
-  painter.setPen(Qt::NoPen);
-  for (int n = 0; n < 400; ++n) {
-    painter.setBrush(QColor(40 + n % 60, 100 + n % 90, 40 + n % 30));
-    painter.drawEllipse(QRectF(width * ((n * 37) % 100) / 100.0, height * (0.5 + ((n * 13) % 50) / 100.0),
-                               width / 12.0, height / 16.0));
-  }
-  painter.end();
-  return image.save(path, "JPEG", 90) ? path : QString();
 }
 
 struct AddTimes {

@@ -1,8 +1,7 @@
 // The memory the pictures decoded at once may take together, in the whole program: a
 // decode takes its share before it reads and holds it until its pixels are gone. A
-// render the user moved on from may still run (nobody waits for it to end), and its
-// share counts until it does, so that pictures clicked through quickly are never decoded
-// all at once.
+// render the user moved on from may still run until its next step (nobody waits for it
+// to end), and its share counts until it does.
 #pragma once
 
 #include <QtGlobal>

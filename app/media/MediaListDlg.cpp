@@ -270,10 +270,10 @@ void MultimediaListDlg::startEmpty() {
 }
 
 void MultimediaListDlg::showPreview() {
-  // A thumbnail still on its way belongs to the item shown before: it is dropped without
-  // waiting for its decode, and nothing of that item's picture shows beside this one's
-  // fields meanwhile.
-  previews_.abandon();
+  // A thumbnail still on its way belongs to the item shown before: its render is asked
+  // to stop and dropped without waiting for it, and nothing of that item's picture shows
+  // beside this one's fields meanwhile.
+  previews_.cancel();
   setPreviewCursor(false);
   picture_->clearPicture();
   const int row = selectedRow();
@@ -311,7 +311,9 @@ void MultimediaListDlg::showPreview() {
 void MultimediaListDlg::previewPicture(const QString& path) {
   const QSize box = picture_->thumbnailBox();
   setPreviewCursor(true);
-  previews_.start<QImage>(
+  // It runs once the render moved on from has ended; should the user move on again
+  // before, only the newest item's runs.
+  previews_.startNewest<QImage>(
       [path, box](const std::atomic<bool>& cancelled) {
         return std::make_shared<QImage>(LoadPictureThumbnail(path, box.width(), box.height(), nullptr, &cancelled));
       },

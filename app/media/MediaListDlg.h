@@ -100,7 +100,8 @@ class MultimediaListDlg : public QDialog {
   // command's busy cursor that started the preview has gone.
   void setPreviewCursor(bool on);
   bool previewCursor_ = false;
-  MediaWorker previews_{this};  // last: its render abandoned before the rest goes
+  // One render at a time, the newest; last: its render abandoned before the rest goes.
+  MediaWorker previews_{this};
 };
 
 // Runs the list modally for an owner; answers 1.

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,14 +86,68 @@ void MediaWorker::delivered() {
   busy_ = false;
 }
 
+void MediaWorker::RunPieces(std::shared_ptr<Shared> shared, Queued queued) {
+  for (;;) {
+    if (queued.hook) {
+      std::unique_lock lock(shared->mutex);
+      const QObject* receiver = shared->receiver;
+      lock.unlock();
+      queued.hook(receiver, shared->cancelled);
+    }
+    queued.piece(shared, queued.number);
+    queued = Queued{};  // what the piece held goes before the next begins
+    std::lock_guard lock(shared->mutex);
+    if (!shared->next.piece) {
+      shared->running = false;
+      return;
+    }
+    queued = std::exchange(shared->next, Queued{});
+    shared->cancelled = false;
+  }
+}
+
+void MediaWorker::queueNewest(Piece piece) {
+  std::function<void()> dropped;  // a result on its way, of a piece moved on from
+  Queued replaced;                // a piece asked for before, not begun
+  std::unique_lock lock(shared_->mutex);
+  Queued queued{std::move(piece), HookForTests(), ++shared_->piece};
+  dropped = std::exchange(shared_->delivery, nullptr);
+  busy_ = true;
+  if (shared_->running) {
+    shared_->cancelled = true;
+    replaced = std::exchange(shared_->next, std::move(queued));
+    lock.unlock();
+    return;
+  }
+  shared_->running = true;
+  shared_->cancelled = false;
+  lock.unlock();
+  if (thread_.joinable()) thread_.join();  // it has ended: letting go of `running` was its last step
+  thread_ = std::thread(RunPieces, shared_, std::move(queued));
+}
+
+void MediaWorker::cancel() {
+  std::function<void()> dropped;
+  Queued replaced;
+  {
+    std::lock_guard lock(shared_->mutex);
+    ++shared_->piece;  // no piece before this is listened to
+    if (shared_->running) shared_->cancelled = true;
+    dropped = std::exchange(shared_->delivery, nullptr);
+    replaced = std::exchange(shared_->next, Queued{});
+  }
+  busy_ = false;
+}
+
 void MediaWorker::stop() {
   std::function<void()> dropped;  // a result on its way goes here, with what it made
+  Queued replaced;
   {
     std::lock_guard lock(shared_->mutex);
     ++shared_->piece;  // no piece before this is listened to
     shared_->cancelled = true;
-    dropped = std::move(shared_->delivery);
-    shared_->delivery = nullptr;
+    dropped = std::exchange(shared_->delivery, nullptr);
+    replaced = std::exchange(shared_->next, Queued{});
   }
   // A piece looks at its stop flag between its steps: the wait is for one step at most.
   if (thread_.joinable()) thread_.join();
@@ -104,11 +159,13 @@ void MediaWorker::abandon() {
   const std::shared_ptr<Shared> left = std::exchange(shared_, std::make_shared<Shared>());
   shared_->receiver = receiver_;
   shared_->owner = this;
+  Queued replaced;
   {
     std::lock_guard lock(left->mutex);
     ++left->piece;           // a result already posted is dropped where it arrives
     left->receiver = nullptr;  // one still to come finds nobody
     left->cancelled = true;
+    replaced = std::exchange(left->next, Queued{});  // the thread ends with the piece it runs
   }
   busy_ = false;
   if (!thread_.joinable()) return;

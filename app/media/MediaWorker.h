@@ -11,7 +11,10 @@
 // rows are left as before the piece or as after the window took its result. The thread is
 // joined before the next piece starts and at the latest with the object. A piece that
 // leaves nothing behind but its result (a render) may be abandoned instead: it goes on
-// alone until its next step, nobody waits for it, and its result is dropped.
+// alone until its next step, nobody waits for it, and its result is dropped. Renders that
+// replace each other (the picture of each item the user moves to) run one at a time on
+// the worker's thread: the one moved on from is asked to stop, not waited for, and of
+// those asked for meanwhile only the newest runs after it.
 #pragma once
 
 #include <QObject>
@@ -42,31 +45,30 @@ class MediaWorker {
   void start(std::function<std::shared_ptr<Result>(const std::atomic<bool>& cancelled)> work,
              std::function<void(std::shared_ptr<Result>)> done) {
     stop();
-    busy_ = true;
-    uint64_t piece = 0;
+    uint64_t number = 0;
     {
       std::lock_guard lock(shared_->mutex);
-      piece = ++shared_->piece;
+      number = ++shared_->piece;
+      shared_->running = true;
     }
-    thread_ = std::thread([shared = shared_, piece, hook = HookForTests(), work = std::move(work),
-                           done = std::move(done)]() mutable {
-      if (hook) {
-        std::unique_lock lock(shared->mutex);
-        const QObject* receiver = shared->receiver;
-        lock.unlock();
-        hook(receiver, shared->cancelled);
-      }
-      std::shared_ptr<Result> result = work(shared->cancelled);
-      work = nullptr;  // what it held goes with the result
-      std::unique_lock lock(shared->mutex);
-      if (!shared->listening(piece)) {
-        lock.unlock();
-        result.reset();  // dropped: it goes here and now
-        return;
-      }
-      Post(shared, piece, [result = std::move(result), done] { done(result); });
-    });
+    busy_ = true;
+    thread_ = std::thread(RunPieces, shared_,
+                          Queued{MakePiece<Result>(std::move(work), std::move(done)), HookForTests(), number});
   }
+  // Runs `work` as start() does, without waiting for the piece that runs: that one is
+  // asked to stop and its result dropped, and this one runs on the same thread once it
+  // has ended. Pieces asked for meanwhile replace each other, so only the newest runs:
+  // the worker never runs more than one piece at a time, nor one it moved on from past
+  // that piece's next step. Only for work that changes nothing but its result (a render).
+  template <class Result>
+  void startNewest(std::function<std::shared_ptr<Result>(const std::atomic<bool>& cancelled)> work,
+                   std::function<void(std::shared_ptr<Result>)> done) {
+    queueNewest(MakePiece<Result>(std::move(work), std::move(done)));
+  }
+  // Asks the piece that runs to stop and drops its result, and a piece asked for that
+  // has not begun, without waiting: the piece ends at its next step on the worker's
+  // thread, before any piece started after it.
+  void cancel();
   // Stops the piece that runs: it ends at its next step and its result is dropped,
   // destroyed before this returns (here, or where it was made).
   void stop();
@@ -85,6 +87,15 @@ class MediaWorker {
   static void SetHookForTests(TestHook hook);
 
  private:
+  struct Shared;
+  // One piece's work, its result posted to the receiver as the piece `number` while the
+  // receiver still listens to that piece.
+  using Piece = std::function<void(const std::shared_ptr<Shared>& shared, uint64_t number)>;
+  struct Queued {
+    Piece piece;
+    TestHook hook;
+    uint64_t number = 0;
+  };
   // What the owner shares with the thread; it outlives whichever of them ends last.
   struct Shared {
     std::mutex mutex;
@@ -93,9 +104,31 @@ class MediaWorker {
     std::atomic<bool> cancelled{false};
     MediaWorker* owner = nullptr;
     std::function<void()> delivery;  // the result posted and not yet taken
+    bool running = false;            // the thread runs pieces
+    Queued next;                     // the piece the thread runs once the one running ends
 
     bool listening(uint64_t number) const { return receiver && piece == number; }
   };
+
+  template <class Result>
+  static Piece MakePiece(std::function<std::shared_ptr<Result>(const std::atomic<bool>& cancelled)> work,
+                         std::function<void(std::shared_ptr<Result>)> done) {
+    return [work = std::move(work), done = std::move(done)](const std::shared_ptr<Shared>& shared,
+                                                             uint64_t number) mutable {
+      std::shared_ptr<Result> result = work(shared->cancelled);
+      work = nullptr;  // what it held goes with the result
+      std::unique_lock lock(shared->mutex);
+      if (!shared->listening(number)) {
+        lock.unlock();
+        result.reset();  // dropped: it goes here and now
+        return;
+      }
+      Post(shared, number, [result = std::move(result), done] { done(result); });
+    };
+  }
+  // The thread's body: the piece it was started with, then each piece queued meanwhile.
+  static void RunPieces(std::shared_ptr<Shared> shared, Queued queued);
+  void queueNewest(Piece piece);
   // Hands a result to the receiver's thread; called with the mutex held.
   static void Post(const std::shared_ptr<Shared>& shared, uint64_t piece, std::function<void()> deliver);
 

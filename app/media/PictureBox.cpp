@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <utility>
+#include <memory>
 
 namespace {
 
@@ -62,17 +62,13 @@ void PictureBox::loadThumbnailInBackground(const QIcon& fallback) {
   loading_ = true;
   fallback_ = fallback;
   setCursor(Qt::WaitCursor);
-  const ThumbnailRequest request{picturePath_, thumbnailBox()};
-  // A decode is not stopped halfway: the window would wait for it. One that runs ends on
-  // its own and the latest request starts after it.
-  if (thumbnails_.busy())
-    next_ = request;
-  else
-    startThumbnail(request);
+  startThumbnail(ThumbnailRequest{picturePath_, thumbnailBox()});
 }
 
+PictureBox::~PictureBox() { thumbnails_.abandon(); }
+
 void PictureBox::startThumbnail(const ThumbnailRequest& request) {
-  thumbnails_.start<QImage>(
+  thumbnails_.startNewest<QImage>(
       [request](const std::atomic<bool>& cancelled) {
         if (cancelled) return std::shared_ptr<QImage>();
         return std::make_shared<QImage>(
@@ -82,10 +78,6 @@ void PictureBox::startThumbnail(const ThumbnailRequest& request) {
 }
 
 void PictureBox::thumbnailRendered(const QImage& thumbnail) {
-  if (next_) {
-    startThumbnail(*std::exchange(next_, std::nullopt));
-    return;
-  }
   if (!loading_) return;  // something else was shown meanwhile
   const QIcon fallback = fallback_;
   dropThumbnail();
@@ -93,8 +85,8 @@ void PictureBox::thumbnailRendered(const QImage& thumbnail) {
 }
 
 void PictureBox::dropThumbnail() {
-  next_.reset();
   if (!loading_) return;
+  thumbnails_.cancel();
   loading_ = false;
   fallback_ = QIcon();
   unsetCursor();

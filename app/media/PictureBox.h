@@ -11,7 +11,6 @@
 #include <QRect>
 #include <QSize>
 
-#include <optional>
 
 // Where a picture of `picture` size is drawn in `box`: fitted to the box's height or
 // width (by the two orientations and ratios), never enlarged, centred.
@@ -21,16 +20,22 @@ class PictureBox : public QFrame {
   Q_OBJECT
  public:
   explicit PictureBox(QWidget* parent = nullptr);
+  // A render on its way is left to end alone at its next step: the window that goes
+  // never waits for it.
+  ~PictureBox() override;
 
   // The file shown (a picture, or another file shown by its bitmap).
   void setPicturePath(const QString& path) { picturePath_ = path; }
   QString picturePath() const { return picturePath_; }
 
   // Renders the picture file as a thumbnail the size of the control (less its border),
-  // in memory (no file is written for it), off the window's thread: meanwhile the box is empty under the busy cursor (over the box alone) and the window
-  // goes on. A picture that cannot be read, or is more than the program takes in, shows
-  // `fallback`, and nothing is said. Only the latest request shows: another request, an
-  // icon, a thumbnail or a clear drops the one on its way.
+  // in memory (no file is written for it), off the window's thread: meanwhile the box is
+  // empty under the busy cursor (over the box alone) and the window goes on. A picture
+  // that cannot be read, or is more than the program takes in, shows `fallback`, and
+  // nothing is said. Only the latest request shows: another request, an icon, a
+  // thumbnail or a clear drops the one on its way and asks its render to stop, without
+  // waiting for it; one render runs at a time, and of the requests made meanwhile only
+  // the newest is rendered after it.
   void loadThumbnailInBackground(const QIcon& fallback);
   // Whether a thumbnail asked for is still on its way.
   bool loadingThumbnail() const { return loading_; }
@@ -68,8 +73,7 @@ class PictureBox : public QFrame {
   QPixmap pixmap_;
   bool loading_ = false;
   QIcon fallback_;                          // of the thumbnail on its way
-  std::optional<ThumbnailRequest> next_;    // asked for while an older one still renders
-  MediaWorker thumbnails_{this};            // last: stopped and joined before the rest goes
+  MediaWorker thumbnails_{this};            // last: its render abandoned before the rest goes
 };
 
 // Shows the file of a media item in `box`: a picture as its thumbnail, a video, a

@@ -197,9 +197,25 @@ quint32 BigEndian32(const uchar* bytes) {
   return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
 }
 
+// The most of one chunk the reader's library builds for Qt's reader: a compressed text
+// that inflates past it is dropped whole (only a warning is logged), and a colour profile
+// is never longer. Chunks stored as they are, texts included, are kept whatever their
+// length.
+constexpr qint64 kPngChunkKept = 8'000'000;
+
+// What a compressed text or colour profile at the source's position keeps once the
+// reader's library inflated it: its bytes, none for a text that inflates past what the
+// library keeps, and no more than that of a profile.
+qint64 KeptOfCompressed(Source& in, qint64 compressed, bool text) {
+  const qint64 inflated = InflatedSize(in, compressed, kPngChunkKept);
+  if (inflated <= kPngChunkKept) return inflated;
+  return text ? 0 : kPngChunkKept;
+}
+
 // Qt's reader keeps every text chunk as the picture's text and the colour profile; the
 // reader's library keeps suggested palettes and EXIF blocks. Compressed ones count as
-// they inflate. Only the first frame is decoded, whatever an animation's chunks say.
+// they inflate, as far as the library keeps them. Only the first frame is decoded,
+// whatever an animation's chunks say.
 PictureDemand JudgePng(Source& in, qint64 textLimit) {
   PictureDemand demand;
   if (!in.skip(8)) return demand;
@@ -220,8 +236,7 @@ PictureDemand JudgePng(Source& in, qint64 textLimit) {
     } else if (type == "zTXt" || type == "iCCP") {
       const qint64 keyword = SkipThroughNul(in, length);
       if (keyword >= 0 && length - keyword >= 1 && in.skip(1))
-        demand.textBytes +=
-            InflatedSize(in, length - keyword - 1, textLimit - demand.textBytes);
+        demand.textBytes += KeptOfCompressed(in, length - keyword - 1, type == "zTXt");
     } else if (type == "iTXt") {
       const qint64 keyword = SkipThroughNul(in, length);
       uchar flags[2];
@@ -231,8 +246,7 @@ PictureDemand JudgePng(Source& in, qint64 textLimit) {
         const qint64 translated = language >= 0 ? SkipThroughNul(in, left - language) : -1;
         if (translated >= 0) {
           left -= language + translated;
-          demand.textBytes +=
-              flags[0] ? InflatedSize(in, left, textLimit - demand.textBytes) : left;
+          demand.textBytes += flags[0] ? KeptOfCompressed(in, left, true) : left;
         }
       }
     } else if (type == "IEND") {

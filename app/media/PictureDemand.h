@@ -26,8 +26,9 @@ struct PictureDemand {
   // of several scans), the saved background of the first frame (GIF).
   qint64 bufferBytes = 0;
   // The text, colour profile and EXIF blocks Qt keeps as the picture's (PNG, JPEG), as
-  // they are once decompressed: several times over, as texts of its own. Counting stops
-  // once it is past the limit it was given.
+  // they are once decompressed: several times over, as texts of its own. A compressed
+  // text the reader drops for its size counts nothing. Counting stops once it is past
+  // the limit it was given.
   qint64 textBytes = 0;
   // Why the headers describe no picture a reader shows (a TIFF pixel of more samples
   // than any picture holds, tags that name more data than the file holds); empty

@@ -105,6 +105,33 @@ const KeptFormat* DetectFormat(QIODevice* device) {
   return nullptr;
 }
 
+std::mutex g_readHookMutex;
+PictureReadHook g_readHook;
+
+// A picture file as Qt's reader reads it: once `cancelled` (when given) is raised it
+// answers no more of the file, as a file cut short, so that a reader in the middle of a
+// picture ends at its next block instead of decoding the rest.
+class StoppableFile : public QFile {
+ public:
+  explicit StoppableFile(const std::atomic<bool>* cancelled) : cancelled_(cancelled) {}
+  // From here on the reader decodes the picture's pixels (what a test may hold).
+  void decoding() {
+    std::lock_guard lock(g_readHookMutex);
+    hook_ = g_readHook;
+  }
+
+ protected:
+  qint64 readData(char* data, qint64 size) override {
+    if (hook_) hook_(cancelled_);
+    if (cancelled_ && *cancelled_) return -1;
+    return QFile::readData(data, size);
+  }
+
+ private:
+  const std::atomic<bool>* cancelled_;
+  PictureReadHook hook_;
+};
+
 // The picture file at `path` for the image reader: opened as PlainFile opens it (below
 // the application folder, where a farm's copies lie, never through a link; nowhere
 // waiting on a pipe), and read through that descriptor, which `opened` keeps. False
@@ -229,6 +256,11 @@ void LogRefusal(const QString& path, const QString& reason) {
 
 void InitFreeImage() { EnsureStarted(); }
 
+void SetPictureReadHookForTests(PictureReadHook hook) {
+  std::lock_guard lock(g_readHookMutex);
+  g_readHook = std::move(hook);
+}
+
 void DoneFreeImage() {
   if (!g_running) return;
   Fi().DeInitialise();
@@ -322,21 +354,46 @@ namespace {
 
 bool Stopped(const std::atomic<bool>* cancelled) { return cancelled && *cancelled; }
 
+// What the thumbnail of a picture of `size` fitted into `box` is rendered from: a picture
+// many times the thumbnail is brought down to kAveragedTimes its size first, any other
+// is taken as it is (its own size; so too without a box).
+QSize ThumbnailSource(QSize size, QSize box) {
+  if (!box.isValid()) return size;
+  const PictureSize fitted = FitPictureSize(size.width(), size.height(), box.width(), box.height());
+  if (size.width() > 2 * kAveragedTimes * fitted.width && size.height() > 2 * kAveragedTimes * fitted.height)
+    return QSize(kAveragedTimes * fitted.width, kAveragedTimes * fitted.height);
+  return size;
+}
+
+// The size Qt's JPEG reader decodes a picture of `size` to when it is asked for the
+// smaller `scaled` (which it then scales to): its decoder scales by M/8, M the least
+// that still covers the size asked.
+QSize JpegDecodedSize(QSize size, QSize scaled) {
+  const double times =
+      std::min(double(size.width()) / scaled.width(), double(size.height()) / scaled.height());
+  const int eighths = std::clamp(int(std::ceil(8 / times)), 1, 8);
+  return QSize(int((qint64(size.width()) * eighths + 7) / 8), int((qint64(size.height()) * eighths + 7) / 8));
+}
+
 // The checks of CheckPictureFile, with the one complete decode they end in: the image
 // when the file is sound (null with *reason otherwise), so that a picture the program
 // goes on to use is decoded once. The decode takes its share of the program's budget
 // into `share`, to be held while its pixels are. Once `cancelled` (when given) is raised
-// the decode ends at its next step with a null image: it waits for no share then, and a
-// picture read meanwhile is dropped.
+// the decode ends at its next step with a null image: it waits for no share then, its
+// read ends at its next block, and a picture read meanwhile is dropped. With a box (a
+// thumbnail's), a JPEG many times the thumbnail is decoded by its reader at the size its
+// thumbnail is rendered from (ThumbnailSource), which decodes a fraction of its pixels;
+// `pictureSize` (when given) gets the picture's own size.
 QImage DecodeCheckedPicture(const QString& path, QString* reason, const std::atomic<bool>* cancelled,
-                            DecodeBudget::Share* share) {
-  const auto refuse = [reason](QString why) {
-    *reason = std::move(why);
+                            DecodeBudget::Share* share, QSize box = {}, QSize* pictureSize = nullptr) {
+  // A file whose reading was stopped reads as cut short: no fault of the file's.
+  const auto refuse = [reason, cancelled](QString why) {
+    *reason = Stopped(cancelled) ? QStringLiteral("the picture is no longer wanted") : std::move(why);
     return QImage();
   };
   if (!EnsureStarted()) return refuse(QStringLiteral("the picture library is not installed"));
   PlainFile opened;
-  QFile file;
+  StoppableFile file(cancelled);
   QString why;
   if (!OpenPictureFile(path, &opened, &file, &why)) return refuse(why);
   if (opened.info().st_size == 0) return refuse(QStringLiteral("the file is empty"));
@@ -357,13 +414,23 @@ QImage DecodeCheckedPicture(const QString& path, QString* reason, const std::ato
   const QSize largest = Largest(size, demand.canvas);
   if (QString why = ReadingRefusal(largest, reader.imageFormat(), demand); !why.isEmpty())
     return refuse(std::move(why));
-  const auto stopped = [&] { return refuse(QStringLiteral("the picture is no longer wanted")); };
+  const auto stopped = [&] { return refuse({}); };
   if (Stopped(cancelled)) return stopped();
-  *share = PictureDecodeBudget().take(DecodedBytes(largest, reader.imageFormat()) + demand.bufferBytes, cancelled);
+  qint64 decodedBytes = DecodedBytes(largest, reader.imageFormat());
+  const QSize source = ThumbnailSource(size, box);
+  const bool scaled = kept->library == FIF_JPEG && source != size;
+  if (scaled) {
+    reader.setScaledSize(source);
+    decodedBytes = DecodedBytes(JpegDecodedSize(size, source), reader.imageFormat()) +
+                   DecodedBytes(source, reader.imageFormat());
+  }
+  *share = PictureDecodeBudget().take(decodedBytes + demand.bufferBytes, cancelled);
   if (!share->taken()) return stopped();
+  file.decoding();
   QImage decoded = reader.read();
   if (Stopped(cancelled)) return stopped();
   if (decoded.isNull()) return refuse(QStringLiteral("the picture is damaged (%1)").arg(reader.errorString()));
+  if (pictureSize) *pictureSize = scaled ? size : decoded.size();
   reason->clear();
   return decoded;
 }
@@ -669,15 +736,16 @@ QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QS
   QString reason;
   QImage thumbnail;
   DecodeBudget::Share share;
-  if (QImage decoded = DecodeCheckedPicture(path, &reason, cancelled, &share); !decoded.isNull()) {
-    const PictureSize size = FitPictureSize(decoded.width(), decoded.height(), boxWidth, boxHeight);
+  QSize pictureSize;
+  if (QImage decoded = DecodeCheckedPicture(path, &reason, cancelled, &share, QSize(boxWidth, boxHeight), &pictureSize);
+      !decoded.isNull()) {
+    const PictureSize size = FitPictureSize(pictureSize.width(), pictureSize.height(), boxWidth, boxHeight);
+    const QSize source = ThumbnailSource(pictureSize, QSize(boxWidth, boxHeight));
     // Qt averages a large picture down far faster than the library would, with no
-    // library bitmap of the whole picture on the way.
-    const bool large =
-        decoded.width() > 2 * kAveragedTimes * size.width && decoded.height() > 2 * kAveragedTimes * size.height;
-    if (large)
-      decoded = decoded.scaled(kAveragedTimes * size.width, kAveragedTimes * size.height, Qt::IgnoreAspectRatio,
-                               Qt::SmoothTransformation);
+    // library bitmap of the whole picture on the way (a JPEG comes from its reader so).
+    const bool large = source != pictureSize;
+    if (large && decoded.size() != source)
+      decoded = decoded.scaled(source, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!Stopped(cancelled)) {
       const Picture picture(BitmapOfImage(std::move(decoded)));
       if (!Stopped(cancelled))

@@ -11,11 +11,18 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class DecodeBudget;
 struct FIBITMAP;
 class QImage;
+
+// For tests: `hook` runs on the thread that decodes a picture file, before each block
+// the decoder takes from the file for the picture's pixels, with the stop flag of the
+// read (null: none).
+using PictureReadHook = std::function<void(const std::atomic<bool>* cancelled)>;
+void SetPictureReadHookForTests(PictureReadHook hook);
 
 // Loads and starts, and stops, the picture library; its own messages go to the log. The
 // functions below start it themselves when they first need it (a picture file that
@@ -114,8 +121,8 @@ QString CheckPictureFile(const QString& path);
 // alone, so no part of the file (its metadata included) reaches the library's
 // decoders. On failure the result is null and *error (when given) says why; the
 // refusal is also logged. The result carries no metadata tags. Once `cancelled` is set
-// (also while it waits for its share of the memory decoding may take), it ends with a
-// null result.
+// (also while it waits for its share of the memory decoding may take, or in the middle
+// of its read, at its next block), it ends with a null result.
 Picture LoadPictureFile(const QString& path, QString* error = nullptr, const std::atomic<bool>* cancelled = nullptr);
 // The metadata tags of a picture that passed CheckPictureFile (every model, each in
 // the library's order), read by the library in a child process, so that a hostile file
@@ -157,8 +164,9 @@ QImage PictureThumbnail(const Picture& picture, int boxWidth, int boxHeight);
 // thumbnail's size is averaged down to a few times it as decoded, before the library
 // gets its pixels. Null on failure (*error, when given, says why; the refusal is logged).
 // Once `cancelled` (when given) is raised the render ends at its next step (the wait for
-// its share of the decoding budget, the read, the averaging, the rendering) with a null
-// image, and nothing is logged: a read that has begun is not broken off.
+// its share of the decoding budget, the next block of its read, the averaging, the
+// rendering) with a null image, and nothing is logged. A JPEG many times the thumbnail is
+// decoded by its reader at a fraction of its size (down to an eighth a side).
 QImage LoadPictureThumbnail(const QString& path, int boxWidth, int boxHeight, QString* error = nullptr,
                             const std::atomic<bool>* cancelled = nullptr);
 // Renders the picture file `source` into `target` (format by the target's extension) as

@@ -349,10 +349,10 @@ TEST_F(MainListsTest, MovingThroughAnimalsShowsEachOnesPictureRenderedOffTheWind
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is over the picture alone";
     ExpectTheWindowPaints(main);
 
-    // Moved on before Ruby's picture is rendered: it never shows, Bluebell's does.
-    select(bluebell);
+    // Moved on before Ruby's picture is rendered: its render is asked to stop, it never
+    // shows, and Bluebell's is rendered once it has ended.
     int before = held.pieces();
-    held.release();
+    select(bluebell);
     ASSERT_TRUE(nextPiece(before));
     EXPECT_TRUE(picture->pixmap().isNull()) << "the picture of the animal left showed";
     EXPECT_TRUE(BusyCursorOver(*picture));

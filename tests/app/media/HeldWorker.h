@@ -5,6 +5,7 @@
 #pragma once
 
 #include "media/MediaWorker.h"
+#include "support/TestEnv.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 class HeldWorker {
  public:
@@ -20,6 +22,7 @@ class HeldWorker {
   explicit HeldWorker(const char* receiverClass, Stops stops = Stops::Heard)
       : receiverClass_(receiverClass), stops_(stops) {
     MediaWorker::SetHookForTests([this](const QObject* receiver, const std::atomic<bool>& cancelled) {
+      ++begun_;
       if (receiver && receiver->inherits(receiverClass_.constData())) hold(cancelled);
     });
   }
@@ -41,8 +44,16 @@ class HeldWorker {
   int pieces() const { return pieces_; }
   // Whether the `n`th piece is held now.
   bool holdingPiece(int n) const { return holding_ > 0 && pieces_ == n; }
+  // The pieces of every media worker begun so far, those whose window had stopped
+  // listening included (they are not held).
+  int begun() const { return begun_; }
   // The pieces that have left the hold so far.
   int left() const { return left_; }
+  // Whether the piece held now was asked to stop.
+  bool stopAsked() const {
+    std::lock_guard lock(mutex_);
+    return held_ && *held_;
+  }
   // Lets the piece held (or the next one) go.
   void release() {
     {
@@ -65,22 +76,55 @@ class HeldWorker {
     std::unique_lock lock(mutex_);
     ++pieces_;
     ++holding_;
+    held_ = &cancelled;
     const bool hears = stops_ == Stops::Heard;
     // A stop raises its flag without a word to this thread: the flag is looked at again
     // every few milliseconds.
     while (!released_ && !open_ && !(hears && cancelled)) changed_.wait_for(lock, std::chrono::milliseconds(5));
     released_ = false;
+    held_ = nullptr;
     --holding_;
     ++left_;
   }
 
   const QByteArray receiverClass_;
   const Stops stops_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable changed_;
+  const std::atomic<bool>* held_ = nullptr;  // the stop flag of the piece held
   std::atomic<int> holding_{0};
   std::atomic<int> pieces_{0};
+  std::atomic<int> begun_{0};
   std::atomic<int> left_{0};
   bool released_ = false;
   bool open_ = false;
+};
+
+// Lets a hold deaf to stops go should the window thread not come back from what it was
+// asked: a window that waits for the render it moved on from would otherwise wait for
+// ever, and the test would never tell it.
+class Unjam {
+ public:
+  explicit Unjam(HeldWorker& held)
+      : thread_([this, &held] {
+          std::unique_lock lock(mutex_);
+          if (!changed_.wait_for(lock, std::chrono::milliseconds(kStateWaitMs), [this] { return answered_; }))
+            held.open();
+        }) {}
+  ~Unjam() {
+    {
+      std::lock_guard lock(mutex_);
+      answered_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  Unjam(const Unjam&) = delete;
+  Unjam& operator=(const Unjam&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool answered_ = false;
+  std::thread thread_;
 };

@@ -54,9 +54,9 @@ class MediaFarmTest : public AppFolderFarmDbTest {
   }
 
   // A stored picture item of the owner with its copy in the media folder.
-  int32_t AddPicture(const QString& name, const QColor& color, bool primary) {
+  int32_t AddPicture(const QString& name, const QColor& color, bool primary, QSize size = QSize(640, 480)) {
     const QString original = TestHome() + u'/' + name + QStringLiteral(".png");
-    EXPECT_TRUE(WriteTestPicture(original, 640, 480, 96, color));
+    EXPECT_TRUE(WriteTestPicture(original, size.width(), size.height(), 96, color));
     auto item = NewRowOfOwner(primary);
     MediaObjectRecord& row = item->row;
     CopyToField(row.DATE, QStringLiteral("a20240301"));

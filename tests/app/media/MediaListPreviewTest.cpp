@@ -1,8 +1,10 @@
 // The preview of the multimedia list while the user moves through its items: the box is
-// emptied as soon as another item is shown, and a render the user moved on from is left
-// to end alone, its result dropped, while the window answers at once. Beneath it, every
+// emptied as soon as another item is shown, and a render the user moved on from is asked
+// to stop and left to end alone, its result dropped, while the window answers at once;
+// one render runs at a time, and after it only the newest asked for. Beneath it, every
 // picture decoded takes its share of one budget for the whole program, and a render
-// whose stop flag is raised ends at its next step.
+// whose stop flag is raised ends at its next step, a read at its next block.
+#include "HeldRead.h"
 #include "HeldWorker.h"
 #include "MediaFarmFixture.h"
 #include "PictureTestUtil.h"
@@ -10,6 +12,8 @@
 #include "media/MediaListDlg.h"
 #include "media/MediaWorker.h"
 #include "media/PictureBox.h"
+#include "support/AllocatedBytes.h"
+#include "support/AllocationPeak.h"
 #include "support/DialogDriving.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
@@ -41,35 +45,6 @@ char SkyOf(const PictureBox& box) {
   if (sky.blue() > sky.red() + 100 && sky.blue() > sky.green() + 100) return 'b';
   return 0;
 }
-
-// Lets a hold deaf to stops go should the window thread not come back from what it was
-// asked: a window that waits for the render it moved on from would otherwise wait for
-// ever, and the test would never tell it.
-class Unjam {
- public:
-  explicit Unjam(HeldWorker& held)
-      : thread_([this, &held] {
-          std::unique_lock lock(mutex_);
-          if (!changed_.wait_for(lock, std::chrono::milliseconds(kStateWaitMs), [this] { return answered_; }))
-            held.open();
-        }) {}
-  ~Unjam() {
-    {
-      std::lock_guard lock(mutex_);
-      answered_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-  }
-  Unjam(const Unjam&) = delete;
-  Unjam& operator=(const Unjam&) = delete;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool answered_ = false;
-  std::thread thread_;
-};
 
 class MediaListPreviewTest : public MediaFarmTest {
  protected:
@@ -167,6 +142,128 @@ TEST_F(MediaListPreviewTest, TheWindowNeverWaitsForARenderItMovedOnFrom) {
     QCoreApplication::processEvents();  // a result posted to the list finds none
   }
   EXPECT_TRUE(script.boxes().empty());
+}
+
+// The user moves on twice while the render of the item left holds at a step deaf to stops
+// (its read): that render is asked to stop, the item passed over is never rendered, and
+// the newest item's render runs once the first has ended.
+TEST_F(MediaListPreviewTest, MovingOnWhileARenderRunsStopsItAndRendersOnlyTheNewestItem) {
+  AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  const int32_t bella = AddPicture(QStringLiteral("bella"), Qt::red, false);
+  const int32_t dora = AddPicture(QStringLiteral("dora"), Qt::red, false);
+  const int32_t calf = AddPicture(QStringLiteral("calf"), Qt::blue, false);
+  UiScript script;
+  const auto dialog = OpenList();
+  HeldWorker held("MultimediaListDlg", HeldWorker::Stops::Ignored);
+
+  SelectListRow(dialog->itemList(), RowOf(*dialog, bella));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }, kStateWaitMs));
+  EXPECT_FALSE(held.stopAsked());
+  SelectListRow(dialog->itemList(), RowOf(*dialog, dora));
+  SelectListRow(dialog->itemList(), RowOf(*dialog, calf));
+  EXPECT_TRUE(held.stopAsked()) << "the render of the item left goes on";
+  EXPECT_EQ(held.pieces(), 1) << "a render began beside the one that runs";
+  EXPECT_TRUE(dialog->previewing());
+
+  held.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
+  MediaWorker::JoinAbandoned();  // any render left to end alone has begun and ended
+  EXPECT_EQ(held.begun(), 2) << "only bella's and calf's renders";
+  EXPECT_EQ(SkyOf(*dialog->picture()), 'b');
+  EXPECT_EQ(Comment(*dialog), QStringLiteral("calf"));
+  EXPECT_TRUE(script.boxes().empty());
+}
+
+// The user moves on while the picture of an item is being read (held in the middle of its
+// file), and on again: the decode moved on from ends at its next block and gives its
+// memory back before another begins, however many items are passed, so that the list
+// never holds more than one item's decode; and once the last item shows no decode it
+// moved on from holds any.
+TEST_F(MediaListPreviewTest, ClickedThroughTheListDecodesOneItemAtATimeAndGivesItsMemoryBack) {
+  if (!AllocationPeak().measured()) GTEST_SKIP() << "the allocator does not count what it holds";
+  const QSize large(3000, 2000);
+  const qint64 picture = qint64(large.width()) * large.height() * 4;  // decoded
+  AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  std::vector<int32_t> keys;
+  for (const char* name : {"bella", "dora", "eve", "calf"})
+    keys.push_back(
+        AddPicture(QString::fromLatin1(name), name == std::string("calf") ? Qt::blue : Qt::red, false, large));
+  UiScript script;
+  const auto dialog = OpenList();
+
+  // What one item's preview takes, from its decode to its thumbnail.
+  qint64 one = 0;
+  {
+    AllocationPeak peak;
+    SelectListRow(dialog->itemList(), RowOf(*dialog, keys[0]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
+    one = qint64(peak.bytes());
+  }
+  ASSERT_GT(one, picture);
+  const qint64 before = qint64(AllocatedBytes());
+  qint64 reading = 0;
+  qint64 passing = 0;
+  {
+    HeldRead held(2);
+    SelectListRow(dialog->itemList(), RowOf(*dialog, keys[1]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }, kStateWaitMs));
+    reading = qint64(AllocatedBytes());
+    ASSERT_GE(reading - before, picture * 3 / 4) << "dora's picture is in memory while it is read";
+    AllocationPeak peak;
+    for (size_t n = 2; n < keys.size(); ++n) SelectListRow(dialog->itemList(), RowOf(*dialog, keys[n]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->previewing(); }, kStateWaitMs));
+    passing = qint64(peak.bytes());
+    EXPECT_LE(held.blocksAfterStop(), 1) << "blocks of dora's picture read after the user moved on";
+  }
+  // Calf's preview once dora's decode has given back what it held: less than a whole
+  // preview more than dora's half-read picture.
+  EXPECT_LT(passing, one * 3 / 4) << "another preview beside dora's decode: " << passing / (1 << 20) << " MB more, one takes "
+                                  << one / (1 << 20) << " MB";
+  EXPECT_LT(qint64(AllocatedBytes()), reading - picture / 2) << "dora's decode still holds its memory";
+  EXPECT_EQ(SkyOf(*dialog->picture()), 'b');
+  EXPECT_TRUE(script.boxes().empty());
+}
+
+// A decode whose stop flag is raised in the middle of its file takes no more of the file:
+// it ends at the next block, with nothing said of it, however the picture is read.
+TEST_F(MediaListPreviewTest, ADecodeStoppedInTheMiddleOfItsFileReadsNoFurther) {
+  const QString jpeg = TestHome() + QStringLiteral("/noise.jpg"), png = TestHome() + QStringLiteral("/noise.png");
+  ASSERT_TRUE(WriteNoisyPicture(jpeg) && WriteNoisyPicture(png));
+  using Load = std::function<bool(const QString& path, QString* error, const std::atomic<bool>* stop)>;
+  const Load thumbnail = [](const QString& path, QString* error, const std::atomic<bool>* stop) {
+    return !LoadPictureThumbnail(path, 200, 200, error, stop).isNull();
+  };
+  const Load whole = [](const QString& path, QString* error, const std::atomic<bool>* stop) {
+    return !LoadPictureFile(path, error, stop).isNull();
+  };
+  const struct {
+    const char* name;
+    QString path;
+    Load load;
+  } cases[] = {
+      {"a JPEG's thumbnail", jpeg, thumbnail},
+      {"a PNG's thumbnail", png, thumbnail},
+      {"a whole JPEG", jpeg, whole},
+      {"a whole PNG", png, whole},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(QFileInfo(c.path).size(), 40 * 16 * 1024) << "a file of many blocks";
+    ASSERT_TRUE(c.load(c.path, nullptr, nullptr));
+    HeldRead held(4);
+    std::atomic<bool> stop{false};
+    QString error;
+    bool loaded = true;
+    std::thread decode([&] { loaded = c.load(c.path, &error, &stop); });
+    const bool reached = QTest::qWaitFor([&] { return held.holding(); }, kStateWaitMs);
+    stop = true;
+    decode.join();
+    ASSERT_TRUE(reached) << "the decode never came to its fourth block";
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(error, QStringLiteral("the picture is no longer wanted"));
+    EXPECT_LE(held.blocksAfterStop(), 1) << "blocks read after the stop";
+    EXPECT_EQ(PictureDecodeBudget().held(), 0);
+  }
 }
 
 // Whatever decodes at once shares one budget: a share past what is left waits for the

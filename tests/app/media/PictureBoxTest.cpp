@@ -14,6 +14,21 @@
 
 namespace {
 
+// A picture box in `window`, shown, as the main window holds it.
+PictureBox* ShownBox(QWidget& window) {
+  window.resize(300, 260);
+  auto* box = new PictureBox(&window);
+  box->setGeometry(10, 10, 208, 208);
+  window.show();
+  return box;
+}
+
+// The file of the animal the user selects, shown in the box as the main window shows it.
+void SelectFile(PictureBox* box, const QString& path) {
+  box->setPicturePath(path);
+  ShowMediaFile(box, path);
+}
+
 TEST(PictureBoxTest, FitsPicturesIntoTheirBox) {
   struct Case {
     QSize picture;
@@ -68,14 +83,8 @@ TEST(PictureBoxTest, ARenderedThumbnailShowsOnlyWhileItIsStillWanted) {
 
   UiScript script;
   auto window = std::make_unique<QWidget>();
-  window->resize(300, 260);
-  auto* box = new PictureBox(window.get());
-  box->setGeometry(10, 10, 208, 208);
-  window->show();
-  const auto select = [box](const QString& path) {
-    box->setPicturePath(path);
-    ShowMediaFile(box, path);
-  };
+  PictureBox* box = ShownBox(*window);
+  const auto select = [box](const QString& path) { SelectFile(box, path); };
   const QImage otherFile = IconForBitmap(371).pixmap(64, 64).toImage();
 
   for (const QString& path : {damaged, huge}) {
@@ -88,8 +97,8 @@ TEST(PictureBoxTest, ARenderedThumbnailShowsOnlyWhileItIsStillWanted) {
   }
 
   // The user moves on to a file shown by its icon (a video) while a thumbnail is
-  // rendered: the icon stays when the thumbnail comes.
-  HeldWorker held("PictureBox");
+  // rendered (held at a step deaf to stops): the icon stays once the render has gone on.
+  HeldWorker held("PictureBox", HeldWorker::Stops::Ignored);
   select(red);
   ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }, kStateWaitMs));
   EXPECT_TRUE(BusyCursorOver(*box));
@@ -98,7 +107,8 @@ TEST(PictureBoxTest, ARenderedThumbnailShowsOnlyWhileItIsStillWanted) {
   EXPECT_FALSE(video.isNull());
   EXPECT_FALSE(BusyCursorOver(*box));
   held.release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !box->rendering(); }, kStateWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held.left() == 1 && !box->rendering(); }, kStateWaitMs));
+  QCoreApplication::processEvents();
   EXPECT_TRUE(box->pixmap().toImage() == video) << "the thumbnail of the picture left showed";
 
   // The window goes while a thumbnail is rendered: the result finds no box.
@@ -107,6 +117,52 @@ TEST(PictureBoxTest, ARenderedThumbnailShowsOnlyWhileItIsStillWanted) {
   window.reset();
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
+  EXPECT_TRUE(script.boxes().empty());
+}
+
+// The user moves through animals while the thumbnail of the first renders (held at a step
+// deaf to stops, as a read): that render is asked to stop, none begins beside it, and
+// only the newest picture asked for is rendered once it has ended. The window that goes
+// while a render runs does not wait for it.
+TEST(PictureBoxTest, MovingOnStopsTheRenderAndRendersOnlyTheNewestPicture) {
+  const QString home = TestHome();
+  const QString red = home + QStringLiteral("/red.png"), green = home + QStringLiteral("/green.png"),
+                blue = home + QStringLiteral("/blue.png");
+  ASSERT_TRUE(WriteTestPicture(red, 800, 600, 96, Qt::red));
+  ASSERT_TRUE(WriteTestPicture(green, 800, 600, 96, Qt::green));
+  ASSERT_TRUE(WriteTestPicture(blue, 800, 600, 96, Qt::blue));
+  UiScript script;
+  auto window = std::make_unique<QWidget>();
+  PictureBox* box = ShownBox(*window);
+  const auto select = [box](const QString& path) { SelectFile(box, path); };
+
+  {
+    HeldWorker held("PictureBox", HeldWorker::Stops::Ignored);
+    select(red);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }, kStateWaitMs));
+    select(green);
+    select(blue);
+    EXPECT_TRUE(held.stopAsked()) << "the render moved on from goes on";
+    EXPECT_EQ(held.pieces(), 1) << "a render began beside the one that runs";
+    held.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->rendering(); }, kStateWaitMs));
+    EXPECT_EQ(held.pieces(), 2) << "only red's and blue's renders";
+    EXPECT_EQ(SkyOf(box->pixmap()), 'b');
+  }
+  {
+    HeldWorker held("PictureBox", HeldWorker::Stops::Ignored);
+    select(red);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holdingPiece(1); }, kStateWaitMs));
+    int leftWhenGone = -1;
+    {
+      const Unjam unjam(held);
+      window.reset();
+      leftWhenGone = held.left();
+    }
+    EXPECT_EQ(leftWhenGone, 0) << "the window waited for the render as it went";
+  }
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();  // a result posted to the box finds none
   EXPECT_TRUE(script.boxes().empty());
 }
 

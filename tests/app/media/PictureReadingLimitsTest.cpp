@@ -161,8 +161,10 @@ TEST_F(PictureReadingLimitsTest, EveryFormatIsRefusedOrReadWithinTheLimitsWhatev
   const QByteArray small = Written(Small(), "jpeg");
   const QByteArray progressive = Written(Small(), "jpeg", true);
   ASSERT_FALSE(small.isEmpty() || progressive.isEmpty());
-  const QByteArray bigText = PngTextBomb("zTXt", 8 * 1024 * 1024);
-  const QByteArray bigInternationalText = PngTextBomb("iTXt", 8 * 1024 * 1024);
+  // Each kept by the reader (a compressed text of 8,000,000 bytes or more is dropped by
+  // it), together more than the limit.
+  const QByteArray bigText = PngTextBomb("zTXt", 7 * 1024 * 1024);
+  const QByteArray bigInternationalText = PngTextBomb("iTXt", 7 * 1024 * 1024);
   QByteArray animation = PngChunk("acTL", QByteArray("\0\0\0\x02\0\0\0\0", 8));
   const auto frameControl = [](int sequence, int width, int height) {
     QByteArray control(26, '\0');
@@ -199,6 +201,9 @@ TEST_F(PictureReadingLimitsTest, EveryFormatIsRefusedOrReadWithinTheLimitsWhatev
       {"a PNG whose compressed texts inflate a thousandfold", "png",
        CraftedPng(4, 4, 8, bigText.repeated(2) + bigInternationalText), Outcome::Refused, {},
        QStringLiteral("the picture carries more than the 16 MB of text, colour profiles and EXIF blocks")},
+      {"a PNG whose compressed texts each inflate past what its reader keeps", "png",
+       CraftedPng(1, 1, 8, PngTextBomb("zTXt", 8'000'000) + PngTextBomb("iTXt", 20 * 1024 * 1024)),
+       Outcome::Read, {}},
       {"a JPEG whose frame claims more pixels than its data holds", "jpeg", JpegResized(small, 20000, 20000),
        Outcome::TooLarge, {20000, 20000}},
       {"a progressive JPEG whose coefficients pass the memory", "jpeg",

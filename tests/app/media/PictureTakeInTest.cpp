@@ -1,9 +1,11 @@
 // The multimedia editor takes a chosen picture in, and copies it into the farm on OK, off
 // the window's thread: the window paints meanwhile under the busy cursor, which stays up
-// until the new item is listed; an editor closed meanwhile drops the work; and a picture
+// until the new item is listed; an editor closed meanwhile drops the work, a decode
+// included at the next block of its read; and a picture
 // whose header claims more pixels than the program holds is refused naming its size.
 #include "media/EditMediaDlg.h"
 #include "CraftedPictures.h"
+#include "HeldRead.h"
 #include "HeldWorker.h"
 #include "MediaFarmFixture.h"
 #include "PictureTestUtil.h"
@@ -166,6 +168,34 @@ TEST_F(PictureTakeInTest, AnEditorClosedWhileItsWorkerRunsDropsTheWork) {
     EXPECT_EQ(MediaFiles(), QStringList());
     EXPECT_EQ(TempEntries(), QStringList());
   }
+}
+
+// Cancel while the chosen picture is decoded in the middle of its file: the decode takes
+// no further block of the file, and the editor closes leaving the farm as it was.
+TEST_F(PictureTakeInTest, CancelWhileTheChosenPictureIsReadEndsItsReadAtTheNextBlock) {
+  ASSERT_TRUE(WriteNoisyPicture(chosen_));
+  UiScript script;
+  auto item = NewOwnedItem(true);
+  {
+    HeldRead held(4);
+    script.planChoice(chosen_);
+    auto editor = std::make_unique<EditMultimediaDlg>(nullptr, owner_, *item);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.holding(); }, kStateWaitMs));
+    ASSERT_TRUE(editor->busy());
+    editor->reject();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(editor->busy());
+    EXPECT_LE(held.blocksAfterStop(), 1) << "blocks read after Cancel";
+    EXPECT_FALSE(WaitCursorUp());
+  }
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(script.boxes().empty());
+  EXPECT_EQ(item->row.AFID_OBJ, 0);
+  EXPECT_EQ(StoredItems(), QStringList{"0"});
+  EXPECT_EQ(MediaFiles(), QStringList());
+  EXPECT_EQ(TempEntries(), QStringList());
 }
 
 TEST_F(PictureTakeInTest, APictureLargerThanTheProgramHoldsIsRefusedNamingItsSize) {

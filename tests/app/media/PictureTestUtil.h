@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
+#include <QRandomGenerator>
 #include <QString>
 #include <QWidget>
 
@@ -48,6 +49,18 @@ inline bool WriteTestPicture(const QString& path, int width, int height, int dot
   image.setDotsPerMeterX(dotsPerMetre);
   image.setDotsPerMeterY(dotsPerMetre);
   return image.save(path);
+}
+
+// A 1000 x 800 picture of noise saved as `path` (format by its extension): its file is
+// many of the blocks a decoder takes at a time.
+inline bool WriteNoisyPicture(const QString& path) {
+  QImage image(1000, 800, QImage::Format_RGB32);
+  QRandomGenerator random(7);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) line[x] = 0xFF000000u | (random.generate() & 0xFFFFFFu);
+  }
+  return image.save(path, nullptr, 95);
 }
 
 // The colour a picture of WriteTestPicture shown as `shown` was given, by the channel
