@@ -113,23 +113,28 @@ ArchiveResult EntryNames(const OpenedArchive& file, zip_t* archive, std::vector<
   return ArchiveResult::Ok;
 }
 
-// Makes the folders of the relative path `path` below `folder` that are missing, each
-// opened without following a link; the folder that holds its last name, or -1 with errno.
-int MakeFoldersOf(int folder, const QByteArray& path) {
-  const QList<QByteArray> steps = path.split('/');
-  FolderFd at(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+// Makes the folders of the relative path `path` below `place.folder` that are missing,
+// each opened without following a link and made as `place` says; the folder that holds
+// its last name, or -1 with errno.
+int MakeFoldersOf(const ExtractedEntryPlace& place) {
+  const QList<QByteArray> steps = place.path.split('/');
+  const mode_t mode = place.farm ? FarmFolderMode(*place.farm) | S_IRWXU : 0777;
+  FolderFd at(::fcntl(place.folder, F_DUPFD_CLOEXEC, 0));
   for (qsizetype i = 0; at.valid() && i + 1 < steps.size(); ++i) {
-    if (::mkdirat(at.get(), steps[i].constData(), 0777) != 0 && errno != EEXIST) return -1;
+    const bool made = ::mkdirat(at.get(), steps[i].constData(), mode) == 0;
+    if (!made && errno != EEXIST) return -1;
     at = FolderFd(OpenSubFolderAt(at.get(), steps[i]));
+    if (made && at.valid() && place.farm && !KeepToFarmGroup(at.get(), *place.farm)) return -1;
   }
   return at.release();
 }
 
-// Extracts one entry to the file `name` of `folder`, made new there; false with the
-// reason, naming `shown`, or `cancelled` set.
+// Extracts one entry to the file `name` of `folder`, made new there as `place` says;
+// false with the reason, naming `shown`, or `cancelled` set.
 bool ExtractEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t declared, int folder, const QByteArray& name,
-                  const QString& shown, std::vector<char>& block, const std::function<void(zip_uint64_t)>& extracted,
-                  JobProgress& progress, bool* cancelled, QString* error) {
+                  const ExtractedEntryPlace& place, const QString& shown, std::vector<char>& block,
+                  const std::function<void(zip_uint64_t)>& extracted, JobProgress& progress, bool* cancelled,
+                  QString* error) {
   zip_file_t* entry = Zip().fopen_index(archive, index, 0);
   if (!entry) {
     *error = shown + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive));
@@ -137,13 +142,18 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t declared, int
   }
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entryCloser(entry, Zip().fclose);
   // A later entry of the same name replaces the file, as a later write over it would.
+  const mode_t mode = place.farm ? FarmFileMode(*place.farm) | S_IRUSR | S_IWUSR : 0666;
   const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                          0666);
+                          mode);
   if (fd < 0) {
     *error = shown + QStringLiteral(": ") + SystemErrorText(errno);
     return false;
   }
   const auto closer = qScopeGuard([fd] { ::close(fd); });
+  if (place.farm && !KeepToFarmGroup(fd, *place.farm)) {
+    *error = shown + QStringLiteral(": ") + SystemErrorText(errno);
+    return false;
+  }
   zip_uint64_t written = 0;
   for (;;) {
     if (progress.Cancelled()) {
@@ -520,15 +530,15 @@ ArchiveResult ExtractArchive(const OpenedArchive& file,
     const QString shownTarget = place.shown + u'/' + QFile::decodeName(target);
     const auto same = [&](const ExtractedEntryPlace& each) { return each.folder == place.folder; };
     if (std::none_of(folders.begin(), folders.end(), same)) folders.push_back(place);
-    const FolderFd holder(MakeFoldersOf(place.folder, target));
+    const FolderFd holder(MakeFoldersOf(place));
     if (!holder.valid()) {
       why = shownTarget + QStringLiteral(": its folder cannot be made (") + SystemErrorText(errno) + u')';
       return ArchiveResult::Failed;
     }
     bool cancelled = false;
     const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
-    if (!ExtractEntry(archive.get(), i, declared[i], holder.get(), name, shownTarget, block, extracted, progress,
-                      &cancelled, &why))
+    if (!ExtractEntry(archive.get(), i, declared[i], holder.get(), name, place, shownTarget, block, extracted,
+                      progress, &cancelled, &why))
       return cancelled ? ArchiveResult::Cancelled : ArchiveResult::Failed;
   }
   // One flush of each file system for all the files, rather than one each: they are on

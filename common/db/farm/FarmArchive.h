@@ -114,11 +114,15 @@ ArchiveResult ReadArchiveNames(const OpenedArchive& archive, std::vector<QString
 ArchiveResult ReadDatabaseEntryComment(const OpenedArchive& archive, QString* comment, QString* error);
 
 // Where an entry is extracted to: the relative path `path` below the open folder
-// `folder` (one only this user can change, `shown` naming it in messages).
+// `folder` (one only this user can change, `shown` naming it in messages). With `farm`,
+// the file and the folders made for it are no more open than that farm (FarmFileMode,
+// FarmFolderMode, KeepToFarmGroup), and this user may still write them; without, they
+// are made 0666 and 0777 less the umask.
 struct ExtractedEntryPlace {
   int folder = -1;
   QString shown;
   QByteArray path;
+  const FarmDatabaseLook* farm = nullptr;
 };
 
 // Extracts every entry where `destination` places it for (entry index, entry name as its

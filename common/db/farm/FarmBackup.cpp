@@ -467,13 +467,25 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   }
   const int mediaFolder = mediaScratch ? mediaScratch->fd() : scratch.fd();
   const QString mediaShown = mediaScratch ? mediaScratch->path() : scratch.path();
-  if (::mkdirat(mediaFolder, "media", 0777) != 0) {
+  // The pictures come back no more open than the farm, as the database keeps its access
+  // (KeepFarmFileAccess): the archive keeps no modes, and they are unpacked where the
+  // folder's group may not be the farm's. A farm restored anew gets what a new one does.
+  FarmDatabaseLook farmLook;
+  const FarmDatabaseLook* restored = LookAtFarmDatabase(name, &farmLook) ? &farmLook : nullptr;
+  if (::mkdirat(mediaFolder, "media", restored ? FarmFolderMode(*restored) | S_IRWXU : 0777) != 0) {
     why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(errno);
     return ArchiveResult::Failed;
   }
+  if (restored) {
+    const FolderFd staged(OpenSubFolderAt(mediaFolder, QByteArrayLiteral("media")));
+    if (!staged.valid() || !KeepToFarmGroup(staged.get(), *restored)) {
+      why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(errno);
+      return ArchiveResult::Failed;
+    }
+  }
   const auto destination = [&](int index, const QByteArray& entry) {
     if (index == databaseIndex) return ExtractedEntryPlace{scratch.fd(), scratch.path(), QByteArrayLiteral("farm.db")};
-    return ExtractedEntryPlace{mediaFolder, mediaShown, QByteArrayLiteral("media/") + entry};
+    return ExtractedEntryPlace{mediaFolder, mediaShown, QByteArrayLiteral("media/") + entry, restored};
   };
   const ArchiveResult extracted = ExtractArchive(archive, destination, progress, &why);
   if (extracted != ArchiveResult::Ok) return extracted;

@@ -251,6 +251,76 @@ TEST_F(SharedFolderRestoreTest, ARestoreThatWouldTakeTheFarmFromItsOwnerIsRefuse
   EXPECT_TRUE(Markers().isEmpty());
 }
 
+// Whether `user` can open each of `paths` for reading: 0 when every open gives
+// `opens`, else 1 after saying which did not.
+int OpensEach(const TestUser& user, const QStringList& paths, bool opens) {
+  return AsUser(user, [&] {
+    for (const QString& path : paths) {
+      const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      if ((fd >= 0) != opens) return Said(path + (opens ? QStringLiteral(": not opened") : QStringLiteral(": opened")));
+    }
+    return 0;
+  });
+}
+
+// A restore puts the pictures back no more open than the farm (0660), as the database
+// keeps its access: a user outside the farm's group opens none of them, and the farm's
+// other user opens them all, whoever restored them under whatever umask, also where
+// the folder they were unpacked in gives new files that user's own group.
+TEST_F(SharedFolderRestoreTest, RestoredPicturesAreNoMoreOpenThanTheFarm) {
+  const struct {
+    const char* what;
+    const TestUser* restorer;
+    const TestUser* other;
+    mode_t umask;
+    mode_t folders;      // of the application folder and its sub-folders
+    mode_t mediaFolder;  // the farm's media folder and its sub-folder, its pictures the same less search
+  } cases[] = {
+      {"the owner, umask 022, its pictures kept from the others", &kOwner, &kSecond, 022, 02775, 02750},
+      {"the owner, umask 002", &kOwner, &kSecond, 002, 02775, 02770},
+      {"the member, umask 007, in folders whose new files take the member's own group", &kSecond, &kOwner, 007, 0775,
+       0770},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GiveToOwner(c.folders, 0660);
+    QStringList pictures;
+    QDirIterator it(app_ + QStringLiteral("Media/Hill"), QDir::AllEntries | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      const bool folder = QFileInfo(path).isDir();
+      if (!folder && !path.endsWith(QStringLiteral("Thumbs.db"))) pictures << path;
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), folder ? c.mediaFolder : c.mediaFolder & 0666), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(app_ + QStringLiteral("Media/Hill")).constData(), c.mediaFolder), 0);
+    const auto media = Media();
+    const std::string backup = AsUserAnswering(kOwner, [&] {
+      ::umask(c.umask);
+      JobProgress progress;
+      QString path, error;
+      const ArchiveResult result = BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &error);
+      return QFile::encodeName(result == ArchiveResult::Ok ? path : QString()).toStdString();
+    });
+    ASSERT_FALSE(backup.empty());
+    ASSERT_EQ(AsUser(*c.restorer,
+                     [&] {
+                       ::umask(c.umask);
+                       JobProgress progress;
+                       QString error;
+                       const ArchiveResult result = RestoreFarm(QStringLiteral("Hill"), QFile::decodeName(backup.c_str()),
+                                                                progress, &error, {}, kOwner.uid);
+                       return result == ArchiveResult::Ok ? 0 : Said(error);
+                     }),
+              0);
+    EXPECT_EQ(Media(), media);
+    EXPECT_EQ(OpensEach(kStranger, pictures, false), 0);
+    EXPECT_EQ(OpensEach(*c.other, pictures, true), 0);
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(backup.c_str())));
+  }
+}
+
 // A file of the farm that a member may not read (a private picture of the owner's) fails
 // that member's backup, naming the file and the reason.
 TEST_F(SharedFolderRestoreTest, ABackupThatCannotReadAFileNamesIt) {
