@@ -1135,4 +1135,7 @@ inline constexpr TextId kTextRestoredPicturesLinkGone{12402, u"%s is no longer t
 inline constexpr TextId kTextRestoredPicturesNotFound{12403, u"%s, where the restore keeps the backup's pictures and those of the farm it set aside, cannot be found, and the restore is left as it is: a link on the way to it was changed since the restore began. Change it back, and the next start of the program finishes the restore."};
 inline constexpr TextId kTextDatabaseAfterTheDeleteRemovedIt{12420, u"%s is not the database the delete began with (the delete had removed that one before the program ended)"};
 inline constexpr TextId kTextNewFarmFileTakenMeanwhile{12430, u"%s is not the file the program just made for it: %s of the user %s took its name meanwhile and is left as it is, nothing of it read or written; %s"};
+inline constexpr TextId kTextFileOfAnotherUserLeftOutOfTheBackup{12470, u"%s belongs to the user %s, who may not change the farm, and is left out of the backup: whoever that user is could have written it; %s"};
+inline constexpr TextId kTextBackupMadeWithoutFiles{12471, u"The backup was made without the files below, which are not the farm's own:"};
+inline constexpr TextId kTextGroupOrFolderOwnerMayRemoveIt{12472, u"only the members of the group %s, the user %s who owns the folder it is in, or an administrator may remove it"};
 // clang-format on

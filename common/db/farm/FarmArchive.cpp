@@ -8,6 +8,8 @@
 #include "core/files/FolderEntries.h"
 #include "core/files/PlainFile.h"
 #include "core/files/UserAccounts.h"
+#include "core/texts/TextDirection.h"
+#include "core/texts/Texts.h"
 #include "db/farm/ZipLibrary.h"
 #include "db/farm/ZipScratchTarget.h"
 
@@ -186,14 +188,22 @@ struct ArchiveGuard {
   const FarmDatabaseLook* like;
   mode_t readers;  // the classes of the archive let read (ReadersLetIn)
 
-  // Why the open file `file` may not be in the archive: it belongs to a user who may not
-  // change the farm, or it keeps out readers the archive lets in. Empty when it may.
-  QString Flaw(const PlainFile& file) const {
+  // Whether the file `info` is one of the farm's: it may belong only to a user who may
+  // change the farm. Any other user could have written what it holds (its owner always
+  // may), which a restore would make the farm's.
+  bool OfTheFarm(const struct stat& info) const {
+    return permissions::MayChange(like->info, like->accessList, permissions::CredentialsOf(info.st_uid));
+  }
+
+  // Why the open file `file` of the open folder `folder` may not be in the archive: it
+  // belongs to a user who may not change the farm, or it keeps out readers the archive
+  // lets in. Empty when it may.
+  QString Flaw(const PlainFile& file, int folder) const {
     const struct stat& info = file.info();
-    if (!permissions::MayChange(like->info, like->accessList, permissions::CredentialsOf(info.st_uid))) {
+    if (!OfTheFarm(info)) {
       return QStringLiteral("it belongs to the user %1, who may not change the farm: the backup holds no file of "
-                            "such a user's; only %1 or an administrator may remove it")
-          .arg(UserAccountName(info.st_uid));
+                            "such a user's; %2")
+          .arg(UserAccountName(info.st_uid), WhoMayRemoveEntry(info, folder));
     }
     const mode_t letIn = ReadersLetIn(info, permissions::ReadAccessList(file.fd()), like->info.st_gid);
     if ((readers & letIn) != readers)
@@ -225,7 +235,7 @@ class FolderFileSource {
         // What was judged before the archive was made may have been replaced or made more
         // private since: the file read is judged again.
         if (source->guard_ && !source->file_.isLike) {
-          if (const QString flaw = source->guard_->Flaw(source->opened_); !flaw.isEmpty()) {
+          if (const QString flaw = source->guard_->Flaw(source->opened_, source->file_.folder); !flaw.isEmpty()) {
             source->opened_ = PlainFile();
             return source->Fail(ZIP_ER_OPEN, flaw);
           }
@@ -344,27 +354,41 @@ mode_t ReadersLetIn(const struct stat& info, const permissions::AccessList& list
 
 ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::vector<ArchiveFile>& files,
                            const QString& firstComment, JobProgress& progress, QString* error,
-                           const FarmDatabaseLook* like) {
+                           const FarmDatabaseLook* like, QStringList* leftOut) {
   if (!LoadZipLibrary(error)) return ArchiveResult::Failed;
-  // Every file is judged before the archive is made: its name, whether this user may read
-  // it (the archive reads its files only as it closes, and then names itself as what
+  if (leftOut) leftOut->clear();
+  // Every file is judged before the archive is made: its name, with `like` whose it is
+  // (one of a user who may not change the farm is left out, said), whether this user may
+  // read it (the archive reads its files only as it closes, and then names itself as what
   // failed: another member's private picture, or an entry that is no plain file, is named
-  // here), and with `like` whose it is and whom it lets read it.
+  // here), and with `like` whom it lets read it.
   ArchiveGuard guard{like, 0};
   mode_t letIn = S_IRGRP | S_IROTH;
+  std::vector<const ArchiveFile*> taken;
   for (const ArchiveFile& file : files) {
     if (const QString flaw = EntryPathFlaw(file.entryName); !flaw.isEmpty()) {
       if (error) *error = file.shown + QStringLiteral(": a backup cannot be restored under this name: ") + flaw;
       return ArchiveResult::Failed;
+    }
+    if (like && !file.isLike) {
+      const EntryLook look = LookAt(file.folder, file.name);
+      if (look.there && S_ISREG(look.info.st_mode) && !guard.OfTheFarm(look.info)) {
+        if (leftOut)
+          *leftOut << FillPlaceholders(Text(kTextFileOfAnotherUserLeftOutOfTheBackup),
+                                       {IsolateField(file.shown), IsolateField(UserAccountName(look.info.st_uid)),
+                                        WhoMayRemoveEntry(look.info, file.folder)});
+        continue;
+      }
     }
     const PlainFile readable = PlainFile::OpenAt(file.folder, file.name);
     if (!readable.valid()) {
       if (error) *error = file.shown + QStringLiteral(": ") + readable.why();
       return ArchiveResult::Failed;
     }
+    taken.push_back(&file);
     if (!like || file.isLike) continue;
     guard.readers = 0;  // judged alone: the classes already withheld may not keep this one out
-    if (const QString flaw = guard.Flaw(readable); !flaw.isEmpty()) {
+    if (const QString flaw = guard.Flaw(readable, file.folder); !flaw.isEmpty()) {
       if (error) *error = file.shown + QStringLiteral(": ") + flaw;
       return ArchiveResult::Failed;
     }
@@ -396,8 +420,8 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
     return ArchiveResult::Failed;
   }
   Zip().error_fini(&openError);
-  for (size_t i = 0; i < files.size(); ++i) {
-    const ArchiveFile& file = files[i];
+  for (size_t i = 0; i < taken.size(); ++i) {
+    const ArchiveFile& file = *taken[i];
     zip_error_t sourceError;
     Zip().error_init_with_code(&sourceError, ZIP_ER_OK);
     auto* reader = new FolderFileSource(file, like ? &guard : nullptr, &failure);
@@ -411,7 +435,7 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
     Zip().error_fini(&sourceError);
     // A name that is UTF-8 is marked so; another is stored as its bytes, unmarked, and so
     // is one with a control character, which the library takes for no UTF-8 name.
-    const QByteArray& name = files[i].entryName;
+    const QByteArray& name = file.entryName;
     const bool control = std::any_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x20; });
     const zip_flags_t encoding = name.isValidUtf8() && !control ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
     const zip_int64_t index = Zip().file_add(archive.get(), name.constData(), source, encoding | ZIP_FL_OVERWRITE);

@@ -52,11 +52,15 @@ struct ArchiveFile {
 // With `like` (a farm's database), no user may read the archive who could not read
 // every file in it: the archive is no more open than the file it describes
 // (ZipScratchTarget), and its group or the others are let in only where every file lets
-// them read it (ReadersLetIn). A file that belongs to a user who may not change the farm
-// fails the write, named with its owner: it is no file of the farm's.
+// them read it (ReadersLetIn). A plain file that belongs to a user who may not change the
+// farm (a former member of its group) is no file of the farm's: whoever that user is may
+// have written it. It is left out, and `leftOut` (optional) gets a line naming it, its
+// owner and who may remove it; the rest is written. One that becomes such a file while
+// the archive reads it fails the write, named.
 ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::vector<ArchiveFile>& files,
                            const QString& firstComment,
-                           JobProgress& progress, QString* error, const FarmDatabaseLook* like = nullptr);
+                           JobProgress& progress, QString* error, const FarmDatabaseLook* like = nullptr,
+                           QStringList* leftOut = nullptr);
 
 // Which of the classes S_IRGRP (the members of the group `group`) and S_IROTH (every
 // other user) the file `info` with the access list `list` lets read it, each user of

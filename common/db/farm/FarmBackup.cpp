@@ -285,7 +285,8 @@ MediaFiles CollectMediaFiles(int fd, const QString& shown) {
 }
 
 ArchiveResult BackupFarm(const QString& farm, const QString& description, JobProgress& progress,
-                         QString* archivePath, QString* error, const DbFileIdentity* databaseFile) {
+                         QString* archivePath, QString* error, const DbFileIdentity* databaseFile,
+                         QStringList* leftOut) {
   QString reason;
   QString& why = error ? *error : reason;
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) {
@@ -355,7 +356,7 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   FarmDatabaseLook like;
   like.info = farmFile.info;
   like.accessList = AccessListOf(FarmDatabasePath(farm));
-  return WriteArchive(backups.get(), archive, files, description.left(255), progress, &why, &like);
+  return WriteArchive(backups.get(), archive, files, description.left(255), progress, &why, &like, leftOut);
 }
 
 ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error,
@@ -624,10 +625,11 @@ void BackupThread(ZipJobParams* job) {
   QString reason;
   const ArchiveResult result =
       BackupFarm(job->farmName, QString::fromUtf16(job->description), progress, nullptr, &reason,
-                 job->farmFile ? &*job->farmFile : nullptr);
+                 job->farmFile ? &*job->farmFile : nullptr, &job->leftOut);
   if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextBackupAborted);
   if (result == ArchiveResult::Failed) SetErrorText(job, kTextBackupFailed, reason);
   if (result != ArchiveResult::Ok) LogFailure(reason);
+  else LogFailure(job->leftOut.join(u'\n'));
   EndJob(job, result == ArchiveResult::Ok);
 }
 
