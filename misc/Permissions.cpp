@@ -272,4 +272,31 @@ bool EveryAccountMayChange(const struct stat& info, const AccessList& list) {
   return true;
 }
 
+bool EveryHolderMayChange(const struct stat& info, const AccessList& list, gid_t group) {
+  if (!AccessListApplies(info, list)) {
+    const bool members = Has(info.st_mode >> 3, kWrite);
+    // A holder of another group is judged by the others' bits, or by the group's bits
+    // where it holds the entry's group too.
+    return group == info.st_gid ? members : members && Has(info.st_mode, kWrite);
+  }
+  mode_t others = info.st_mode & 07;
+  mode_t mask = 07;
+  for (const Entry& entry : list) {
+    if (entry.tag == kOthers) others = entry.bits;
+    if (entry.tag == kMask) mask = entry.bits;
+  }
+  bool groupGrants = false;
+  bool anyGroupWithholds = false;
+  for (const Entry& entry : list) {
+    const bool grants = Has(entry.bits & mask, kWrite);
+    // The owner may change it as its owner, the administrator anything.
+    if (entry.tag == kUser && entry.id != info.st_uid && entry.id != 0 && !grants) return false;
+    if (entry.tag != kOwningGroup && entry.tag != kGroup) continue;
+    const gid_t id = entry.tag == kOwningGroup ? info.st_gid : gid_t(entry.id);
+    if (id == group && grants) groupGrants = true;
+    if (!grants) anyGroupWithholds = true;
+  }
+  return groupGrants || (!anyGroupWithholds && Has(others, kWrite));
+}
+
 }  // namespace permissions

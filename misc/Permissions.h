@@ -119,4 +119,10 @@ TWACMISC_CPP_API bool MayChange(const struct stat& info, const AccessList& list,
 // no entry for a user or a group withholds that from those it is for.
 TWACMISC_CPP_API bool EveryAccountMayChange(const struct stat& info, const AccessList& list);
 
+// Whether every process that holds the group `group` may change the entry, whatever its
+// user and whatever other groups it holds: the user an access-list entry names is judged
+// by that entry, any other by the group's entry, or, where the group has none, by the
+// others' entry and every group entry it may hold besides.
+TWACMISC_CPP_API bool EveryHolderMayChange(const struct stat& info, const AccessList& list, gid_t group);
+
 }  // namespace permissions

@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
 #include "db/rows/RowAccess.h"
+#include "support/LoggedLines.h"
 
 #include "TWACMisc.h"
 
@@ -12,23 +13,6 @@
 #include <cstring>
 
 namespace {
-
-// The lines logged while `work` runs.
-QStringList LoggedLines(const std::function<void()>& work) {
-  QDir().mkpath(TestHome() + "/Logs");
-  const std::u16string folder = (TestHome() + "/Logs/").toStdU16String();
-  fnSetLogName(kProgramLog, folder.c_str(), u"ACRF");
-  work();
-  char16_t path[261];
-  fnGetLogName(kProgramLog, path, 261);
-  fnCloseLog(0);
-  QFile file(QString::fromUtf16(path));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  // The log's own first line says whose log of which day it is; the lines logged follow.
-  QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-  EXPECT_TRUE(!lines.isEmpty() && lines[0].contains(": the log of user ")) << lines.join('\n').toStdString();
-  return lines.mid(1);
-}
 
 CategoryRecord NewCategory(RecordId key) {
   CategoryRecord category{};

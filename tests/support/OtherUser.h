@@ -14,6 +14,10 @@
 
 inline constexpr uid_t kOtherUser = 65534;
 
+// A group the account files know nothing of (no entry, no member, no account's own
+// group): only a process given it holds it, as a program started for its user may.
+inline constexpr gid_t kUnlistedGroup = 64100;
+
 // Whether this test program can run work as kOtherUser.
 inline bool CanBeOtherUser() { return ::geteuid() == 0; }
 

@@ -1,7 +1,13 @@
 #include "core/files/AbandonedScratch.h"
 
+#include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
+#include "core/files/OtherWriters.h"
 #include "core/files/WholeFile.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
+
+#include "TWACMisc.h"
 
 #include <QFile>
 
@@ -14,6 +20,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -34,7 +41,7 @@ namespace {
 // user's own, of the kind `isKind` accepts (by its mode, never following a link) and
 // last changed before the abandoned ones; `remove` deletes one (at, name).
 int RemoveAbandonedEntries(int openFolder, bool (*isScratchName)(const QString& name), bool (*isKind)(mode_t mode),
-                           bool (*remove)(int folderFd, const char* name)) {
+                           const std::function<bool(int folderFd, const char* name)>& remove) {
   if (openFolder < 0 || !isScratchName) return 0;
   const int folderFd = ::openat(openFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return 0;
@@ -62,30 +69,20 @@ bool IsFolder(mode_t mode) { return S_ISDIR(mode); }
 
 bool RemoveFile(int folderFd, const char* name) { return ::unlinkat(folderFd, name, 0) == 0; }
 
-// Whether a program still uses the scratch folder `fd`: its owner file is locked, or is
-// there and cannot be looked at. The lock taken to find out is in `ownerFd` (-1: none).
-bool FolderInUse(int fd, int* ownerFd) {
-  *ownerFd = ::openat(fd, kScratchFolderOwnerFile, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (*ownerFd < 0) return errno != ENOENT;
-  int status;
-  do {
-    status = ::flock(*ownerFd, LOCK_EX | LOCK_NB);
-  } while (status != 0 && errno == EINTR);
-  return status != 0;
+QString JoinPath(const QString& folder, const QString& name) {
+  return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
-// The folder's content first: it was made by the program, so it holds no folder.
-bool RemoveFolder(int folderFd, const char* name) {
+// The scratch folder `name` of `folderFd` (at `folderPath`) removed when it holds nothing
+// or is proven the program's own and no job holds it; one not proven is logged. Its
+// content first: the program made it, so it holds no folder.
+bool RemoveFolder(int folderFd, const char* name, const QString& folderPath) {
   const int fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
-  int ownerFd = -1;
-  const bool inUse = FolderInUse(fd, &ownerFd);
-  const auto release = [&ownerFd] {
-    if (ownerFd >= 0) ::close(ownerFd);
-    ownerFd = -1;
-  };
-  if (inUse) {
-    release();
+  const ScratchFolderLook look = JudgeScratchFolder(fd, JoinPath(folderPath, QFile::decodeName(name)));
+  if (look.standing == ScratchFolderStanding::Unproven)
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(look.said.utf16()));
+  if (look.standing == ScratchFolderStanding::InUse || look.standing == ScratchFolderStanding::Unproven) {
     ::close(fd);
     return false;
   }
@@ -98,14 +95,65 @@ bool RemoveFolder(int folderFd, const char* name) {
   } else {
     ::close(fd);
   }
-  release();
+  if (look.lock >= 0) ::close(look.lock);
   return ::unlinkat(folderFd, name, AT_REMOVEDIR) == 0;
 }
 
 int RemoveAbandonedIn(const QString& folder, bool (*isScratchName)(const QString& name), bool (*isKind)(mode_t mode),
-                      bool (*remove)(int folderFd, const char* name)) {
+                      const std::function<bool(int folderFd, const char* name)>& remove) {
   const FolderFd fd = OpenFolderAnywhere(folder);
   return RemoveAbandonedEntries(fd.get(), isScratchName, isKind, remove);
+}
+
+// The owner file of the scratch folder `fd` (at `path`), opened when it proves the folder
+// the program's own; -1, with why not in `why` (a clause), when it does not.
+int OpenScratchRecord(int fd, const QString& path, QString* why) {
+  struct stat folder {};
+  if (::fstat(fd, &folder) != 0) {
+    *why = path + QStringLiteral(": ") + SystemErrorText(errno);
+    return -1;
+  }
+  if (QString flaw = OwnEntryFlaw(folder, S_IFDIR, path); !flaw.isEmpty()) {
+    *why = flaw;
+    return -1;
+  }
+  OtherWriters writers;
+  // Another user who may write it could have moved anything into it.
+  if (const OtherAccounts others = writers.Of(path, folder, fd); !others.None()) {
+    *why = QStringLiteral("%1 may be written by %2").arg(path, OtherAccountsText(others));
+    return -1;
+  }
+  const QString record = JoinPath(path, QLatin1String(kScratchFolderOwnerFile));
+  // Never waiting on a pipe planted under its name.
+  const int owner = ::openat(fd, kScratchFolderOwnerFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (owner < 0) {
+    const int error = errno;
+    if (error == ENOENT) *why = QStringLiteral("there is no %1").arg(record);
+    else if (error == ELOOP) *why = QStringLiteral("%1 is a symbolic link").arg(record);
+    else *why = record + QStringLiteral(": ") + SystemErrorText(error);
+    return -1;
+  }
+  struct stat info {};
+  QString flaw = ::fstat(owner, &info) != 0 ? record + QStringLiteral(": ") + SystemErrorText(errno)
+                                            : OwnEntryFlaw(info, S_IFREG, record);
+  if (flaw.isEmpty())
+    if (const OtherAccounts others = writers.Of(record, info, owner); !others.None())
+      flaw = QStringLiteral("%1 may be written by %2").arg(record, OtherAccountsText(others));
+  if (!flaw.isEmpty()) {
+    ::close(owner);
+    *why = flaw;
+    return -1;
+  }
+  return owner;
+}
+
+bool HoldsNothing(int fd) {
+  int error = 0;
+  return EntryNamesAt(fd, &error).empty() && error == 0;
+}
+
+QString NotProvenText(const QString& path, const QString& why) {
+  return FillPlaceholders(Text(kTextScratchFolderNotProven), {path, why});
 }
 
 }  // namespace
@@ -118,10 +166,45 @@ int RemoveAbandonedScratchFilesAt(int folder, bool (*isScratchName)(const QStrin
   return RemoveAbandonedEntries(folder, isScratchName, IsPlainFile, RemoveFile);
 }
 
-int RemoveAbandonedScratchFolders(const QString& folder) {
-  return RemoveAbandonedIn(folder, IsWholeFileScratchName, IsFolder, RemoveFolder);
+ScratchFolderLook JudgeScratchFolder(int fd, const QString& path) {
+  ScratchFolderLook look;
+  QString why;
+  const int owner = OpenScratchRecord(fd, path, &why);
+  if (owner < 0) {
+    if (HoldsNothing(fd)) look.standing = ScratchFolderStanding::Empty;
+    else look.said = NotProvenText(path, why);
+    return look;
+  }
+  int status;
+  do {
+    status = ::flock(owner, LOCK_EX | LOCK_NB);
+  } while (status != 0 && errno == EINTR);
+  if (status != 0) {
+    ::close(owner);
+    look.standing = ScratchFolderStanding::InUse;
+    return look;
+  }
+  look.standing = ScratchFolderStanding::Abandoned;
+  look.lock = owner;
+  return look;
 }
 
-int RemoveAbandonedScratchFoldersAt(int folder) {
-  return RemoveAbandonedEntries(folder, IsWholeFileScratchName, IsFolder, RemoveFolder);
+QString ScratchFolderRecordFlaw(int fd, const QString& path) {
+  QString why;
+  const int owner = OpenScratchRecord(fd, path, &why);
+  if (owner >= 0) {
+    ::close(owner);
+    return {};
+  }
+  return HoldsNothing(fd) ? QString() : NotProvenText(path, why);
+}
+
+int RemoveAbandonedScratchFolders(const QString& folder) {
+  return RemoveAbandonedIn(folder, IsWholeFileScratchName, IsFolder,
+                           [&folder](int at, const char* name) { return RemoveFolder(at, name, folder); });
+}
+
+int RemoveAbandonedScratchFoldersAt(int folder, const QString& path) {
+  return RemoveAbandonedEntries(folder, IsWholeFileScratchName, IsFolder,
+                                [&path](int at, const char* name) { return RemoveFolder(at, name, path); });
 }

@@ -138,17 +138,22 @@ QString JoinPath(const QString& folder, const QString& name) {
 
 // Why the entry `entry` of the open folder `folder` (at `path`), on the way of the link
 // `link`, could have been put there, or put in place of another, by a user other than
-// this one and the administrator: the folder lets such a user write it (OtherWriters.h:
-// its owner, and its mode and access list for the groups the account files give each
-// account), unless it is a sticky folder of this user's or the administrator's and the
-// entry is theirs too (none other may then remove or rename it). Empty when no other
-// user could; else the link's refusal, ending with `remover`.
+// this one and the administrator: it is a link of another user's, or the folder lets
+// such a user write it (OtherWriters.h: its owner, its mode and access list for the groups
+// the account files give each account, and every group but this user's own, which any
+// user's program may hold), unless it is a sticky folder of this user's or the
+// administrator's and the entry is theirs too (none other may then remove or rename it).
+// Empty when no other user could; else the link's refusal, ending with `remover`.
 QString PlacementFlaw(int folder, const QString& path, const struct stat& entry, const QString& entryPath,
                       const QString& link, const QString& remover) {
   struct stat info {};
   if (::fstat(folder, &info) != 0) return path + QStringLiteral(": ") + SystemErrorText(errno);
   const uid_t self = ::geteuid();
   const auto own = [self](uid_t user) { return user == self || user == 0; };
+  // Whoever made it chose where it leads, wherever it stands now.
+  if (S_ISLNK(entry.st_mode) && !own(entry.st_uid))
+    return FillPlaceholders(Text(kTextLinkNotFollowedOthersLink),
+                            {link, entryPath, UserAccountName(entry.st_uid), remover});
   // A second name of a link could be made anywhere on its file system.
   if ((info.st_mode & S_ISVTX) && own(info.st_uid)) {
     if (own(entry.st_uid) && (S_ISDIR(entry.st_mode) || entry.st_nlink == 1)) return {};

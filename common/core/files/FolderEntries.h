@@ -68,14 +68,16 @@ struct LinkedFolder {
 
 // Follows the link `name` of the open folder `folder` (at `path`; `link` names the link
 // to the user) only where none but this user and the administrator could have made it or
-// anything it leads through: the folder that holds it, every folder on its way (taken a
-// step at a time, never through a link of its own), and the folder of every further link
-// on the way may be written by no other user (its owner, its mode and access list for
-// the groups the account files give each account: OtherWriters.h), or are sticky folders
-// of this user's or the administrator's whose entry on the way is theirs too (none other
-// may then remove or rename it). The folder it leads to is proven as any
-// folder of the farms: a folder, this user's or the administrator's, and no other user
-// may write it. Whatever is not so is refused and said, with who may remove the link.
+// anything it leads through: it and every further link on the way are theirs, and the
+// folder that holds it, every folder on its way (taken a step at a time, never through a
+// link of its own), and the folder of every further link on the way may be written by no
+// other user (OtherWriters.h: its owner, its mode and access list for the groups the
+// account files give each account, and any group but this user's own, which a program
+// of any user may hold), or are sticky folders of this user's or the administrator's
+// whose entry on the way is theirs too (none other may then remove or rename it). The
+// folder it leads to is proven as any folder of the farms: a folder, this user's or the
+// administrator's, and no other user may write it. Whatever is not so is refused and
+// said, with who may remove the link.
 LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& name, const QString& link);
 
 // Who may remove the entry `entry` of the open folder `folder`, as a message ends: this

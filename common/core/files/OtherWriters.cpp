@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -21,25 +23,62 @@ constexpr size_t kAccountsNamed = 5;
 void OtherAccounts::Keep(const OtherAccounts& other) {
   if (other.every) return;
   if (every) {
-    every = false;
+    *this = other;
+    return;
+  }
+  // Any account may hold a group of `other`'s: each of these may be among those.
+  if (!other.groups.empty()) return;
+  // Any account of `other`'s may hold a group of these.
+  if (!groups.empty()) {
     some = other.some;
+    groups.clear();
     return;
   }
   std::erase_if(some, [&](uid_t user) { return !other.some.count(user); });
 }
 
+namespace {
+
+// "a, b and c"; "a" alone.
+QString Listed(QStringList names) {
+  const QString last = names.takeLast();
+  return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+}  // namespace
+
 QString OtherAccountsText(const OtherAccounts& accounts) {
   if (accounts.every) return QStringLiteral("every user of the computer");
-  QStringList names;
-  for (const uid_t user : accounts.some) {
-    if (size_t(names.size()) == kAccountsNamed) break;
-    names << UserAccountName(user);
+  QStringList parts;
+  if (!accounts.some.empty()) {
+    QStringList names;
+    for (const uid_t user : accounts.some) {
+      if (size_t(names.size()) == kAccountsNamed) break;
+      names << UserAccountName(user);
+    }
+    if (accounts.some.size() > kAccountsNamed)
+      names << QStringLiteral("%1 more").arg(accounts.some.size() - kAccountsNamed);
+    parts << (accounts.some.size() == 1 ? QStringLiteral("the user ") : QStringLiteral("the users ")) + Listed(names);
   }
-  if (accounts.some.size() > kAccountsNamed) names << QStringLiteral("%1 more").arg(accounts.some.size() - kAccountsNamed);
-  if (names.isEmpty()) return QStringLiteral("no other user");
-  const QString last = names.takeLast();
-  return (accounts.some.size() == 1 ? QStringLiteral("the user ") : QStringLiteral("the users ")) +
-         (names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
+  if (!accounts.groups.empty()) {
+    QStringList names;
+    for (const gid_t group : accounts.groups) names << GroupAccountName(group);
+    parts << (accounts.groups.size() == 1 ? QStringLiteral("every user whose program holds the group ")
+                                          : QStringLiteral("every user whose program holds one of the groups ")) +
+                 Listed(names);
+  }
+  if (parts.isEmpty()) return QStringLiteral("no other user");
+  return parts.join(QStringLiteral(", and "));
+}
+
+bool GroupIsThisUsersOwn(gid_t group) {
+  const uid_t self = ::geteuid();
+  const permissions::Credentials account = permissions::AccountCredentials(self);
+  const gid_t own = account.group != gid_t(-1) ? account.group : ::getegid();
+  if (group != own) return false;
+  bool complete = false;
+  const std::vector<uid_t> accounts = GroupAccounts(group, &complete);
+  return complete && std::all_of(accounts.begin(), accounts.end(), [self](uid_t user) { return user == self; });
 }
 
 permissions::AccessList AccessListOf(const QString& path, int fd) {
@@ -63,7 +102,7 @@ const OtherAccounts& OtherWriters::Reachers(const QString& folder) {
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
     if (::stat(name.constData(), &info) != 0) {
-      reach = OtherAccounts{true, {}};
+      reach = OtherAccounts{true, {}, {}};
       break;
     }
     reach.Keep(Granted(info, permissions::ReadAccessList(name.constData(), true), permissions::kSearch));
@@ -84,8 +123,9 @@ OtherAccounts OtherWriters::Granted(const struct stat& info, const permissions::
   // A group's members are judged where its entry gives the rights: elsewhere each gets
   // them only by another entry, whose users are judged there.
   const auto considerMembers = [&](gid_t group, mode_t bits) {
-    if ((bits & rights) == rights)
-      for (const uid_t user : Members(group)) consider(user);
+    if ((bits & rights) != rights) return;
+    for (const uid_t user : Members(group)) consider(user);
+    if (!IsOwnGroup(group)) granted.groups.insert(group);
   };
   consider(info.st_uid);
   if (!permissions::AccessListApplies(info, list)) {
@@ -108,6 +148,12 @@ OtherAccounts OtherWriters::Granted(const struct stat& info, const permissions::
 const std::vector<uid_t>& OtherWriters::Members(gid_t group) {
   auto found = members_.find(group);
   if (found == members_.end()) found = members_.emplace(group, GroupAccounts(group)).first;
+  return found->second;
+}
+
+bool OtherWriters::IsOwnGroup(gid_t group) {
+  auto found = ownGroups_.find(group);
+  if (found == ownGroups_.end()) found = ownGroups_.emplace(group, GroupIsThisUsersOwn(group)).first;
   return found->second;
 }
 

@@ -1,83 +1,29 @@
 #include "core/files/PrivateFolder.h"
 
+#include "core/files/OtherWriters.h"
+
 #include <QList>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
-
-// Room for one account or group entry; a group with very many members needs more.
-constexpr size_t kEntryBuffer = 16 * 1024;
-constexpr size_t kLargestEntryBuffer = 4 * 1024 * 1024;
-
-// Whether an account other than this user's has `group` as its primary group. Any failure
-// to read the accounts counts as one: the group is then not known to be the user's alone.
-bool AnotherAccountHasPrimaryGroup(gid_t group, uid_t user) {
-  std::vector<char> buffer(kEntryBuffer);
-  passwd entry{};
-  passwd* account = nullptr;
-  bool other = false;
-  ::setpwent();
-  for (;;) {
-    const int error = ::getpwent_r(&entry, buffer.data(), buffer.size(), &account);
-    if (error == ENOENT) break;
-    if (error != 0 || !account) {
-      other = true;
-      break;
-    }
-    if (account->pw_gid == group && account->pw_uid != user) {
-      other = true;
-      break;
-    }
-  }
-  ::endpwent();
-  return other;
-}
 
 // Whether the folder's owner and mode let no other user put something in it or take
 // something out: this user's or root's, and open to writing by others only when others
 // may not remove or rename what is not theirs (sticky, like the temporary folder), by its
-// group only when the group is the user's alone (a home of the user's private group).
+// group only when the group is the user's own (a home of the user's private group).
 bool OthersCannotReplaceEntries(const struct stat& folder) {
   if (folder.st_uid != ::getuid() && folder.st_uid != 0) return false;
   if ((folder.st_mode & S_ISVTX) != 0) return true;
   if ((folder.st_mode & S_IWOTH) != 0) return false;
-  return (folder.st_mode & S_IWGRP) == 0 || GroupIsThisUsersAlone(folder.st_gid);
+  return (folder.st_mode & S_IWGRP) == 0 || GroupIsThisUsersOwn(folder.st_gid);
 }
 
 }  // namespace
-
-bool GroupIsThisUsersAlone(gid_t group) { return GroupIsUsersAlone(group, ::getuid()); }
-
-bool GroupIsUsersAlone(gid_t group, uid_t uid) {
-  std::vector<char> userBuffer(kEntryBuffer);
-  passwd userEntry{};
-  passwd* user = nullptr;
-  if (::getpwuid_r(uid, &userEntry, userBuffer.data(), userBuffer.size(), &user) != 0 || !user) return false;
-  bool member = user->pw_gid == group;
-
-  std::vector<char> groupBuffer(kEntryBuffer);
-  struct group groupEntry {};
-  struct group* found = nullptr;
-  int error;
-  while ((error = ::getgrgid_r(group, &groupEntry, groupBuffer.data(), groupBuffer.size(), &found)) == ERANGE &&
-         groupBuffer.size() < kLargestEntryBuffer)
-    groupBuffer.resize(groupBuffer.size() * 2);
-  if (error != 0 || !found) return false;
-  for (char** name = found->gr_mem; *name; ++name) {
-    if (std::strcmp(*name, user->pw_name) != 0) return false;
-    member = true;
-  }
-  return member && !AnotherAccountHasPrimaryGroup(group, uid);
-}
 
 int OpenPrivateFolder(const QByteArray& path, bool create, QByteArray* refused) {
   refused->clear();

@@ -7,21 +7,13 @@
 
 #include <sys/types.h>
 
-// Whether the group `group` has no member but this user: the user belongs to it (as
-// primary group or listed member), it lists no other member, and no other account has it
-// as primary group. What such a group may write only the user can write. A group that
-// cannot be looked up, or that has no member at all (as groups of set-group-ID programs
-// have), is not the user's alone.
-bool GroupIsThisUsersAlone(gid_t group);
-// The same of the account `uid`.
-bool GroupIsUsersAlone(gid_t group, uid_t uid);
-
 // Opens the folder `path` (made when `create` and missing) when it is a folder of this
 // user that nobody else may enter (0700, not a link) and that no other user could have
 // made first or can swap: every folder on its way (where links lead to) is this user's or
 // root's, and writable by others only when sticky and by its group only when the group is
-// the user's alone. -1 otherwise; `refused` then names the first folder that did not
-// pass: `path` itself, or a folder on its way by its real path.
+// the user's own (GroupIsThisUsersOwn, OtherWriters.h). -1 otherwise; `refused` then
+// names the first folder that did not pass: `path` itself, or a folder on its way by its
+// real path.
 int OpenPrivateFolder(const QByteArray& path, bool create, QByteArray* refused);
 
 // Makes the missing folders of the absolute `path` open to this user only: under a umask

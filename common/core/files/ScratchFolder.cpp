@@ -9,39 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 QString ScratchTempFolder() { return ApplicationFolderPath() + QStringLiteral("Temp"); }
-
-// Whether no job holds the scratch folder `fd` (`info`) any longer: its owner file is
-// there and not locked (the lock taken to find out is in `lock`), or the folder never
-// got one and was made long ago (a job killed between the two steps of its making).
-bool ScratchFolderAbandoned(int fd, const struct stat& info, int* lock) {
-  *lock = ::openat(fd, kScratchFolderOwnerFile, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (*lock < 0) {
-    if (errno != ENOENT) return false;
-    // An empty one holds nothing to lose, a job's that is just being made included: that
-    // job fails to make its owner file and says so.
-    if (info.st_mtime < std::time(nullptr) - kAbandonedScratchSeconds) return true;
-    int error = 0;
-    return EntryNamesAt(fd, &error).empty() && error == 0;
-  }
-  struct stat owner {};
-  int status = -1;
-  if (::fstat(*lock, &owner) == 0 && S_ISREG(owner.st_mode)) {
-    do {
-      status = ::flock(*lock, LOCK_EX | LOCK_NB);
-    } while (status != 0 && errno == EINTR);
-  }
-  if (status == 0) return true;
-  ::close(*lock);
-  *lock = -1;
-  return false;
-}
 
 // The names below are checked by hand, not by patterns: the start-up worker runs these
 // checks, and a thread's first pattern match takes the program loader's lock, which the

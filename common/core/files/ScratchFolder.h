@@ -2,8 +2,9 @@
 // as long as the object lives: backups, restores and the pictures a dialog prepares
 // stage their files in one, never under a fixed name in the Temp folder that every user
 // of a shared application folder writes into. It is made new, reached without following
-// a link, open to this user only, and held by descriptor; the start removes those whose
-// job has ended (RemoveAbandonedScratch, FarmSwap.h).
+// a link, open to this user only, and held by descriptor, its owner file made in it at
+// once (kScratchFolderOwnerFile); the start removes those whose job has ended and that
+// the owner file proves the program's own (RemoveAbandonedScratch, FarmSwap.h).
 #pragma once
 
 #include <QByteArray>
@@ -54,6 +55,3 @@ inline constexpr const char* kScratchPurposes[] = {"backup", "restore", "picture
 
 // Whether `name` is the name of a scratch folder (of any purpose).
 bool IsScratchFolderName(QStringView name);
-
-// Whether no job holds the scratch folder `fd` (`info`) any longer (see the definition).
-bool ScratchFolderAbandoned(int fd, const struct stat& info, int* lock);

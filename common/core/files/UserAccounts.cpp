@@ -37,13 +37,18 @@ QString GroupAccountName(gid_t group) {
   return QString::number(group);
 }
 
-std::vector<uid_t> GroupAccounts(gid_t group) {
+std::vector<uid_t> GroupAccounts(gid_t group, bool* complete) {
   std::vector<uid_t> accounts;
+  bool whole = true;
   std::vector<char> buffer(kEntryBuffer);
   struct group entry {};
   struct group* found = nullptr;
-  while (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < 1024 * 1024)
+  int error;
+  while ((error = ::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < 1024 * 1024)
     buffer.resize(buffer.size() * 2);
+  // A group the files do not know lists no member; one that could not be read may.
+  if (error != 0 && error != ENOENT && error != ESRCH) whole = false;
   std::vector<QByteArray> members;
   if (found)
     for (char** member = found->gr_mem; member && *member; ++member) members.emplace_back(*member);
@@ -53,6 +58,8 @@ std::vector<uid_t> GroupAccounts(gid_t group) {
     struct passwd* known = nullptr;
     if (::getpwnam_r(member.constData(), &user, userBuffer.data(), userBuffer.size(), &known) == 0 && known)
       accounts.push_back(known->pw_uid);
+    else
+      whole = false;  // a member named, whoever that is
   }
   {
     // The walk over every account shares one position among all its callers.
@@ -62,17 +69,19 @@ std::vector<uid_t> GroupAccounts(gid_t group) {
     for (;;) {
       struct passwd user {};
       struct passwd* next = nullptr;
-      const int error = ::getpwent_r(&user, userBuffer.data(), userBuffer.size(), &next);
-      if (error == ERANGE) {
+      const int walked = ::getpwent_r(&user, userBuffer.data(), userBuffer.size(), &next);
+      if (walked == ERANGE) {
         userBuffer.resize(userBuffer.size() * 2);
         continue;
       }
-      if (error != 0 || !next) break;
+      if (walked != 0 && walked != ENOENT) whole = false;
+      if (walked != 0 || !next) break;
       if (next->pw_gid == group) accounts.push_back(next->pw_uid);
     }
     ::endpwent();
   }
   std::sort(accounts.begin(), accounts.end());
   accounts.erase(std::unique(accounts.begin(), accounts.end()), accounts.end());
+  if (complete) *complete = whole;
   return accounts;
 }

@@ -15,5 +15,6 @@ QString UserAccountName(uid_t user);
 QString GroupAccountName(gid_t group);
 
 // The accounts that belong to `group`: those whose own group it is and those it lists as
-// its members, each once.
-std::vector<uid_t> GroupAccounts(gid_t group);
+// its members, each once. `complete` (when given) tells whether the account files could
+// be read whole: where not, there may be more.
+std::vector<uid_t> GroupAccounts(gid_t group, bool* complete = nullptr);

@@ -343,7 +343,7 @@ QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder
     return fail(refusal.isEmpty() ? tempFolder + QStringLiteral(": ") + SystemErrorText(errno) : refusal);
   held.temp = temp.release();
   // Those of a program that a crash ended while the user edited the message.
-  RemoveAbandonedScratchFoldersAt(held.temp);
+  RemoveAbandonedScratchFoldersAt(held.temp, tempFolder);
   // The folder's name carries the scratch mark, so that no folder of the user's is
   // ever taken for one.
   QString fresh;

@@ -87,6 +87,13 @@ QString MediaFolderFlaw(const struct stat& folder, const FarmDatabaseLook* datab
     return QStringLiteral("%1 may be written by the user %2, who may not change the farm")
         .arg(path, UserAccountName(user));
   }
+  // A group's program may be any user's, the account files listing it or not.
+  for (const gid_t group : writers.groups) {
+    if (database && permissions::EveryHolderMayChange(database->info, database->accessList, group)) continue;
+    return QStringLiteral("%1 may be written by every user whose program holds the group %2, also those who may not "
+                          "change the farm")
+        .arg(path, GroupAccountName(group));
+  }
   return {};
 }
 

@@ -27,7 +27,8 @@ struct FarmDatabaseLook {
 // pictures of the farm whose database is `database` (null: a farm that has no database
 // yet, which only this user may have made it for): made by, or writable by, an account
 // that may not change the farm (Permissions.h), which it names with the entry that lets
-// it write; `path` names the folder. Empty when it may.
+// it write, or by a group whose every holder may not (its program may hold the group
+// whatever the account files say); `path` names the folder. Empty when it may.
 QString MediaFolderFlaw(const struct stat& folder, const FarmDatabaseLook* database, const QString& path, int fd = -1);
 
 // The media folder of a farm, opened.

@@ -99,6 +99,6 @@ QStringList FinishInterruptedFarmWork(MarkerScan* shared) {
   QStringList left = FinishInterruptedRenames(&scan);
   left += FinishInterruptedDeletes(&scan);
   left += FinishInterruptedRestores(nullptr, &scan);
-  RemoveAbandonedScratch(&scan);
+  left += RemoveAbandonedScratch(&scan);
   return left;
 }

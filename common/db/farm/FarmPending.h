@@ -51,7 +51,8 @@ FarmObstacle PendingFarmWork(const QString& databasesFolder, const QString& farm
 // a killed program of this user left behind, then removes the scratch files of killed
 // jobs, reading each marker once. Answers, one line each, what the user is to be told:
 // markers of other users, markers that hold nothing, markers of this user's that others
-// could have changed and work alike on many farms are summed up when there are many.
+// could have changed, folders under a scratch folder's name that are left as they are
+// (RemoveAbandonedScratch), and work alike on many farms, summed up when there are many.
 // What the next start of the main program runs before any farm is opened; the farm it
 // opens then goes on with `scan` (when given), refreshed (MarkerScan::Refresh).
 QStringList FinishInterruptedFarmWork(MarkerScan* scan = nullptr);

@@ -8,6 +8,7 @@
 #include "core/files/ScratchFolder.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
+#include "core/settings/SettingsStore.h"
 #include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmJournal.h"
@@ -15,6 +16,8 @@
 #include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmMediaFolder.h"
 #include "db/farm/SwapRecord.h"
+
+#include "TWACMisc.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,8 +95,9 @@ void PutBack(const QString& target) {
 // A scratch folder of a swap, held open from the first look to the last move: the
 // restore's own, or the one the marker names, opened without following a link (but the
 // user's own on the way, as ReachEntry follows it) and used only when it is this user's
-// own and no other user may write into it. Another user who swaps the folder's name for
-// a folder of its own meanwhile changes nothing that the swap moves in.
+// own, no other user may write into it, and its owner file proves it the program's
+// (ScratchFolderRecordFlaw) or it holds nothing. Another user who swaps the folder's name
+// for a folder of its own meanwhile changes nothing that the swap moves in.
 class HeldScratch {
  public:
   HeldScratch() = default;
@@ -128,6 +132,9 @@ class HeldScratch {
       // Bits that let others write it matter where another user could (OtherWriters.h).
       if (flaw_.isEmpty() && (info.st_mode & (S_IWGRP | S_IWOTH)) && !OtherWriters().Of(path_, info, folder_.get()).None())
         flaw_ = path_ + QStringLiteral(" may be written by users other than its owner");
+      // What a marker names is used, and removed with all it holds, only as the restore's
+      // own: another user may have renamed a folder of this user's to its name.
+      if (flaw_.isEmpty()) flaw_ = ScratchFolderRecordFlaw(folder_.get(), path_);
       self_ = info;
     }
     if (error_ || !flaw_.isEmpty()) folder_ = FolderFd();
@@ -777,6 +784,9 @@ bool IsDatabasesScratchName(const QString& name) {
 
 const QString kRestoreSuffix = QStringLiteral(".restoring");
 
+// Scratch folders the start leaves, named one by one in what it says; more are summed up.
+constexpr qsizetype kScratchFoldersSaidOneByOne = 3;
+
 QString MarkerIn(const QString& databasesFolder, const QString& farm) {
   return databasesFolder + u'.' + farm.toLower() + kRestoreSuffix;
 }
@@ -929,8 +939,8 @@ QStringList FinishInterruptedRestores(int* finished, MarkerScan* shared) {
   return left.Lines();
 }
 
-void RemoveAbandonedScratch(MarkerScan* shared) {
-  if (ApplicationFolderPath().isEmpty()) return;
+QStringList RemoveAbandonedScratch(MarkerScan* shared) {
+  if (ApplicationFolderPath().isEmpty()) return {};
   MarkerScan own;
   MarkerScan& scan = shared ? *shared : own;
   // No scratch folder that a marker names goes while the marker stands, whatever else
@@ -944,10 +954,14 @@ void RemoveAbandonedScratch(MarkerScan* shared) {
     needed.insert(NamedScratchFolder(object));
     needed.insert(NamedScratchFolder(object, "mediaScratch"));
   }
+  QStringList left;
+  QStringList leftPaths;
   // Only this user's own scratch folders go: real folders, opened without following a
-  // link and emptied through their descriptors. Another user's entry, or a link put
-  // under a scratch folder's name, stays as it is. `restoresOnly`: among the pictures,
-  // where only restores make scratch folders.
+  // link and emptied through their descriptors, and only those that hold nothing or that
+  // their owner file proves the program's own (JudgeScratchFolder). Another user's entry,
+  // or a link put under a scratch folder's name, stays as it is; a folder of this user's
+  // that is not proven stays and is said. `restoresOnly`: among the pictures, where only
+  // restores make scratch folders.
   const auto removeIn = [&](int in, const QString& path, bool restoresOnly) {
     for (const QByteArray& entry : EntryNamesAt(in)) {
       const QString name = QFile::decodeName(entry);
@@ -958,11 +972,17 @@ void RemoveAbandonedScratch(MarkerScan* shared) {
       const FolderFd folder(OpenSubFolderAt(in, entry));
       struct stat opened {};
       if (!folder.valid() || ::fstat(folder.get(), &opened) != 0 || !SameFile(opened, look.info)) continue;
-      int lock = -1;
-      if (!ScratchFolderAbandoned(folder.get(), opened, &lock)) continue;
+      const QString folderPath = path + u'/' + name;
+      const ScratchFolderLook judged = JudgeScratchFolder(folder.get(), folderPath);
+      if (judged.standing == ScratchFolderStanding::Unproven) {
+        left << judged.said;
+        leftPaths << folderPath;
+      }
+      if (judged.standing != ScratchFolderStanding::Abandoned && judged.standing != ScratchFolderStanding::Empty)
+        continue;
       QString unused;
-      RemoveOwnFolderAt(in, entry, path + u'/' + name, &unused, kScratchFolderOwnerFile);
-      if (lock >= 0) ::close(lock);
+      RemoveOwnFolderAt(in, entry, folderPath, &unused, kScratchFolderOwnerFile);
+      if (judged.lock >= 0) ::close(judged.lock);
     }
   };
   const FolderFd tempFolder = OpenApplicationSubFolder(QStringLiteral("Temp"));
@@ -981,7 +1001,15 @@ void RemoveAbandonedScratch(MarkerScan* shared) {
     }
   }
   // The scratch files of restore markers, new farms and archives whose writes never ended.
+  // A file goes under its name only where it could be removed anyway: whoever may rename
+  // a file into such a name may remove it.
   RemoveAbandonedScratchFiles(DatabasesFolder(), IsDatabasesScratchName);
   RemoveAbandonedScratchFiles(BackupsFolder(), IsWholeFileScratchName);
+  if (left.size() <= kScratchFoldersSaidOneByOne) return left;
+  for (const QString& line : left)
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
+  QString named = leftPaths.mid(0, kScratchFoldersSaidOneByOne).join(QStringLiteral(", "));
+  named += QStringLiteral(" and %1 more").arg(leftPaths.size() - kScratchFoldersSaidOneByOne);
+  return {FillPlaceholders(Text(kTextScratchFoldersNotProven), {QString::number(left.size()), named})};
 }
 

@@ -105,9 +105,13 @@ QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm)
 QString UnfinishedRestoreOf(MarkerScan& scan, const QString& farm);
 
 // Deletes what killed backups and restores left behind: their scratch folders below
-// "Temp" that no running job holds and no restore marker names, and the abandoned
-// scratch files (AbandonedScratch.h) of restore markers and new farms in the databases
-// folder and of archives in the backups folder. `scan`: the markers as the start finds
-// them, when it shares them with the finishers.
-void RemoveAbandonedScratch(MarkerScan* scan = nullptr);
+// "Temp" (and a restore's among the pictures) that no running job holds and no restore
+// marker names, when they hold nothing or their owner file proves them the program's own
+// (JudgeScratchFolder, AbandonedScratch.h), and the abandoned scratch files of restore
+// markers and new farms in the databases folder and of archives in the backups folder.
+// Answers, a line each, the folders of this user's under a scratch folder's name that
+// are not proven and stay; when there are many, one line sums them up and the program's
+// log names each. `scan`: the markers as the start finds them, when it shares them with
+// the finishers.
+QStringList RemoveAbandonedScratch(MarkerScan* scan = nullptr);
 

@@ -215,6 +215,16 @@ TEST_F(FarmMediaFolderTest, AGroupMayWriteTheMediaFolderOnlyWhereItMayChangeTheF
   EXPECT_EQ(MediaFolderFlaw(folder, &database, Vale()), QString());
   database.info.st_mode = S_IFREG | 0646;
   EXPECT_TRUE(MediaFolderFlaw(folder, &database, Vale()).contains(QStringLiteral("every user")));
+  // A group no account file lists, which any user's program may hold: taken where every
+  // holder may change the farm, as the farm's group may, and refused where a holder may
+  // not, naming the group.
+  folder.st_mode = S_IFDIR | 02775;
+  folder.st_gid = kUnlistedGroup;
+  database.info.st_mode = S_IFREG | 0664;
+  database.info.st_gid = kUnlistedGroup;
+  EXPECT_EQ(MediaFolderFlaw(folder, &database, Vale()), QString());
+  database.info.st_gid = gid_t(kOtherUser);
+  EXPECT_TRUE(MediaFolderFlaw(folder, &database, Vale()).contains(GroupAccountName(kUnlistedGroup)));
 }
 
 // A media folder whose access list lets another user or group write it: taken only where

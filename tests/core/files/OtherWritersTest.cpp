@@ -2,7 +2,9 @@
 // of those who can reach it through every folder above it.
 #include "core/files/OtherWriters.h"
 
+#include "core/files/UserAccounts.h"
 #include "support/AccessCases.h"
+#include "support/OtherUser.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -50,25 +52,33 @@ TEST(OtherWriters, AFileOthersMayWriteByItsBitsIsTheUsersAloneWhereNoOtherUserCa
     std::optional<gid_t> group;  // the file's, when root may give it
     bool every;
     std::vector<uid_t> some;
+    // Groups any process of which could write: every member the account files list is
+    // named too, and none but this user's own group is known to hold no other account.
+    std::vector<gid_t> groups = {};
     bool accessList = false;  // the file's list gives kAnotherAccount write
+    std::optional<gid_t> folderGroup = std::nullopt;  // the folder's, when root may give it
   } cases[] = {
       {"0644", 0711, 0755, 0644, std::nullopt, false, {}},
       {"0666 below a home only this user enters", 0700, 0755, 0666, std::nullopt, false, {}},
       {"0666 below a folder only this user enters", 0711, 0700, 0666, std::nullopt, false, {}},
       {"0666 where every user reaches it", 0711, 0755, 0666, std::nullopt, true, {}},
       {"0664 of a group of this user alone", 0711, 0755, 0664, gid_t(::getegid()), false, {}},
-      {"0664 of a group of other users", 0711, 0755, 0664, gid_t(kAnotherAccount), false, {kAnotherAccount}},
-      {"0644 with an access list giving another user write", 0711, 0755, 0644, std::nullopt, false, {kAnotherAccount}, true},
+      {"0664 of a group of other users", 0711, 0755, 0664, gid_t(kAnotherAccount), false, {kAnotherAccount},
+       {gid_t(kAnotherAccount)}},
+      {"0664 of a group no account file lists", 0711, 0755, 0664, kUnlistedGroup, false, {}, {kUnlistedGroup}},
+      {"0666 below a folder only a group no account file lists enters", 0711, 0770, 0666, std::nullopt, false, {},
+       {kUnlistedGroup}, false, kUnlistedGroup},
+      {"0644 with an access list giving another user write", 0711, 0755, 0644, std::nullopt, false, {kAnotherAccount},
+       {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.group && !root) continue;
+    if ((c.group || c.folderGroup) && !root) continue;
     ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), c.homeMode), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.fileMode), 0);
-    if (c.group) {
-      ASSERT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), *c.group), 0);
-    }
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), c.group.value_or(::getegid())), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), uid_t(-1), c.folderGroup.value_or(::getegid())), 0);
     if (c.accessList && !acltest::SetAccessList(file, AccessList(c.fileMode, kAnotherAccount, 06))) {
       std::fprintf(stderr, "skipped: the file system keeps no access lists\n");
       continue;
@@ -76,9 +86,12 @@ TEST(OtherWriters, AFileOthersMayWriteByItsBitsIsTheUsersAloneWhereNoOtherUserCa
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
     const OtherAccounts writers = OtherWriters().Of(file, info);
-    EXPECT_EQ(writers.every, c.every) << OtherAccountsText(writers).toStdString();
-    for (const uid_t user : c.some) EXPECT_TRUE(writers.some.count(user)) << OtherAccountsText(writers).toStdString();
-    EXPECT_EQ(writers.None(), !c.every && c.some.empty()) << OtherAccountsText(writers).toStdString();
+    const QString named = OtherAccountsText(writers);
+    EXPECT_EQ(writers.every, c.every) << named.toStdString();
+    for (const uid_t user : c.some) EXPECT_TRUE(writers.some.count(user)) << named.toStdString();
+    EXPECT_EQ(writers.groups, std::set<gid_t>(c.groups.begin(), c.groups.end())) << named.toStdString();
+    for (const gid_t group : c.groups) EXPECT_TRUE(named.contains(GroupAccountName(group))) << named.toStdString();
+    EXPECT_EQ(writers.None(), !c.every && c.some.empty() && c.groups.empty()) << named.toStdString();
     if (c.accessList) ::removexattr(QFile::encodeName(file).constData(), "system.posix_acl_access");
   }
 }

@@ -1,19 +1,19 @@
 // A user's own links at Media and Backups, and at a farm's media folder, that keep the
 // pictures and the backups on another disk. The farm's user (kFarmUser, acting) starts,
 // adds a picture, reads it and backs the farm up through them where no other user could
-// have made the link or changed its way; where another could (a folder its group may
-// write, or another user's link in a sticky folder) the link is refused, named, and
-// nothing is made or written where it leads. An entry of another user's at a farm's
-// media folder in a sticky Media is named with its owner and who may remove it.
+// have made the link or changed its way; where another could (a folder a group may write
+// that is not the user's own, whose members the account files list or not, or another
+// user's link) the link is refused, named, and nothing is made or written where it
+// leads. An entry of another user's at a farm's media folder in a sticky Media is named
+// with its owner and who may remove it.
 #include "core/files/ApplicationFolder.h"
 #include "core/files/PlainFile.h"
 #include "core/files/UserAccounts.h"
-#include "core/settings/GeneralOptions.h"
-#include "core/settings/SettingsStore.h"
 #include "db/farm/FarmArchive.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmMediaFolder.h"
+#include "db/FarmUserFolder.h"
 #include "support/ActingUser.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
@@ -27,8 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <optional>
+#include <cerrno>
 #include <string>
 
 #include <fcntl.h>
@@ -46,7 +45,15 @@ constexpr struct {
 } kAt[] = {{"Media", At::Media}, {"Backups", At::Backups}, {"Media/Hill", At::FarmMedia}};
 
 // The folder that holds the link, and whose the link is.
-enum class Holder { OnlyThisUser, OwnGroupMayWrite, GroupMayWrite, StickyOwnLink, StickyOthersLink };
+enum class Holder {
+  OnlyThisUser,
+  OwnGroupMayWrite,
+  GroupMayWrite,
+  UnlistedGroupMayWrite,
+  OthersLinkInOwnFolder,
+  StickyOwnLink,
+  StickyOthersLink
+};
 constexpr struct {
   const char* name;
   Holder holder;
@@ -54,39 +61,21 @@ constexpr struct {
 } kHolders[] = {{"in a folder only this user may write", Holder::OnlyThisUser, true},
                 {"in a folder its group of no other user may write (umask 002)", Holder::OwnGroupMayWrite, true},
                 {"in a folder its group may write (2775)", Holder::GroupMayWrite, false},
+                {"in a folder a group no account file lists may write (2775)", Holder::UnlistedGroupMayWrite, false},
+                {"of another user's in a folder only this user may write", Holder::OthersLinkInOwnFolder, false},
                 {"of this user's in a sticky folder", Holder::StickyOwnLink, true},
                 {"of another user's in a sticky folder", Holder::StickyOthersLink, false}};
 
-class OwnLinkedFolders : public testing::Test {
+// Who a refusal names as who could have made the link: the group's name where only a
+// program holding it could have.
+QString WhoCouldHaveMadeIt(Holder holder) {
+  return holder == Holder::UnlistedGroupMayWrite ? GroupAccountName(kUnlistedGroup) : UserAccountName(kOtherUser);
+}
+
+class OwnLinkedFolders : public FarmUserFolderTest {
  protected:
-  void SetUp() override {
-    if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
-    // The home is the farm user's, and other users reach into it as into any home.
-    ASSERT_TRUE(GiveFolderTo(TestHome(), kFarmUser));
-    ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0755), 0);
-    acting_.emplace(kFarmUser);
-    ASSERT_TRUE(acting_->ok()) << "the test program could not act as the farm's user";
-  }
-  void TearDown() override { acting_.reset(); }
-
-  // Runs `work` as the administrator, who alone makes entries another user's.
-  void AsAdministrator(const std::function<void()>& work) { ASSERT_TRUE(acting_->AsRoot(work)); }
-
-  // A fresh application folder of the farm user's (0755) stored as the application folder.
-  QString MakeApplicationFolder() {
-    // The last case's folders, with what other users left in them.
-    AsAdministrator([] {
-      QDir(TestHome() + QStringLiteral("/Documents")).removeRecursively();
-      QDir(TestHome() + QStringLiteral("/disk")).removeRecursively();
-    });
-    const QString app = TestHome() + QStringLiteral("/Documents/AcrefieldManager/");
-    EXPECT_TRUE(QDir().mkpath(app));
-    for (const QString& folder : {TestHome() + QStringLiteral("/Documents"), app})
-      EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
-    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
-    EXPECT_TRUE(SaveBackupsFolder(QString()));
-    return app;
-  }
+  // A fresh application folder, and no other disk.
+  QString MakeApplicationFolder() { return FarmUserFolderTest::MakeApplicationFolder({QStringLiteral("disk")}); }
 
   // Makes `folder` one of `holder`'s kind; the link in it at `link` another user's where
   // it says so.
@@ -99,6 +88,14 @@ class OwnLinkedFolders : public testing::Test {
         // The group of kOtherUser, whose members the account files list.
         AsAdministrator([&] { ASSERT_EQ(::chown(name.constData(), kFarmUser.uid, kOtherUser), 0); });
         ASSERT_EQ(::chmod(name.constData(), 02775), 0);
+        break;
+      case Holder::UnlistedGroupMayWrite:
+        AsAdministrator([&] { ASSERT_EQ(::chown(name.constData(), kFarmUser.uid, kUnlistedGroup), 0); });
+        ASSERT_EQ(::chmod(name.constData(), 02775), 0);
+        break;
+      case Holder::OthersLinkInOwnFolder:
+        // Made while the other user could write the folder, which no longer lets it.
+        AsAdministrator([&] { ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kOtherUser, kOtherUser), 0); });
         break;
       case Holder::StickyOwnLink: ASSERT_EQ(::chmod(name.constData(), 01777), 0); break;
       case Holder::StickyOthersLink:
@@ -123,8 +120,6 @@ class OwnLinkedFolders : public testing::Test {
     while (entries.hasNext()) names << entries.next().mid(folder.size() + 1);
     return names;
   }
-
-  std::optional<ActingUser> acting_;
 };
 
 TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt) {
@@ -154,7 +149,7 @@ TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt)
       if (at.at != At::FarmMedia && !holder.followed) {
         EXPECT_EQ(start, ApplicationFolderResult::Refused);
         EXPECT_TRUE(refusal.contains(link)) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(UserAccountName(kOtherUser))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(WhoCouldHaveMadeIt(holder.holder))) << refusal.toStdString();
         EXPECT_EQ(StateOf(link), planted);
         EXPECT_EQ(EntriesBelow(disk), QStringList());
         continue;
@@ -173,7 +168,7 @@ TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt)
         const ArchiveResult backup = BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error);
         EXPECT_FALSE(media.folder.valid());
         EXPECT_TRUE(media.refusal.contains(link)) << media.refusal.toStdString();
-        EXPECT_TRUE(media.refusal.contains(UserAccountName(kOtherUser))) << media.refusal.toStdString();
+        EXPECT_TRUE(media.refusal.contains(WhoCouldHaveMadeIt(holder.holder))) << media.refusal.toStdString();
         EXPECT_EQ(backup, ArchiveResult::Failed);
         EXPECT_TRUE(error.contains(link)) << error.toStdString();
         EXPECT_EQ(StateOf(link), planted);
@@ -211,6 +206,55 @@ TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt)
       EXPECT_EQ(rows.size(), 1u);
       EXPECT_EQ(StateOf(link), planted);
     }
+  }
+}
+
+// Another user who may write Media, as a member of its group by the account files or
+// only through a group its program holds that no account file lists, makes a farm's
+// media folder a link to another farm's: the farm's open follows it in neither case, and
+// the other farm's pictures stay as they were.
+TEST_F(OwnLinkedFolders, AnotherUsersLinkAtAFarmsMediaFolderIsNeverFollowed) {
+  const struct {
+    const char* name;
+    gid_t group;  // Media's
+    TestUser other;
+  } cases[] = {
+      {"a member of Media's group by the account files", kOtherUser, {kOtherUser, kOtherUser, {kOtherUser}}},
+      {"a member only through a group its program holds", kUnlistedGroup, {kOtherUser, kOtherUser, {kUnlistedGroup}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString app = MakeApplicationFolder();
+    QString refusal;
+    ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
+    for (const char* farm : {"Dale", "Vale"})
+      ASSERT_EQ(CreateFarmDatabase(QLatin1String(farm)).result, FarmCreateResult::Created);
+    {
+      const FarmMediaFolderAccess dale = OpenFarmMediaFolder(QStringLiteral("Dale"), true);
+      ASSERT_TRUE(dale.folder.valid()) << dale.refusal.toStdString();
+      ASSERT_TRUE(WriteFileAt(dale.folder.get(), "00000004.BMP", "Dale's picture"));
+    }
+    const QString media = app + QStringLiteral("Media");
+    const QString link = media + QStringLiteral("/Vale");
+    const QString picture = media + QStringLiteral("/Dale/00000004.BMP");
+    AsAdministrator([&] { ASSERT_EQ(::chown(QFile::encodeName(media).constData(), kFarmUser.uid, c.group), 0); });
+    ASSERT_EQ(::chmod(QFile::encodeName(media).constData(), 02775), 0);
+    AsAdministrator([&] {
+      ASSERT_EQ(AsUser(c.other,
+                       [&] {
+                         const QByteArray at = QFile::encodeName(link);
+                         if (::rmdir(at.constData()) != 0 && errno != ENOENT) return 1;
+                         return ::symlink("Dale", at.constData()) == 0 ? 0 : 2;
+                       }),
+                0);
+    });
+    const EntryState before = StateOf(picture);
+
+    const FarmMediaFolderAccess vale = OpenFarmMediaFolder(QStringLiteral("Vale"), false);
+    EXPECT_FALSE(vale.folder.valid());
+    EXPECT_TRUE(vale.refusal.contains(link)) << vale.refusal.toStdString();
+    EXPECT_TRUE(vale.refusal.contains(UserAccountName(kOtherUser))) << vale.refusal.toStdString();
+    EXPECT_EQ(StateOf(picture), before);
   }
 }
 

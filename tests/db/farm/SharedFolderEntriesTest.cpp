@@ -105,8 +105,8 @@ TEST_F(SharedFolderEntriesTest, TheStartRemovesOnlyThisUsersOwnAbandonedScratchF
   PlantFile(own + QStringLiteral("/farm.db"), "staged");
   Link(victim_ + QStringLiteral("/letter.txt"), own + QStringLiteral("/media/linked.txt"));
   Link(victim_, own + QStringLiteral("/media/deep/folder"));
-  // A folder that a job killed while it removed it left holding a file but no owner file:
-  // it goes once it is old. An empty one holds nothing, and goes at once.
+  // A folder holding a file but no owner file is not proven one the program made: it
+  // stays, however old. An empty one holds nothing, and goes at once.
   const QString making = Temp(".backup-new012");
   QDir().mkpath(making);
   PlantFile(making + QStringLiteral("/farm.db"), "being removed");
@@ -300,42 +300,55 @@ TEST_F(SharedFolderEntriesTest, NothingABackupWritesGoesThroughWhatIsPutInItsFol
 }
 
 // A restore killed once its marker was written, then its scratch folder replaced by one
-// that is not this user's alone (another user's; one others may write): the start
-// neither finishes the restore from it nor removes it, and names it; the farm is as it
-// was. With the restore's own folder back, the next start finishes it.
+// that is not the restore's (another user's; one others may write; one of this user's
+// without the owner file the program makes in each, as another user who may write Temp
+// could rename a folder of this user's to its name): the start neither finishes the
+// restore from it nor removes it, and names it; the farm is as it was. With the
+// restore's own folder back, the next start finishes it.
 TEST_F(SharedFolderEntriesTest, TheStartFinishesARestoreOnlyFromAScratchFolderOnlyItsUserCanChange) {
-  const QString archive = Backup();
-  const QStringList backedUp = Rows(Database());
-  ASSERT_TRUE(QFile::remove(Database()));
-  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
-  const QStringList now = Rows(Database());
-  RestoreKilledAt(archive, RestoreStep::Marked);
-  const QString scratch = RestoreScratch();
-  ASSERT_FALSE(scratch.isEmpty());
-  ASSERT_TRUE(QDir().rename(scratch, Temp(".kept")));
-  QDir().mkpath(scratch + QStringLiteral("/media"));
-  ASSERT_TRUE(QFile::copy(Database(), scratch + QStringLiteral("/farm.db")));
-  const QByteArray folder = QFile::encodeName(scratch);
-  if (CanBeOtherUser()) {
-    ASSERT_EQ(::lchown(folder.constData(), kOtherUser, kOtherUser), 0);
-  } else {
-    ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+  enum class Replacement { OthersFolder, OthersMayWrite, WithoutOwnerFile };
+  const struct {
+    const char* name;
+    Replacement replacement;
+  } cases[] = {{"another user's folder", Replacement::OthersFolder},
+               {"a folder others may write", Replacement::OthersMayWrite},
+               {"a folder of this user's without the owner file", Replacement::WithoutOwnerFile}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.replacement == Replacement::OthersFolder && !CanBeOtherUser()) continue;
+    const QString archive = Backup();
+    const QStringList backedUp = Rows(Database());
+    ASSERT_TRUE(QFile::remove(Database()));
+    ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+    const QStringList now = Rows(Database());
+    RestoreKilledAt(archive, RestoreStep::Marked);
+    const QString scratch = RestoreScratch();
+    ASSERT_FALSE(scratch.isEmpty());
+    ASSERT_TRUE(QDir().rename(scratch, Temp(".kept")));
+    QDir().mkpath(scratch + QStringLiteral("/media"));
+    ASSERT_TRUE(QFile::copy(Database(), scratch + QStringLiteral("/farm.db")));
+    const QByteArray folder = QFile::encodeName(scratch);
+    if (c.replacement == Replacement::OthersFolder) {
+      ASSERT_EQ(::lchown(folder.constData(), kOtherUser, kOtherUser), 0);
+    } else if (c.replacement == Replacement::OthersMayWrite) {
+      ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+    }
+
+    int finished = -1;
+    const QStringList said = FinishInterruptedRestores(&finished);
+    RemoveAbandonedScratch();
+    EXPECT_EQ(finished, 0);
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.first().contains(scratch)) << said.first().toStdString();
+    EXPECT_EQ(Rows(Database()), now);
+    EXPECT_TRUE(QFileInfo::exists(scratch + QStringLiteral("/farm.db")));
+
+    ASSERT_TRUE(QDir(scratch).removeRecursively());
+    ASSERT_TRUE(QDir().rename(Temp(".kept"), scratch));
+    EXPECT_TRUE(FinishInterruptedRestores(&finished).isEmpty());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(Rows(Database()), backedUp);
   }
-
-  int finished = -1;
-  const QStringList said = FinishInterruptedRestores(&finished);
-  RemoveAbandonedScratch();
-  EXPECT_EQ(finished, 0);
-  ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
-  EXPECT_TRUE(said.first().contains(scratch)) << said.first().toStdString();
-  EXPECT_EQ(Rows(Database()), now);
-  EXPECT_TRUE(QFileInfo::exists(scratch + QStringLiteral("/farm.db")));
-
-  ASSERT_TRUE(QDir(scratch).removeRecursively());
-  ASSERT_TRUE(QDir().rename(Temp(".kept"), scratch));
-  EXPECT_TRUE(FinishInterruptedRestores(&finished).isEmpty());
-  EXPECT_EQ(finished, 1);
-  EXPECT_EQ(Rows(Database()), backedUp);
 }
 
 // A backup holds the farm's records: whatever the umask, it is no more open than the

@@ -1,0 +1,57 @@
+// A test run as root acting as a farm's user (kFarmUser), as the program runs for that
+// user beside other users of the computer: the home is the farm user's, and other users
+// reach into it as into any home; each case gets a fresh application folder of the farm
+// user's. The administrator alone makes entries another user's.
+#pragma once
+
+#include "core/settings/GeneralOptions.h"
+#include "core/settings/SettingsStore.h"
+#include "support/ActingUser.h"
+#include "support/OtherUser.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+
+class FarmUserFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CanBeOtherUser()) GTEST_SKIP() << "another user needs a test run as root";
+    ASSERT_TRUE(GiveFolderTo(TestHome(), kFarmUser));
+    ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0755), 0);
+    acting_.emplace(kFarmUser);
+    ASSERT_TRUE(acting_->ok()) << "the test program could not act as the farm's user";
+  }
+  void TearDown() override { acting_.reset(); }
+
+  // Runs `work` as the administrator, who alone makes entries another user's.
+  void AsAdministrator(const std::function<void()>& work) { ASSERT_TRUE(acting_->AsRoot(work)); }
+
+  // A fresh application folder of the farm user's (0755) stored as the application
+  // folder. The last case's folders go first, with what other users left in them: the
+  // application folder's and the folders `alsoGone` of the home.
+  QString MakeApplicationFolder(const QStringList& alsoGone = {}) {
+    AsAdministrator([&] {
+      for (const QString& folder : QStringList{QStringLiteral("Documents")} + alsoGone)
+        QDir(TestHome() + u'/' + folder).removeRecursively();
+    });
+    const QString app = TestHome() + QStringLiteral("/Documents/AcrefieldManager/");
+    EXPECT_TRUE(QDir().mkpath(app));
+    for (const QString& folder : {TestHome() + QStringLiteral("/Documents"), app})
+      EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+    EXPECT_TRUE(SaveBackupsFolder(QString()));
+    return app;
+  }
+
+  std::optional<ActingUser> acting_;
+};
