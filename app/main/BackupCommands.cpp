@@ -65,7 +65,12 @@ int RunBackup(QWidget* window, const QString& farm, const QString& description, 
   job.worker = BackupThread;
   // The worker says why whenever it did not make the backup; a Cancel pressed after it
   // had made it changes nothing.
-  if (RunZipJob(window, job) == 1 || job.errorText.isEmpty()) return 1;
+  if (RunZipJob(window, job) == 1 || job.errorText.isEmpty()) {
+    if (!job.leftOut.isEmpty())
+      MessageBox(window, WithReason(Text(kTextBackupMadeWithoutFiles), job.leftOut.join(u'\n')), ProductTitle(),
+                 MB_OK | MB_ICONWARNING);
+    return 1;
+  }
   ShowError(window, job.errorText);
   return 0;
 }

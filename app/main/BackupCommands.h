@@ -20,8 +20,9 @@ struct ListDialogParams;
 // and was not cancelled, else 2.
 int RunZipJob(QWidget* window, ZipJobParams& job);
 
-// Backs up `farm` with `description`: 1 written; 0 failed or cancelled, after an error
-// box with the job's text. The farm may stay open: its database is copied through the
+// Backs up `farm` with `description`: 1 written (after a box naming the files it was
+// made without, when any: BackupFarm); 0 failed or cancelled, after an error box with
+// the job's text. The farm may stay open: its database is copied through the
 // engine, and only from the file `farmFile` when given (the file the farm's open
 // proved; BackupFarm).
 int RunBackup(QWidget* window, const QString& farm, const QString& description,

@@ -239,15 +239,25 @@ QString WhoMayRemoveEntry(const struct stat& entry, int folder) {
   const uid_t self = ::geteuid();
   if (self == 0 || ::fstat(folder, &info) != 0) return Text(kTextThisUserMayRemoveIt);
   constexpr mode_t kChange = permissions::kWrite | permissions::kSearch;
-  const bool mayWrite =
-      permissions::Grants(info, permissions::ReadAccessList(folder), permissions::ProcessCredentials(), kChange);
+  const permissions::AccessList list = permissions::ReadAccessList(folder);
+  const bool mayWrite = permissions::Grants(info, list, permissions::ProcessCredentials(), kChange);
   if (!(info.st_mode & S_ISVTX)) {
+    // Whoever may write the folder: its owner, who may let itself, and its group where
+    // that may.
     if (mayWrite) return Text(kTextThisUserMayRemoveIt);
+    if ((permissions::OwningGroupRights(info, list) & kChange) == kChange)
+      return FillPlaceholders(Text(kTextGroupOrFolderOwnerMayRemoveIt),
+                              {GroupAccountName(info.st_gid), UserAccountName(info.st_uid)});
     return FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(info.st_uid)});
   }
-  // In a sticky folder only an entry's owner and the folder's remove the entry.
+  // In a sticky folder, of those who may write it, only an entry's owner and the
+  // folder's remove the entry: not an owner who may no longer write it (a former member
+  // of a group folder).
   if (mayWrite && (entry.st_uid == self || info.st_uid == self)) return Text(kTextThisUserMayRemoveIt);
-  if (info.st_uid == 0 || info.st_uid == entry.st_uid)
+  const bool ownerMay = permissions::Grants(info, list, permissions::CredentialsOf(entry.st_uid), kChange);
+  if (!ownerMay || info.st_uid == entry.st_uid)
+    return FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(info.st_uid)});
+  if (info.st_uid == 0)
     return FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(entry.st_uid)});
   return FillPlaceholders(Text(kTextOnlyOwnersMayRemoveIt),
                           {UserAccountName(entry.st_uid), UserAccountName(info.st_uid)});

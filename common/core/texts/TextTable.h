@@ -1138,4 +1138,7 @@ inline constexpr TextId kTextDatabaseAfterTheDeleteRemovedIt{12420, u"%s is not 
 inline constexpr TextId kTextNewFarmFileTakenMeanwhile{12430, u"%s is not the file the program just made for it: %s of the user %s took its name meanwhile and is left as it is, nothing of it read or written; %s"};
 inline constexpr TextId kTextScratchFolderNotProven{12440, u"%s has the name of one of this program's scratch folders, but not the proof the program leaves in each of its own (%s): it may be a folder of yours that another user renamed, and it is left as it is. Look at what it holds, then move or remove it."};
 inline constexpr TextId kTextScratchFoldersNotProven{12441, u"%s folders have the names of this program's scratch folders, but not the proof the program leaves in each of its own: they may be folders of yours that another user renamed, and they are left as they are (%s). The program's log names each and why."};
+inline constexpr TextId kTextFileOfAnotherUserLeftOutOfTheBackup{12470, u"%s belongs to the user %s, who may not change the farm, and is left out of the backup: whoever that user is could have written it; %s"};
+inline constexpr TextId kTextBackupMadeWithoutFiles{12471, u"The backup was made without the files below, which are not the farm's own:"};
+inline constexpr TextId kTextGroupOrFolderOwnerMayRemoveIt{12472, u"only the members of the group %s, the user %s who owns the folder it is in, or an administrator may remove it"};
 // clang-format on

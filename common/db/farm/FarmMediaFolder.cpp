@@ -39,11 +39,26 @@ bool DatabaseOf(const QString& farm, FarmDatabaseLook* database) {
 
 }  // namespace
 
-mode_t FarmFolderMode(const FarmDatabaseLook& database) {
+bool LookAtFarmDatabase(const QString& farm, FarmDatabaseLook* database) { return DatabaseOf(farm, database); }
+
+mode_t FarmFileMode(const FarmDatabaseLook& database) {
   const mode_t group = permissions::OwningGroupRights(database.info, database.accessList);
-  const mode_t bits = (database.info.st_mode & 0606) | ((group & 06) << 3);
+  return (database.info.st_mode & 0606) | ((group & 06) << 3);
+}
+
+mode_t FarmFolderMode(const FarmDatabaseLook& database) {
+  const mode_t bits = FarmFileMode(database);
   // Read lets a folder be listed; search comes with it.
   return bits | ((bits & 0444) >> 2);
+}
+
+bool KeepToFarmGroup(int fd, const FarmDatabaseLook& database) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return false;
+  if (!(made.st_mode & S_IRWXG) || made.st_gid == database.info.st_gid) return true;
+  if (::fchown(fd, uid_t(-1), database.info.st_gid) == 0) return true;
+  // A file system that keeps no modes shows every file as open as the farm's.
+  return ::fchmod(fd, made.st_mode & 07707) == 0 || IsModeChangeRefused(errno);
 }
 
 QString MediaFolderFlaw(const struct stat& folder, const FarmDatabaseLook* database, const QString& path, int fd) {
@@ -98,6 +113,7 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
   }
   FarmDatabaseLook database;
   const bool hasDatabase = DatabaseOf(farm, &database);
+  if (hasDatabase) access.fileMode = FarmFileMode(database);
   const QByteArray name = QFile::encodeName(farm);
   if (create) {
     const mode_t mode = hasDatabase ? FarmFolderMode(database) : mode_t(0777);
