@@ -5,6 +5,7 @@
 #include "core/files/OtherWriters.h"
 #include "core/files/PlainFile.h"
 #include "core/files/UserAccounts.h"
+#include "core/texts/CaseFold.h"
 #include "core/texts/Texts.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -560,18 +562,83 @@ bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, 
   return error == 0;
 }
 
+namespace {
+
+// Whether a rename flag or a hard link is beyond the file system (rather than refused for
+// the entry at hand).
+bool FlagUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
+bool LinksUnsupported(int error) { return error == EPERM || error == ENOSYS || error == ENOTSUP; }
+
+// Whether `to`, found as an entry of `folder` that is not `from` by its number, is `from`
+// all the same: the same folder, a spelling of its name in another case, and no entry
+// spelled `to` in the folder, as a file system that does not tell case apart finds it
+// (one that numbers its files by the names they are looked up by gives it a number of
+// its own).
+bool IsOtherCaseOf(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to) {
+  const QString fromName = QFile::decodeName(from), toName = QFile::decodeName(to);
+  if (from == to || !EqualsIgnoringCase({reinterpret_cast<const char16_t*>(fromName.utf16()), size_t(fromName.size())},
+                                        {reinterpret_cast<const char16_t*>(toName.utf16()), size_t(toName.size())}))
+    return false;
+  struct stat a {}, b {};
+  if (::fstat(fromFolder, &a) != 0 || ::fstat(toFolder, &b) != 0 || !SameFile(a, b)) return false;
+  int error = 0;
+  const std::vector<QByteArray> names = EntryNamesAt(toFolder, &error);
+  return error == 0 && std::find(names.begin(), names.end(), to) == names.end() &&
+         std::find(names.begin(), names.end(), from) != names.end();
+}
+
+// A plain rename of `from` to `to`, for a file system that can neither rename without
+// replacing nor link (FAT and exFAT, as on a USB stick, and some shares): `to` is looked
+// at first, the entry moves only where nothing is seen there (or where `to` names the
+// moved entry itself, as a change of case names it where case is not told apart), and
+// `to` is looked at again after the move.
+// What it guarantees: nothing that was at `to` when it was looked at is replaced, and 0
+// means that the entry that was at `from` holds `to` after the move.
+// What it cannot: an entry put at `to` in the instant between the look and the rename is
+// replaced (a folder only when it is an empty folder), and one moved over `to` after the
+// last look goes unseen. Only the caller rules those out: by a name that only holders of
+// its lock write (a farm's files under the farm's lock), or one that no one else takes (a
+// scratch name of random digits), in a folder whose other writers could remove what is
+// at `to` as well.
+int CheckedRenameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to) {
+  // Held, so that the moved entry is known by its number after the move (a file system
+  // that numbers its files as they are used keeps the number while the file is open).
+  const int fd = ::openat(fromFolder, from.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat moved {};
+  int error = ::fstat(fd, &moved) == 0 ? 0 : errno;
+  if (!error) {
+    const EntryLook target = LookAt(toFolder, to);
+    if (target.error) error = target.error;
+    else if (target.there && !SameFile(target.info, moved) && !IsOtherCaseOf(fromFolder, from, toFolder, to))
+      error = EEXIST;
+  }
+  if (!error && ::renameat(fromFolder, from.constData(), toFolder, to.constData()) != 0) error = errno;
+  if (!error) {
+    const EntryLook after = LookAt(toFolder, to);
+    if (!after.there) error = after.error ? after.error : ENOENT;
+    else if (!SameFile(after.info, moved)) error = EEXIST;
+  }
+  ::close(fd);
+  return error;
+}
+
+}  // namespace
+
 int RenameNoReplaceAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to) {
   if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  // A change of case where case is not told apart finds the entry itself at `to`.
+  if (errno == EEXIST) return IsOtherCaseOf(fromFolder, from, toFolder, to) ? CheckedRenameAt(fromFolder, from, toFolder, to) : EEXIST;
+  if (!FlagUnsupported(errno)) return errno;
   const EntryLook look = LookAt(fromFolder, from);
   if (!look.there) return look.error ? look.error : ENOENT;
-  if (S_ISDIR(look.info.st_mode)) {
-    // A folder cannot be linked: it moves only where nothing is, as far as can be seen.
-    const EntryLook target = LookAt(toFolder, to);
-    if (target.there || target.error) return target.there ? EEXIST : target.error;
-    return ::renameat(fromFolder, from.constData(), toFolder, to.constData()) == 0 ? 0 : errno;
+  // A folder cannot be linked.
+  if (S_ISDIR(look.info.st_mode)) return CheckedRenameAt(fromFolder, from, toFolder, to);
+  if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) == 0) {
+    ::unlinkat(fromFolder, from.constData(), 0);
+    return 0;
   }
-  if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0) return errno;
-  ::unlinkat(fromFolder, from.constData(), 0);
-  return 0;
+  const int error = errno;
+  const bool moves = LinksUnsupported(error) || (error == EEXIST && IsOtherCaseOf(fromFolder, from, toFolder, to));
+  return moves ? CheckedRenameAt(fromFolder, from, toFolder, to) : error;
 }
