@@ -642,3 +642,10 @@ int RenameNoReplaceAt(int fromFolder, const QByteArray& from, int toFolder, cons
   const bool moves = LinksUnsupported(error) || (error == EEXIST && IsOtherCaseOf(fromFolder, from, toFolder, to));
   return moves ? CheckedRenameAt(fromFolder, from, toFolder, to) : error;
 }
+
+bool IsSameEntryInOtherCase(const QString& path, const QString& other) {
+  const ReachedEntry entry = ReachEntryAnywhere(path);
+  const ReachedEntry found = entry.valid() ? ReachEntryAnywhere(other) : ReachedEntry{};
+  return found.valid() && LookAt(entry.folder.get(), entry.name).there &&
+         IsOtherCaseOf(entry.folder.get(), entry.name, found.folder.get(), found.name);
+}

@@ -199,5 +199,10 @@ bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, 
 // holders of its lock write, or one no one else takes. 0 or errno.
 int RenameNoReplaceAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
 
+// Whether the entry found at the path `other` is the entry at `path`, its name spelled in
+// another case, as a file system that does not tell case apart (FAT and exFAT) finds it:
+// both in one folder, and no entry there spelled as `other` is.
+bool IsSameEntryInOtherCase(const QString& path, const QString& other);
+
 // Whether two stat results name one file.
 inline bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }

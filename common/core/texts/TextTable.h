@@ -1135,4 +1135,5 @@ inline constexpr TextId kTextRestoredPicturesLinkGone{12402, u"%s is no longer t
 inline constexpr TextId kTextRestoredPicturesNotFound{12403, u"%s, where the restore keeps the backup's pictures and those of the farm it set aside, cannot be found, and the restore is left as it is: a link on the way to it was changed since the restore began. Change it back, and the next start of the program finishes the restore."};
 inline constexpr TextId kTextDatabaseAfterTheDeleteRemovedIt{12420, u"%s is not the database the delete began with (the delete had removed that one before the program ended)"};
 inline constexpr TextId kTextNewFarmFileTakenMeanwhile{12430, u"%s is not the file the program just made for it: %s of the user %s took its name meanwhile and is left as it is, nothing of it read or written; %s"};
+inline constexpr TextId kTextNewFarmFileNotMade{12440, u"The Acrefield %s was not made: its file %s could not be written (%s). Nothing of it was kept. Check that the disk it is on is attached and may be written, then make it again."};
 // clang-format on
