@@ -961,8 +961,11 @@ void RemoveAbandonedScratch(MarkerScan* shared) {
       int lock = -1;
       if (!ScratchFolderAbandoned(folder.get(), opened, &lock)) continue;
       QString unused;
-      RemoveOwnFolderAt(in, entry, path + u'/' + name, &unused, kScratchFolderOwnerFile);
+      const bool removed = RemoveOwnFolderAt(in, entry, path + u'/' + name, &unused, kScratchFolderOwnerFile);
       if (lock >= 0) ::close(lock);
+      // Through FUSE the owner file, removed while locked, stays under a hidden name of the
+      // file system's until it is let go, and keeps the folder: that goes once it is.
+      if (!removed) RemoveOwnFolderAt(in, entry, path + u'/' + name, &unused);
     }
   };
   const FolderFd tempFolder = OpenApplicationSubFolder(QStringLiteral("Temp"));
