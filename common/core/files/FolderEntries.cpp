@@ -16,11 +16,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 FolderFd::~FolderFd() {
@@ -587,19 +589,46 @@ bool IsOtherCaseOf(int fromFolder, const QByteArray& from, int toFolder, const Q
          std::find(names.begin(), names.end(), from) != names.end();
 }
 
+// The lock that the checked renames into a folder hold: flock on an open file description
+// of the folder's own (threads of one process are kept apart too), which FAT and exFAT,
+// through FUSE too, keep for the machine. Taken within two seconds or not at all: a
+// process of this program holds it for the instant of a rename, so one that keeps it is
+// none of them, and is not waited for longer.
+class FolderRenameLock {
+ public:
+  explicit FolderRenameLock(int folder) : fd_(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    constexpr int kTries = 200;
+    constexpr timespec kPause{0, 10'000'000};
+    for (int attempt = 0; fd_ >= 0 && attempt < kTries; ++attempt) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) return;
+      ::nanosleep(&kPause, nullptr);
+    }
+  }
+  ~FolderRenameLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderRenameLock(const FolderRenameLock&) = delete;
+  FolderRenameLock& operator=(const FolderRenameLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 // A plain rename of `from` to `to`, for a file system that can neither rename without
-// replacing nor link (FAT and exFAT, as on a USB stick, and some shares): `to` is looked
-// at first, the entry moves only where nothing is seen there (or where `to` names the
-// moved entry itself, as a change of case names it where case is not told apart), and
-// `to` is looked at again after the move.
-// What it guarantees: nothing that was at `to` when it was looked at is replaced, and 0
-// means that the entry that was at `from` holds `to` after the move.
-// What it cannot: an entry put at `to` in the instant between the look and the rename is
-// replaced (a folder only when it is an empty folder), and one moved over `to` after the
-// last look goes unseen. Only the caller rules those out: by a name that only holders of
-// its lock write (a farm's files under the farm's lock), or one that no one else takes (a
-// scratch name of random digits), in a folder whose other writers could remove what is
-// at `to` as well.
+// replacing nor link (FAT and exFAT, as on a USB stick, and some shares): under the lock
+// of `to`'s folder, `to` is looked at, the entry moves only where nothing is seen there
+// (or where `to` names the moved entry itself, as a change of case names it where case is
+// not told apart), and `to` is looked at again after the move.
+// What it guarantees: nothing that was at `to` when it was looked at is replaced; no
+// process of this program on this machine puts an entry at `to` meanwhile, as each holds
+// the folder's lock for its own checked renames there; and 0 means that the entry that
+// was at `from` held `to` after the move.
+// What it cannot: an entry that another program, or another machine sharing the disk,
+// puts at `to` between the look and the rename is replaced (a folder only when it is an
+// empty folder), and one moved over `to` after the last look goes unseen. The caller's
+// name makes that harmless: a farm's files, which only holders of the farm's lock write;
+// a scratch name of random digits no one else takes; in a folder whose other writers could
+// remove what is at `to` as well.
 int CheckedRenameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to) {
   // Held, so that the moved entry is known by its number after the move (a file system
   // that numbers its files as they are used keeps the number while the file is open).
@@ -607,6 +636,7 @@ int CheckedRenameAt(int fromFolder, const QByteArray& from, int toFolder, const 
   if (fd < 0) return errno;
   struct stat moved {};
   int error = ::fstat(fd, &moved) == 0 ? 0 : errno;
+  const FolderRenameLock lock(toFolder);
   if (!error) {
     const EntryLook target = LookAt(toFolder, to);
     if (target.error) error = target.error;

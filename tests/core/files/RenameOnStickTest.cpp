@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -110,6 +113,53 @@ TEST_P(RenameOnStick, AnEntryMovesOnlyWhereNothingIs) {
     std::map<std::string, std::string> expected;
     for (const QString& entry : c.after) expected[entry.section(u':', 0, 0).toStdString()] = entry.section(u':', 1).toStdString();
     EXPECT_EQ(Entries(), expected);
+  }
+}
+
+// Threads that rename their own files onto one free name at once: one takes it, each of
+// the others is told that the name is taken and keeps its file, none replaces another's.
+TEST_P(RenameOnStick, OfRenamesOntoOneNameAtOnceOneTakesItAndNoneReplacesIt) {
+  constexpr int kRounds = 50;
+  constexpr int kThreads = 6;
+  const FolderFd folder(OpenFolderNoLink(folder_->path()));
+  ASSERT_TRUE(folder.valid());
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    QStringList sources;
+    for (int i = 0; i < kThreads; ++i) sources << QString::number(i) + QStringLiteral("-") + QString::number(round);
+    Make(sources);
+    std::atomic<int> ready{0};
+    std::vector<int> results(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&, i] {
+        ++ready;
+        while (ready < kThreads) {
+        }
+        results[size_t(i)] = RenameNoReplaceAt(folder.get(), QFile::encodeName(sources[i]), folder.get(),
+                                               QByteArrayLiteral("taken"));
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::map<std::string, std::string> expected;
+    int winners = 0;
+    for (int i = 0; i < kThreads; ++i) {
+      EXPECT_TRUE(results[size_t(i)] == 0 || results[size_t(i)] == EEXIST) << results[size_t(i)];
+      if (results[size_t(i)] == 0) {
+        ++winners;
+        expected["taken"] = sources[i].left(1).toStdString();
+      } else {
+        expected[sources[i].toStdString()] = sources[i].left(1).toStdString();
+      }
+    }
+    EXPECT_EQ(winners, 1);
+    ASSERT_EQ(Entries(), expected);
+    ASSERT_TRUE(QFile::remove(folder_->filePath(QStringLiteral("taken"))));
+    for (const auto& [name, content] : expected) {
+      if (name != "taken") {
+        ASSERT_TRUE(QFile::remove(folder_->filePath(QString::fromStdString(name))));
+      }
+    }
   }
 }
 
