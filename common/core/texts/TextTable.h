@@ -1136,4 +1136,5 @@ inline constexpr TextId kTextRestoredPicturesNotFound{12403, u"%s, where the res
 inline constexpr TextId kTextDatabaseAfterTheDeleteRemovedIt{12420, u"%s is not the database the delete began with (the delete had removed that one before the program ended)"};
 inline constexpr TextId kTextNewFarmFileTakenMeanwhile{12430, u"%s is not the file the program just made for it: %s of the user %s took its name meanwhile and is left as it is, nothing of it read or written; %s"};
 inline constexpr TextId kTextNewFarmFileNotMade{12440, u"The Acrefield %s was not made: its file %s could not be written (%s). Nothing of it was kept. Check that the disk it is on is attached and may be written, then make it again."};
+inline constexpr TextId kTextArchiveNotNamed{12441, u"%s: the backup was written but could not take its name (%s), and is not kept. Check that the disk of the backups folder is attached and may be written, then make the backup again."};
 // clang-format on
