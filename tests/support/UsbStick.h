@@ -32,8 +32,7 @@ const UsbStick& MountedUsbStick(StickKind kind);
 // Its name in test names and messages: "FuseExfat" ...
 const char* StickKindName(StickKind kind);
 
-// For tests run on every kind: the kinds, and the name of each case.
-inline constexpr StickKind kStickKinds[] = {StickKind::FuseExfat, StickKind::KernelExfat, StickKind::KernelVfat};
+// The name of each case of a test run on several kinds.
 inline std::string StickKindCaseName(const testing::TestParamInfo<StickKind>& info) {
   return StickKindName(info.param);
 }

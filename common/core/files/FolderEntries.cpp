@@ -658,7 +658,8 @@ int CheckedRenameAt(int fromFolder, const QByteArray& from, int toFolder, const 
 int RenameNoReplaceAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to) {
   if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0) return 0;
   // A change of case where case is not told apart finds the entry itself at `to`.
-  if (errno == EEXIST) return IsOtherCaseOf(fromFolder, from, toFolder, to) ? CheckedRenameAt(fromFolder, from, toFolder, to) : EEXIST;
+  if (errno == EEXIST)
+    return IsOtherCaseOf(fromFolder, from, toFolder, to) ? CheckedRenameAt(fromFolder, from, toFolder, to) : EEXIST;
   if (!FlagUnsupported(errno)) return errno;
   const EntryLook look = LookAt(fromFolder, from);
   if (!look.there) return look.error ? look.error : ENOENT;

@@ -248,7 +248,7 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
       ::close(reserved);
       RemoveDatabaseFile(scratch);
     }
-    return NotMade(farm, folder, error);
+    return NotMade(farm, path, error);
   }
   // The engine writes the database only into the file just made, never into another put
   // at its name.

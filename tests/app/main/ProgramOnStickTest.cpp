@@ -31,26 +31,8 @@ class ProgramOnStickTest : public MainProgramTest, public testing::WithParamInte
   }
   QString Home() const override { return home_->path(); }
 
-  static void Run(MainDlg& main, int command) {
-    QAction* action = FindMenuCommand(main.menuBar(), command);
-    ASSERT_TRUE(action);
-    ASSERT_TRUE(action->isEnabled());
-    action->trigger();
-  }
-  static void WaitForFill(MainDlg& main, const std::function<void()>& start) {
-    bool filled = false;
-    const auto connection = QObject::connect(&main, &MainDlg::mainListsFilled, &main, [&] { filled = true; });
-    start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return filled; }, kStateWaitMs));
-    QObject::disconnect(connection);
-  }
   QStringList Backups() const {
     return QDir(appFolder_ + QStringLiteral("Backups")).entryList(QDir::Files | QDir::Hidden);
-  }
-  QStringList ComboItems(MainDlg& main) const {
-    QStringList items;
-    for (int i = 0; i < main.farmCombo()->count(); ++i) items << main.farmCombo()->itemText(i);
-    return items;
   }
 
   std::unique_ptr<QTemporaryDir> home_;
@@ -125,6 +107,10 @@ TEST_P(ProgramOnStickTest, TheFarmCommandsWorkThere) {
   EXPECT_TRUE(backups[1].startsWith(QStringLiteral("Hill_"))) << backups[1].toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sticks, ProgramOnStickTest, testing::ValuesIn(kStickKinds), StickKindCaseName);
+// The kernel's own file systems, where it has them, apart: a machine without them skips
+// those alone.
+INSTANTIATE_TEST_SUITE_P(Fuse, ProgramOnStickTest, testing::Values(StickKind::FuseExfat), StickKindCaseName);
+INSTANTIATE_TEST_SUITE_P(Kernel, ProgramOnStickTest, testing::Values(StickKind::KernelExfat, StickKind::KernelVfat),
+                         StickKindCaseName);
 
 }  // namespace

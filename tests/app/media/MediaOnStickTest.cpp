@@ -65,6 +65,10 @@ TEST_P(MediaOnStickTest, APicturesCopyTakesItsPlaceWithItsRow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sticks, MediaOnStickTest, testing::ValuesIn(kStickKinds), StickKindCaseName);
+// The kernel's own file systems, where it has them, apart: a machine without them skips
+// those alone.
+INSTANTIATE_TEST_SUITE_P(Fuse, MediaOnStickTest, testing::Values(StickKind::FuseExfat), StickKindCaseName);
+INSTANTIATE_TEST_SUITE_P(Kernel, MediaOnStickTest, testing::Values(StickKind::KernelExfat, StickKind::KernelVfat),
+                         StickKindCaseName);
 
 }  // namespace

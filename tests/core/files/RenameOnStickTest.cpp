@@ -163,6 +163,10 @@ TEST_P(RenameOnStick, OfRenamesOntoOneNameAtOnceOneTakesItAndNoneReplacesIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sticks, RenameOnStick, testing::ValuesIn(kStickKinds), StickKindCaseName);
+// The kernel's own file systems, where it has them, apart: a machine without them skips
+// those alone.
+INSTANTIATE_TEST_SUITE_P(Fuse, RenameOnStick, testing::Values(StickKind::FuseExfat), StickKindCaseName);
+INSTANTIATE_TEST_SUITE_P(Kernel, RenameOnStick, testing::Values(StickKind::KernelExfat, StickKind::KernelVfat),
+                         StickKindCaseName);
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "core/files/UserAccounts.h"
 #include "core/texts/TextBuffer.h"
 #include "support/ProcessLimits.h"
-#include "support/RefusedModes.h"
+#include "support/FailingRenames.h"
 
 #include "support/OtherUser.h"
 
@@ -131,12 +131,7 @@ class FarmBackupTest : public AppFolderFarmTest {
 // one pulled out does) says the system's reason, names the archive and what to do, and
 // leaves nothing behind.
 TEST_F(FarmBackupTest, ABackupWhoseArchiveCannotTakeItsNameSaysWhy) {
-  if (qEnvironmentVariableIsEmpty("ACRE_FAILING_RENAME_NAME")) {
-    QProcessEnvironment environment = EnvironmentPreloading(QStringLiteral("libAcreFailingRenames.so"));
-    environment.insert(QStringLiteral("ACRE_FAILING_RENAME_NAME"), QStringLiteral("Hill_20210305_140709.bdb"));
-    RunCaseInCopy(environment);
-    return;
-  }
+  if (!InCopyFailingRenamesOnto(QStringLiteral("Hill_20210305_140709.bdb"))) return;
   SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
   const auto before = AllFiles();
   JobProgress progress;

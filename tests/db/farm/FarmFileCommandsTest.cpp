@@ -13,7 +13,7 @@
 #include "support/FolderEvents.h"
 #include "support/OtherUser.h"
 #include "support/ProcessLimits.h"
-#include "support/RefusedModes.h"
+#include "support/FailingRenames.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -70,12 +70,7 @@ TEST_F(FarmFileCommandsTest, NewFarmIsWholeWithItsFormatAndNeverTakesAnExistingN
 // (here a disk that fails the rename, as one pulled out does) says that reason, names
 // the file and what to do, never that a farm of the name exists; nothing of it is left.
 TEST_F(FarmFileCommandsTest, ANewFarmWhoseFileCannotTakeItsNameSaysWhy) {
-  if (qEnvironmentVariableIsEmpty("ACRE_FAILING_RENAME_NAME")) {
-    QProcessEnvironment environment = EnvironmentPreloading(QStringLiteral("libAcreFailingRenames.so"));
-    environment.insert(QStringLiteral("ACRE_FAILING_RENAME_NAME"), QStringLiteral("Dale.db"));
-    RunCaseInCopy(environment);
-    return;
-  }
+  if (!InCopyFailingRenamesOnto(QStringLiteral("Dale.db"))) return;
   const auto before = AllFiles();
   const FarmCreation made = CreateFarmDatabase(QStringLiteral("Dale"));
   EXPECT_EQ(made.result, FarmCreateResult::Failed);

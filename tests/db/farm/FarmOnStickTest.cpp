@@ -118,10 +118,13 @@ TEST_P(FarmOnStickTest, NewBackupRestoreRenameAndDeleteWorkThere) {
   EXPECT_EQ(BackupNames(), QStringList{"hill top_" + stamp});
 }
 
-INSTANTIATE_TEST_SUITE_P(Sticks, FarmOnStickTest,
-                         testing::Values(StickPlace{StickKind::FuseExfat, true}, StickPlace{StickKind::FuseExfat, false},
-                                         StickPlace{StickKind::KernelExfat, true},
-                                         StickPlace{StickKind::KernelVfat, true}),
+// The kernel's own file systems, where it has them, apart: a machine without them skips
+// those alone.
+INSTANTIATE_TEST_SUITE_P(Fuse, FarmOnStickTest,
+                         testing::Values(StickPlace{StickKind::FuseExfat, true}, StickPlace{StickKind::FuseExfat, false}),
+                         StickPlaceName);
+INSTANTIATE_TEST_SUITE_P(Kernel, FarmOnStickTest,
+                         testing::Values(StickPlace{StickKind::KernelExfat, true}, StickPlace{StickKind::KernelVfat, true}),
                          StickPlaceName);
 
 }  // namespace
