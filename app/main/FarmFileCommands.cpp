@@ -194,7 +194,8 @@ void OnNewAcrefieldCreated(QWidget* window) {
   const QString refusal = std::exchange(g_newFarm.refusal, QString());
   const HeldFile made = std::exchange(g_newFarm.made, HeldFile());
   if (result == FarmCreateResult::Exists) ShowErrorBox(window, Text(kTextAAcrefieldAlreadyExistsByThis));
-  if (result == FarmCreateResult::Refused) ShowErrorBox(window, refusal);
+  if (result == FarmCreateResult::Refused || (result == FarmCreateResult::Failed && !refusal.isEmpty()))
+    ShowErrorBox(window, refusal);
   if (result == FarmCreateResult::Created && !name.isEmpty()) {
     auto free = std::find_if(AcrefieldTable.begin(), AcrefieldTable.end(),
                              [](const AcrefieldTableEntry& entry) { return entry.name[0] == 0; });

@@ -194,9 +194,17 @@ bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, 
                        const QByteArray& last = {});
 
 // Renames the entry `from` of `fromFolder` to `to` of `toFolder`, never replacing an
-// existing entry (a file system without that flag: a plain file is linked and unlinked,
-// a folder moved only when nothing is seen at `to`). 0 or errno.
+// existing entry: EEXIST when one is there. A file system without that flag links a
+// plain file and unlinks it; one without hard links either (FAT and exFAT on a stick)
+// moves an entry only where nothing is seen at `to`, and looks again after: an entry put
+// at `to` in the instant between is replaced, which the caller rules out by a name only
+// holders of its lock write, or one no one else takes. 0 or errno.
 int RenameNoReplaceAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
+
+// Whether the entry found at the path `other` is the entry at `path`, its name spelled in
+// another case, as a file system that does not tell case apart (FAT and exFAT) finds it:
+// both in one folder, and no entry there spelled as `other` is.
+bool IsSameEntryInOtherCase(const QString& path, const QString& other);
 
 // Whether two stat results name one file.
 inline bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }

@@ -7,6 +7,7 @@
 #include "core/files/FolderEntries.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
+#include "core/texts/TextDirection.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "core/files/WholeFile.h"
@@ -176,6 +177,14 @@ constexpr char16_t kFileModule[] = u"ACFMFile";
 constexpr mode_t kNewDatabaseMode = 0666;
 
 
+// A new farm whose file could not be made at `path` for the system's reason `error`.
+FarmCreation NotMade(const QString& farm, const QString& path, int error) {
+  const QString why =
+      FillPlaceholders(Text(kTextNewFarmFileNotMade), {IsolateField(farm), IsolateField(path), SystemErrorText(error)});
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16Chars(why));
+  return {FarmCreateResult::Failed, DbSuccess(), why, {}};
+}
+
 void RemoveDatabaseFile(const QString& path) {
   UnlinkAtPath(path);
   for (const char* suffix : kDatabaseSideSuffixes) UnlinkAtPath(path + QLatin1String(suffix));
@@ -234,15 +243,12 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   // Held until the farm's first open has it: no other file can take its number meanwhile.
   HeldFile held = reserved >= 0 ? HeldFile::Of(reserved) : HeldFile();
   if (!held.valid()) {
-    DbResult failure;
-    failure.failed = true;
-    failure.message = SystemErrorText(errno).toStdU16String();
-    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", failure.message.c_str());
+    const int error = errno;
     if (reserved >= 0) {
       ::close(reserved);
       RemoveDatabaseFile(scratch);
     }
-    return {FarmCreateResult::Failed, std::move(failure), {}, {}};
+    return NotMade(farm, path, error);
   }
   // The engine writes the database only into the file just made, never into another put
   // at its name.
@@ -263,9 +269,12 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   }
   fnODBCReleaseHandle(handle);
   ReachScratchStep(scratch);
-  if (!ExistingFarmName(farm).isEmpty() || !RenameNoReplace(scratch, path)) {
+  const bool exists = !ExistingFarmName(farm).isEmpty();
+  const int renamed = exists ? EEXIST : RenameNoReplace(scratch, path) ? 0 : errno;
+  if (renamed != 0) {
     RemoveDatabaseFile(scratch);
-    return {FarmCreateResult::Exists, DbSuccess(), {}, {}};
+    if (renamed == EEXIST) return {FarmCreateResult::Exists, DbSuccess(), {}, {}};
+    return NotMade(farm, path, renamed);
   }
   return {FarmCreateResult::Created, DbSuccess(), {}, std::move(held)};
 }
@@ -314,7 +323,9 @@ QString TakenBackupName(const QString& from, const QString& to) {
   for (const QString& file : BackupsOf(backups.get(), from)) {
     bool parsed = false;
     const QString renamed = RenamedBackup(file, from, to, &parsed);
-    if (!renamed.isEmpty() && LookAt(backups.get(), QFile::encodeName(renamed)).there) return folder + renamed;
+    if (!renamed.isEmpty() && LookAt(backups.get(), QFile::encodeName(renamed)).there &&
+        !IsSameEntryInOtherCase(folder + file, folder + renamed))
+      return folder + renamed;
   }
   return {};
 }

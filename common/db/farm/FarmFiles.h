@@ -94,7 +94,8 @@ QStringList ListFarmNames();
 
 enum class FarmCreateResult {
   Created,
-  Failed,  // the name was refused, or the database layer failed (then `failure` says how)
+  Failed,  // the name was refused, the database layer failed (then `failure` says how), or
+           // the file could not be made or named (then `refusal` says why and what to do)
   Exists,  // a farm of that name appeared meanwhile; nothing was touched
   Refused,  // the name would take another farm's files (NewFarmObstacle); nothing was touched
 };
@@ -102,7 +103,7 @@ enum class FarmCreateResult {
 struct [[nodiscard]] FarmCreation {
   FarmCreateResult result = FarmCreateResult::Failed;
   DbResult failure;  // the database failure, logged, for the caller to show
-  QString refusal;   // with Refused: what stands in the way and what to do, for the caller to show
+  QString refusal;   // with Refused, or Failed of the file: what went wrong and what to do, for the caller to show
   // With Created: the file made, held, for its first open to open that file and no other.
   HeldFile made;
 };

@@ -225,11 +225,15 @@ QString NewNameTaken(const QString& from, const QString& to, bool backups, Marke
   if (!pending.isEmpty()) return pending;
   const QString existing = ExistingFarmName(to);
   if (!existing.isEmpty() && existing != from) return Taken(FarmDatabasePath(existing));
-  if (EntryThere(FarmDatabasePath(to))) return Taken(FarmDatabasePath(to));
+  // Where case is not told apart, a change of case finds the farm's own files there.
+  if (EntryThere(FarmDatabasePath(to)) && !IsSameEntryInOtherCase(FarmDatabasePath(from), FarmDatabasePath(to)))
+    return Taken(FarmDatabasePath(to));
   // A folder of the new name holding files would be taken for the farm's: its next
   // open would delete what none of its rows names.
   const QString media = FarmMediaFolder(to);
-  if (EntryThere(media) && (EntryThere(FarmMediaFolder(from)) || !IsFolderEmpty(media))) return Taken(media);
+  if (EntryThere(media) && !IsSameEntryInOtherCase(FarmMediaFolder(from), media) &&
+      (EntryThere(FarmMediaFolder(from)) || !IsFolderEmpty(media)))
+    return Taken(media);
   if (backups) {
     const QString backup = TakenBackupName(from, to);
     if (!backup.isEmpty()) return Taken(backup);

@@ -981,8 +981,11 @@ QStringList RemoveAbandonedScratch(MarkerScan* shared) {
       if (judged.standing != ScratchFolderStanding::Abandoned && judged.standing != ScratchFolderStanding::Empty)
         continue;
       QString unused;
-      RemoveOwnFolderAt(in, entry, folderPath, &unused, kScratchFolderOwnerFile);
+      const bool removed = RemoveOwnFolderAt(in, entry, folderPath, &unused, kScratchFolderOwnerFile);
       if (judged.lock >= 0) ::close(judged.lock);
+      // Through FUSE the owner file, removed while locked, stays under a hidden name of the
+      // file system's until it is let go, and keeps the folder: that goes once it is.
+      if (!removed) RemoveOwnFolderAt(in, entry, folderPath, &unused);
     }
   };
   const FolderFd tempFolder = OpenApplicationSubFolder(QStringLiteral("Temp"));

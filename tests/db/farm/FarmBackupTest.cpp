@@ -8,6 +8,7 @@
 #include "core/files/UserAccounts.h"
 #include "core/texts/TextBuffer.h"
 #include "support/ProcessLimits.h"
+#include "support/FailingRenames.h"
 
 #include "support/OtherUser.h"
 
@@ -125,6 +126,24 @@ class FarmBackupTest : public AppFolderFarmTest {
                     .isEmpty());
   }
 };
+
+// A backup whose archive cannot take its name (here on a disk that fails the rename, as
+// one pulled out does) says the system's reason, names the archive and what to do, and
+// leaves nothing behind.
+TEST_F(FarmBackupTest, ABackupWhoseArchiveCannotTakeItsNameSaysWhy) {
+  if (!InCopyFailingRenamesOnto(QStringLiteral("Hill_20210305_140709.bdb"))) return;
+  SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
+  const auto before = AllFiles();
+  JobProgress progress;
+  QString path, error;
+  EXPECT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &error), ArchiveResult::Failed);
+  EXPECT_EQ(error, app_ + QStringLiteral("Backups/Hill_20210305_140709.bdb: the backup was written but could not "
+                                         "take its name (Input/output error), and is not kept. Check that the disk "
+                                         "of the backups folder is attached and may be written, then make the "
+                                         "backup again."));
+  EXPECT_EQ(AllFiles(), before);
+  ExpectNoScratchLeft();
+}
 
 TEST_F(FarmBackupTest, RoundTripGivesTheSameRowsAndFiles) {
   SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));

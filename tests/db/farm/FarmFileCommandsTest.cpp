@@ -13,6 +13,7 @@
 #include "support/FolderEvents.h"
 #include "support/OtherUser.h"
 #include "support/ProcessLimits.h"
+#include "support/FailingRenames.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -62,6 +63,21 @@ TEST_F(FarmFileCommandsTest, NewFarmIsWholeWithItsFormatAndNeverTakesAnExistingN
   // A farm of that name in another case appeared after the dialog checked: untouched.
   const auto before = AllFiles();
   EXPECT_EQ(CreateFarmDatabase(QStringLiteral("hILL")).result, FarmCreateResult::Exists);
+  EXPECT_EQ(AllFiles(), before);
+}
+
+// A new farm whose file cannot take its name for another reason than an entry there
+// (here a disk that fails the rename, as one pulled out does) says that reason, names
+// the file and what to do, never that a farm of the name exists; nothing of it is left.
+TEST_F(FarmFileCommandsTest, ANewFarmWhoseFileCannotTakeItsNameSaysWhy) {
+  if (!InCopyFailingRenamesOnto(QStringLiteral("Dale.db"))) return;
+  const auto before = AllFiles();
+  const FarmCreation made = CreateFarmDatabase(QStringLiteral("Dale"));
+  EXPECT_EQ(made.result, FarmCreateResult::Failed);
+  EXPECT_EQ(made.refusal, QStringLiteral("The Acrefield Dale was not made: its file %1 could not be written "
+                                         "(Input/output error). Nothing of it was kept. Check that the disk it is "
+                                         "on is attached and may be written, then make it again.")
+                              .arg(FarmDatabasePath(QStringLiteral("Dale"))));
   EXPECT_EQ(AllFiles(), before);
 }
 
