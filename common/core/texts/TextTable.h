@@ -1141,6 +1141,6 @@ inline constexpr TextId kTextScratchFoldersNotProven{12441, u"%s folders have th
 inline constexpr TextId kTextFileOfAnotherUserLeftOutOfTheBackup{12470, u"%s belongs to the user %s, who may not change the farm, and is left out of the backup: whoever that user is could have written it; %s"};
 inline constexpr TextId kTextBackupMadeWithoutFiles{12471, u"The backup was made without the files below, which are not the farm's own:"};
 inline constexpr TextId kTextGroupOrFolderOwnerMayRemoveIt{12472, u"only the members of the group %s, the user %s who owns the folder it is in, or an administrator may remove it"};
-inline constexpr TextId kTextNewFarmFileNotMade{12450, u"The Acrefield %s was not made: its file %s could not be written (%s). Nothing of it was kept. Check that the disk it is on is attached and may be written, then make it again."};
-inline constexpr TextId kTextArchiveNotNamed{12451, u"%s: the backup was written but could not take its name (%s), and is not kept. Check that the disk of the backups folder is attached and may be written, then make the backup again."};
+inline constexpr TextId kTextNewFarmFileNotMade{12480, u"The Acrefield %s was not made: its file %s could not be written (%s). Nothing of it was kept. Check that the disk it is on is attached and may be written, then make it again."};
+inline constexpr TextId kTextArchiveNotNamed{12481, u"%s: the backup was written but could not take its name (%s), and is not kept. Check that the disk of the backups folder is attached and may be written, then make the backup again."};
 // clang-format on
