@@ -1135,4 +1135,10 @@ inline constexpr TextId kTextRestoredPicturesLinkGone{12402, u"%s is no longer t
 inline constexpr TextId kTextRestoredPicturesNotFound{12403, u"%s, where the restore keeps the backup's pictures and those of the farm it set aside, cannot be found, and the restore is left as it is: a link on the way to it was changed since the restore began. Change it back, and the next start of the program finishes the restore."};
 inline constexpr TextId kTextDatabaseAfterTheDeleteRemovedIt{12420, u"%s is not the database the delete began with (the delete had removed that one before the program ended)"};
 inline constexpr TextId kTextNewFarmFileTakenMeanwhile{12430, u"%s is not the file the program just made for it: %s of the user %s took its name meanwhile and is left as it is, nothing of it read or written; %s"};
+inline constexpr TextId kTextOpenWithoutTheBackupAsked{12440, u"The backup asked for at the opening of the Acrefield '%s' was not made; the Acrefield is open without it."};
+inline constexpr TextId kTextBackupAskedAtOpenNotMadeEither{12441, u"The backup asked for at the opening of the Acrefield '%s' was not made either."};
+inline constexpr TextId kTextNotUpgradedWithoutItsBackup{12442, u"The Acrefield '%s' was not brought up to the new format and is not open: the upgrade goes on only once its backup is made, and the backup was not made."};
+inline constexpr TextId kTextHowToUpgradeOnceBackedUp{12443, u"Once what stopped the backup is put right (room on the disk of the backups folder %s, this user allowed to write that folder, its disk connected), open the Acrefield again: its backup is made and the upgrade goes on."};
+inline constexpr TextId kTextOpenWithoutItsPictures{12444, u"The Acrefield '%s' is open without its pictures: %s. Connect the disk they are kept on, then open the Acrefield again. Until then, adding or deleting its pictures, backing it up, restoring, renaming and deleting it are refused."};
+inline constexpr TextId kTextPictureOnADiskNotThere{12445, u"The item was not deleted: its picture cannot be reached now (%s). Connect the disk the pictures are kept on, then delete it."};
 // clang-format on

@@ -35,6 +35,9 @@ struct FarmMediaFolderAccess {
   FolderFd folder;  // valid when it is there and may hold the farm's pictures
   bool there = false;
   QString refusal;  // why it is there and may not, naming it; or why it cannot be opened or made
+  // The user's own link at Media or at the folder leads where nothing can be opened now
+  // (a disk not mounted): the pictures are missing, not refused; `refusal` names the link.
+  bool unreachable = false;
 };
 
 // Opens the media folder of `farm` when it may hold the farm's pictures (MediaFolderFlaw),
