@@ -15,6 +15,7 @@
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmMediaFolder.h"
 #include "db/farm/FarmPending.h"
+#include "db/farm/FarmRename.h"
 #include "support/ActingUser.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
@@ -261,9 +262,10 @@ TEST_F(OwnLinkedFolders, ALinkToADiskThatIsNotThereHoldsTheBackupBack) {
 // A user's own link to a disk that is not there (a folder that is not there stands for
 // it) is a part of the application folder missing, not a folder refused: the start goes
 // on, naming the link at Media or Backups, and leaves it as it is. What needs that part
-// is refused, naming the link: the farm's backups, and for the pictures their folder
-// (marked as not there rather than refused) and what would move or delete them (a
-// rename, a delete, a restore), which a missing backups folder lets go on.
+// is refused, naming the link: the farm's backups, a rename that takes them along, and
+// for the pictures their folder (marked as not there rather than refused) and what would
+// move or delete them (a rename, a delete, a restore), which a missing backups folder
+// lets go on.
 TEST_F(OwnLinkedFolders, ALinkToADiskThatIsNotThereIsAPartMissing) {
   for (const auto& at : kAt) {
     SCOPED_TRACE(at.name);
@@ -295,8 +297,12 @@ TEST_F(OwnLinkedFolders, ALinkToADiskThatIsNotThereIsAPartMissing) {
     QString error;
     EXPECT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, nullptr, &error), ArchiveResult::Failed);
     EXPECT_TRUE(error.contains(link)) << error.toStdString();
-    for (const FarmCommand command : {FarmCommand::Rename, FarmCommand::Delete, FarmCommand::Restore}) {
-      const FarmObstacle obstacle = FarmCommandObstacle(command, QStringLiteral("Hill"), QStringLiteral("Dale"));
+    error.clear();
+    EXPECT_FALSE(RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), true, &error));
+    EXPECT_TRUE(error.contains(link)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(FarmDatabasePath(QStringLiteral("Hill"))));
+    for (const FarmCommand command : {FarmCommand::Delete, FarmCommand::Restore}) {
+      const FarmObstacle obstacle = FarmCommandObstacle(command, QStringLiteral("Hill"));
       EXPECT_EQ(bool(obstacle), pictures) << int(command);
       if (pictures) {
         EXPECT_TRUE(obstacle.reason.contains(link)) << obstacle.reason.toStdString();
