@@ -24,6 +24,7 @@
 #include "core/StartProgram.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
+#include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
 #include "db/animals/AnimalWrites.h"
 #include "db/rows/ClipboardEntries.h"
@@ -31,6 +32,7 @@
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
+#include "db/farm/FarmMediaFolder.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
 #include "db/farm/FarmSwap.h"
@@ -127,12 +129,18 @@ bool TakeFarmLock(QWidget* window, const QString& name, const std::atomic<int32_
 }
 
 // The backup shows its progress in a dialog of its own, on the user-interface thread; it
-// reads the farm's database only as the file `farmFile` the open proved.
-int Backup(int (*backup)(QWidget*, const QString&, const DbFileIdentity*), QWidget* window, const QString& name,
-           const DbFileIdentity& farmFile) {
+// reads the farm's database only as the file `farmFile` the open proved. `why` receives
+// why it was not made.
+int Backup(int (*backup)(QWidget*, const QString&, const DbFileIdentity*, QString*), QWidget* window,
+           const QString& name, const DbFileIdentity& farmFile, QString* why) {
   int result = 0;
-  RunOnUiThread([&] { result = backup(window, name, &farmFile); });
+  RunOnUiThread([&] { result = backup(window, name, &farmFile, why); });
   return result;
+}
+
+// A text about the farm `name`, with what went wrong as a paragraph of its own below it.
+QString WithParagraph(TextId text, const QString& name, const QString& below) {
+  return FillPlaceholders(Text(text), {IsolateField(name)}) + QStringLiteral("\n\n") + below;
 }
 
 // Shows why the farm `name` could not be opened, read or indexed: a file beside its
@@ -154,7 +162,8 @@ bool OpenFile(QWidget* window, const QString& name, DbHandle handle, const QStri
   return false;
 }
 
-enum class FormatCheck { Current, Failed, Refused };
+// NotBackedUp: the upgrade did not go on without its backup, and said why.
+enum class FormatCheck { Current, Failed, Refused, NotBackedUp };
 
 // Brings an older format up to date after asking; refuses newer and unknown formats.
 // The farm's database is the file `farmFile`, which the handle also requires.
@@ -189,7 +198,8 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
   fnODBCCloseDatabase(handle, kMainModule, __LINE__);
   *open = false;
   bool upgraded = false;
-  if (Backup(RunBackupBeforeUpgrade, window, name, farmFile) &&
+  QString backupFailure;
+  if (Backup(RunBackupBeforeUpgrade, window, name, farmFile, &backupFailure) &&
       OpenFile(window, name, handle, path, __LINE__)) {
     *open = true;
     char16_t message[256] = {};
@@ -203,6 +213,14 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
     }
   }
   if (upgraded) return FormatCheck::Current;
+  if (!backupFailure.isEmpty()) {
+    // Nothing of the farm was changed: once the backup can be made, the next open upgrades it.
+    MessageBox(window,
+               WithParagraph(kTextNotUpgradedWithoutItsBackup, name, backupFailure) + QStringLiteral("\n\n") +
+                   FillPlaceholders(Text(kTextHowToUpgradeOnceBackedUp), {IsolateField(BackupsFolder())}),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return FormatCheck::NotBackedUp;
+  }
   MessageBox(window,
              Text(kTextDatabaseUpgradeFailed),
              ProductTitle(), MB_OK | MB_ICONERROR);
@@ -276,7 +294,14 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
   if (name.isEmpty()) return 0;
   DbHandle database = 0;
   bool open = false;
+  // Why the backup asked for was not made: the farm opens without it, and says so.
+  QString backupFailure;
+  // Each step may wait for another program's write to end: a cancel is taken between.
+  const auto stop = [cancelled] { return cancelled && cancelled->load() != 0; };
   const auto fail = [&] {
+    if (!backupFailure.isEmpty() && !stop())
+      MessageBox(window, WithParagraph(kTextBackupAskedAtOpenNotMadeEither, name, backupFailure), ProductTitle(),
+                 MB_OK | MB_ICONWARNING);
     if (open) fnODBCCloseDatabase(database, kMainModule, __LINE__);
     if (database) fnODBCReleaseHandle(database);
     *handle = 0;
@@ -311,8 +336,6 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
     return 0;
   }
   const DbFileIdentity proven = DbFileIdentityOf(farmFile.info());
-  // Each step may wait for another program's write to end: a cancel is taken between.
-  const auto stop = [cancelled] { return cancelled && cancelled->load() != 0; };
   if (!TakeFarmLock(window, name, cancelled) || stop()) return fail();
   // Work done on the farm while a restore, rename or delete of it is pending would stop
   // that from being finished, or be left behind by it: a rename of its own is settled
@@ -335,7 +358,7 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
                ProductTitle(), MB_OK | MB_ICONERROR);
     return fail();
   }
-  if (backupFirst && !Backup(RunBackupAtOpen, window, name, proven)) return fail();
+  if (backupFirst) Backup(RunBackupAtOpen, window, name, proven, &backupFailure);
   if (stop() || !OpenFile(window, name, database, path, __LINE__)) return fail();
   open = true;
   // Let go before the engine reads anything: closing any descriptor of a file lets go
@@ -349,7 +372,10 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
     return fail();
   }
   if (stop()) return fail();
-  if (CheckFormat(window, name, path, database, proven, &open) != FormatCheck::Current) return fail();
+  const FormatCheck format = CheckFormat(window, name, path, database, proven, &open);
+  // The upgrade's backup failing was said, and the backup asked for with it.
+  if (format == FormatCheck::NotBackedUp) backupFailure.clear();
+  if (format != FormatCheck::Current) return fail();
   // A farm without them only reads slower: a failure is logged and the farm opened,
   // unless the failure was a file beside the farm that no write may use.
   for (DbResult (*add)(DbHandle) : {AddFormatIndexes, AddLookupIndexes}) {
@@ -367,6 +393,13 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
   // Likewise the first row of a new Events Clipboard entry whose dialog never ended.
   SweepUnsavedEventsClipboardEntries(database);
   *handle = database;
+  // One part failing does not close the farm: what it is open without is said once.
+  QStringList without;
+  if (!backupFailure.isEmpty()) without << WithParagraph(kTextOpenWithoutTheBackupAsked, name, backupFailure);
+  if (const FarmMediaFolderAccess media = OpenFarmMediaFolder(name, false); media.unreachable)
+    without << FillPlaceholders(Text(kTextOpenWithoutItsPictures), {IsolateField(name), media.refusal});
+  if (!without.isEmpty())
+    MessageBox(window, without.join(QStringLiteral("\n\n")), ProductTitle(), MB_OK | MB_ICONWARNING);
   return 1;
 }
 

@@ -212,7 +212,7 @@ FolderFd OpenApplicationFolderBelow(const QString& application, const QString& r
           // Whatever stopped it (a disk not mounted is ENOENT), the link is there: read as
           // a missing folder, it would be taken for a farm without pictures.
           if (refusal) *refusal = linked.refusal;
-          errno = ELOOP;
+          errno = linked.unreachable ? kOwnLinkUnreachable : ELOOP;
           return {};
         }
         next = std::move(linked.folder);
@@ -303,6 +303,11 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
     linked.error = error;
     linked.refusal = why;
   };
+  // Nothing on the way stood against following it: it cannot be opened now.
+  const auto leadsNowhere = [&](int error, const QString& where) {
+    refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, where, SystemErrorText(error)}));
+    linked.unreachable = true;
+  };
   const EntryLook own = LookAt(folder, name);
   const QString remover = own.there ? WhoMayRemoveEntry(own.info, folder) : QString();
   std::vector<WayFolder> way;
@@ -323,9 +328,7 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
     const QString stepPath = JoinPath(way.back().path, QFile::decodeName(step));
     const EntryLook look = LookAt(here, step);
     if (!look.there) {
-      refuse(look.error ? look.error : ENOENT,
-             FillPlaceholders(Text(kTextLinkLeadsNowhere),
-                              {link, stepPath, SystemErrorText(look.error ? look.error : ENOENT)}));
+      leadsNowhere(look.error ? look.error : ENOENT, stepPath);
       return linked;
     }
     if (QString flaw = PlacementFlaw(here, way.back().path, look.info, stepPath, link, remover); !flaw.isEmpty()) {
@@ -335,8 +338,7 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
     if (S_ISLNK(look.info.st_mode)) {
       QByteArray target;
       if (++links > kLinksOnAWay || !ReadLinkAt(here, step, &target)) {
-        const int error = links > kLinksOnAWay ? ELOOP : errno;
-        refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, stepPath, SystemErrorText(error)}));
+        leadsNowhere(links > kLinksOnAWay ? ELOOP : errno, stepPath);
         return linked;
       }
       const QList<QByteArray> parts = target.split('/');
@@ -359,8 +361,7 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
       errno = ESTALE;
     }
     if (!next.fd.valid()) {
-      const int error = errno;
-      refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, stepPath, SystemErrorText(error)}));
+      leadsNowhere(errno, stepPath);
       return linked;
     }
     way.push_back(std::move(next));
@@ -368,8 +369,7 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
   WayFolder& end = way.back();
   struct stat info {};
   if (!end.fd.valid() || ::fstat(end.fd.get(), &info) != 0) {
-    const int error = errno;
-    refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, end.path, SystemErrorText(error)}));
+    leadsNowhere(errno, end.path);
     return linked;
   }
   if (info.st_uid != ::geteuid() && info.st_uid != 0) {

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cerrno>
 #include <vector>
 
 #include <sys/stat.h>
@@ -48,11 +49,17 @@ FolderFd OpenFolderBelow(const QString& base, const QString& relative, bool crea
 // anything is made in it, and `refusal` (when given) names it and who may remove it. A
 // link at Media or Backups, or at a farm's media folder (Media/<farm>), is followed only
 // as FollowOwnLink follows it (a user may keep pictures or backups on another disk); one
-// that is not followed answers ELOOP with `refusal` saying why. Any other failure leaves
-// `refusal` empty. `reached` (when given) receives the folder's path with the links on
-// the way followed.
+// that is not followed answers ELOOP with `refusal` saying why, and one that would be
+// but leads where nothing can be opened now (its disk not mounted) kOwnLinkUnreachable,
+// with `refusal` naming it: that part of the application folder is missing, not refused.
+// Any other failure leaves `refusal` empty. `reached` (when given) receives the folder's
+// path with the links on the way followed.
 FolderFd OpenApplicationFolderBelow(const QString& application, const QString& relative, bool create = false,
                                     QString* refusal = nullptr, QString* reached = nullptr);
+
+// The errno of a user's own link whose way cannot be opened now ("No medium found"):
+// never ENOENT, which callers take for a folder that is simply not made yet.
+inline constexpr int kOwnLinkUnreachable = ENOMEDIUM;
 
 // The same below the stored application folder; invalid (ENOENT) when none is set.
 FolderFd OpenApplicationSubFolder(const QString& relative, bool create = false, QString* refusal = nullptr,
@@ -64,6 +71,8 @@ struct LinkedFolder {
   QString path;  // where it is, every link on the way followed
   int error = 0;  // why it is not followed (errno)
   QString refusal;  // and as the user is told, naming the link
+  // It would be followed, but where it leads cannot be opened now (a disk not mounted).
+  bool unreachable = false;
 };
 
 // Follows the link `name` of the open folder `folder` (at `path`; `link` names the link

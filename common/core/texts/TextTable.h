@@ -1143,4 +1143,10 @@ inline constexpr TextId kTextBackupMadeWithoutFiles{12471, u"The backup was made
 inline constexpr TextId kTextGroupOrFolderOwnerMayRemoveIt{12472, u"only the members of the group %s, the user %s who owns the folder it is in, or an administrator may remove it"};
 inline constexpr TextId kTextNewFarmFileNotMade{12480, u"The Acrefield %s was not made: its file %s could not be written (%s). Nothing of it was kept. Check that the disk it is on is attached and may be written, then make it again."};
 inline constexpr TextId kTextArchiveNotNamed{12481, u"%s: the backup was written but could not take its name (%s), and is not kept. Check that the disk of the backups folder is attached and may be written, then make the backup again."};
+inline constexpr TextId kTextOpenWithoutTheBackupAsked{12490, u"The backup asked for at the opening of the Acrefield '%s' was not made; the Acrefield is open without it."};
+inline constexpr TextId kTextBackupAskedAtOpenNotMadeEither{12491, u"The backup asked for at the opening of the Acrefield '%s' was not made either."};
+inline constexpr TextId kTextNotUpgradedWithoutItsBackup{12492, u"The Acrefield '%s' was not brought up to the new format and is not open: the upgrade goes on only once its backup is made, and the backup was not made."};
+inline constexpr TextId kTextHowToUpgradeOnceBackedUp{12493, u"Once what stopped the backup is put right (room on the disk of the backups folder %s, this user allowed to write that folder, its disk connected), open the Acrefield again: its backup is made and the upgrade goes on."};
+inline constexpr TextId kTextOpenWithoutItsPictures{12494, u"The Acrefield '%s' is open without its pictures: %s. Connect the disk they are kept on, then open the Acrefield again. Until then, adding or deleting its pictures, backing it up, restoring, renaming and deleting it are refused."};
+inline constexpr TextId kTextPictureOnADiskNotThere{12495, u"The item was not deleted: its picture cannot be reached now (%s). Connect the disk the pictures are kept on, then delete it."};
 // clang-format on

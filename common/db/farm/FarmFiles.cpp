@@ -330,6 +330,12 @@ QString TakenBackupName(const QString& from, const QString& to) {
   return {};
 }
 
+QString BackupsFolderRefusal() {
+  QString why;
+  const FolderFd backups = OpenFarmFilesFolder(BackupsFolder(), false, &why);
+  return backups.valid() || errno == ENOENT ? QString() : why;
+}
+
 int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progress, QString* errorText) {
   progress.Percent(0);
   const QString folder = BackupsFolder();

@@ -141,6 +141,9 @@ int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progr
 // The path of the first name that renaming the backups of `from` to `to` would take and
 // that is already there; empty when none is.
 QString TakenBackupName(const QString& from, const QString& to);
+// Why the backups folder cannot be read now (refused, or the user's own link to a disk
+// that is not there), naming it; empty when it can or is not made yet.
+QString BackupsFolderRefusal();
 // The worker of progress dialog 1329: RenameFarmBackups on the record, ending with
 // kMsgWorkEnd.
 void RenameBackupsThread(RenameAcrefieldParams* params);

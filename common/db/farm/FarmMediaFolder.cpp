@@ -105,6 +105,7 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
   const FolderFd media = OpenApplicationSubFolder(QStringLiteral("Media"), create, &refused, &mediaPath);
   if (!media.valid()) {
     const int error = errno;
+    access.unreachable = error == kOwnLinkUnreachable;
     if (!refused.isEmpty())
       access.refusal = refused;
     else if (error != ENOENT || create)
@@ -137,6 +138,7 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
       LinkedFolder followed = FollowOwnLink(media.get(), mediaPath, name, path);
       if (!followed.folder.valid()) {
         access.refusal = followed.refusal;
+        access.unreachable = followed.unreachable;
         return access;
       }
       folder = std::move(followed.folder);

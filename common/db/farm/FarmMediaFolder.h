@@ -39,6 +39,9 @@ struct FarmMediaFolderAccess {
   // The permission bits the farm's pictures are made with in it, less the umask:
   // FarmFileMode, or 0666 for a farm that has no database yet.
   mode_t fileMode = 0666;
+  // The user's own link at Media or at the folder leads where nothing can be opened now
+  // (a disk not mounted): the pictures are missing, not refused; `refusal` names the link.
+  bool unreachable = false;
 };
 
 // Opens the media folder of `farm` when it may hold the farm's pictures (MediaFolderFlaw),

@@ -373,6 +373,8 @@ bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QStri
   }
   text = NewNameTaken(from, to, backups, scan);
   if (!text.isEmpty()) return false;
+  // Backups that cannot be reached now would keep the old name.
+  if (backups && !(text = BackupsFolderRefusal()).isEmpty()) return false;
   const QString marker = RenameMarkerPath(to);
   const QString database = FarmDatabasePath(from);
   // A file beside the farm that the engine may not use, under either name: one under the

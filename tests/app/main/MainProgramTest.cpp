@@ -1,6 +1,7 @@
 // The whole main program against a temporary application folder: start, the farm
 // opened by the start-up worker under its lock, the fill, a second copy, a farm held by
-// another process, and the exit with every thread joined.
+// another process, a part of the folder on a disk that is not there, and the exit with
+// every thread joined.
 #include "MainProgramFixture.h"
 
 #include "core/files/ApplicationFolder.h"
@@ -446,6 +447,49 @@ TEST_F(MainProgramTest, TheBackupAtOpenQuestionIsAskedOnTheUserInterfaceThreadAn
   EXPECT_TRUE(onUiThread);
   EXPECT_EQ(QDir(appFolder_ + QStringLiteral("Backups")).entryList(QDir::Files).size(), 1);
   EXPECT_EQ(question, QStringLiteral("Automatically make a backup of the Acrefield when the Acrefield is opened?"));
+}
+
+// The pictures or the backups are kept through the user's own link on a disk that is not
+// there (a folder that is not there stands for it): the program starts, and the farm used
+// last opens without them. One box names the link: for the pictures at the open, for the
+// backups when the backup asked for at the open was not made.
+TEST_F(MainProgramTest, APartOnADiskThatIsNotThereNeitherStopsTheStartNorClosesTheFarm) {
+  const struct {
+    const char* link;
+    bool askBackup;
+    const char* said;  // how the box begins
+  } cases[] = {
+      {"Media", false, "The Acrefield 'Home' is open without its pictures: "},
+      {"Backups", true,
+       "The backup asked for at the opening of the Acrefield 'Home' was not made; the Acrefield is open without it."},
+  };
+  CreateFarm(QStringLiteral("Home"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    SetLastOpen(QStringLiteral("Home"));
+    SetDefaultsDword(u"PromptBackupAtOpen", c.askBackup ? kPromptAsk : kPromptNo);
+    const QString link = appFolder_ + QLatin1String(c.link);
+    ASSERT_TRUE(QDir(link).removeRecursively());
+    ASSERT_TRUE(QFile::link(TestHome() + QStringLiteral("/disk/not-mounted"), link));
+    UiScript script;
+    QString current;
+    PlanMainWindow(script, [&](MainDlg& main) {
+      current = main.farmCombo()->currentText();
+      EXPECT_NE(CurrentDatabase, 0);
+      ExitProgram(main);
+    });
+    if (c.askBackup) script.planDialog([](QDialog& prompt) { prompt.done(kPromptFirst); });  // Yes
+    script.planAnswer(IDOK);
+    EXPECT_EQ(AcrefieldMain(), 0);
+    EXPECT_EQ(current, QStringLiteral("Home"));
+    EXPECT_EQ(script.unusedAnswers(), 0u);
+    ASSERT_EQ(script.boxes().size(), 1u);
+    const QString said = script.boxes()[0].text;
+    EXPECT_TRUE(said.startsWith(QLatin1String(c.said))) << said.toStdString();
+    EXPECT_TRUE(said.contains(link + QStringLiteral(" is a symbolic link to "))) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    ASSERT_TRUE(QFile::remove(link));
+  }
 }
 
 TEST_F(MainProgramTest, TheFirstFillAsksWhetherToCheckForUpdates) {
