@@ -212,9 +212,9 @@ QString NewFarmObstacle(const QString& farm) {
 
 FarmCreation CreateFarmDatabase(const QString& farm) {
   fnLogMsg(0, ProductKeyPath, kLogNotice, kTextCreatingAcrefieldManagerDatabase.number, kTextCreatingAcrefieldManagerDatabase.text);
-  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess(), {}, {}};
+  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess(), {}, {}, {}};
   if (QString obstacle = NewFarmObstacle(farm); !obstacle.isEmpty())
-    return {FarmCreateResult::Refused, DbSuccess(), std::move(obstacle), {}};
+    return {FarmCreateResult::Refused, DbSuccess(), std::move(obstacle), {}, {}};
   const QString path = FarmDatabasePath(farm);
   const QString folder = QFileInfo(path).absolutePath();
   // Made where it is missing; a folder that is a link, or that a user who may not change
@@ -224,7 +224,7 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   if (!refusal.isEmpty()) {
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16Chars(refusal));
     return {FarmCreateResult::Refused, DbSuccess(),
-            QStringLiteral("The Acrefield %1 cannot be made: %2.").arg(farm, refusal), {}};
+            QStringLiteral("The Acrefield %1 cannot be made: %2.").arg(farm, refusal), {}, {}};
   }
   // A scratch file like any other (hidden, so that no farm list shows it while it is
   // being made), taken exclusively; the engine makes its database in the empty file.
@@ -242,7 +242,7 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
       ::close(reserved);
       RemoveDatabaseFile(scratch);
     }
-    return {FarmCreateResult::Failed, std::move(failure), {}, {}};
+    return {FarmCreateResult::Failed, std::move(failure), {}, {}, {}};
   }
   // The engine writes the database only into the file just made, never into another put
   // at its name.
@@ -254,20 +254,25 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   bool created = fnODBCRequireDatabaseFile(handle, &scratchFile) == 1 &&
                  fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, native.c_str()) == 1;
   if (created) created = WriteFormatVersion(handle, scratch);
+  FarmLock lock;
+  if (created) (void)LockDatabaseFile(reserved, &lock);
   ::close(reserved);
   if (!created) {
     DbResult failure = DbFailure(handle, kFileModule, __LINE__);
     fnODBCReleaseHandle(handle);
     RemoveDatabaseFile(scratch);
-    return {FarmCreateResult::Failed, std::move(failure), {}, {}};
+    return {FarmCreateResult::Failed, std::move(failure), {}, {}, {}};
   }
   fnODBCReleaseHandle(handle);
   ReachScratchStep(scratch);
   if (!ExistingFarmName(farm).isEmpty() || !RenameNoReplace(scratch, path)) {
+    lock.Release();
     RemoveDatabaseFile(scratch);
-    return {FarmCreateResult::Exists, DbSuccess(), {}, {}};
+    return {FarmCreateResult::Exists, DbSuccess(), {}, {}, {}};
   }
-  return {FarmCreateResult::Created, DbSuccess(), {}, std::move(held)};
+  // The older versions' lock file of the farm's name too, now that the farm has it.
+  if (lock.held()) (void)TryLockFarm(DatabasesFolder(), farm, &lock, nullptr, nullptr, &scratchFile);
+  return {FarmCreateResult::Created, DbSuccess(), {}, std::move(held), std::move(lock)};
 }
 
 namespace {

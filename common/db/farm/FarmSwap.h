@@ -12,6 +12,7 @@
 #include <functional>
 
 class FarmContentAhead;
+class FarmLock;
 class MarkerScan;
 
 // Points of a restore, in order, for callers that must stop there (tests kill the
@@ -50,9 +51,14 @@ struct FarmSwapPlan {
   QString mediaScratch;
   bool intoLink = false;
   int mediaScratchFd = -1;  // as scratchFd; not recorded
+  // The farm's lock its swap holds, or null. A database the swap puts at the farm's name
+  // (the restored one, or the farm's own put back) is locked before it is there and held
+  // by this lock from then on, so that no other program finds the farm free at its name
+  // while the swap works on it. Not recorded.
+  FarmLock* lock = nullptr;
 };
 
-// Records the swap and carries it out; the caller holds the farm's lock. False with
+// Records the swap and carries it out; the caller holds the farm's lock (plan.lock). False with
 // `error` when a move failed: when the database could not be moved in, the farm stays
 // as it was and the staged files go; after that, the marker stays, and the next start
 // finishes the swap.

@@ -425,7 +425,7 @@ TEST_F(FarmCommandsTest, SwitchingToABusyFarmWaitsBehindAProgressDialogThatCance
     bool windowAlive = false;
     ProgressWatch watch(&main, [&](ProgressDlg& progress) {
       windowAlive = true;
-      EXPECT_TRUE(QTest::qWaitFor([] { return AcrefieldMutex.load() != -1; }, 20000)) << "the open never took the farm";
+      EXPECT_TRUE(QTest::qWaitFor([] { return AcrefieldMutex.held(); }, 20000)) << "the open never took the farm";
       progress.cancelButton()->click();
     });
     main.farmCombo()->setCurrentIndex(0);
