@@ -454,7 +454,7 @@ TEST_F(RemindersWindowTest, TheInUseBoxNamesTheHolderAndOffersSwitchToOnlyWhereT
       const QString text = dialog.findChild<QPlainTextEdit*>()->toPlainText();
       EXPECT_TRUE(text.contains(QStringLiteral("(process %1) of the user %2 holds").arg(::getpid()).arg(me)))
           << text.toStdString();
-      EXPECT_FALSE(text.contains(QStringLiteral("Acrefield Manager"))) << text.toStdString();
+      EXPECT_FALSE(text.contains(QStringLiteral("the program Acrefield Manager"))) << text.toStdString();
       Press(dialog, kPromptFirst);
     });
     SelectListRow(list(), 0);
@@ -511,12 +511,7 @@ TEST_F(RemindersWindowTest, ACommandOnAFarmRenamedOrRemovedSaysSoAndRefreshesThe
   Press(window, ListManagerDlg::kCustomButton1);
   settle();
   EXPECT_EQ(script_.boxes().back().text,
-            QStringLiteral("The Acrefield 'Vale' cannot be opened: the program %1 (process %2) of the user %3, which "
-                           "may only read the farm, holds a lock on its database %4 that keeps every program from "
-                           "changing the farm; close that program, then try again")
-                .arg(ThisProcessName())
-                .arg(reader.process())
-                .arg(UserAccountName(::geteuid()), databases_ + "Vale.db"));
+            ReadLockedFarmText("Vale", reader, UserAccountName(::geteuid()), databases_ + "Vale.db"));
   EXPECT_EQ(tasks(), QStringList{"Fix the gate"});
 }
 

@@ -110,3 +110,15 @@ class FarmDatabaseReadLocked {
   pid_t process_ = -1;
   bool held_ = false;
 };
+
+// What a program is told of the farm `farm` whose database `database` `reader` keeps from
+// being changed, `user` (its user's name) holding it.
+inline QString ReadLockedFarmText(const QString& farm, const FarmDatabaseReadLocked& reader, const QString& user,
+                                  const QString& database) {
+  return QStringLiteral("The Acrefield '%1' cannot be opened: the program %2 (process %3) of the user %4, which may "
+                        "only read the farm, holds a lock on its database %5 that keeps every program from changing "
+                        "the farm; close that program, then try again")
+      .arg(farm, ThisProcessName())
+      .arg(reader.process())
+      .arg(user, database);
+}

@@ -42,7 +42,7 @@
 enum class FarmLockResult {
   Taken,
   InUse,     // a program that may change the farm holds it
-  ReadOnly,  // the system does not let this user write the farm's database: it may view it only
+  ReadOnly,  // the system does not let this user write the farm's database: it may at most view the farm
   Failed,
 };
 

@@ -101,22 +101,6 @@ bool LockComingDatabase(int folder, const QByteArray& name, FarmLock* coming) {
   return locked;
 }
 
-// Moves the farm's database `from` (below the application folder) to its name
-// `database`, as RenamePath does; with the farm's lock `lock`, locked before it is there
-// and held by `lock` once it is. A database this user cannot lock (the lock already holds
-// it, or cannot be had) goes back to its place all the same: the marker that stands
-// meanwhile keeps other programs from working on the farm.
-bool MoveDatabaseBack(const QString& from, const QString& database, FarmLock* lock) {
-  FarmLock coming;
-  const ReachedEntry source = ReachEntry(from);
-  const EntryLook look = source.valid() ? LookAt(source.folder.get(), source.name) : EntryLook{};
-  if (lock && look.there && S_ISREG(look.info.st_mode) && !lock->Holds(look.info))
-    (void)LockComingDatabase(source.folder.get(), source.name, &coming);
-  if (!RenamePath(from, database)) return false;
-  if (lock && coming.held()) lock->TakeDatabaseOf(std::move(coming));
-  return true;
-}
-
 // A scratch folder of a swap, held open from the first look to the last move: the
 // restore's own, or the one the marker names, opened without following a link (but the
 // user's own on the way, as ReachEntry follows it) and used only when it is this user's
@@ -487,13 +471,10 @@ bool WriteMarker(const MarkedSwap& swap, QString* error) {
 QString WhereFound(const QString& path) { return !Exists(path) && Exists(AsidePath(path)) ? AsidePath(path) : path; }
 
 // Puts a farm file the swap set aside back under its own name, when nothing took its
-// place and `isRecorded` tells it is still what the marker recorded; the database as
-// MoveDatabaseBack moves it, with the farm's lock `lock`.
-void PutBackAsMarked(const QString& path, const std::function<bool(const QString&)>& isRecorded,
-                     FarmLock* lock = nullptr) {
+// place and `isRecorded` tells it is still what the marker recorded.
+void PutBackAsMarked(const QString& path, const std::function<bool(const QString&)>& isRecorded) {
   if (Exists(path) || !Exists(AsidePath(path)) || !isRecorded(AsidePath(path))) return;
-  if (lock) MoveDatabaseBack(AsidePath(path), path, lock);
-  else RenamePath(AsidePath(path), path);
+  RenamePath(AsidePath(path), path);
 }
 
 // An entry at the farm's media path (a folder, a file, a link) while the swap has still
@@ -664,7 +645,7 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
     }
     if (!staging.MoveDatabaseIn(database, plan.lock)) {
       *error = database + QStringLiteral(": cannot be replaced (") + SystemErrorText(errno) + u')';
-      if (!Exists(database) && Exists(AsidePath(database))) MoveDatabaseBack(AsidePath(database), database, plan.lock);
+      PutBack(database);
       if (!Exists(database)) return SwapEnd::Failed;
       for (const char* suffix : kDatabaseSideSuffixes) PutBack(database + QLatin1String(suffix));
       return SwapEnd::NotSwapped;
@@ -704,7 +685,7 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
 bool PutBackSetAside(const MarkedSwap& swap, RecordedFiles& files) {
   const QString database = FarmDatabasePath(swap.plan.farm);
   const QString media = FarmMediaFolder(swap.plan.farm);
-  PutBackAsMarked(database, [&](const QString& path) { return files.IsFarmDatabase(path); }, swap.plan.lock);
+  PutBackAsMarked(database, [&](const QString& path) { return files.IsFarmDatabase(path); });
   if (Exists(AsidePath(database))) return false;
   for (const char* suffix : kDatabaseSideSuffixes) {
     const QString side = database + QLatin1String(suffix);

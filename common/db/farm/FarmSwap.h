@@ -51,10 +51,13 @@ struct FarmSwapPlan {
   QString mediaScratch;
   bool intoLink = false;
   int mediaScratchFd = -1;  // as scratchFd; not recorded
-  // The farm's lock its swap holds, or null. A database the swap puts at the farm's name
-  // (the restored one, or the farm's own put back) is locked before it is there and held
-  // by this lock from then on, so that no other program finds the farm free at its name
-  // while the swap works on it. Not recorded.
+  // The farm's lock its swap holds, or null. The restored database is locked before it
+  // takes the farm's name and held by this lock from then on, so that no other program
+  // finds the farm free at its name while the swap works on it. The farm's own database
+  // put back (a swap that failed, or is dropped) needs no such hand-over: the lock
+  // followed it as it was set aside, or, where a start found no database at the farm's
+  // name to lock, the swap's marker refuses every other program's use of the farm until
+  // the swap is settled. Not recorded.
   FarmLock* lock = nullptr;
 };
 

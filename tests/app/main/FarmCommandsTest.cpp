@@ -212,10 +212,11 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
     script.planAnswer(IDOK);
     Run(main, 32815);
     EXPECT_EQ(ComboItems(main), QStringList{"Hill Top"});
-    EXPECT_EQ(ProbeLock(QStringLiteral("Hill Top")), FarmLockResult::Taken);
     EXPECT_EQ(lastOpen(), QStringLiteral("Hill Top"));
     ASSERT_TRUE(QDir().rmdir(hillTop));
     ASSERT_TRUE(QFile::rename(hillTop + QStringLiteral(".kept"), hillTop));
+    // Let go with the farm.
+    EXPECT_EQ(ProbeLock(QStringLiteral("Hill Top")), FarmLockResult::Taken);
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);

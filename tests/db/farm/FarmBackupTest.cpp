@@ -530,7 +530,7 @@ TEST_F(FarmBackupTest, NoOtherProgramTakesTheFarmWhileItsRestoreSwapsItsFiles) {
       << error.toStdString();
   EXPECT_EQ(said.join(u',').toStdString(), QStringList(5, QStringLiteral("in use")).join(u',').toStdString());
   const FarmHeldElsewhere after(databases, QStringLiteral("Hill"));
-  EXPECT_EQ(after.said(), QStringLiteral("taken"));
+  EXPECT_EQ(after.said().toStdString(), "taken");
 }
 
 TEST_F(FarmBackupTest, AnArchiveLargerThanTheFreeSpaceIsNotUnpacked) {

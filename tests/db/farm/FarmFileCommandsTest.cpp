@@ -59,7 +59,8 @@ TEST_F(FarmFileCommandsTest, NewFarmIsWholeWithItsFormatAndNeverTakesAnExistingN
   EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Dale"))).size(), 1) << "only the format row";
   // Beside it only the lock file older versions know, which its lock held from the start.
   const QStringList databases = QDir(Databases()).entryList(QDir::Files | QDir::Hidden);
-  EXPECT_EQ(databases, (QStringList{QStringLiteral(".dale.lock"), QStringLiteral("Dale.db"), QStringLiteral("Hill.db")}));
+  EXPECT_EQ(databases,
+            (QStringList{QStringLiteral(".dale.lock"), QStringLiteral("Dale.db"), QStringLiteral("Hill.db")}));
 
   // A farm of that name in another case appeared after the dialog checked: untouched.
   const auto before = AllFiles();
@@ -75,11 +76,11 @@ TEST_F(FarmFileCommandsTest, ANewFarmIsHeldFromTheMomentItTakesItsName) {
   EXPECT_TRUE(made.lock.Holds(made.made.info()));
   {
     const FarmHeldElsewhere other(Databases(), QStringLiteral("Dale"));
-    EXPECT_EQ(other.said(), QStringLiteral("in use"));
+    EXPECT_EQ(other.said().toStdString(), "in use");
   }
   made.lock.Release();
   const FarmHeldElsewhere other(Databases(), QStringLiteral("Dale"));
-  EXPECT_EQ(other.said(), QStringLiteral("taken"));
+  EXPECT_EQ(other.said().toStdString(), "taken");
 }
 
 // A new farm is as open as the umask lets the program's other files be: in a group's

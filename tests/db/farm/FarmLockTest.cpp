@@ -155,7 +155,7 @@ TEST_F(FarmLockTest, AnotherProgramHoldingTheFarmKeepsItInUseUntilItEnds) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return Probe(QStringLiteral("Home")) == FarmLockResult::InUse; }, 20000));
     } else {
       program.emplace(folder_, QStringLiteral("Home"));
-      ASSERT_EQ(program->said(), QStringLiteral("taken"));
+      ASSERT_EQ(program->said().toStdString(), "taken");
       EXPECT_EQ(Probe(QStringLiteral("Home")), FarmLockResult::InUse);
     }
     // Killed, not ended: the kernel releases the lock all the same. flock(1) forks the

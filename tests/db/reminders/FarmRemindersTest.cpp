@@ -389,13 +389,7 @@ TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
     const FarmDatabaseReadLocked reader(folder_ + "Hill.db");
     ASSERT_TRUE(reader.held());
     EXPECT_EQ(session.open(folder_, *scan.rows[0]), ListedReminderCheck::NotOpened);
-    EXPECT_EQ(session.failure(),
-              QStringLiteral("The Acrefield 'Hill' cannot be opened: the program %1 (process %2) of the user %3, which "
-                             "may only read the farm, holds a lock on its database %4 that keeps every program from "
-                             "changing the farm; close that program, then try again")
-                  .arg(ThisProcessName())
-                  .arg(reader.process())
-                  .arg(UserAccountName(::geteuid()), folder_ + "Hill.db"));
+    EXPECT_EQ(session.failure(), ReadLockedFarmText("Hill", reader, UserAccountName(::geteuid()), folder_ + "Hill.db"));
   }
   ASSERT_TRUE(QFile::rename(folder_ + "Hill.db", folder_ + "Hill.db-x"));
   ASSERT_TRUE(QDir().mkpath(folder_ + "Hill.db"));
