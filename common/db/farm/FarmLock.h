@@ -13,14 +13,18 @@
 // database can place, is no holder who may change the farm: never "in use", it keeps
 // this program from the farm as it keeps every program from writing the database, and is
 // said as such. A lock of an open file description is its own: the engine's locks of
-// this process, and the close of another descriptor of the file, leave it held.
+// this process, and the close of another descriptor of the file, leave it held. The
+// other way round, the close of any descriptor of a file lets go of the locks the process
+// holds on it by record (the engine's): the lock's own descriptors of the database are
+// closed only once no connection of this process has it open (fnODBCCloseBesideDatabases).
 //
 // Older versions of the programs lock the hidden file "Databases/.<farm in lower case>
 // .lock" with flock instead. For as long as this program holds a farm it holds that
 // file's flock too (the file made where there is none, of the database's group, open
 // for reading and writing to the classes of users that may write the database), so that
 // an older program finds the farm in use; the words it writes there name it to older
-// programs. A flock there counts only where the kernel shows its holder a process that
+// programs. This user's own such file is given the database's group and mode as they are
+// now (a farm shared after it was made). A flock there counts only where the kernel shows its holder a process that
 // may change the farm: an older program that has the farm open. A hold that does not
 // count (a process that ended, or may only read, or is not shown) is passed by: the farm
 // is taken without that file's flock.
