@@ -95,26 +95,28 @@ QString RemindersProgramPath() {
 int AskFarmInUse(QWidget* window, const QString& name) {
   const FarmLockHolder holder = ReadFarmLockHolder(DatabasesFolder(), name);
   const QString message = FarmInUseText(name, holder);
-  const bool offerSwitch = SwitchingCanFree(holder, RemindersProgramName(), RemindersProgramPath());
+  const bool offerSwitch = SwitchingCanFree(holder, RemindersProgramPath());
   int answer = 0;
   RunOnUiThread([&] { answer = RunFarmInUsePrompt(window, message, offerSwitch); });
   return answer;
 }
 
-// Takes the farm's lock into AcrefieldMutex, asking while another program holds it. A
-// lock that cannot be had for another reason is said. Waiting for the program switched
-// to ends when *cancelled is set (the program exits, or the open was cancelled).
-bool TakeFarmLock(QWidget* window, const QString& name, const std::atomic<int32_t>* cancelled) {
+// Takes the lock of the farm, whose database is the file `farmFile`, into
+// AcrefieldMutex, asking while another program holds it. A lock that cannot be had for
+// another reason is said. Waiting for the program switched to ends when *cancelled is
+// set (the program exits, or the open was cancelled).
+bool TakeFarmLock(QWidget* window, const QString& name, const DbFileIdentity& farmFile,
+                  const std::atomic<int32_t>* cancelled) {
   for (;;) {
-    int lock = -1;
+    FarmLock lock;
     int error = 0;
     QString refusal;
-    const FarmLockResult result = TryLockFarm(DatabasesFolder(), name, &lock, &error, &refusal);
+    const FarmLockResult result = TryLockFarm(DatabasesFolder(), name, &lock, &error, &refusal, &farmFile);
     if (result == FarmLockResult::Taken) {
-      AcrefieldMutex = lock;
+      AcrefieldMutex.Hold(std::move(lock));
       return true;
     }
-    if (result == FarmLockResult::Failed) {
+    if (result == FarmLockResult::Failed || result == FarmLockResult::ReadOnly) {
       MessageBox(window, FarmLockFailedText(name, error, refusal), ProductTitle(), MB_OK | MB_ICONERROR);
       return false;
     }
@@ -289,7 +291,7 @@ namespace {
 // OpenAcrefieldUnlessCancelled; with `made`, only that file is the farm's (see
 // OpenNewAcrefield).
 int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
-             const std::atomic<int32_t>* cancelled, MarkerScan* scan, const HeldFile* made) {
+             const std::atomic<int32_t>* cancelled, MarkerScan* scan, const HeldFile* made, FarmLock madeLock) {
   *handle = 0;
   if (name.isEmpty()) return 0;
   DbHandle database = 0;
@@ -305,8 +307,7 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
     if (open) fnODBCCloseDatabase(database, kMainModule, __LINE__);
     if (database) fnODBCReleaseHandle(database);
     *handle = 0;
-    int lock = AcrefieldMutex.exchange(-1);
-    ReleaseFarmLock(&lock);
+    AcrefieldMutex.Release();
     return 0;
   };
 
@@ -336,7 +337,10 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
     return 0;
   }
   const DbFileIdentity proven = DbFileIdentityOf(farmFile.info());
-  if (!TakeFarmLock(window, name, cancelled) || stop()) return fail();
+  // A farm just made comes with its lock, held since before the file took the farm's name.
+  if (made && madeLock.held() && madeLock.Holds(farmFile.info())) AcrefieldMutex.Hold(std::move(madeLock));
+  else if (!TakeFarmLock(window, name, proven, cancelled)) return fail();
+  if (stop()) return fail();
   // Work done on the farm while a restore, rename or delete of it is pending would stop
   // that from being finished, or be left behind by it: a rename of its own is settled
   // first, anything else refuses the open.
@@ -406,20 +410,20 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
 }  // namespace
 
 int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {
-  return OpenFarm(window, name, handle, backupFirst, nullptr, nullptr, nullptr);
+  return OpenFarm(window, name, handle, backupFirst, nullptr, nullptr, nullptr, {});
 }
 
 int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
                                  const std::atomic<int32_t>* cancelled, MarkerScan* scan) {
-  return OpenFarm(window, name, handle, backupFirst, cancelled, scan, nullptr);
+  return OpenFarm(window, name, handle, backupFirst, cancelled, scan, nullptr, {});
 }
 
-int OpenNewAcrefield(QWidget* window, const QString& name, const HeldFile& made, DbHandle* handle) {
+int OpenNewAcrefield(QWidget* window, const QString& name, const HeldFile& made, FarmLock lock, DbHandle* handle) {
   if (!made.valid()) {
     *handle = 0;
     return 0;
   }
-  return OpenFarm(window, name, handle, 0, nullptr, nullptr, &made);
+  return OpenFarm(window, name, handle, 0, nullptr, nullptr, &made, std::move(lock));
 }
 
 int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {
@@ -577,8 +581,7 @@ void FillAcrefieldTable(QComboBox* combo, DbHandle handedOver, const QString& ha
   if (handedOver && !handleUsed) {
     // The farm's file is not listed (any more): nothing would ever close it.
     CloseAcrefieldHandle(handedOver);
-    int lock = AcrefieldMutex.exchange(-1);
-    ReleaseFarmLock(&lock);
+    AcrefieldMutex.Release();
   }
 }
 

@@ -1069,7 +1069,6 @@ inline constexpr TextId kTextAnErrorOccurredEvaluatingPleaseWait{11982, u"An err
 inline constexpr TextId kTextThePortIsInvalidBlocked{11983, u"The port is invalid (blocked)"};
 inline constexpr TextId kTextServerIsInvalidUnknownHost{11984, u"Server is invalid (unknown host)"};
 inline constexpr TextId kTextLoginInformationIsInvalid{11985, u"Login information is invalid"};
-inline constexpr TextId kTextCannotOpenHasItOpenIn{11986, u"Cannot open '%s': %s has it open in %s"};
 inline constexpr TextId kTextRemindersAreDue{11987, u"%d reminders are due"};
 inline constexpr TextId kTextErrorTimeoutMustBeBetween30{11988, u"Error: Timeout must be between 30 and 600 seconds"};
 inline constexpr TextId kTextTestingEmailConnectivityFromAcrefieldManager{11989, u"Testing Email Connectivity from Acrefield Manager"};
@@ -1089,7 +1088,6 @@ inline constexpr TextId kTextFarmPastReadLimit{12072, u"'%s' was not read: readi
 inline constexpr TextId kTextFarmNotPlainFile{12073, u"'%s' was not read: its name stands for something other than a plain file (see the log)."};
 inline constexpr TextId kTextNotInTheTotalUnknownUnit{12090, u"%d not in the total (unknown unit %s)"};
 inline constexpr TextId kTextDeliveryTooLongAfterBreeding{12091, u"The delivery would be more than %d days after the breeding or conception, which a gestation cannot hold. Please check the dates."};
-inline constexpr TextId kTextFarmLockCannotBeTaken{12161, u"The Acrefield '%s' cannot be opened: its lock file cannot be used (%s)."};
 inline constexpr TextId kTextFarmCannotBeOpenedBecause{12162, u"The Acrefield '%s' cannot be opened: %s"};
 inline constexpr TextId kTextFarmRenamedOrRemoved{12163, u"The Acrefield '%s' was renamed or removed since the list was filled. The list is refreshed."};
 inline constexpr TextId kTextFarmInterruptedNotRead{12164, u"'%s' was not read: a change to it was cut short and is undone the next time it is opened for changes (%s)."};
@@ -1110,11 +1108,6 @@ inline constexpr TextId kTextSettingsNotSaved{12190, u"The settings could not be
 inline constexpr TextId kTextBackupOfAnotherUser{12201, u"(belongs to %s) %s"};
 inline constexpr TextId kTextRestoreBackupOfAnotherUser{12202, u"This backup belongs to the user %s, not to you: the farm would hold whatever that user put in it."};
 inline constexpr TextId kTextPictureTooLargeToTakeIn{12240, u"The picture '%s' cannot be added: it is %s x %s pixels, more than the %s million pixels this program can hold in memory."};
-inline constexpr TextId kTextFarmLockFileOpenToOthers{12300, u"its file %s may be opened by users who may not change the farm, so that they could keep it closed, and is not used; %s"};
-inline constexpr TextId kTextFarmLockFileNotWritable{12301, u"its file %s belongs to %s, and this user may not write it to take the farm's lock; %s"};
-inline constexpr TextId kTextFarmLockOnlyForThoseWhoMayChangeIt{12302, u"this user may not change it (%s belongs to %s), and only the users who may change a farm may take its lock"};
-inline constexpr TextId kTextFarmHeldByProgramOfUser{12303, u"Cannot open '%s': the program %s (process %s) of the user %s has it open. Close that program, then try again."};
-inline constexpr TextId kTextFarmHeldByProcess{12304, u"Cannot open '%s': another program (process %s) has it open. Close that program, then try again."};
 inline constexpr TextId kTextFarmHeldByAnotherProgram{12305, u"Cannot open '%s': another program has it open. Close that program, then try again."};
 inline constexpr TextId kTextMediaCopyNotPutInPlace{12330, u"The item was saved, but its new file could not take the place of the farm's copy (%s). It takes it the next time the farm is opened."};
 inline constexpr TextId kTextLinkNotFollowedInOthersFolder{12340, u"%s is a symbolic link, which is followed only where no other user could have made it or what it leads through, but %s may be written by %s; %s"};
@@ -1149,4 +1142,12 @@ inline constexpr TextId kTextNotUpgradedWithoutItsBackup{12492, u"The Acrefield 
 inline constexpr TextId kTextHowToUpgradeOnceBackedUp{12493, u"Once what stopped the backup is put right (room on the disk of the backups folder %s, this user allowed to write that folder, its disk connected), open the Acrefield again: its backup is made and the upgrade goes on."};
 inline constexpr TextId kTextOpenWithoutItsPictures{12494, u"The Acrefield '%s' is open without its pictures: %s. Connect the disk they are kept on, then open the Acrefield again. Until then, adding or deleting its pictures, backing it up, restoring, renaming and deleting it are refused."};
 inline constexpr TextId kTextPictureOnADiskNotThere{12495, u"The item was not deleted: its picture cannot be reached now (%s). Connect the disk the pictures are kept on, then delete it."};
+inline constexpr TextId kTextFarmLockCannotBeTakenBecause{12500, u"The Acrefield '%s' cannot be opened: its lock cannot be taken (%s)."};
+inline constexpr TextId kTextFarmLockHeldByProgramOfUser{12501, u"Cannot open '%s': the program %s (process %s) of the user %s holds the lock on %s. Close that program, then try again."};
+inline constexpr TextId kTextFarmLockHeldUnseen{12502, u"Cannot open '%s': a program this user cannot see holds the lock on %s: a program of another user, or one on another computer. Ask whoever works on the farm to close it, then try again."};
+inline constexpr TextId kTextFarmLockHeldOnAnotherComputer{12503, u"Cannot open '%s': a program on another computer holds the lock on %s; it names itself %s of the user %s on %s. Close that program, then try again."};
+inline constexpr TextId kTextFarmReadLockHeldByProgramOfUser{12504, u"the program %s (process %s) of the user %s, which may only read the farm, holds a lock on its database %s that keeps every program from changing the farm; close that program, then try again"};
+inline constexpr TextId kTextFarmReadLockHeldUnseen{12505, u"a program that may only read the farm, one this user cannot see, holds a lock on its database %s that keeps every program from changing the farm; ask whoever reads the farm to close it, then try again"};
+inline constexpr TextId kTextFarmDatabaseNotWritable{12506, u"the system does not let this user change it: its database %s cannot be opened for writing (%s)"};
+inline constexpr TextId kTextFarmDatabaseReplacedMeanwhile{12507, u"its database %s is no longer the file the program found there: another file took its name meanwhile; try again"};
 // clang-format on

@@ -390,12 +390,11 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   if (!FarmFilesFolderMade(DatabasesFolder(), &why)) return ArchiveResult::Failed;
   const QString existing = ExistingFarmName(farm);
   const QString name = existing.isEmpty() ? farm : existing;
-  int lock = -1;
+  FarmLock lock;
   int lockError = 0;
   QString lockRefusal;
   const FarmLockResult locked = TryLockFarm(DatabasesFolder(), name, &lock, &lockError, &lockRefusal);
-  const auto release = qScopeGuard([&lock] { ReleaseFarmLock(&lock); });
-  if (locked == FarmLockResult::Failed) {
+  if (locked == FarmLockResult::Failed || locked == FarmLockResult::ReadOnly) {
     why = FarmLockFailedText(name, lockError, lockRefusal);
     return ArchiveResult::Failed;
   }
@@ -439,6 +438,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   plan.stagedDatabase = scratch.filePath(QStringLiteral("farm.db"));
   plan.stagedMedia = scratch.filePath(QStringLiteral("media"));
   plan.contentAhead = &contentAhead;
+  plan.lock = &lock;
   // The pictures are staged where a rename can move them in.
   MediaStagePlace place = WhereToStageMedia(name, scratch.fd());
   if (!place.refusal.isEmpty()) {

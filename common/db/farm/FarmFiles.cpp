@@ -182,7 +182,7 @@ FarmCreation NotMade(const QString& farm, const QString& path, int error) {
   const QString why =
       FillPlaceholders(Text(kTextNewFarmFileNotMade), {IsolateField(farm), IsolateField(path), SystemErrorText(error)});
   fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16Chars(why));
-  return {FarmCreateResult::Failed, DbSuccess(), why, {}};
+  return {FarmCreateResult::Failed, DbSuccess(), why, {}, {}};
 }
 
 void RemoveDatabaseFile(const QString& path) {
@@ -221,9 +221,9 @@ QString NewFarmObstacle(const QString& farm) {
 
 FarmCreation CreateFarmDatabase(const QString& farm) {
   fnLogMsg(0, ProductKeyPath, kLogNotice, kTextCreatingAcrefieldManagerDatabase.number, kTextCreatingAcrefieldManagerDatabase.text);
-  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess(), {}, {}};
+  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess(), {}, {}, {}};
   if (QString obstacle = NewFarmObstacle(farm); !obstacle.isEmpty())
-    return {FarmCreateResult::Refused, DbSuccess(), std::move(obstacle), {}};
+    return {FarmCreateResult::Refused, DbSuccess(), std::move(obstacle), {}, {}};
   const QString path = FarmDatabasePath(farm);
   const QString folder = QFileInfo(path).absolutePath();
   // Made where it is missing; a folder that is a link, or that a user who may not change
@@ -233,7 +233,7 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   if (!refusal.isEmpty()) {
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16Chars(refusal));
     return {FarmCreateResult::Refused, DbSuccess(),
-            QStringLiteral("The Acrefield %1 cannot be made: %2.").arg(farm, refusal), {}};
+            QStringLiteral("The Acrefield %1 cannot be made: %2.").arg(farm, refusal), {}, {}};
   }
   // A scratch file like any other (hidden, so that no farm list shows it while it is
   // being made), taken exclusively; the engine makes its database in the empty file.
@@ -260,23 +260,28 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   bool created = fnODBCRequireDatabaseFile(handle, &scratchFile) == 1 &&
                  fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, native.c_str()) == 1;
   if (created) created = WriteFormatVersion(handle, scratch);
+  FarmLock lock;
+  if (created) (void)LockDatabaseFile(reserved, &lock);
   ::close(reserved);
   if (!created) {
     DbResult failure = DbFailure(handle, kFileModule, __LINE__);
     fnODBCReleaseHandle(handle);
     RemoveDatabaseFile(scratch);
-    return {FarmCreateResult::Failed, std::move(failure), {}, {}};
+    return {FarmCreateResult::Failed, std::move(failure), {}, {}, {}};
   }
   fnODBCReleaseHandle(handle);
   ReachScratchStep(scratch);
   const bool exists = !ExistingFarmName(farm).isEmpty();
   const int renamed = exists ? EEXIST : RenameNoReplace(scratch, path) ? 0 : errno;
   if (renamed != 0) {
+    lock.Release();
     RemoveDatabaseFile(scratch);
-    if (renamed == EEXIST) return {FarmCreateResult::Exists, DbSuccess(), {}, {}};
+    if (renamed == EEXIST) return {FarmCreateResult::Exists, DbSuccess(), {}, {}, {}};
     return NotMade(farm, path, renamed);
   }
-  return {FarmCreateResult::Created, DbSuccess(), {}, std::move(held)};
+  // The older versions' lock file of the farm's name too, now that the farm has it.
+  if (lock.held()) (void)TryLockFarm(DatabasesFolder(), farm, &lock, nullptr, nullptr, &scratchFile);
+  return {FarmCreateResult::Created, DbSuccess(), {}, std::move(held), std::move(lock)};
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "core/files/FolderEntries.h"
 #include "core/files/HeldFile.h"
 #include "db/DbError.h"
+#include "db/farm/FarmLock.h"
 
 #include <QDateTime>
 #include <QString>
@@ -106,6 +107,10 @@ struct [[nodiscard]] FarmCreation {
   QString refusal;   // with Refused, or Failed of the file: what went wrong and what to do, for the caller to show
   // With Created: the file made, held, for its first open to open that file and no other.
   HeldFile made;
+  // With Created: the farm's lock, taken on the file before it took the farm's name, so
+  // that no other program could open the farm before its first open; not held where it
+  // could not be had (the first open then takes it).
+  FarmLock lock;
 };
 
 // What stands in the way of a new farm `farm` besides a farm of that name, and what to do:

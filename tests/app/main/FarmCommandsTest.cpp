@@ -194,10 +194,11 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
     script.planAnswer(IDOK);
     Run(main, 32815);
     EXPECT_EQ(ComboItems(main), QStringList{"Hill Top"});
-    EXPECT_EQ(ProbeLock(QStringLiteral("Hill Top")), FarmLockResult::Taken);
     EXPECT_EQ(lastOpen(), QStringLiteral("Hill Top"));
     ASSERT_TRUE(QDir().rmdir(hillTop));
     ASSERT_TRUE(QFile::rename(hillTop + QStringLiteral(".kept"), hillTop));
+    // Let go with the farm.
+    EXPECT_EQ(ProbeLock(QStringLiteral("Hill Top")), FarmLockResult::Taken);
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);
@@ -435,7 +436,7 @@ TEST_F(FarmCommandsTest, SwitchingToABusyFarmWaitsBehindAProgressDialogThatCance
     bool windowAlive = false;
     ProgressWatch watch(&main, [&](ProgressDlg& progress) {
       windowAlive = true;
-      EXPECT_TRUE(QTest::qWaitFor([] { return AcrefieldMutex.load() != -1; }, 20000)) << "the open never took the farm";
+      EXPECT_TRUE(QTest::qWaitFor([] { return AcrefieldMutex.held(); }, 20000)) << "the open never took the farm";
       progress.cancelButton()->click();
     });
     main.farmCombo()->setCurrentIndex(0);

@@ -105,9 +105,9 @@ class MainProgramTest : public testing::Test {
   // Whether farm `farm`'s lock could be taken now (it is released again at once).
  public:
   static FarmLockResult ProbeLock(const QString& farm) {
-    int lock = -1;
+    FarmLock lock;
     const FarmLockResult result = TryLockFarm(DatabasesFolder(), farm, &lock);
-    ReleaseFarmLock(&lock);
+    lock.Release();
     return result;
   }
 

@@ -11,6 +11,7 @@
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
 #include "main/PendingEntries.h"
+#include "support/FarmHeldElsewhere.h"
 #include "support/FolderEvents.h"
 #include "support/OtherUser.h"
 #include "support/DialogDriving.h"
@@ -66,43 +67,6 @@ bool WaitCursorShown() {
   return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
-// Another process holding a farm's lock until it is told to end: flock, or flock started
-// through a link of the name `program`, which the kernel then names it by. The lock file
-// is the program's own, made before flock opens it: one flock made (as open as its umask
-// leaves it) would be replaced by the next open of the farm, at times between flock's
-// open and its lock, leaving flock holding a file no longer at the lock's name.
-class LockHolder {
- public:
-  explicit LockHolder(const QString& farm, const QString& program = QString()) {
-    const QString lockPath = FarmLockPath(DatabasesFolder(), farm);
-    EXPECT_EQ(MainProgramTest::ProbeLock(farm), FarmLockResult::Taken) << "the lock file made as the program makes it";
-    QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
-    if (!program.isEmpty()) {
-      const QString folder = TestHome() + QStringLiteral("/holder/");
-      QDir().mkpath(folder);
-      QFile::remove(folder + program);
-      if (QFile::link(flock, folder + program)) flock = folder + program;
-    }
-    process_.start(flock, {lockPath, QStringLiteral("cat")});
-    process_.waitForStarted();
-    id_ = process_.processId();
-  }
-  ~LockHolder() { release(); }
-  bool holding(const QString& farm) {
-    return QTest::qWaitFor([&] { return MainProgramTest::ProbeLock(farm) == FarmLockResult::InUse; }, 20000);
-  }
-  // The process that holds the lock (kept once it has ended).
-  qint64 process() const { return id_; }
-  void release() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.closeWriteChannel();
-    process_.waitForFinished(30000);
-  }
-
- private:
-  QProcess process_;
-  qint64 id_ = 0;
-};
 
 }  // namespace
 
@@ -119,7 +83,7 @@ TEST_F(MainProgramTest, OpensTheLastFarmUnderItsLockAndEndsWithEveryThreadJoined
     EXPECT_EQ(main.farmCombo()->itemText(0), QStringLiteral("Barn"));
     EXPECT_EQ(main.farmCombo()->currentText(), QStringLiteral("Home"));
     ASSERT_EQ(AcrefieldTable.size(), 12u);
-    EXPECT_NE(AcrefieldMutex.load(), -1);
+    EXPECT_TRUE(AcrefieldMutex.held());
     EXPECT_EQ(ProbeLock(QStringLiteral("Home")), FarmLockResult::InUse);
     EXPECT_EQ(ProbeLock(QStringLiteral("Barn")), FarmLockResult::Taken);
     EXPECT_TRUE(QFileInfo::exists(appFolder_ + QStringLiteral("Databases/.home.lock")));
@@ -132,7 +96,7 @@ TEST_F(MainProgramTest, OpensTheLastFarmUnderItsLockAndEndsWithEveryThreadJoined
   EXPECT_EQ(AcrefieldMain(), 0);
   EXPECT_EQ(ThreadCount(), threadsBefore) << ThreadNames().join(u' ').toStdString();
   EXPECT_EQ(ProbeLock(QStringLiteral("Home")), FarmLockResult::Taken);
-  EXPECT_EQ(AcrefieldMutex.load(), -1);
+  EXPECT_FALSE(AcrefieldMutex.held());
   EXPECT_TRUE(AcrefieldTable.empty());
   EXPECT_EQ(ExitingFlag.load(), 1);
   EXPECT_FALSE(QDir(appFolder_ + QStringLiteral("Logs")).entryList({QStringLiteral("ACRF*")}, QDir::Files).isEmpty());
@@ -203,7 +167,7 @@ TEST_F(MainProgramTest, WithoutAnyFarmTheWindowOpensEmpty) {
   PlanMainWindow(script, [&](MainDlg& main) {
     EXPECT_EQ(CurrentDatabase, 0);
     EXPECT_EQ(main.farmCombo()->count(), 0);
-    EXPECT_EQ(AcrefieldMutex.load(), -1);
+    EXPECT_FALSE(AcrefieldMutex.held());
     EXPECT_FALSE(main.list(MainDlg::kCategories)->isEnabled());
     ExitProgram(main);
   });
@@ -281,7 +245,7 @@ TEST_F(MainProgramTest, ASecondCopyHandsOverToTheFirstAndEnds) {
     }
     // The first copy goes on with its farm.
     EXPECT_NE(CurrentDatabase, 0);
-    EXPECT_NE(AcrefieldMutex.load(), -1);
+    EXPECT_TRUE(AcrefieldMutex.held());
     EXPECT_EQ(ExitingFlag.load(), 0);
     ExitProgram(main);
   });
@@ -330,8 +294,8 @@ QStringList ShownButtons(QDialog& dialog) {
 TEST_F(MainProgramTest, AFarmHeldByAnotherProgramOffersRetryAndOpensOnceReleased) {
   CreateFarm(QStringLiteral("Home"));
   SetLastOpen(QStringLiteral("Home"));
-  LockHolder holder(QStringLiteral("Home"));
-  ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
+  FarmHeldElsewhere holder(DatabasesFolder(), QStringLiteral("Home"));
+  ASSERT_TRUE(holder.holding()) << holder.said().toStdString();
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
     EXPECT_NE(CurrentDatabase, 0);
@@ -349,12 +313,12 @@ TEST_F(MainProgramTest, AFarmHeldByAnotherProgramOffersRetryAndOpensOnceReleased
     prompt.done(kPromptSecond);  // Retry
   });
   EXPECT_EQ(AcrefieldMain(), 0);
-  // Named as the kernel names it: the lock file holds no words of flock's.
+  // The process the kernel shows holding the farm's database, named as it names itself.
   EXPECT_EQ(message.toStdString(),
-            QStringLiteral("Cannot open 'Home': the program flock (process %1) of the user %2 has it open. "
-                           "Close that program, then try again.")
+            QStringLiteral("Cannot open 'Home': the program acre_farm_lock_holder (process %1) of the user %2 holds "
+                           "the lock on %3. Close that program, then try again.")
                 .arg(holder.process())
-                .arg(UserAccountName(::geteuid()))
+                .arg(UserAccountName(::geteuid()), FarmDatabasePath(QStringLiteral("Home")))
                 .toStdString());
   EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Retry")}));
 }
@@ -364,11 +328,11 @@ TEST_F(MainProgramTest, ClosingTheMainWindowWhileSwitchToWaitsEndsTheProgram) {
   SetLastOpen(QStringLiteral("Home"));
   // The program switched to: it says that it runs, then runs on (as the reminders program
   // does after Snooze) until the test ends it. What holds the farm bears its name, as the
-  // reminders program does before it has written its words into the lock file.
+  // kernel shows the reminders program.
   const QString running = TestHome() + QStringLiteral("/switched-to.pid");
   const QString program = TestHome() + QStringLiteral("/switched-to");
-  LockHolder holder(QStringLiteral("Home"), QStringLiteral("switched-to"));
-  ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
+  FarmHeldElsewhere holder(DatabasesFolder(), QStringLiteral("Home"), QStringLiteral("switched-to"));
+  ASSERT_TRUE(holder.holding()) << holder.said().toStdString();
   {
     QFile script(program);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
@@ -412,14 +376,14 @@ TEST_F(MainProgramTest, ClosingTheMainWindowWhileSwitchToWaitsEndsTheProgram) {
 TEST_F(MainProgramTest, AFarmHeldByAnotherProgramStaysClosedWhenTheUserGivesUp) {
   CreateFarm(QStringLiteral("Home"));
   SetLastOpen(QStringLiteral("Home"));
-  LockHolder holder(QStringLiteral("Home"));
-  ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
+  FarmHeldElsewhere holder(DatabasesFolder(), QStringLiteral("Home"));
+  ASSERT_TRUE(holder.holding()) << holder.said().toStdString();
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
     EXPECT_EQ(CurrentDatabase, 0);
     EXPECT_EQ(main.farmCombo()->count(), 1);
     EXPECT_EQ(main.farmCombo()->currentIndex(), -1);
-    EXPECT_EQ(AcrefieldMutex.load(), -1);
+    EXPECT_FALSE(AcrefieldMutex.held());
     ExitProgram(main);
   });
   script.planDialog([](QDialog& prompt) { prompt.done(kPromptFirst); });  // OK

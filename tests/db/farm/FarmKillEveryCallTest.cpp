@@ -51,12 +51,12 @@ bool IsCallOnto(const FileCall& call, const QString& pathEnd) {
 class HeldFarm {
  public:
   explicit HeldFarm(const QString& farm) { (void)TryLockFarm(DatabasesFolder(), farm, &lock_); }
-  ~HeldFarm() { ReleaseFarmLock(&lock_); }
+  ~HeldFarm() { lock_.Release(); }
   HeldFarm(const HeldFarm&) = delete;
   HeldFarm& operator=(const HeldFarm&) = delete;
 
  private:
-  int lock_ = -1;
+  FarmLock lock_;
 };
 
 // The Rename command's work: the files under the farm's lock, then the backups.

@@ -248,7 +248,7 @@ TEST_F(SharedFolderRestoreTest, ARestoreThatWouldTakeTheFarmFromItsOwnerIsRefuse
   // The owner's farm, kept to the owner (umask 077).
   GiveToOwner(01777, 0600);
   const auto before = AllFiles();
-  EXPECT_EQ(RefusedRestore(archive, QStringLiteral("nobody")), 0);
+  EXPECT_EQ(RefusedRestore(archive, QStringLiteral("cannot be opened for writing")), 0);
   EXPECT_EQ(AllFiles(), before);
   EXPECT_TRUE(Markers().isEmpty());
 }
