@@ -15,6 +15,7 @@
 #include "core/files/PlainFile.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
+#include "db/farm/FarmAccess.h"
 #include "db/farm/FarmJournal.h"
 #include "core/texts/CaseFold.h"
 #include "core/ProgressJob.h"
@@ -148,18 +149,24 @@ void ReportOpenFailure(QWidget* window, const QString& name, DbHandle handle, in
              MB_OK | MB_ICONERROR);
 }
 
-bool OpenFile(QWidget* window, const QString& name, DbHandle handle, const QString& path, int line) {
-  if (fnODBCOpenDatabase(handle, kDatabaseSqlite, Utf16Chars(path), 0, kMainModule, line) == 1) return true;
+// Opens the farm's database to change it, or `viewOnly` to read it only: the engine then
+// never writes, and waits for another program's write as long as a writer would.
+bool OpenFile(QWidget* window, const QString& name, DbHandle handle, const QString& path, int line,
+              bool viewOnly = false) {
+  const int flags = viewOnly ? kOpenReadOnly | kOpenWaitLong : 0;
+  if (fnODBCOpenDatabase(handle, kDatabaseSqlite, Utf16Chars(path), flags, kMainModule, line) == 1) return true;
   ReportOpenFailure(window, name, handle, line);
   return false;
 }
 
 enum class FormatCheck { Current, Failed, Refused };
 
-// Brings an older format up to date after asking; refuses newer and unknown formats.
-// The farm's database is the file `farmFile`, which the handle also requires.
+// Brings an older format up to date after asking; refuses newer and unknown formats, and
+// an older one of a farm this user may only view (`access`), which only a user who may
+// change it can bring up to date. The farm's database is the file `farmFile`, which the
+// handle also requires.
 FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& path, DbHandle handle,
-                        const DbFileIdentity& farmFile, bool* open) {
+                        const DbFileIdentity& farmFile, const FarmAccess& access, bool* open) {
   OptionRecord option{};
   option.OPTKEY = kOptionFormatVersion;
   if (ReadOption(handle, option, nullptr) != 1) {
@@ -178,6 +185,10 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
     MessageBox(window,
                Text(kTextDatabaseCannotBeUpgraded),
                ProductTitle(), MB_OK | MB_ICONERROR);
+    return FormatCheck::Refused;
+  }
+  if (access.viewOnly()) {
+    MessageBox(window, ViewOnlyUpgradeRefusal(name, access), ProductTitle(), MB_OK | MB_ICONERROR);
     return FormatCheck::Refused;
   }
   const int answer =
@@ -306,26 +317,38 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
     return 0;
   }
   if (!farmFile.valid()) {
-    MessageBox(window, QStringLiteral("The Acrefield '%1' cannot be found.").arg(name), ProductTitle(),
-               MB_OK | MB_ICONERROR);
+    // A file this user may not read is there all the same.
+    const QString text = farmFile.missing() || farmFile.why().isEmpty()
+                             ? QStringLiteral("The Acrefield '%1' cannot be found.").arg(name)
+                             : FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause),
+                                                {name, path + QStringLiteral(": ") + farmFile.why()});
+    MessageBox(window, text, ProductTitle(), MB_OK | MB_ICONERROR);
     return 0;
   }
   const DbFileIdentity proven = DbFileIdentityOf(farmFile.info());
+  // Who may change the farm takes its lock and opens it to change it; who may only read
+  // it views it, without the lock (which is for those who change it), and nothing of the
+  // open writes to it.
+  const FarmAccess access = JudgeFarmFile(farmFile.fd(), path);
+  const bool viewOnly = access.viewOnly();
   // Each step may wait for another program's write to end: a cancel is taken between.
   const auto stop = [cancelled] { return cancelled && cancelled->load() != 0; };
-  if (!TakeFarmLock(window, name, cancelled) || stop()) return fail();
+  if ((!viewOnly && !TakeFarmLock(window, name, cancelled)) || stop()) return fail();
   // Work done on the farm while a restore, rename or delete of it is pending would stop
   // that from being finished, or be left behind by it: a rename of its own is settled
-  // first, anything else refuses the open.
+  // first (not by a viewer, who holds no lock), anything else refuses the open.
   if (scan) scan->Refresh();
-  if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Open, name, {}, scan); obstacle) {
+  const FarmCommand command = viewOnly ? FarmCommand::View : FarmCommand::Open;
+  if (const FarmObstacle obstacle = FarmCommandObstacle(command, name, {}, scan); obstacle) {
     MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, obstacle.reason}), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return fail();
   }
   // Said before anything else is done; the database library refuses such a file also
-  // when it appears later, as the engine opens it.
-  if (const QString sideFile = SideFileObstacle(path); !sideFile.isEmpty()) {
+  // when it appears later, as the engine opens it. A viewer never writes a journal: one
+  // of another user's program, left or being written, is no obstacle to its reading (the
+  // engine says so when it is a change cut short that only a writer can undo).
+  if (const QString sideFile = viewOnly ? FarmSideFileRefusal(path) : SideFileObstacle(path); !sideFile.isEmpty()) {
     MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, sideFile}), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return fail();
@@ -335,8 +358,11 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
                ProductTitle(), MB_OK | MB_ICONERROR);
     return fail();
   }
-  if (backupFirst && !Backup(RunBackupAtOpen, window, name, proven)) return fail();
-  if (stop() || !OpenFile(window, name, database, path, __LINE__)) return fail();
+  // A backup only reads the farm: it is made for a viewer too, where the backups may be
+  // written. A view changes nothing a backup would keep: one that failed (and said why)
+  // does not keep the farm from being viewed.
+  if (backupFirst && !Backup(RunBackupAtOpen, window, name, proven) && !viewOnly) return fail();
+  if (stop() || !OpenFile(window, name, database, path, __LINE__, viewOnly)) return fail();
   open = true;
   // Let go before the engine reads anything: closing any descriptor of a file lets go
   // every lock the process holds on it, the engine's own too.
@@ -349,7 +375,15 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
     return fail();
   }
   if (stop()) return fail();
-  if (CheckFormat(window, name, path, database, proven, &open) != FormatCheck::Current) return fail();
+  if (CheckFormat(window, name, path, database, proven, access, &open) != FormatCheck::Current) return fail();
+  if (viewOnly) {
+    // Said once, and kept in the log: every change will be refused with its reason.
+    const QString notice = ViewOnlyNotice(name, access);
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16Chars(notice));
+    MessageBox(window, notice, ProductTitle(), MB_OK | MB_ICONINFORMATION);
+    *handle = database;
+    return 1;
+  }
   // A farm without them only reads slower: a failure is logged and the farm opened,
   // unless the failure was a file beside the farm that no write may use.
   for (DbResult (*add)(DbHandle) : {AddFormatIndexes, AddLookupIndexes}) {

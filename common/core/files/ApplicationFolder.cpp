@@ -1,6 +1,7 @@
 #include "core/files/ApplicationFolder.h"
 
 #include "core/files/AbandonedScratch.h"
+#include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
 #include "core/files/WholeFile.h"
 #include "core/settings/SettingsStore.h"
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QFile>
 
+#include <cerrno>
 #include <climits>
 
 #include <sys/stat.h>
@@ -40,25 +42,37 @@ QString ReadLocation(HKEY key, const char16_t* valueName) {
 
 QString ReadStoredPath(HKEY key) { return ReadLocation(key, kApplicationPathValue); }
 
-enum class FolderState { Written, Unwritable, Refused };
+enum class FolderState { Written, ReadOnly, Unwritable, Refused };
 
 // Makes the folder and its sub-folders and writes a file into it: the permission bits
 // alone do not tell (an administrator writes anywhere, a read-only mount refuses all).
 // A sub-folder is taken only as OpenApplicationFolderBelow takes it: one that is a link
 // (but the user's own at Media or Backups, where no other user could have made it) or
 // another user's who may not change the farms is refused (named in `refusal`) before
-// anything is made in it.
+// anything is made in it. A folder with its farms' folder that the kernel does not let
+// this user write is ReadOnly, with the system's reason in `refusal`.
 FolderState MakeWritableFolder(const QString& folder, QString* refusal) {
   if (!QDir().mkpath(folder)) return FolderState::Unwritable;
+  bool farms = false;
+  bool missing = false;
   for (const char16_t* sub : ApplicationSubFolders) {
-    if (OpenApplicationFolderBelow(folder, Str(sub), true, refusal).valid()) continue;
-    return refusal->isEmpty() ? FolderState::Unwritable : FolderState::Refused;
+    if (OpenApplicationFolderBelow(folder, Str(sub), true, refusal).valid()) {
+      farms = farms || Str(sub) == QLatin1String("Databases");
+      continue;
+    }
+    if (!refusal->isEmpty()) return FolderState::Refused;
+    missing = true;
   }
   // The probe is a scratch file like any other: one a crash left goes at the next probe.
   RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName);
   QString probe;
   const int fd = CreateScratchFile(folder, 0600, &probe);
-  if (fd < 0) return FolderState::Unwritable;
+  if (fd < 0) {
+    const int error = errno;
+    if (!farms || (error != EACCES && error != EPERM && error != EROFS)) return FolderState::Unwritable;
+    *refusal = SystemErrorText(error);
+    return FolderState::ReadOnly;
+  }
   // Removed only while its name is still the probe's: in a folder others may write, an
   // entry of theirs may have taken the name since.
   struct stat made {};
@@ -68,7 +82,7 @@ FolderState MakeWritableFolder(const QString& folder, QString* refusal) {
       made.st_ino == now.st_ino)
     ::unlink(name.constData());
   ::close(fd);
-  return FolderState::Written;
+  return missing ? FolderState::Unwritable : FolderState::Written;
 }
 
 }  // namespace
@@ -149,9 +163,9 @@ ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, 
   }
 
   for (FolderState state; (state = MakeWritableFolder(folder, refusal)) != FolderState::Written;) {
-    if (state == FolderState::Refused) {
+    if (state == FolderState::Refused || state == FolderState::ReadOnly) {
       CloseProductKey(&key);
-      return ApplicationFolderResult::Refused;
+      return state == FolderState::Refused ? ApplicationFolderResult::Refused : ApplicationFolderResult::ReadOnly;
     }
     const QString base = chooseAnother ? chooseAnother(folder) : QString();
     if (base.trimmed().isEmpty()) {

@@ -1135,4 +1135,14 @@ inline constexpr TextId kTextRestoredPicturesLinkGone{12402, u"%s is no longer t
 inline constexpr TextId kTextRestoredPicturesNotFound{12403, u"%s, where the restore keeps the backup's pictures and those of the farm it set aside, cannot be found, and the restore is left as it is: a link on the way to it was changed since the restore began. Change it back, and the next start of the program finishes the restore."};
 inline constexpr TextId kTextDatabaseAfterTheDeleteRemovedIt{12420, u"%s is not the database the delete began with (the delete had removed that one before the program ended)"};
 inline constexpr TextId kTextNewFarmFileTakenMeanwhile{12430, u"%s is not the file the program just made for it: %s of the user %s took its name meanwhile and is left as it is, nothing of it read or written; %s"};
+inline constexpr TextId kTextFarmOpenForViewingOnly{12440, u"The Acrefield '%s' is open for viewing only: nothing in it can be changed. %s"};
+inline constexpr TextId kTextFarmChangeRefusedViewOnly{12441, u"This change was not made: the Acrefield '%s' is open for viewing only. %s"};
+inline constexpr TextId kTextFarmUpgradeRefusedViewOnly{12442, u"The Acrefield '%s' was made by an older version and must be brought up to date before it can be opened, which only a user who may change it can do, by opening it. %s"};
+inline constexpr TextId kTextFarmJournalLeftViewOnly{12443, u"The Acrefield '%s' cannot be read now: a change to it was cut short, and only a user who may change it can undo that, by opening it. %s"};
+inline constexpr TextId kTextViewOnlyReadOnlyFile{12444, u"Its file %s is read-only. To change the Acrefield, allow yourself to write that file, then open the Acrefield again."};
+inline constexpr TextId kTextViewOnlyOtherUsersFarm{12445, u"It belongs to %s, who has not given you the right to change it. To change it, ask %s to let you write its file %s, then open it again."};
+inline constexpr TextId kTextViewOnlyReadOnlyDisk{12446, u"It lies on a disk that can only be read (%s). To change it, copy the application folder to a disk you may write and work there."};
+inline constexpr TextId kTextViewOnlyReadOnlyFolder{12447, u"You may not write its folder %s (it belongs to %s), where every change writes beside the Acrefield. To change the Acrefield, have that folder made writable for you, then open the Acrefield again."};
+inline constexpr TextId kTextViewOnlyOpenedForViewing{12448, u"It was opened for viewing only. To change it, open it again."};
+inline constexpr TextId kTextApplicationFolderReadOnly{12449, u"The application folder %s cannot be written (%s): its Acrefields open for viewing only, and nothing else can be kept there."};
 // clang-format on
