@@ -133,6 +133,13 @@ int fnODBCGetReadOnlyCause(DbHandle handle, DbReadOnlyCause* cause) {
   return 1;
 }
 
+int fnODBCMayChange(DbHandle handle) {
+  ConnectionRecord* rec = FindConnection(handle);
+  if (!rec) return 0;
+  if (rec->mode != 0 || !rec->isOpen) return FailNotOpen(rec);
+  return MayChangeDatabase(rec, static_cast<sqlite3*>(rec->connection)) ? 1 : 0;
+}
+
 int fnODBCRequireDatabaseFile(DbHandle handle, const DbFileIdentity* file) {
   ConnectionRecord* rec = FindConnection(handle);
   if (!rec) return 0;

@@ -159,10 +159,14 @@ bool LoadSqliteLibrary(ConnectionRecord* rec) {
   Bind(module, a.value_int64, "sqlite3_value_int64");
   Bind(module, a.extended_errcode, "sqlite3_extended_errcode");
   Bind(module, a.db_filename, "sqlite3_db_filename");
+  Bind(module, a.db_readonly, "sqlite3_db_readonly");
   // The module stays loaded for the rest of the process.
   g_loaded.store(true, std::memory_order_release);
   return true;
 }
+
+constexpr std::u16string_view kChangeRefused =
+    u"The database may only be read here; the change was refused and nothing was written.";
 
 // Records the failure `code` (kDbErrReadOnly, kDbErrJournalLeft) of the connection `db`,
 // which may only read its database, with `message` and what the kernel answers now of
@@ -192,6 +196,13 @@ static void SetReadOnlyError(ConnectionRecord* rec, sqlite3* db, int32_t code, s
   rec->readOnlyPath[0] = 0;
   if (path) FormatMessage(rec->readOnlyPath, kDbMessageCapacity, utf16::FromUtf8(path));
   SetError(rec, code, message);
+}
+
+bool MayChangeDatabase(ConnectionRecord* rec, sqlite3* db) {
+  const SqliteApi& api = g_api;
+  if (!api.db_readonly || api.db_readonly(db, "main") != 1) return true;
+  SetReadOnlyError(rec, db, kDbErrReadOnly, kChangeRefused);
+  return false;
 }
 
 void SetSqliteError(ConnectionRecord* rec, sqlite3* db, std::u16string_view database) {
@@ -238,8 +249,7 @@ void SetSqliteError(ConnectionRecord* rec, sqlite3* db, std::u16string_view data
       return;
     }
     if (extended != kSqliteReadOnlyDbMoved) {
-      SetReadOnlyError(rec, db, kDbErrReadOnly,
-                       u"The database may only be read here; the change was refused and nothing was written.");
+      SetReadOnlyError(rec, db, kDbErrReadOnly, kChangeRefused);
       return;
     }
   }

@@ -118,6 +118,7 @@ struct SqliteApi {
   // other refusals of the engine, and which file it was.
   int (*extended_errcode)(sqlite3*);
   const char* (*db_filename)(sqlite3*, const char*);
+  int (*db_readonly)(sqlite3*, const char*);
 };
 
 // Whether the loaded engine runs the caller's column tests (kWhereTest).
@@ -137,6 +138,11 @@ bool LoadSqliteLibrary(ConnectionRecord* rec);
 // with the short busy timeout unless `waitLong`. The record keeps the file opened. On
 // failure records the engine's error (or error 8) and returns null.
 sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOnly = false, bool waitLong = false);
+
+// Whether the connection `db` may change its database. One that may only read it (opened
+// with kOpenReadOnly, or a file the engine could open for reading only) records the
+// refusal of a change as a refused statement does (kDbErrReadOnly, with its cause).
+bool MayChangeDatabase(ConnectionRecord* rec, sqlite3* db);
 
 // Records the last error of the record's SQLite connection (code and message mapped to a
 // DbErrorCode); a database file refused by the open of `database` (when given) is named.

@@ -45,6 +45,11 @@ struct DbReadOnlyCause {
 // 1 with `cause` filled when the handle's last error is kDbErrReadOnly or
 // kDbErrJournalLeft, else 0.
 TWACODBC_API int fnODBCGetReadOnlyCause(DbHandle handle, DbReadOnlyCause* cause);
+// 1 when the handle's open SQLite database may be changed through it; 0 when the
+// connection may only read it, with the last error kDbErrReadOnly and its cause as a
+// refused change leaves them: a change that writes files besides its rows is refused
+// before any of them is written. 0 also when no SQLite database is open on the handle.
+TWACODBC_API int fnODBCMayChange(DbHandle handle);
 
 // From now on, the statements of the handle's open SQLite database are stopped once
 // `milliseconds` have passed, and its cursors once they have returned `rows` rows in all;

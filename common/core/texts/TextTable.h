@@ -1136,7 +1136,7 @@ inline constexpr TextId kTextRestoredPicturesNotFound{12403, u"%s, where the res
 inline constexpr TextId kTextDatabaseAfterTheDeleteRemovedIt{12420, u"%s is not the database the delete began with (the delete had removed that one before the program ended)"};
 inline constexpr TextId kTextNewFarmFileTakenMeanwhile{12430, u"%s is not the file the program just made for it: %s of the user %s took its name meanwhile and is left as it is, nothing of it read or written; %s"};
 inline constexpr TextId kTextFarmOpenForViewingOnly{12440, u"The Acrefield '%s' is open for viewing only: nothing in it can be changed. %s"};
-inline constexpr TextId kTextFarmChangeRefusedViewOnly{12441, u"This change was not made: the Acrefield '%s' is open for viewing only. %s"};
+inline constexpr TextId kTextFarmChangeRefusedViewOnly{12441, u"This change was not made: you may only view the Acrefield '%s'. %s"};
 inline constexpr TextId kTextFarmUpgradeRefusedViewOnly{12442, u"The Acrefield '%s' was made by an older version and must be brought up to date before it can be opened, which only a user who may change it can do, by opening it. %s"};
 inline constexpr TextId kTextFarmJournalLeftViewOnly{12443, u"The Acrefield '%s' cannot be read now: a change to it was cut short, and only a user who may change it can undo that, by opening it. %s"};
 inline constexpr TextId kTextViewOnlyReadOnlyFile{12444, u"Its file %s is read-only. To change the Acrefield, allow yourself to write that file, then open the Acrefield again."};

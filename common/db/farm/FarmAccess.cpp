@@ -95,6 +95,10 @@ FarmAccess AccessOfRefusal(DbHandle database, QString* farm) {
   return access;
 }
 
+DbResult MayChangeFarm(DbHandle database) {
+  return fnODBCMayChange(database) == 1 ? DbSuccess() : DbLastFailure(database);
+}
+
 QString FarmChangeRefusal(const QString& farm) {
   const FarmAccess access = JudgeFarmAccess(farm);
   return access.viewOnly() ? ViewOnlyRefusal(farm, access) : QString();

@@ -6,6 +6,8 @@
 // past a change cut short.
 #pragma once
 
+#include "db/DbError.h"
+
 #include "TWACODBC.h"
 
 #include <QString>
@@ -41,6 +43,11 @@ FarmAccess JudgeFarmAccess(const QString& farm);
 // (kDbErrReadOnly, kDbErrJournalLeft), with the farm's name in *farm; None for any
 // other failure.
 FarmAccess AccessOfRefusal(DbHandle database, QString* farm);
+
+// Success when the farm open on `database` may be changed through it; else the refusal of
+// a change (DbLastFailure), for a change that writes files besides its rows, before any
+// of them is written.
+DbResult MayChangeFarm(DbHandle database);
 
 // The sentence that refuses a change of the farm `farm` as a whole (a rename, a delete,
 // a restore onto it) when this user may only view it now (JudgeFarmAccess); empty when

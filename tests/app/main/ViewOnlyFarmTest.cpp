@@ -11,6 +11,8 @@
 #include "details/DetailNodes.h"
 #include "main/MainCommands.h"
 #include "main/MainLists.h"
+#include "main/OptionsCommands.h"
+#include "options/FarmOptionsDlgs.h"
 
 #include "core/files/ApplicationFolder.h"
 #include "core/files/UserAccounts.h"
@@ -39,6 +41,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -146,7 +149,7 @@ class ViewOnlyFarmTest : public MainProgramTest {
 
   // What this user is told when a change of the farm `farm` (its file `path`) is refused.
   static QString OwnFileRefusal(const QString& farm, const QString& path) {
-    return QStringLiteral("This change was not made: the Acrefield '%1' is open for viewing only. Its file %2 is "
+    return QStringLiteral("This change was not made: you may only view the Acrefield '%1'. Its file %2 is "
                           "read-only. To change the Acrefield, allow yourself to write that file, then open the "
                           "Acrefield again.")
         .arg(farm, path);
@@ -422,6 +425,22 @@ TEST_F(ViewOnlyFarmTest, EveryChangeOfAFarmOpenForViewingIsRefusedWithOneSentenc
            if (picker.isVisible()) Press(picker, ListManagerDlg::kCancelButton);
          });
          main.dialogLayout()->control<QToolButton>(MainDlg::kOwners)->click();
+       }},
+      {"the farm's milking options",
+       [](UiScript& script, MainDlg& main) {
+         script.planDialog([&](QDialog& dialog) {
+           for (int unit = kMilkPoundsOunces; unit <= kMilkLiters; ++unit) {
+             auto* button = Control<QRadioButton>(dialog, MilkingOptionsDlg::UnitButton(unit));
+             if (button->isChecked()) continue;
+             button->click();
+             break;
+           }
+           script.planAnswer(IDOK);
+           Press(dialog, MilkingOptionsDlg::kOk);
+           EXPECT_TRUE(dialog.isVisible()) << "the dialog keeps the user's choice";
+           dialog.reject();
+         });
+         RunMilkingOptionsCommand(&main);
        }},
       {"the farm renamed",
        [](UiScript& script, MainDlg& main) {

@@ -183,12 +183,12 @@ TEST_F(FarmAccessTest, AChangeOfAFarmThisUserMayOnlyReadIsRefusedWithTheSentence
     QString said;
   } cases[] = {
       {"another user's farm opened for viewing", kFarmOwner, 0644, kOpenReadOnly | kOpenWaitLong,
-       QStringLiteral("This change was not made: the Acrefield 'Home' is open for viewing only. It belongs to %1, "
+       QStringLiteral("This change was not made: you may only view the Acrefield 'Home'. It belongs to %1, "
                       "who has not given you the right to change it. To change it, ask %1 to let you write its file "
                       "%2, then open it again.")
            .arg(UserAccountName(kOtherUser), farm_)},
       {"the user's own read-only farm opened to be changed", kFarmUser, 0444, 0,
-       QStringLiteral("This change was not made: the Acrefield 'Home' is open for viewing only. Its file %1 is "
+       QStringLiteral("This change was not made: you may only view the Acrefield 'Home'. Its file %1 is "
                       "read-only. To change the Acrefield, allow yourself to write that file, then open the "
                       "Acrefield again.")
            .arg(farm_)},
