@@ -15,6 +15,7 @@
 #include "options/FarmOptionsDlgs.h"
 
 #include "core/files/ApplicationFolder.h"
+#include "core/files/FileNames.h"
 #include "core/files/UserAccounts.h"
 #include "db/options/Options.h"
 #include "db/reference/ContactLinks.h"
@@ -484,12 +485,16 @@ TEST_F(ViewOnlyFarmTest, EveryChangeOfAFarmOpenForViewingIsRefusedWithOneSentenc
 }
 
 // The start in an application folder copied from a disc (every folder 0555, every file
-// 0444): the program starts, and the farm opened last opens for viewing.
+// 0444): the program starts, and the farm opened last opens for viewing. The backup the
+// user asks for at every open cannot be made there: it says why, and the farm, which a
+// view does not change, is viewed all the same.
 TEST_F(ViewOnlyFarmTest, TheStartInAFolderThisUserMayNotWriteOpensTheFarmForViewing) {
   SetLastOpen(QStringLiteral("Home"));
+  SetDefaultsDword(u"PromptBackupAtOpen", kPromptYes);
   MakeDiscCopy();
   const FolderMarks before = MarksBelow(appFolder_);
   UiScript script;
+  script.planAnswer(IDOK);  // the backup that failed
   script.planAnswer(IDOK);  // the notice at the open
   bool opened = false;
   PlanMainWindow(script, [&](MainDlg& main) {
@@ -498,8 +503,11 @@ TEST_F(ViewOnlyFarmTest, TheStartInAFolderThisUserMayNotWriteOpensTheFarmForView
   });
   EXPECT_EQ(AcrefieldMain(), 0);
   EXPECT_TRUE(opened);
-  ASSERT_EQ(script.boxes().size(), 1u);
-  EXPECT_TRUE(script.boxes()[0].text.startsWith(QStringLiteral("The Acrefield 'Home' is open for viewing only")))
+  ASSERT_EQ(script.boxes().size(), 2u);
+  EXPECT_TRUE(script.boxes()[0].text.startsWith(QStringLiteral("Backup Failed")) &&
+              script.boxes()[0].text.endsWith(SystemErrorText(EACCES)))
       << script.boxes()[0].text.toStdString();
+  EXPECT_TRUE(script.boxes()[1].text.startsWith(QStringLiteral("The Acrefield 'Home' is open for viewing only")))
+      << script.boxes()[1].text.toStdString();
   EXPECT_EQ(MarksBelow(appFolder_), before);
 }
