@@ -1144,5 +1144,5 @@ inline constexpr TextId kTextViewOnlyOtherUsersFarm{12445, u"It belongs to %s, w
 inline constexpr TextId kTextViewOnlyReadOnlyDisk{12446, u"It lies on a disk that can only be read (%s). To change it, copy the application folder to a disk you may write and work there."};
 inline constexpr TextId kTextViewOnlyReadOnlyFolder{12447, u"You may not write its folder %s (it belongs to %s), where every change writes beside the Acrefield. To change the Acrefield, have that folder made writable for you, then open the Acrefield again."};
 inline constexpr TextId kTextViewOnlyOpenedForViewing{12448, u"It was opened for viewing only. To change it, open it again."};
-inline constexpr TextId kTextApplicationFolderReadOnly{12449, u"The application folder %s cannot be written (%s): its Acrefields open for viewing only, and nothing else can be kept there."};
+inline constexpr TextId kTextApplicationFolderReadOnly{12449, u"The application folder %s cannot be written (%s): the program goes on, and says so where something cannot be kept there."};
 // clang-format on

@@ -361,10 +361,11 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
       // again; by a user who may change it only: one who may only view it takes no lock.
       fnODBCCloseDatabase(database, u"FarmReminders", __LINE__);
       opened = false;
-      const FarmAccess access = held ? JudgeFarmFile(held->fd(), path) : FarmAccess{};
-      const Recovery recovery = access.viewOnly()
-                                    ? (interrupted = ViewOnlyReasonText(access), Recovery::Failed)
-                                    : RollBackInterruptedChange(databasesFolder, farm, path, farmFile, &interrupted);
+      Recovery recovery = Recovery::Failed;
+      if (const FarmAccess access = held ? JudgeFarmFile(held->fd(), path) : FarmAccess{}; access.viewOnly())
+        interrupted = ViewOnlyReasonText(access);
+      else
+        recovery = RollBackInterruptedChange(databasesFolder, farm, path, farmFile, &interrupted);
       switch (recovery) {
         case Recovery::Done: read = openAndRead(); break;
         case Recovery::InUse: read = FarmRead::Busy; break;

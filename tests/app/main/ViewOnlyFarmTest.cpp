@@ -27,6 +27,7 @@
 #include "support/DialogDriving.h"
 #include "support/HotJournal.h"
 #include "support/OtherUser.h"
+#include "support/ReadOnlyMount.h"
 #include "ui/DialogLayout.h"
 #include "ui/dates/CalendarDlg.h"
 #include "ui/lists/ListManagerDlg.h"
@@ -47,14 +48,12 @@
 #include <QToolButton>
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,15 +231,8 @@ TEST_F(ViewOnlyFarmTest, AFarmThisUserMayOnlyReadOpensForViewingWithoutItsLockSa
 // file, only views the farm there.
 TEST_F(ViewOnlyFarmTest, AFarmOnADiskMountedReadOnlyOpensForViewing) {
   acting_.reset();
-  const QByteArray target = QFile::encodeName(DatabasesFolder());
-  if (::mount(target.constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0)
-    GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
-  struct Unmount {
-    QByteArray target;
-    ~Unmount() { ::umount2(target.constData(), MNT_DETACH); }
-  } unmount{target};
-  ASSERT_EQ(::mount(nullptr, target.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
-      << std::strerror(errno);
+  const ReadOnlyMount disc(DatabasesFolder(), DatabasesFolder());
+  if (!disc.mounted()) GTEST_SKIP() << disc.error();
   const FolderMarks before = MarksBelow(DatabasesFolder());
   UiScript script;
   script.planAnswer(IDOK);

@@ -16,6 +16,7 @@
 #include "support/HotJournal.h"
 #include "support/NewFarmFile.h"
 #include "support/OtherUser.h"
+#include "support/ReadOnlyMount.h"
 #include "support/TestEnv.h"
 
 #include "TWACODBCReadOnly.h"
@@ -26,13 +27,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,15 +150,8 @@ TEST_F(FarmAccessTest, AFarmOnADiskMountedReadOnlyIsForViewingOnlyForEveryone) {
   Give(kFarmUser, 0644, 0755);
   const QString mounted = TestHome() + QStringLiteral("/disc");
   ASSERT_TRUE(QDir().mkpath(mounted));
-  const QByteArray target = QFile::encodeName(mounted);
-  if (::mount(QFile::encodeName(folder_).constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0)
-    GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
-  struct Unmount {
-    QByteArray target;
-    ~Unmount() { ::umount2(target.constData(), MNT_DETACH); }
-  } unmount{target};
-  ASSERT_EQ(::mount(nullptr, target.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
-      << std::strerror(errno);
+  const ReadOnlyMount disc(folder_, mounted);
+  if (!disc.mounted()) GTEST_SKIP() << disc.error();
   const QString farm = mounted + QStringLiteral("/Home.db");
   for (const TestUser& who : {TestUser{0, 0, {}}, kFarmUser}) {
     SCOPED_TRACE(who.uid);
