@@ -38,6 +38,10 @@ FarmAccess AccessOf(const permissions::ChangeRefusal& refusal, const QString& fi
   return access;
 }
 
+QString Said(TextId frame, const QString& farm, const FarmAccess& access) {
+  return FillPlaceholders(Text(frame), {IsolateField(farm), ViewOnlyReasonText(access)});
+}
+
 }  // namespace
 
 QString ViewOnlyReasonText(const FarmAccess& access) {
@@ -54,14 +58,6 @@ QString ViewOnlyReasonText(const FarmAccess& access) {
   }
   return {};
 }
-
-namespace {
-
-QString Said(TextId frame, const QString& farm, const FarmAccess& access) {
-  return FillPlaceholders(Text(frame), {IsolateField(farm), ViewOnlyReasonText(access)});
-}
-
-}  // namespace
 
 FarmAccess JudgeFarmFile(int file, const QString& path) {
   const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
