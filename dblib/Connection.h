@@ -56,6 +56,12 @@ struct ConnectionRecord {
   DbFileIdentity requiredFile;
   bool fileKnown;
   DbFileIdentity openFile;
+  // What stood in the way of the change the last failure refused (kDbErrReadOnly), as the
+  // kernel answered then (permissions::KernelChangeRefusal), and the database's path.
+  int32_t readOnlyError;
+  bool readOnlyInFolder;
+  int64_t readOnlyOwner;
+  char16_t readOnlyPath[kDbMessageCapacity];
 };
 
 // Finds the record of `handle` under the list lock; with `clearError` its last error and

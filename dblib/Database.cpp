@@ -97,7 +97,7 @@ int fnODBCOpenDatabase(DbHandle handle, int databaseType, const char16_t* path, 
       }
       // Opening again replaces the previous database of the handle.
       CloseDatabaseOf(rec);
-      sqlite3* db = OpenSqliteFile(rec, path, (openFlags & kOpenReadOnly) != 0);
+      sqlite3* db = OpenSqliteFile(rec, path, (openFlags & kOpenReadOnly) != 0, (openFlags & kOpenWaitLong) != 0);
       if (!db) return 0;
       rec->connection = db;
       rec->isOpen = true;
@@ -121,6 +121,24 @@ int fnODBCOpenDatabase(DbHandle handle, int databaseType, const char16_t* path, 
       return 0;
     }
   }
+}
+
+int fnODBCGetReadOnlyCause(DbHandle handle, DbReadOnlyCause* cause) {
+  if (cause) *cause = DbReadOnlyCause{};
+  const ConnectionRecord* rec = FindConnection(handle, false);
+  if (!rec || !cause || (rec->lastError != kDbErrReadOnly && rec->lastError != kDbErrJournalLeft)) return 0;
+  cause->error = rec->readOnlyError;
+  cause->inFolder = rec->readOnlyInFolder ? 1 : 0;
+  cause->owner = rec->readOnlyOwner;
+  FormatMessage(cause->path, kDbMessageCapacity, rec->readOnlyPath);
+  return 1;
+}
+
+int fnODBCMayChange(DbHandle handle) {
+  ConnectionRecord* rec = FindConnection(handle);
+  if (!rec) return 0;
+  if (rec->mode != 0 || !rec->isOpen) return FailNotOpen(rec);
+  return MayChangeDatabase(rec, static_cast<sqlite3*>(rec->connection)) ? 1 : 0;
 }
 
 int fnODBCRequireDatabaseFile(DbHandle handle, const DbFileIdentity* file) {

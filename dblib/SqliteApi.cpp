@@ -5,6 +5,7 @@
 #include "TWACODBCReadOnly.h"
 
 #include "JournalRemoval.h"
+#include "Permissions.h"
 #include "PlainFileVfs.h"
 #include "SideFiles.h"
 #include "SqlParams.h"
@@ -15,6 +16,9 @@
 #include <sqlite3.h>  // the engine's VFS record only: its functions come through the table
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -153,9 +157,52 @@ bool LoadSqliteLibrary(ConnectionRecord* rec) {
   Bind(module, a.value_pointer, "sqlite3_value_pointer");
   Bind(module, a.result_int, "sqlite3_result_int");
   Bind(module, a.value_int64, "sqlite3_value_int64");
+  Bind(module, a.extended_errcode, "sqlite3_extended_errcode");
+  Bind(module, a.db_filename, "sqlite3_db_filename");
+  Bind(module, a.db_readonly, "sqlite3_db_readonly");
   // The module stays loaded for the rest of the process.
   g_loaded.store(true, std::memory_order_release);
   return true;
+}
+
+constexpr std::u16string_view kChangeRefused =
+    u"The database may only be read here; the change was refused and nothing was written.";
+
+// Records the failure `code` (kDbErrReadOnly, kDbErrJournalLeft) of the connection `db`,
+// which may only read its database, with `message` and what the kernel answers now of
+// the database's file, when it is still the file the connection opened, and its folder.
+static void SetReadOnlyError(ConnectionRecord* rec, sqlite3* db, int32_t code, std::u16string_view message) {
+  const SqliteApi& api = g_api;
+  const char* path = api.db_filename ? api.db_filename(db, "main") : nullptr;
+  permissions::ChangeRefusal refusal;
+  if (path && *path) {
+    const int file = ::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (file >= 0 && ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) &&
+        (!rec->fileKnown || DbFileIdentityOf(info) == rec->openFile)) {
+      const std::string_view whole(path);
+      const size_t slash = whole.rfind('/');
+      const std::string folderPath(slash == std::string_view::npos ? std::string_view(".")
+                                                                   : whole.substr(0, slash == 0 ? 1 : slash));
+      const int folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      refusal = permissions::KernelChangeRefusal(file, folder);
+      if (folder >= 0) ::close(folder);
+    }
+    if (file >= 0) ::close(file);
+  }
+  rec->readOnlyError = refusal.error;
+  rec->readOnlyInFolder = refusal.inFolder;
+  rec->readOnlyOwner = refusal.error ? int64_t(refusal.owner) : -1;
+  rec->readOnlyPath[0] = 0;
+  if (path) FormatMessage(rec->readOnlyPath, kDbMessageCapacity, utf16::FromUtf8(path));
+  SetError(rec, code, message);
+}
+
+bool MayChangeDatabase(ConnectionRecord* rec, sqlite3* db) {
+  const SqliteApi& api = g_api;
+  if (!api.db_readonly || api.db_readonly(db, "main") != 1) return true;
+  SetReadOnlyError(rec, db, kDbErrReadOnly, kChangeRefused);
+  return false;
 }
 
 void SetSqliteError(ConnectionRecord* rec, sqlite3* db, std::u16string_view database) {
@@ -192,6 +239,19 @@ void SetSqliteError(ConnectionRecord* rec, sqlite3* db, std::u16string_view data
   if (sideFileRefused && (code == kSqliteCantOpen || code == kSqliteIoErr || code == kSqliteReadOnly)) {
     SetSideFileError(rec, sideFile);
     return;
+  }
+  if (code == kSqliteReadOnly) {
+    const int extended = api->extended_errcode ? api->extended_errcode(db) : code;
+    if (extended == kSqliteReadOnlyRollback) {
+      SetReadOnlyError(rec, db, kDbErrJournalLeft,
+                       u"A change to the database was cut short and left its journal, which a connection that "
+                       u"may only read the database cannot roll back.");
+      return;
+    }
+    if (extended != kSqliteReadOnlyDbMoved) {
+      SetReadOnlyError(rec, db, kDbErrReadOnly, kChangeRefused);
+      return;
+    }
   }
   const char* msg = api->errmsg(db);
   int error = (code == 12 || code == 16) ? kDbErrNoData : kDbErrGeneric;
@@ -232,7 +292,7 @@ static size_t LongestDatabasePath(const SqliteApi& api, const char* vfsName) {
   return vfs && size_t(vfs->mxPathname) > kJournalSuffix ? size_t(vfs->mxPathname) - kJournalSuffix : 0;
 }
 
-sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOnly) {
+sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOnly, bool waitLong) {
   if (!LoadSqliteLibrary(rec)) return nullptr;
   const SqliteApi& api = g_api;
   if (!HasConnectionFunctions(api)) {
@@ -273,7 +333,7 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOn
   rec->fileKnown = file.Opened(&rec->openFile);
   // The main and the reminders program share farm files: wait for the other's write
   // instead of failing the user's.
-  api.busy_timeout(db, readOnly ? kReadOnlyBusyTimeoutMs : kBusyTimeoutMs);
+  api.busy_timeout(db, readOnly && !waitLong ? kReadOnlyBusyTimeoutMs : kBusyTimeoutMs);
   if (api.create_function_v2(db, "upper", 1, kSqliteUtf8 | kSqliteDeterministic, nullptr, SqlUpper, nullptr,
                              nullptr, nullptr) != kSqliteOk) {
     SetSqliteError(rec, db);

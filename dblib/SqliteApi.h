@@ -35,6 +35,11 @@ inline constexpr int kSqliteBusy = 5;
 inline constexpr int kSqliteLocked = 6;
 inline constexpr int kSqliteInterrupt = 9;
 inline constexpr int kSqliteReadOnly = 8;
+// The extended codes of kSqliteReadOnly the library tells apart: a hot journal that a
+// connection open for reading only cannot roll back, and a database file that was
+// removed or replaced since it was opened.
+inline constexpr int kSqliteReadOnlyRollback = kSqliteReadOnly | (3 << 8);
+inline constexpr int kSqliteReadOnlyDbMoved = kSqliteReadOnly | (4 << 8);
 inline constexpr int kSqliteIoErr = 10;
 inline constexpr int kSqliteCantOpen = 14;
 inline constexpr int kSqliteTooBig = 18;
@@ -109,6 +114,11 @@ struct SqliteApi {
   void* (*value_pointer)(sqlite3_value*, const char*);
   void (*result_int)(sqlite3_context*, int);
   int64_t (*value_int64)(sqlite3_value*);
+  // Telling a change refused on a database this connection may only read from the
+  // other refusals of the engine, and which file it was.
+  int (*extended_errcode)(sqlite3*);
+  const char* (*db_filename)(sqlite3*, const char*);
+  int (*db_readonly)(sqlite3*, const char*);
 };
 
 // Whether the loaded engine runs the caller's column tests (kWhereTest).
@@ -125,9 +135,14 @@ bool LoadSqliteLibrary(ConnectionRecord* rec);
 // through the VFS that opens only plain files and the side files a database may use
 // (PlainFileVfs.h), never through a link at its name, and only the file the record
 // requires when it requires one; with `readOnly` an existing file only, for reading,
-// with the short busy timeout. The record keeps the file opened. On failure records the
-// engine's error (or error 8) and returns null.
-sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOnly = false);
+// with the short busy timeout unless `waitLong`. The record keeps the file opened. On
+// failure records the engine's error (or error 8) and returns null.
+sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOnly = false, bool waitLong = false);
+
+// Whether the connection `db` may change its database. One that may only read it (opened
+// with kOpenReadOnly, or a file the engine could open for reading only) records the
+// refusal of a change as a refused statement does (kDbErrReadOnly, with its cause).
+bool MayChangeDatabase(ConnectionRecord* rec, sqlite3* db);
 
 // Records the last error of the record's SQLite connection (code and message mapped to a
 // DbErrorCode); a database file refused by the open of `database` (when given) is named.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/xattr.h>
@@ -31,6 +32,17 @@ AccessList ReadWith(const Read& read) {
 }
 
 bool Has(mode_t bits, mode_t rights) { return (bits & rights) == rights; }
+
+// The kernel's reason why this process may not use the open file `fd` as `mode` asks
+// (W_OK ...), or 0.
+int AccessRefusal(int fd, int mode) {
+  return ::faccessat(fd, "", mode, AT_EACCESS | AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+uid_t OwnerOf(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 ? info.st_uid : uid_t(-1);
+}
 
 }  // namespace
 
@@ -297,6 +309,17 @@ bool EveryHolderMayChange(const struct stat& info, const AccessList& list, gid_t
     if (!grants) anyGroupWithholds = true;
   }
   return groupGrants || (!anyGroupWithholds && Has(others, kWrite));
+}
+
+ChangeRefusal KernelChangeRefusal(int file, int folder) {
+  ChangeRefusal refusal;
+  if ((refusal.error = AccessRefusal(file, W_OK)) != 0) {
+    refusal.owner = OwnerOf(file);
+  } else if (folder >= 0 && (refusal.error = AccessRefusal(folder, W_OK | X_OK)) != 0) {
+    refusal.inFolder = true;
+    refusal.owner = OwnerOf(folder);
+  }
+  return refusal;
 }
 
 }  // namespace permissions

@@ -125,4 +125,20 @@ TWACMISC_CPP_API bool EveryAccountMayChange(const struct stat& info, const Acces
 // others' entry and every group entry it may hold besides.
 TWACMISC_CPP_API bool EveryHolderMayChange(const struct stat& info, const AccessList& list, gid_t group);
 
+// What stands in the way of this process changing a file now, as the kernel itself
+// answers (access(2) with the process's effective ids, asked of the open files, never
+// worked out from their modes): writing the file open as `file`, and making and removing
+// a file beside it in the folder open as `folder` (a database's journal; -1: not asked).
+// The kernel's answer holds what no mode tells: a file system mounted read-only (EROFS),
+// a file marked immutable (EPERM), a network or user-space file system that decides
+// itself. `error` is 0 when the process may change the file, else the kernel's reason
+// (EACCES, EPERM, EROFS ...); `inFolder` tells that the folder refused, the file itself
+// being writable; `owner` owns what refused.
+struct ChangeRefusal {
+  int error = 0;
+  bool inFolder = false;
+  uid_t owner = 0;
+};
+TWACMISC_CPP_API ChangeRefusal KernelChangeRefusal(int file, int folder);
+
 }  // namespace permissions

@@ -3,6 +3,7 @@
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
+#include "db/farm/FarmAccess.h"
 #include "db/farm/FarmFiles.h"
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListManagerDlg.h"
@@ -294,6 +295,13 @@ QString RunRestoreCommand(QWidget* window, const QString& openFarm, const std::f
                            &minute, &second))
     return {};
   const QString name = QString::fromUtf16(farm);
+  // A farm this user may only view is not replaced, and stays open as it is.
+  if (const QString existing = ExistingFarmName(name); !existing.isEmpty()) {
+    if (const QString refusal = FarmChangeRefusal(existing); !refusal.isEmpty()) {
+      ShowError(window, refusal);
+      return {};
+    }
+  }
   // A translated text keeps its "%s" places in order: the farm, the date, the time.
   QString text = Text(kTextRestoreThenOpenAcrefieldWithBackup);
   const QString parts[] = {name, QString::asprintf("%02d/%02d/%04d", month, day, year),

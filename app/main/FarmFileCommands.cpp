@@ -15,6 +15,7 @@
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
+#include "db/farm/FarmAccess.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmDelete.h"
 #include "db/farm/FarmRename.h"
@@ -258,6 +259,11 @@ void RenameAcrefield(QWidget* window) {
   QComboBox* combo = main->farmCombo();
   const AcrefieldTableEntry* entry = EntryAtComboIndex(combo->currentIndex());
   if (!entry) return;
+  // A farm this user may only view is left open as it is.
+  if (const QString refusal = FarmChangeRefusal(QString::fromUtf16(entry->name)); !refusal.isEmpty()) {
+    ShowErrorBox(window, refusal);
+    return;
+  }
   RenameAcrefieldParams params;
   CopyText(entry->name, params.currentName, kFarmNameMaxLength + 1, 0);
   // The rename's marker records what the database holds, a read of the whole file: it is
@@ -323,6 +329,13 @@ void DeleteCurrentAcrefield(QWidget* window) {
   QComboBox* combo = main->farmCombo();
   const int selection = combo->currentIndex();
   if (selection < 0) return;
+  if (const AcrefieldTableEntry* chosen = EntryAtComboIndex(selection); chosen) {
+    // A farm this user may only view is left open as it is.
+    if (const QString refusal = FarmChangeRefusal(QString::fromUtf16(chosen->name)); !refusal.isEmpty()) {
+      ShowErrorBox(window, refusal);
+      return;
+    }
+  }
   if (MessageBox(window, Text(kTextAreYouSureYouWantToDeleteThe), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;

@@ -15,6 +15,7 @@
 #include "core/files/PlainFile.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
+#include "db/farm/FarmAccess.h"
 #include "db/farm/FarmJournal.h"
 #include "core/texts/CaseFold.h"
 #include "core/ProgressJob.h"
@@ -158,8 +159,12 @@ void ReportOpenFailure(QWidget* window, const QString& name, DbHandle handle, in
              MB_OK | MB_ICONERROR);
 }
 
-bool OpenFile(QWidget* window, const QString& name, DbHandle handle, const QString& path, int line) {
-  if (fnODBCOpenDatabase(handle, kDatabaseSqlite, Utf16Chars(path), 0, kMainModule, line) == 1) return true;
+// Opens the farm's database to change it, or `viewOnly` to read it only: the engine then
+// never writes, and waits for another program's write as long as a writer would.
+bool OpenFile(QWidget* window, const QString& name, DbHandle handle, const QString& path, int line,
+              bool viewOnly = false) {
+  const int flags = viewOnly ? kOpenReadOnly | kOpenWaitLong : 0;
+  if (fnODBCOpenDatabase(handle, kDatabaseSqlite, Utf16Chars(path), flags, kMainModule, line) == 1) return true;
   ReportOpenFailure(window, name, handle, line);
   return false;
 }
@@ -167,10 +172,12 @@ bool OpenFile(QWidget* window, const QString& name, DbHandle handle, const QStri
 // NotBackedUp: the upgrade did not go on without its backup, and said why.
 enum class FormatCheck { Current, Failed, Refused, NotBackedUp };
 
-// Brings an older format up to date after asking; refuses newer and unknown formats.
-// The farm's database is the file `farmFile`, which the handle also requires.
+// Brings an older format up to date after asking; refuses newer and unknown formats, and
+// an older one of a farm this user may only view (`access`), which only a user who may
+// change it can bring up to date. The farm's database is the file `farmFile`, which the
+// handle also requires.
 FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& path, DbHandle handle,
-                        const DbFileIdentity& farmFile, bool* open) {
+                        const DbFileIdentity& farmFile, const FarmAccess& access, bool* open) {
   OptionRecord option{};
   option.OPTKEY = kOptionFormatVersion;
   if (ReadOption(handle, option, nullptr) != 1) {
@@ -189,6 +196,10 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
     MessageBox(window,
                Text(kTextDatabaseCannotBeUpgraded),
                ProductTitle(), MB_OK | MB_ICONERROR);
+    return FormatCheck::Refused;
+  }
+  if (access.viewOnly()) {
+    MessageBox(window, ViewOnlyUpgradeRefusal(name, access), ProductTitle(), MB_OK | MB_ICONERROR);
     return FormatCheck::Refused;
   }
   const int answer =
@@ -332,27 +343,41 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
     return 0;
   }
   if (!farmFile.valid()) {
-    MessageBox(window, QStringLiteral("The Acrefield '%1' cannot be found.").arg(name), ProductTitle(),
-               MB_OK | MB_ICONERROR);
+    // A file this user may not read is there all the same.
+    const QString text = farmFile.missing() || farmFile.why().isEmpty()
+                             ? QStringLiteral("The Acrefield '%1' cannot be found.").arg(name)
+                             : FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause),
+                                                {name, path + QStringLiteral(": ") + farmFile.why()});
+    MessageBox(window, text, ProductTitle(), MB_OK | MB_ICONERROR);
     return 0;
   }
   const DbFileIdentity proven = DbFileIdentityOf(farmFile.info());
-  // A farm just made comes with its lock, held since before the file took the farm's name.
-  if (made && madeLock.held() && madeLock.Holds(farmFile.info())) AcrefieldMutex.Hold(std::move(madeLock));
-  else if (!TakeFarmLock(window, name, proven, cancelled)) return fail();
+  // Who may change the farm takes its lock and opens it to change it; who may only read
+  // it views it, without the lock (which is for those who change it), and nothing of the
+  // open writes to it.
+  const FarmAccess access = JudgeFarmFile(farmFile.fd(), path);
+  const bool viewOnly = access.viewOnly();
+  if (!viewOnly) {
+    // A farm just made comes with its lock, held since before the file took the farm's name.
+    if (made && madeLock.held() && madeLock.Holds(farmFile.info())) AcrefieldMutex.Hold(std::move(madeLock));
+    else if (!TakeFarmLock(window, name, proven, cancelled)) return fail();
+  }
   if (stop()) return fail();
   // Work done on the farm while a restore, rename or delete of it is pending would stop
   // that from being finished, or be left behind by it: a rename of its own is settled
-  // first, anything else refuses the open.
+  // first (not by a viewer, who holds no lock), anything else refuses the open.
   if (scan) scan->Refresh();
-  if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Open, name, {}, scan); obstacle) {
+  const FarmCommand command = viewOnly ? FarmCommand::View : FarmCommand::Open;
+  if (const FarmObstacle obstacle = FarmCommandObstacle(command, name, {}, scan); obstacle) {
     MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, obstacle.reason}), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return fail();
   }
   // Said before anything else is done; the database library refuses such a file also
-  // when it appears later, as the engine opens it.
-  if (const QString sideFile = SideFileObstacle(path); !sideFile.isEmpty()) {
+  // when it appears later, as the engine opens it. A viewer never writes a journal: one
+  // of another user's program, left or being written, is no obstacle to its reading (the
+  // engine says so when it is a change cut short that only a writer can undo).
+  if (const QString sideFile = viewOnly ? FarmSideFileRefusal(path) : SideFileObstacle(path); !sideFile.isEmpty()) {
     MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, sideFile}), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return fail();
@@ -362,8 +387,10 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
                ProductTitle(), MB_OK | MB_ICONERROR);
     return fail();
   }
+  // A backup only reads the farm: it is made for a viewer too, where the backups may be
+  // written. One that failed is said, and the farm opens without it.
   if (backupFirst) Backup(RunBackupAtOpen, window, name, proven, &backupFailure);
-  if (stop() || !OpenFile(window, name, database, path, __LINE__)) return fail();
+  if (stop() || !OpenFile(window, name, database, path, __LINE__, viewOnly)) return fail();
   open = true;
   // Let go before the engine reads anything: closing any descriptor of a file lets go
   // every lock the process holds on it, the engine's own too.
@@ -376,34 +403,45 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
     return fail();
   }
   if (stop()) return fail();
-  const FormatCheck format = CheckFormat(window, name, path, database, proven, &open);
+  const FormatCheck format = CheckFormat(window, name, path, database, proven, access, &open);
   // The upgrade's backup failing was said, and the backup asked for with it.
   if (format == FormatCheck::NotBackedUp) backupFailure.clear();
   if (format != FormatCheck::Current) return fail();
-  // A farm without them only reads slower: a failure is logged and the farm opened,
-  // unless the failure was a file beside the farm that no write may use.
-  for (DbResult (*add)(DbHandle) : {AddFormatIndexes, AddLookupIndexes}) {
-    if (add(database) || RefusedSideFileOf(database).isEmpty()) continue;
-    ReportOpenFailure(window, name, database, __LINE__);
-    return fail();
+  if (!viewOnly) {
+    // A farm without them only reads slower: a failure is logged and the farm opened,
+    // unless the failure was a file beside the farm that no write may use.
+    for (DbResult (*add)(DbHandle) : {AddFormatIndexes, AddLookupIndexes}) {
+      if (add(database) || RefusedSideFileOf(database).isEmpty()) continue;
+      ReportOpenFailure(window, name, database, __LINE__);
+      return fail();
+    }
+    MarkOpened(database);
+    // An editor that never ended (the program was killed) may have left the placeholder
+    // of a new animal behind: nameless, in no category, shown nowhere.
+    SweepPlaceholderAnimals(database, [&name](const MediaObjectRecord& item) { return MediaItemCopyPath(name, item); });
+    // And what killed writes left in the farm's media folder: the copies of media whose
+    // rows a delete committed before it removed them, the scratch files of copies an Add
+    // wrote.
+    RemoveUnnamedMediaCopies(database, name);
+    // Likewise the first row of a new Events Clipboard entry whose dialog never ended.
+    SweepUnsavedEventsClipboardEntries(database);
   }
-  MarkOpened(database);
-  // An editor that never ended (the program was killed) may have left the placeholder
-  // of a new animal behind: nameless, in no category, shown nowhere.
-  SweepPlaceholderAnimals(database, [&name](const MediaObjectRecord& item) { return MediaItemCopyPath(name, item); });
-  // And what killed writes left in the farm's media folder: the copies of media whose rows
-  // a delete committed before it removed them, the scratch files of copies an Add wrote.
-  RemoveUnnamedMediaCopies(database, name);
-  // Likewise the first row of a new Events Clipboard entry whose dialog never ended.
-  SweepUnsavedEventsClipboardEntries(database);
   *handle = database;
-  // One part failing does not close the farm: what it is open without is said once.
-  QStringList without;
-  if (!backupFailure.isEmpty()) without << WithParagraph(kTextOpenWithoutTheBackupAsked, name, backupFailure);
+  // Said once: a farm open for viewing only (kept in the log too: every change will be
+  // refused with its reason), and what one part failing left it open without.
+  QStringList said;
+  if (viewOnly) {
+    const QString notice = ViewOnlyNotice(name, access);
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16Chars(notice));
+    said << notice;
+  }
+  if (!backupFailure.isEmpty()) said << WithParagraph(kTextOpenWithoutTheBackupAsked, name, backupFailure);
   if (const FarmMediaFolderAccess media = OpenFarmMediaFolder(name, false); media.unreachable)
-    without << FillPlaceholders(Text(kTextOpenWithoutItsPictures), {IsolateField(name), media.refusal});
-  if (!without.isEmpty())
-    MessageBox(window, without.join(QStringLiteral("\n\n")), ProductTitle(), MB_OK | MB_ICONWARNING);
+    said << FillPlaceholders(Text(kTextOpenWithoutItsPictures), {IsolateField(name), media.refusal});
+  const bool partMissing = said.size() > (viewOnly ? 1 : 0);
+  if (!said.isEmpty())
+    MessageBox(window, said.join(QStringLiteral("\n\n")), ProductTitle(),
+               MB_OK | (partMissing ? MB_ICONWARNING : MB_ICONINFORMATION));
   return 1;
 }
 

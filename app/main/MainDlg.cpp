@@ -28,6 +28,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
+#include "db/farm/FarmAccess.h"
 #include "db/farm/FarmFiles.h"
 #include "db/reference/ContactLinks.h"
 #include "db/farm/FarmLock.h"
@@ -376,7 +377,13 @@ int MainDlg::askRunDataWizard(bool ask) {
   if (ask && MessageBox(this, Text(kTextDoYouWishToRunThe),
                         ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 1;
-  if (CurrentDatabase) RunPredefinedDataWizard(this, CurrentDatabase, FarmDatabasePath(OpenFarmName()));
+  if (!CurrentDatabase) return 1;
+  // The wizard adds to the farm: one this user may only view is refused before its pages.
+  if (const QString refusal = FarmChangeRefusal(OpenFarmName()); !refusal.isEmpty()) {
+    MessageBox(this, refusal, ProductTitle(), MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  RunPredefinedDataWizard(this, CurrentDatabase, FarmDatabasePath(OpenFarmName()));
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "core/dates/StoredDate.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
+#include "db/farm/FarmAccess.h"
 #include "db/farm/FarmMediaFolder.h"
 #include "db/rows/ChangeTracking.h"
 #include "db/rows/ColumnBits.h"
@@ -407,6 +408,8 @@ void EditMultimediaDlg::done(int result) {
 // user's input, -1 while the file is being copied into the farm (the dialog closes when
 // the item is written).
 int EditMultimediaDlg::save() {
+  // A farm this user may only view: refused before a copy of the file is written.
+  if (!CheckDbResult(this, MayChangeFarm(owner_.database))) return 0;
   auto edited = CopyMediaItem(item_);
   MediaObjectRecord& row = edited->row;
   SetField(row.DATE, ParseDateText(date_->text().trimmed()));

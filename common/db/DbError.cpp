@@ -2,8 +2,10 @@
 
 #include "core/settings/SettingsStore.h"
 #include "core/texts/Texts.h"
+#include "db/farm/FarmAccess.h"
 
 #include "TWACMisc.h"
+#include "TWACODBCReadOnly.h"
 
 namespace {
 
@@ -20,10 +22,18 @@ std::u16string BoxText(const char16_t* format, const std::u16string& message) {
 DbResult DbLastFailure(DbHandle database) {
   char16_t message[kDbMessageCapacity] = {};
   const char16_t* libraryStatement = nullptr;
-  fnODBCGetLastError(database, message, kDbMessageCapacity, &libraryStatement);
+  const int code = fnODBCGetLastError(database, message, kDbMessageCapacity, &libraryStatement);
   DbResult failure;
   failure.failed = true;
   failure.message = message;
+  if (code == kDbErrReadOnly || code == kDbErrJournalLeft) {
+    QString farm;
+    const FarmAccess access = AccessOfRefusal(database, &farm);
+    const QString said = code == kDbErrReadOnly ? ViewOnlyRefusal(farm, access) : JournalLeftRefusal(farm, access);
+    failure.message = said.toStdU16String();
+    failure.sentence = true;
+    return failure;
+  }
   // The library's statement text lives only until the next statement on the handle.
   failure.statement = libraryStatement ? libraryStatement : u"";
   return failure;
@@ -31,6 +41,10 @@ DbResult DbLastFailure(DbHandle database) {
 
 DbResult DbFailure(DbHandle database, const char16_t* sourceModule, int line) {
   DbResult failure = DbLastFailure(database);
+  if (failure.sentence) {
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", failure.message.c_str());
+    return failure;
+  }
   fnLogMsg(0, ProductKeyPath, kLogNotice, kTextDatabaseErrorSeeLog.number, kTextDatabaseErrorSeeLog.text, failure.message.c_str());
   if (!failure.statement.empty())
     fnLogMsg(0, ProductKeyPath, kLogDetail, kTextSQLCommandFileLine.number, kTextSQLCommandFileLine.text,
@@ -39,6 +53,7 @@ DbResult DbFailure(DbHandle database, const char16_t* sourceModule, int line) {
 }
 
 std::u16string DbErrorText(const DbResult& failure) {
+  if (failure.sentence) return failure.message;
   char16_t format[kDbMessageCapacity];
   GetText(0, ProductKeyPath, kTextDatabaseErrorSeeLogForMore.number, kTextDatabaseErrorSeeLogForMore.text, format, kDbMessageCapacity);
   return BoxText(format, failure.message);

@@ -21,8 +21,10 @@
 #include "ui/reminders/RemindersList.h"
 #include "ui/desktop/SingleInstance.h"
 
+#include "support/ActingUser.h"
 #include "support/DialogDriving.h"
 #include "support/FarmHeldElsewhere.h"
+#include "support/HotJournal.h"
 #include "support/LongPaths.h"
 #include "support/ReminderFarms.h"
 #include "support/ScopedTimeZone.h"
@@ -513,6 +515,48 @@ TEST_F(RemindersWindowTest, ACommandOnAFarmRenamedOrRemovedSaysSoAndRefreshesThe
   EXPECT_EQ(script_.boxes().back().text,
             ReadLockedFarmText("Vale", reader, UserAccountName(::geteuid()), databases_ + "Vale.db"));
   EXPECT_EQ(tasks(), QStringList{"Fix the gate"});
+}
+
+// A member of the office's group who may read the other user's 0644 farm but not change
+// it sees its reminders; each change of one (complete, edit, delete) is refused with the
+// sentence that says why and how to go on, before the farm's lock is taken or anything of
+// it is written.
+TEST_F(RemindersWindowTest, TheRemindersOfAFarmThisUserMayOnlyReadAreListedAndTheirChangesRefused) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "real users need a test run as root";
+  ASSERT_EQ(MakeReminderFarm(databases_, "Hill", u"0025", {{u"Order hay", u"a20240301"}}).size(), 1u);
+  const QString farm = databases_ + "Hill.db";
+  const QString app = QFileInfo(databases_.chopped(1)).path();
+  // The program's home and settings are the farm user's; the farm the other user's.
+  ASSERT_TRUE(GiveFolderTo(TestHome(), kFarmUser));
+  for (const QString& folder : {app, databases_}) {
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02775), 0);
+  }
+  ASSERT_EQ(::chown(QFile::encodeName(farm).constData(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(farm).constData(), 0644), 0);
+  const QByteArray before = FileBytesOrMissing(farm);
+  ActingUser acting(kFarmUser);
+  ASSERT_TRUE(acting.ok());
+  RemindersDlg& window = open();
+  ASSERT_EQ(tasks(), QStringList{"Order hay"});
+  const QString refusal = QStringLiteral("This change was not made: you may only view the Acrefield 'Hill'. It "
+                                         "belongs to %1, who has not given you the right to change it. To change "
+                                         "it, ask %1 to let you write its file %2, then open it again.")
+                              .arg(UserAccountName(kOtherUser), farm);
+  for (const int button : {ListManagerDlg::kCustomButton1, ListManagerDlg::kEditButton, ListManagerDlg::kDeleteButton}) {
+    SCOPED_TRACE(button);
+    const size_t boxes = script_.boxes().size();
+    script_.planAnswer(IDOK);
+    SelectListRow(list(), 0);
+    Press(window, button);
+    settle();
+    ASSERT_EQ(script_.boxes().size(), boxes + 1);
+    EXPECT_EQ(script_.boxes().back().text, refusal);
+    EXPECT_EQ(tasks(), QStringList{"Order hay"});
+  }
+  EXPECT_FALSE(QFileInfo::exists(FarmLockPath(databases_, "Hill"))) << "no lock was taken";
+  EXPECT_EQ(FileBytesOrMissing(farm), before);
+  window_.reset();
 }
 
 // Ending the program during a scan does not wait for a farm's limits.

@@ -1,6 +1,7 @@
 #include "core/files/ApplicationFolder.h"
 
 #include "core/files/AbandonedScratch.h"
+#include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
 #include "core/files/WholeFile.h"
 #include "core/settings/SettingsStore.h"
@@ -41,7 +42,7 @@ QString ReadLocation(HKEY key, const char16_t* valueName) {
 
 QString ReadStoredPath(HKEY key) { return ReadLocation(key, kApplicationPathValue); }
 
-enum class FolderState { Written, Unwritable, Refused };
+enum class FolderState { Written, ReadOnly, Unwritable, Refused };
 
 // Makes the folder and its sub-folders and writes a file into it: the permission bits
 // alone do not tell (an administrator writes anywhere, a read-only mount refuses all).
@@ -49,23 +50,36 @@ enum class FolderState { Written, Unwritable, Refused };
 // (but the user's own at Media or Backups, where no other user could have made it) or
 // another user's who may not change the farms is refused (named in `refusal`) before
 // anything is made in it. The user's own link whose disk is not there goes into `missing`.
+// A folder with its farms' folder that the kernel does not let this user write is
+// ReadOnly, with the system's reason in `refusal`.
 FolderState MakeWritableFolder(const QString& folder, QString* refusal, QStringList* missing) {
   missing->clear();
   if (!QDir().mkpath(folder)) return FolderState::Unwritable;
+  bool farms = false;
+  bool notMade = false;
   for (const char16_t* sub : ApplicationSubFolders) {
-    if (OpenApplicationFolderBelow(folder, Str(sub), true, refusal).valid()) continue;
+    if (OpenApplicationFolderBelow(folder, Str(sub), true, refusal).valid()) {
+      farms = farms || Str(sub) == QLatin1String("Databases");
+      continue;
+    }
     if (errno == kOwnLinkUnreachable) {
       missing->append(*refusal);
       refusal->clear();
       continue;
     }
-    return refusal->isEmpty() ? FolderState::Unwritable : FolderState::Refused;
+    if (!refusal->isEmpty()) return FolderState::Refused;
+    notMade = true;
   }
   // The probe is a scratch file like any other: one a crash left goes at the next probe.
   RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName);
   QString probe;
   const int fd = CreateScratchFile(folder, 0600, &probe);
-  if (fd < 0) return FolderState::Unwritable;
+  if (fd < 0) {
+    const int error = errno;
+    if (!farms || (error != EACCES && error != EPERM && error != EROFS)) return FolderState::Unwritable;
+    *refusal = SystemErrorText(error);
+    return FolderState::ReadOnly;
+  }
   // Removed only while its name is still the probe's: in a folder others may write, an
   // entry of theirs may have taken the name since.
   struct stat made {};
@@ -75,7 +89,7 @@ FolderState MakeWritableFolder(const QString& folder, QString* refusal, QStringL
       made.st_ino == now.st_ino)
     ::unlink(name.constData());
   ::close(fd);
-  return FolderState::Written;
+  return notMade ? FolderState::Unwritable : FolderState::Written;
 }
 
 }  // namespace
@@ -159,9 +173,9 @@ ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, 
   }
 
   for (FolderState state; (state = MakeWritableFolder(folder, refusal, missing)) != FolderState::Written;) {
-    if (state == FolderState::Refused) {
+    if (state == FolderState::Refused || state == FolderState::ReadOnly) {
       CloseProductKey(&key);
-      return ApplicationFolderResult::Refused;
+      return state == FolderState::Refused ? ApplicationFolderResult::Refused : ApplicationFolderResult::ReadOnly;
     }
     const QString base = chooseAnother ? chooseAnother(folder) : QString();
     if (base.trimmed().isEmpty()) {

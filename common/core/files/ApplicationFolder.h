@@ -17,7 +17,9 @@ inline constexpr char16_t kSharedDocumentsValue[] = u"SharedDocuments";
 // The sub-folders, in the order they are made.
 extern const char16_t* const ApplicationSubFolders[9];
 
-enum class ApplicationFolderResult { Ready, Cancelled, SettingsUnavailable, Unwritable, Refused };
+// ReadOnly: the folder holds its farms' folder, but this user may not write it (a copy
+// from a disc, a disk mounted read-only): the start goes on, its farms open for viewing.
+enum class ApplicationFolderResult { Ready, ReadOnly, Cancelled, SettingsUnavailable, Unwritable, Refused };
 
 // Answers which Documents folder takes the data when the user's and the shared one
 // differ: 1 the current user's, 2 the shared one (all users), 0 cancel.
@@ -30,13 +32,15 @@ using FolderChoice = std::function<QString(const QString& unwritableFolder)>;
 // Makes sure ApplicationPath names an existing folder (choosing it when it does not)
 // and makes its sub-folders. `askShare` is asked only when both Documents folders are
 // known and differ. When the folder or a sub-folder cannot be made or written,
-// `chooseAnother` is asked until it names one that can or gives up (Unwritable). A
-// sub-folder that is a link, or that a user who may not change the farms made
-// (OpenApplicationFolderBelow), is used for nothing: Refused, with `refusal` (when
-// given) naming it and who may remove it. A sub-folder kept on another disk through the
-// user's own link (Media, Backups) that leads nowhere now (the disk is not mounted) is a
-// part missing, no reason to stop: Ready, with `missing` (when given) naming each such
-// link and why.
+// `chooseAnother` is asked until it names one that can or gives up (Unwritable); but a
+// folder that holds its "Databases" folder and that the kernel does not let this user
+// write (EACCES, EPERM, EROFS) is kept as it is: ReadOnly, with `refusal` (when given)
+// saying the system's reason. A sub-folder that is a link, or that a user who may not
+// change the farms made (OpenApplicationFolderBelow), is used for nothing: Refused, with
+// `refusal` (when given) naming it and who may remove it. A sub-folder kept on another
+// disk through the user's own link (Media, Backups) that leads nowhere now (the disk is
+// not mounted) is a part missing, no reason to stop: Ready, with `missing` (when given)
+// naming each such link and why.
 ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, const FolderChoice& chooseAnother = {},
                                                  QString* refusal = nullptr, QStringList* missing = nullptr);
 

@@ -27,6 +27,10 @@ class HeldFile {
 
   bool valid() const { return fd_ >= 0; }
   const struct stat& info() const { return info_; }
+  // The descriptor, for asking the kernel about the file (faccessat), never to open it
+  // again: a descriptor that reads or writes the file lets go of the process's locks on it
+  // when it is closed.
+  int fd() const { return fd_; }
 
  private:
   void Take(int fd);

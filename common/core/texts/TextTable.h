@@ -1150,4 +1150,14 @@ inline constexpr TextId kTextFarmReadLockHeldByProgramOfUser{12504, u"the progra
 inline constexpr TextId kTextFarmReadLockHeldUnseen{12505, u"a program that may only read the farm, one this user cannot see, holds a lock on its database %s that keeps every program from changing the farm; ask whoever reads the farm to close it, then try again"};
 inline constexpr TextId kTextFarmDatabaseNotWritable{12506, u"the system does not let this user change it: its database %s cannot be opened for writing (%s)"};
 inline constexpr TextId kTextFarmDatabaseReplacedMeanwhile{12507, u"its database %s is no longer the file the program found there: another file took its name meanwhile; try again"};
+inline constexpr TextId kTextFarmOpenForViewingOnly{12510, u"The Acrefield '%s' is open for viewing only: nothing in it can be changed. %s"};
+inline constexpr TextId kTextFarmChangeRefusedViewOnly{12511, u"This change was not made: you may only view the Acrefield '%s'. %s"};
+inline constexpr TextId kTextFarmUpgradeRefusedViewOnly{12512, u"The Acrefield '%s' was made by an older version and must be brought up to date before it can be opened, which only a user who may change it can do, by opening it. %s"};
+inline constexpr TextId kTextFarmJournalLeftViewOnly{12513, u"The Acrefield '%s' cannot be read now: a change to it was cut short, and only a user who may change it can undo that, by opening it. %s"};
+inline constexpr TextId kTextViewOnlyReadOnlyFile{12514, u"Its file %s is read-only. To change the Acrefield, allow yourself to write that file, then open the Acrefield again."};
+inline constexpr TextId kTextViewOnlyOtherUsersFarm{12515, u"It belongs to %s, who has not given you the right to change it. To change it, ask %s to let you write its file %s, then open it again."};
+inline constexpr TextId kTextViewOnlyReadOnlyDisk{12516, u"It lies on a disk that can only be read (%s). To change it, copy the application folder to a disk you may write and work there."};
+inline constexpr TextId kTextViewOnlyReadOnlyFolder{12517, u"You may not write its folder %s (it belongs to %s), where every change writes beside the Acrefield. To change the Acrefield, have that folder made writable for you, then open the Acrefield again."};
+inline constexpr TextId kTextViewOnlyOpenedForViewing{12518, u"It was opened for viewing only. To change it, open it again."};
+inline constexpr TextId kTextApplicationFolderReadOnly{12519, u"The application folder %s cannot be written (%s): the program goes on, and says so where something cannot be kept there."};
 // clang-format on

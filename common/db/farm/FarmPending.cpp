@@ -65,7 +65,7 @@ FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const
   if (ApplicationFolderPath().isEmpty()) return {};
   MarkerScan own;
   MarkerScan& scan = shared ? *shared : own;
-  const bool settles = command != FarmCommand::New;
+  const bool settles = command != FarmCommand::New && command != FarmCommand::View;
   if (settles) {
     QString reason;
     const bool acting =
@@ -79,7 +79,7 @@ FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const
   if (command == FarmCommand::Rename || command == FarmCommand::Delete)
     if (FarmObstacle owner = NotTheUsersFarm(farm); owner) return owner;
   // What these commands move, replace or delete in the media folder must be the farm's.
-  if (command != FarmCommand::Open)
+  if (command != FarmCommand::Open && command != FarmCommand::View)
     for (const QString& name : names)
       if (QString refusal = FarmMediaFolderRefusal(name); !refusal.isEmpty())
         return {FarmObstacle::MediaNotFarms, std::move(refusal)};

@@ -9,8 +9,9 @@
 
 class MarkerScan;
 
-// The commands that open, make, rename, delete or restore a farm.
-enum class FarmCommand { Open, New, Rename, Delete, Restore };
+// The commands that open, make, rename, delete or restore a farm; View opens a farm this
+// user may only view (FarmAccess.h), without its lock.
+enum class FarmCommand { Open, View, New, Rename, Delete, Restore };
 
 // What stands in the way of a command, and what kind of thing it is.
 struct FarmObstacle {
@@ -37,7 +38,7 @@ struct FarmObstacle {
 // Rename, Delete and Restore first
 // settle what this user's own killed renames left pending for `farm`, whose lock their
 // caller holds (one whose database moved is completed, one whose database never moved is
-// dropped); New settles nothing. `scan`: the markers as the command finds them, when it
+// dropped); New and View settle nothing. `scan`: the markers as the command finds them, when it
 // asks more of them; else each is read here, once.
 FarmObstacle FarmCommandObstacle(FarmCommand command, const QString& farm, const QString& newName = {},
                                  MarkerScan* scan = nullptr);

@@ -12,6 +12,7 @@
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "db/DbError.h"
+#include "db/farm/FarmAccess.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmJournal.h"
 #include "db/farm/FarmSwap.h"
@@ -357,10 +358,16 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
     QString interrupted;
     if ((read == FarmRead::Skipped || read == FarmRead::Failed) && opened && JournalLeftBehind(path) && !stopped()) {
       // A read-only reader cannot undo what a killed writer left half done: the farm is
-      // put right under its lock, as the main program would when it opens it, and read again.
+      // put right under its lock, as the main program would when it opens it, and read
+      // again; by a user who may change it only: one who may only view it takes no lock.
       fnODBCCloseDatabase(database, u"FarmReminders", __LINE__);
       opened = false;
-      switch (RollBackInterruptedChange(databasesFolder, farm, path, farmFile, &interrupted)) {
+      Recovery recovery = Recovery::Failed;
+      if (const FarmAccess access = held ? JudgeFarmFile(held->fd(), path) : FarmAccess{}; access.viewOnly())
+        interrupted = ViewOnlyReasonText(access);
+      else
+        recovery = RollBackInterruptedChange(databasesFolder, farm, path, farmFile, &interrupted);
+      switch (recovery) {
         case Recovery::Done: read = openAndRead(); break;
         case Recovery::InUse: read = FarmRead::Busy; break;
         case Recovery::Failed: read = FarmRead::Interrupted; break;
@@ -426,6 +433,17 @@ ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, cons
   close();
   failure_.clear();
   const QString& farm = listed.farmName;
+  const QString path = databasesFolder + farm + QStringLiteral(".db");
+  // A farm this user may only view is read, never changed: the change is refused before
+  // anything is taken or opened, judged on the file the row was read from.
+  const HeldFile at = listed.farmFile ? HeldFile() : HeldFile::At(path);
+  const HeldFile* judged = listed.farmFile ? listed.farmFile.get() : &at;
+  if (judged->valid() && S_ISREG(judged->info().st_mode)) {
+    if (const FarmAccess access = JudgeFarmFile(judged->fd(), path); access.viewOnly()) {
+      failure_ = ViewOnlyRefusal(farm, access);
+      return ListedReminderCheck::NotOpened;
+    }
+  }
   int error = 0;
   QString refusal;
   switch (TryLockFarm(databasesFolder, farm, &lock_, &error, &refusal)) {
@@ -438,7 +456,6 @@ ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, cons
       return ListedReminderCheck::NotOpened;
   }
   // Under the lock: a restore, which holds it, has put the farm's file back by now.
-  const QString path = databasesFolder + farm + QStringLiteral(".db");
   if (!QFileInfo::exists(path)) {
     close();
     return ListedReminderCheck::Gone;

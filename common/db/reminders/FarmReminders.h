@@ -72,7 +72,8 @@ struct FarmScanLimits {
 // than a plain file when it is opened (never waited for), or that is there but does not
 // open for reading, is named in the answer (and logged). A farm whose writer was killed inside a transaction is put right first (its
 // change rolled back under the farm's lock) and then read; when another program holds
-// it, it is named as busy, and when this user cannot put it right, as interrupted. A
+// it, it is named as busy, and when this user cannot put it right (a farm it may only
+// view, whose lock it never takes), as interrupted. A
 // farm a restore is just moving in is named as busy.
 // `loadFailed` (may be empty) is called with the open handle when a farm's reminders
 // could not be read for another reason, so the caller can report it. Needs nothing of
@@ -90,7 +91,8 @@ void SortRemindersByDateTimeAndFarm(std::vector<ListedReminder*>& rows);
 enum class ListedReminderCheck {
   Ready,      // the farm is locked and open, the reminder is as it was listed
   InUse,      // another program holds the farm's lock
-  NotOpened,  // the lock or the database could not be had (see failure()); nothing was changed
+  NotOpened,  // the farm may only be viewed, or the lock or the database could not be had
+              // (see failure()); nothing was changed
   Changed,    // the reminder was changed or deleted since it was listed
   Gone,       // the farm's database is no longer there: the farm was renamed or removed
 };
@@ -105,8 +107,10 @@ class FarmChangeSession {
   ~FarmChangeSession();
 
   // Takes the lock of the listed row's farm in `databasesFolder`, opens its database
-  // and compares the stored reminder's TIMESTAMP with the listed one. Anything but
-  // Ready leaves the farm unlocked and closed.
+  // and compares the stored reminder's TIMESTAMP with the listed one. A farm this user
+  // may only view (FarmAccess.h) is refused first, with the sentence that says why and
+  // how to go on, its lock not taken. Anything but Ready leaves the farm unlocked and
+  // closed.
   [[nodiscard]] ListedReminderCheck open(const QString& databasesFolder, const ListedReminder& listed);
   DbHandle database() const { return database_; }
   // Why the last open answered NotOpened, as the user is told.

@@ -1,3 +1,4 @@
+#include "db/DbError.h"
 #include "db/reminders/ReminderReplication.h"
 
 #include "core/reminders/Recurrence.h"
@@ -43,9 +44,7 @@ QString Every(int interval, TextId unit) {
 }
 
 QString LastDatabaseError(DbHandle database) {
-  char16_t message[501] = {};
-  fnODBCGetLastError(database, message, 501, nullptr);
-  return QString::fromUtf16(message);
+  return QString::fromStdU16String(DbLastFailure(database).message).left(500);
 }
 
 QString NoneWritten(const QString& reason) {

@@ -1,3 +1,4 @@
+#include "db/DbError.h"
 #include "db/reminders/ReminderSave.h"
 
 #include "core/reminders/ReminderVocabulary.h"
@@ -55,11 +56,7 @@ int WriteEventNextPlanned(DbHandle database, const ReminderRecord& reminder) {
   return WriteEvent(database, *event, false);
 }
 
-QString LastError(DbHandle database) {
-  char16_t message[501] = {};
-  fnODBCGetLastError(database, message, 501, nullptr);
-  return QString::fromUtf16(message);
-}
+QString LastError(DbHandle database) { return QString::fromStdU16String(DbLastFailure(database).message).left(500); }
 
 // The writes in one transaction; a failure's text is taken before the rollback, which
 // may clear it.

@@ -35,12 +35,7 @@ void TrimWalkedAnimal(AnimalRecord& animal) {
 }  // namespace
 
 void ReportFailures::Add(DbHandle database, int line) {
-  char16_t message[kDbMessageCapacity] = {};
-  fnODBCGetLastError(database, message, kDbMessageCapacity, nullptr);
-  LogDbFailure(database, kModule, line);
-  QString text = ::Text(kTextDatabaseErrorSeeLogForMore);
-  text.replace(QStringLiteral("%s"), QString::fromUtf16(message));
-  Add(text);
+  Add(QString::fromStdU16String(DbErrorText(DbFailure(database, kModule, line))));
 }
 
 void ReportFailures::Add(const QString& message) {

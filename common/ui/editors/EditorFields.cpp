@@ -3,6 +3,7 @@
 #include "core/quantities/DecimalAmount.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
+#include "db/DbError.h"
 #include "db/reference/SpeciesRules.h"
 #include "ui/DialogLayout.h"
 #include "ui/prompts/MessageBox.h"
@@ -112,8 +113,8 @@ void ShowForbiddenCharacter(QWidget* dialog, QWidget* field, char16_t character)
 }
 
 void ShowLibraryError(QWidget* dialog, DbHandle database) {
-  char16_t message[501] = {};
-  fnODBCGetLastError(database, message, 500, nullptr);
-  MessageBox(dialog, QString::fromUtf16(message), ProductTitle(), MB_OK | MB_ICONERROR);
+  // A change of a farm this user may only view is refused with the sentence that says so.
+  MessageBox(dialog, QString::fromStdU16String(DbLastFailure(database).message).left(500), ProductTitle(),
+             MB_OK | MB_ICONERROR);
 }
 

@@ -53,5 +53,6 @@ QString TrimmedField(const QPlainTextEdit* edit);
 // "You cannot have a '%c' in the value" for a name that holds `character`; the focus
 // goes back to `field`.
 void ShowForbiddenCharacter(QWidget* dialog, QWidget* field, char16_t character);
-// The library's last error text (up to 500 characters) in an error box.
+// The library's last error text (up to 500 characters) in an error box: for a change of a
+// farm this user may only view, the sentence that says so (DbLastFailure).
 void ShowLibraryError(QWidget* dialog, DbHandle database);

@@ -97,10 +97,15 @@ int SetupApplicationFolder() {
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
     MessageBox(nullptr, text, ProductTitle(), MB_OK | MB_ICONERROR);
   }
+  if (result == ApplicationFolderResult::ReadOnly) {
+    // Logged only: the farms say it when they open, each write that fails when it fails.
+    const QString text = FillPlaceholders(Text(kTextApplicationFolderReadOnly), {ApplicationFolderPath(), refusal});
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+  }
   if (result == ApplicationFolderResult::SettingsUnavailable) {
     MessageBox(nullptr,
                Text(kTextErrorOpeningWindowsRegistryToRetrieve),
                ProductTitle(), MB_OK | MB_ICONERROR);
   }
-  return result == ApplicationFolderResult::Ready ? 1 : 0;
+  return result == ApplicationFolderResult::Ready || result == ApplicationFolderResult::ReadOnly ? 1 : 0;
 }

@@ -32,5 +32,6 @@ QString ChooseAnotherApplicationFolder(const QString& unwritable);
 
 // Makes sure the application folder and its sub-folders exist, asking where to keep the
 // data when that must be chosen or when the folder cannot be written. Answers 1, or 0 when the program must end (the
-// settings cannot be opened, or the user cancelled).
+// settings cannot be opened, or the user cancelled). A folder of farms this user may
+// only read is kept (logged): the start goes on, its farms open for viewing.
 int SetupApplicationFolder();

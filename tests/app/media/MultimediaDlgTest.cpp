@@ -27,6 +27,8 @@
 #include "ui/lists/ListView.h"
 #include "ui/reference/NameDescDlg.h"
 
+#include "TWACODBCReadOnly.h"
+
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -232,6 +234,37 @@ TEST_F(MultimediaDlgTest, ARefusedWriteShowsOneBoxAndKeepsTheEditorOpen) {
   // The copy made for the item goes with it.
   EXPECT_TRUE(QDir(QFileInfo(GetMediaCopyPath(farm_, 1, QStringLiteral("png"))).absolutePath())
                   .isEmpty(QDir::Files | QDir::Hidden));
+}
+
+// A farm open for viewing only: the picture is refused with the sentence that says why,
+// before its copy is written into the farm's media folder; the editor keeps the input.
+TEST_F(MultimediaDlgTest, APictureAddedToAFarmOpenForViewingIsRefusedBeforeItsCopyIsWritten) {
+  const QString original = TestHome() + QStringLiteral("/pictures/moo.png");
+  QDir().mkpath(TestHome() + QStringLiteral("/pictures"));
+  ASSERT_TRUE(WriteTestPicture(original, 120, 80, 96, Qt::blue));
+  ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, path_.c_str(), kOpenReadOnly | kOpenWaitLong, u"test", __LINE__),
+            1);
+  const QString media = QFileInfo(GetMediaCopyPath(farm_, 1, QStringLiteral("png"))).absolutePath();
+  ASSERT_FALSE(QFileInfo::exists(media));
+
+  UiScript script;
+  script.planChoice(original);
+  auto item = NewMediaItem();
+  item->ownerKey = owner_.ownerKey;
+  item->ownerKind = owner_.ownerKind;
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QLineEdit>(editor, kMediaOriginal)->text() == original; }));
+  script.planAnswer(IDOK);
+  AcceptAndWait(editor);
+  EXPECT_NE(editor.result(), 1);
+  EXPECT_TRUE(editor.isVisible());
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].text.toStdString(),
+            "This change was not made: you may only view the Acrefield 'Home'. It was opened for viewing only. To "
+            "change it, open it again.");
+  EXPECT_EQ(item->row.AFID_OBJ, 0);
+  EXPECT_FALSE(QFileInfo::exists(media)) << "nothing was written for a copy, its folder neither";
 }
 
 // A link put in place of the farm's media folder (to another farm's pictures, say): the

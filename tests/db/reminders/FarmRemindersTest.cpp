@@ -631,12 +631,15 @@ TEST_F(FarmRemindersTest, AFarmWhoseWriterWasKilledInsideATransactionIsPutRightA
 
   if (CanBeOtherUser()) {
     // Another user, who may read the farms but not write them, cannot put it right: it
-    // is named.
+    // is named, with why and who can, its lock never taken.
     for (const QString& file : {farm, folder + "Dale.db"}) ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    const QString why = QStringLiteral("It belongs to %1, who has not given you the right to change it. To change it, "
+                                       "ask %1 to let you write its file %2, then open it again.")
+                            .arg(UserAccountName(::geteuid()), farm);
     EXPECT_EQ(AsOtherUser([&] {
                 const FarmReminderScan scan = ScanFarmReminders(folder, kReminderFilterDue);
                 const bool named = scan.interruptedFarms.size() == 1 && scan.interruptedFarms[0].farm == "Hill" &&
-                                   !scan.interruptedFarms[0].why.isEmpty();
+                                   scan.interruptedFarms[0].why == why;
                 return Listed(scan) == QStringList{"Dale|dale"} && named && scan.busyFarms.isEmpty() ? 0 : 1;
               }),
               0);

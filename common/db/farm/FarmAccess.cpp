@@ -1,0 +1,117 @@
+#include "db/farm/FarmAccess.h"
+
+#include "core/files/HeldFile.h"
+#include "core/files/UserAccounts.h"
+#include "core/texts/TextDirection.h"
+#include "core/texts/Texts.h"
+#include "db/farm/FarmFiles.h"
+
+#include "Permissions.h"
+#include "TWACODBCReadOnly.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Only these answers say that the user may not change the file: another one (a file
+// system that cannot answer, say) says nothing of it.
+bool MayOnlyRead(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+FarmAccess AccessOf(const permissions::ChangeRefusal& refusal, const QString& file) {
+  FarmAccess access;
+  if (!MayOnlyRead(refusal.error)) return access;
+  access.owner = refusal.owner;
+  access.path = refusal.inFolder ? QFileInfo(file).absolutePath() : file;
+  if (refusal.error == EROFS)
+    access.reason = ViewOnlyReason::ReadOnlyDisk;
+  else if (refusal.inFolder)
+    access.reason = ViewOnlyReason::ReadOnlyFolder;
+  else
+    access.reason = refusal.owner == ::geteuid() ? ViewOnlyReason::ReadOnlyFile : ViewOnlyReason::OtherUsersFarm;
+  return access;
+}
+
+QString Said(TextId frame, const QString& farm, const FarmAccess& access) {
+  return FillPlaceholders(Text(frame), {IsolateField(farm), ViewOnlyReasonText(access)});
+}
+
+}  // namespace
+
+QString ViewOnlyReasonText(const FarmAccess& access) {
+  const QString path = IsolateField(access.path);
+  const QString owner = IsolateField(UserAccountName(access.owner));
+  switch (access.reason) {
+    case ViewOnlyReason::None: return {};
+    case ViewOnlyReason::ReadOnlyFile: return FillPlaceholders(Text(kTextViewOnlyReadOnlyFile), {path});
+    case ViewOnlyReason::OtherUsersFarm:
+      return FillPlaceholders(Text(kTextViewOnlyOtherUsersFarm), {owner, owner, path});
+    case ViewOnlyReason::ReadOnlyDisk: return FillPlaceholders(Text(kTextViewOnlyReadOnlyDisk), {path});
+    case ViewOnlyReason::ReadOnlyFolder: return FillPlaceholders(Text(kTextViewOnlyReadOnlyFolder), {path, owner});
+    case ViewOnlyReason::OpenedForViewing: return Text(kTextViewOnlyOpenedForViewing);
+  }
+  return {};
+}
+
+FarmAccess JudgeFarmFile(int file, const QString& path) {
+  const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                            O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const permissions::ChangeRefusal refusal = permissions::KernelChangeRefusal(file, folder);
+  if (folder >= 0) ::close(folder);
+  return AccessOf(refusal, path);
+}
+
+FarmAccess JudgeFarmAccess(const QString& farm) {
+  const QString path = FarmDatabasePath(farm);
+  // Held, not opened: closing a descriptor that reads the file would let go of the locks
+  // the database engine of this process holds on it.
+  const HeldFile held = HeldFile::At(path);
+  if (!held.valid() || !S_ISREG(held.info().st_mode)) return {};
+  return JudgeFarmFile(held.fd(), path);
+}
+
+FarmAccess AccessOfRefusal(DbHandle database, QString* farm) {
+  DbReadOnlyCause cause;
+  if (fnODBCGetReadOnlyCause(database, &cause) != 1) return {};
+  const QString path = QString::fromUtf16(cause.path);
+  if (farm) *farm = QFileInfo(path).completeBaseName();
+  permissions::ChangeRefusal refusal;
+  refusal.error = cause.error;
+  refusal.inFolder = cause.inFolder != 0;
+  refusal.owner = uid_t(cause.owner);
+  FarmAccess access = AccessOf(refusal, path);
+  // The file and its folder may be changed by now: only the open was for viewing.
+  if (!access.viewOnly()) access.reason = ViewOnlyReason::OpenedForViewing;
+  return access;
+}
+
+DbResult MayChangeFarm(DbHandle database) {
+  return fnODBCMayChange(database) == 1 ? DbSuccess() : DbLastFailure(database);
+}
+
+QString FarmChangeRefusal(const QString& farm) {
+  const FarmAccess access = JudgeFarmAccess(farm);
+  return access.viewOnly() ? ViewOnlyRefusal(farm, access) : QString();
+}
+
+QString ViewOnlyNotice(const QString& farm, const FarmAccess& access) {
+  return Said(kTextFarmOpenForViewingOnly, farm, access);
+}
+
+QString ViewOnlyRefusal(const QString& farm, const FarmAccess& access) {
+  return Said(kTextFarmChangeRefusedViewOnly, farm, access);
+}
+
+QString ViewOnlyUpgradeRefusal(const QString& farm, const FarmAccess& access) {
+  return Said(kTextFarmUpgradeRefusedViewOnly, farm, access);
+}
+
+QString JournalLeftRefusal(const QString& farm, const FarmAccess& access) {
+  return Said(kTextFarmJournalLeftViewOnly, farm, access);
+}
