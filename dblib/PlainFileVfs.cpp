@@ -157,7 +157,7 @@ int OpenWithoutWaiting(const char* path, int flags, int mode) {
   const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   t_lastOpened = plain ? Opened::PlainFile : Opened::Other;
   if (plain) {
-    t_lastOpenedFile = DbFileIdentityOf(info);
+    t_lastOpenedFile = WithBirthTime(DbFileIdentityOf(info), fd, "", AT_EMPTY_PATH);
     AsAskedFor(fd, flags);
   }
   return fd;
@@ -173,7 +173,9 @@ int StatWithoutFollowing(const char* path, struct stat* info) {
   if (!t_withoutWaiting || !t_database) return g_engineStat(path, info);
   const int result = ::lstat(path, info);
   t_lookedAtFile = result == 0 && S_ISREG(info->st_mode);
-  if (t_lookedAtFile) t_lookedAt = DbFileIdentityOf(*info);
+  // Its birth time by a second look: another file put at the name in between leaves the
+  // identity without one, which a handle that requires a birth time refuses.
+  if (t_lookedAtFile) t_lookedAt = WithBirthTime(DbFileIdentityOf(*info), AT_FDCWD, path, 0);
   return result;
 }
 
@@ -247,7 +249,7 @@ bool IsRequiredFile(Opened opened) {
     known = true;
   }
   if (!t_scope) return true;
-  if (t_scope->required && (!known || !(file == *t_scope->required))) return false;
+  if (t_scope->required && (!known || !IsRequiredDbFile(file, *t_scope->required))) return false;
   t_scope->opened = file;
   t_scope->known = known;
   return true;
