@@ -286,6 +286,14 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
   };
   const EntryLook own = LookAt(folder, name);
   const QString remover = own.there ? WhoMayRemoveEntry(own.info, folder) : QString();
+  // Where the link leads is said as the link says it, whole: the step found missing on its
+  // way (the folder a disk is mounted on, say) is no name the user gave.
+  QByteArray ownTarget;
+  const bool ownTargetRead = ReadLinkAt(folder, name, &ownTarget);
+  const auto leadsNowhere = [&](const QString& stepPath, int error) {
+    return FillPlaceholders(Text(kTextLinkLeadsNowhere),
+                            {link, ownTargetRead ? QFile::decodeName(ownTarget) : stepPath, SystemErrorText(error)});
+  };
   std::vector<WayFolder> way;
   way.push_back(OpenWayFolder(folder, ".", path));
   std::deque<QByteArray> steps{name};
@@ -304,9 +312,7 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
     const QString stepPath = JoinPath(way.back().path, QFile::decodeName(step));
     const EntryLook look = LookAt(here, step);
     if (!look.there) {
-      refuse(look.error ? look.error : ENOENT,
-             FillPlaceholders(Text(kTextLinkLeadsNowhere),
-                              {link, stepPath, SystemErrorText(look.error ? look.error : ENOENT)}));
+      refuse(look.error ? look.error : ENOENT, leadsNowhere(stepPath, look.error ? look.error : ENOENT));
       return linked;
     }
     if (QString flaw = PlacementFlaw(here, way.back().path, look.info, stepPath, link, remover); !flaw.isEmpty()) {
@@ -317,7 +323,7 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
       QByteArray target;
       if (++links > kLinksOnAWay || !ReadLinkAt(here, step, &target)) {
         const int error = links > kLinksOnAWay ? ELOOP : errno;
-        refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, stepPath, SystemErrorText(error)}));
+        refuse(error, leadsNowhere(stepPath, error));
         return linked;
       }
       const QList<QByteArray> parts = target.split('/');
@@ -341,7 +347,7 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
     }
     if (!next.fd.valid()) {
       const int error = errno;
-      refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, stepPath, SystemErrorText(error)}));
+      refuse(error, leadsNowhere(stepPath, error));
       return linked;
     }
     way.push_back(std::move(next));
@@ -350,7 +356,7 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
   struct stat info {};
   if (!end.fd.valid() || ::fstat(end.fd.get(), &info) != 0) {
     const int error = errno;
-    refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, end.path, SystemErrorText(error)}));
+    refuse(error, leadsNowhere(end.path, error));
     return linked;
   }
   if (info.st_uid != ::geteuid() && info.st_uid != 0) {
