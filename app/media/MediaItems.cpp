@@ -15,6 +15,7 @@
 #include "db/schema/Schema.h"
 #include "media/MediaCopySweep.h"
 #include "media/MediaFiles.h"
+#include "core/texts/Texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,7 +69,7 @@ QString WriteMediaCopy(const QString& farmName, const QString& file, const QStri
   // farm may show it and back it up, however private the user's own file was.
   QString why;
   if (CopyWholeFile(file, copy, &why, FileAccess::FarmFile, media.folder.get())) return {};
-  return copy + QStringLiteral(": ") + why;
+  return SubjectWithReason(copy, why);
 }
 
 namespace {

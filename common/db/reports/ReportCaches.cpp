@@ -38,9 +38,7 @@ void ReportFailures::Add(DbHandle database, int line) {
   char16_t message[kDbMessageCapacity] = {};
   fnODBCGetLastError(database, message, kDbMessageCapacity, nullptr);
   LogDbFailure(database, kModule, line);
-  QString text = ::Text(kTextDatabaseErrorSeeLogForMore);
-  text.replace(QStringLiteral("%s"), QString::fromUtf16(message));
-  Add(text);
+  Add(FillPlaceholders(::Text(kTextDatabaseErrorSeeLogForMore), {QString::fromUtf16(message)}));
 }
 
 void ReportFailures::Add(const QString& message) {

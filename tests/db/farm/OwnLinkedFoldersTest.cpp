@@ -255,7 +255,6 @@ TEST_F(OwnLinkedFolders, ALinkToADiskThatIsNotThereHoldsTheBackupBack) {
     error.clear();
     EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), archive, progress, &error), ArchiveResult::Failed);
     EXPECT_TRUE(error.contains(said)) << error.toStdString();
-    std::printf("RESTORE ERROR: %s\n", error.toStdString().c_str());
     EXPECT_EQ(StateOf(FarmDatabasePath(QStringLiteral("Hill"))), database);
     ASSERT_TRUE(QDir().rename(mount + QStringLiteral("-unmounted"), mount));
   }
