@@ -234,8 +234,7 @@ void CollectMediaFilesAt(size_t at, const QByteArray& prefix, const QString& sho
       const EntryLook look = LookAt(fd, name);
       const QString path = shown + QFile::decodeName(prefix + name);
       if (look.there && !S_ISDIR(look.info.st_mode)) media->refused << RefusedMediaEntry(look.info, path);
-      else
-        media->refused << SubjectWithReason(path, SystemErrorText(why));
+      else media->refused << SubjectWithReason(path, SystemErrorText(why));
       continue;
     }
     media->folders.push_back(std::move(sub));
@@ -283,8 +282,7 @@ MediaFiles CollectMediaFiles(int fd, const QString& shown) {
   MediaFiles media;
   media.folders.emplace_back(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   if (media.folders[0].valid()) CollectMediaFilesAt(0, {}, shown.endsWith(u'/') ? shown : shown + u'/', &media);
-  else
-    media.refused << SubjectWithReason(shown, SystemErrorText(errno));
+  else media.refused << SubjectWithReason(shown, SystemErrorText(errno));
   return media;
 }
 
