@@ -30,8 +30,10 @@
 // made within one tick of the file system's clock (one kernel tick, a few milliseconds),
 // with the first one deleted and its number freed in between, or after the system's clock
 // was set back. Where the file system keeps no birth time (`born` 0), device and inode
-// are all there is: whoever keeps such an identity past the open that proved it must
-// hold the file (HeldFile.h) for the guarantee to last.
+// are all there is: an identity kept past the open that proved it, with nothing of the
+// file held, then tells a later file at the same number apart no more than what its
+// user checks in the file itself (as a change of a listed reminder compares the
+// reminder's key and change stamp before it writes).
 //
 // Why not something the file holds (an identity stored in the farm): every copy of the
 // file holds it as well, a backup restored and a copy planted at the name alike, and it

@@ -308,7 +308,7 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
     // this farm is read (one farm at a time), so that its number stays its own between the
     // opens here even where the file system keeps no birth time; its rows keep its
     // identity alone, with the birth time the engine's open found (nothing per listed farm
-    // stays open).
+    // stays open: a desktop session lets a program have about a thousand files open).
     HeldFile held = HeldFile::At(path);
     std::optional<DbFileIdentity> farmFile;
     if (held.valid()) farmFile = DbFileIdentityOf(held.info());

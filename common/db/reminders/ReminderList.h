@@ -85,8 +85,8 @@ struct ListedReminder {
   QString targetText;
   // The file of the farm's database the row was read from, where the reader of many farms
   // read it (ScanFarmReminders): a change of the row opens only that file. Nothing of the
-  // file is held meanwhile: its birth time tells it from a file made later at its number
-  // (TWACODBCDatabaseFile.h).
+  // file is held meanwhile: its birth time, where the file system keeps one, tells it from
+  // a file made later at its number (TWACODBCDatabaseFile.h).
   std::optional<DbFileIdentity> farmFile;
 };
 
