@@ -67,7 +67,7 @@ QString Users(const Markers& markers) {
   for (const auto& marker : markers) ++counts[marker.owner];
   QStringList users;
   for (auto it = counts.begin(); it != counts.end(); ++it)
-    users << QStringLiteral("%1: %2").arg(UserAccountName(it.key())).arg(it.value());
+    users << FillNumbered(QStringLiteral("%1: %2"), {UserAccountName(it.key()), QString::number(it.value())});
   return users.join(QStringLiteral(", "));
 }
 

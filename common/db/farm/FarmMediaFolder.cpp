@@ -130,9 +130,11 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
     } else {
       access.refusal = look.there ? MediaFolderFlaw(look.info, hasDatabase ? &database : nullptr, path) : QString();
       if (access.refusal.isEmpty()) {
-        access.refusal = SubjectWithReason(path, SystemErrorText(error));
-        if (look.there && look.info.st_uid != ::geteuid())
-          access.refusal += QStringLiteral(" (it belongs to the user %1)").arg(UserAccountName(look.info.st_uid));
+        access.refusal =
+            look.there && look.info.st_uid != ::geteuid()
+                ? SubjectWithReason(path, FillNumbered(QStringLiteral("%1 (it belongs to the user %2)"),
+                                                       {SystemErrorText(error), UserAccountName(look.info.st_uid)}))
+                : SubjectWithReason(path, SystemErrorText(error));
       }
       return access;
     }
