@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -107,6 +108,28 @@ void ExpectTextWhole(const QMessageBox& box, const QString& text) {
   EXPECT_TRUE(box.rect().contains(QRect(label->mapTo(&box, QPoint()), label->size())));
 }
 
+// Shows `text` in an error box over `window` and hands the box, once it is on the screen
+// (within `waitMs`), to `look`, then closes it; false when no box came on the screen.
+bool LookAtBox(QWidget& window, const QString& text, const QString& title, int waitMs,
+               const std::function<void(QMessageBox&)>& look) {
+  bool looked = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      ADD_FAILURE() << "no box";
+      return;
+    }
+    if (QTest::qWaitForWindowExposed(box, waitMs)) {
+      Settle();
+      look(*box);
+      looked = true;
+    }
+    box->accept();
+  });
+  MessageBox(&window, text, title, MB_OK | MB_ICONERROR);
+  return looked;
+}
+
 // Run by the test below on its desktop: each box over a window of the direction its text
 // is written in.
 TEST(DISABLED_MessageBoxProbe, LongWords) {
@@ -117,27 +140,14 @@ TEST(DISABLED_MessageBoxProbe, LongWords) {
     window.resize(400, 300);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
-    bool looked = false;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) {
-        ADD_FAILURE() << "no box";
-        return;
+    EXPECT_TRUE(LookAtBox(window, message.text, message.title, 60000, [&](QMessageBox& box) {
+      ExpectTextWhole(box, message.text);
+      // A text whose words fit is left as it is.
+      if (message.name == std::string("words-fit") || message.name == std::string("long-title")) {
+        EXPECT_EQ(box.text(), message.text);
       }
-      if (QTest::qWaitForWindowExposed(box, 60000)) {
-        Settle();
-        ExpectTextWhole(*box, message.text);
-        // A text whose words fit is left as it is.
-        if (message.name == std::string("words-fit") || message.name == std::string("long-title")) {
-          EXPECT_EQ(box->text(), message.text);
-        }
-        ReportWindow(*box, message.name, {});
-        looked = true;
-      }
-      box->accept();
-    });
-    MessageBox(&window, message.text, message.title, MB_OK | MB_ICONERROR);
-    EXPECT_TRUE(looked);
+      ReportWindow(box, message.name, {});
+    }));
   }
 }
 
@@ -221,34 +231,21 @@ TEST(MessageBox, AMessageStartingWithAFarmsNameRunsAsItsSentence) {
       window.resize(400, 300);
       window.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-      bool looked = false;
-      QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-          ADD_FAILURE() << "no box";
-          return;
+      EXPECT_TRUE(LookAtBox(window, text, QString(), 5000, [&](QMessageBox& box) {
+        ExpectTextWhole(box, text);
+        // The label lays each paragraph out as a block of its own text document.
+        const auto* document = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->findChild<QTextDocument*>();
+        ASSERT_NE(document, nullptr);
+        int paragraphs = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+          if (block.text().isEmpty()) continue;
+          ++paragraphs;
+          EXPECT_EQ(block.textDirection(), language.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight)
+              << block.text().toStdString();
         }
-        if (QTest::qWaitForWindowExposed(box)) {
-          Settle();
-          ExpectTextWhole(*box, text);
-          // The label lays each paragraph out as a block of its own text document.
-          const auto* document = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->findChild<QTextDocument*>();
-          ASSERT_NE(document, nullptr);
-          int paragraphs = 0;
-          for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            if (block.text().isEmpty()) continue;
-            ++paragraphs;
-            EXPECT_EQ(block.textDirection(), language.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight)
-                << block.text().toStdString();
-          }
-          EXPECT_EQ(paragraphs, 2);
-          SaveScreenshot(*box, name.c_str());
-          looked = true;
-        }
-        box->accept();
-      });
-      MessageBox(&window, text, QString(), MB_OK | MB_ICONERROR);
-      EXPECT_TRUE(looked);
+        EXPECT_EQ(paragraphs, 2);
+        SaveScreenshot(box, name.c_str());
+      }));
     }
   }
 }
