@@ -72,10 +72,13 @@ std::vector<OpenDatabase> g_databases;
 // the file open, with the file each is of.
 std::vector<std::pair<DbFileIdentity, int>> g_closesHeldBack;
 
-// Whether a connection may have the file `identity` open; with g_databasesLock held.
+// Whether a connection may have the file `identity` open; with g_databasesLock held. By
+// device and inode alone: the descriptors closed here are of files a connection of this
+// process has open now, and each knows its birth time or not.
 bool OpenThroughThisVfs(const DbFileIdentity& identity) {
-  return std::any_of(g_databases.begin(), g_databases.end(),
-                     [&](const OpenDatabase& d) { return !d.known || d.identity == identity; });
+  return std::any_of(g_databases.begin(), g_databases.end(), [&](const OpenDatabase& d) {
+    return !d.known || (d.identity.device == identity.device && d.identity.inode == identity.inode);
+  });
 }
 
 void NoteOpenDatabase(const sqlite3_file* file, const char* path, const DbFileIdentity* identity) {
@@ -181,7 +184,7 @@ int OpenWithoutWaiting(const char* path, int flags, int mode) {
   const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   t_lastOpened = plain ? Opened::PlainFile : Opened::Other;
   if (plain) {
-    t_lastOpenedFile = DbFileIdentityOf(info);
+    t_lastOpenedFile = WithBirthTime(DbFileIdentityOf(info), fd, "", AT_EMPTY_PATH);
     AsAskedFor(fd, flags);
   }
   return fd;
@@ -197,7 +200,9 @@ int StatWithoutFollowing(const char* path, struct stat* info) {
   if (!t_withoutWaiting || !t_database) return g_engineStat(path, info);
   const int result = ::lstat(path, info);
   t_lookedAtFile = result == 0 && S_ISREG(info->st_mode);
-  if (t_lookedAtFile) t_lookedAt = DbFileIdentityOf(*info);
+  // Its birth time by a second look: another file put at the name in between leaves the
+  // identity without one, which a handle that requires a birth time refuses.
+  if (t_lookedAtFile) t_lookedAt = WithBirthTime(DbFileIdentityOf(*info), AT_FDCWD, path, 0);
   return result;
 }
 
@@ -278,7 +283,7 @@ bool OpenedFile(Opened opened, DbFileIdentity* file) {
 // the calling thread's scope requires; the file is kept in the scope.
 bool IsRequiredFile(const DbFileIdentity& file, bool known) {
   if (!t_scope) return true;
-  if (t_scope->required && (!known || !(file == *t_scope->required))) return false;
+  if (t_scope->required && (!known || !IsRequiredDbFile(file, *t_scope->required))) return false;
   t_scope->opened = file;
   t_scope->known = known;
   return true;

@@ -179,7 +179,8 @@ static void SetReadOnlyError(ConnectionRecord* rec, sqlite3* db, int32_t code, s
     const int file = ::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat info {};
     if (file >= 0 && ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) &&
-        (!rec->fileKnown || DbFileIdentityOf(info) == rec->openFile)) {
+        (!rec->fileKnown ||
+         IsRequiredDbFile(WithBirthTime(DbFileIdentityOf(info), file, "", AT_EMPTY_PATH), rec->openFile))) {
       const std::string_view whole(path);
       const size_t slash = whole.rfind('/');
       const std::string folderPath(slash == std::string_view::npos ? std::string_view(".")

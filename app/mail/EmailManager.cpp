@@ -133,8 +133,8 @@ int SendEmailAgain(QWidget* dialog, DbHandle database, RecordListView* list) {
   record.attachment = RestoreAttachment(message, ApplicationFolderPath() + QStringLiteral("Temp"), &restoreError);
   if (!restoreError.isEmpty()) {
     MessageBox(dialog,
-               Text(0, u"The attachment %1 cannot be written: %2")
-                   .arg(QString::fromStdString(message.GetAttachmentFilename(0)), restoreError),
+               FillNumbered(Text(0, u"The attachment %1 cannot be written: %2"),
+                            {QString::fromStdString(message.GetAttachmentFilename(0)), restoreError}),
                ProductTitle(), MB_OK | MB_ICONERROR);
     return 0;
   }

@@ -90,16 +90,6 @@ void SetOwnersEnabled(MainDlg* main, bool enabled) {
   main->ownersButton()->setEnabled(enabled && IsMainCommandAvailable(MainDlg::kOwners));
 }
 
-// Fills `text` holding "%s" placeholders with `values` in order.
-QString FormatTexts(QString text, std::initializer_list<QString> values) {
-  for (const QString& value : values) {
-    const qsizetype at = text.indexOf(QStringLiteral("%s"));
-    if (at < 0) break;
-    text.replace(at, 2, value);
-  }
-  return text;
-}
-
 // The table and the combo box built again from the Databases folder, with `handle` as
 // the open farm `name`, then the lists: the fill message.
 void RebuildFarmTable(QWidget* window, DbHandle handle, const QString& name) {
@@ -276,7 +266,7 @@ void RenameAcrefield(QWidget* window) {
   const QString question =
       params.renameBackups ? Text(kTextRenameAcrefieldFromToIncludingBackups)
                            : Text(kTextRenameAcrefieldFromTo);
-  if (MessageBox(window, FormatTexts(question, {current, renamed}), ProductTitle(), MB_YESNO | MB_ICONQUESTION) !=
+  if (MessageBox(window, FillPlaceholders(question, {current, renamed}), ProductTitle(), MB_YESNO | MB_ICONQUESTION) !=
       IDYES)
     return;
 
@@ -302,7 +292,7 @@ void RenameAcrefield(QWidget* window) {
   }
   lock.Release();
   if (!renamedFiles) {
-    ShowErrorBox(window, FormatTexts(Text(kTextErrorRenamingAcrefield), {reason}));
+    ShowErrorBox(window, FillPlaceholders(Text(kTextErrorRenamingAcrefield), {reason}));
     // Settling a rename left pending may have moved the farm before this one was refused.
     RebuildFarmTable(window, 0, QString());
     return;
@@ -367,8 +357,8 @@ void DeleteCurrentAcrefield(QWidget* window) {
   if (!deleted) {
     // The farm stays, closed, in the list.
     // The file that stayed is named with the reason: in a shared folder, another user's.
-    const QString why = FarmDatabasePath(name) + QStringLiteral(": ") + reason;
-    ShowErrorBox(window, FormatTexts(Text(kTextErrorDeletingAcrefield), {why}));
+    const QString why = SubjectWithReason(FarmDatabasePath(name), reason);
+    ShowErrorBox(window, FillPlaceholders(Text(kTextErrorDeletingAcrefield), {why}));
     return;
   }
   // The next start looks for the farm opened last: this one is gone, and its name is

@@ -281,8 +281,8 @@ bool LastFarmFileIsThere(const QString& name) {
   const PlainFile file = PlainFile::Open(path);
   if (file.refused()) {
     const QString line =
-        QStringLiteral("The Acrefield '%1' opened last is not opened: %2 is %3, not a plain file")
-            .arg(name, path, EntryKindText(file.info()));
+        FillNumbered(QStringLiteral("The Acrefield '%1' opened last is not opened: %2 is %3, not a plain file"),
+                     {name, path, EntryKindText(file.info())});
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
   }
   return file.valid();
@@ -345,9 +345,9 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
   if (!farmFile.valid()) {
     // A file this user may not read is there all the same.
     const QString text = farmFile.missing() || farmFile.why().isEmpty()
-                             ? QStringLiteral("The Acrefield '%1' cannot be found.").arg(name)
+                             ? FillNumbered(QStringLiteral("The Acrefield '%1' cannot be found."), {name})
                              : FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause),
-                                                {name, path + QStringLiteral(": ") + farmFile.why()});
+                                                {name, SubjectWithReason(path, farmFile.why())});
     MessageBox(window, text, ProductTitle(), MB_OK | MB_ICONERROR);
     return 0;
   }
@@ -468,9 +468,10 @@ int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* ha
   // Another program's long write can keep the farm busy for minutes: the open waits on a
   // worker while the window stays alive, and Cancel gives up between its steps.
   int opened = 0;
-  const QString message = QStringLiteral("Opening the Acrefield '%1'. When another program is writing to it, "
-                                         "this waits until it has finished.")
-                              .arg(name);
+  const QString message =
+      FillNumbered(QStringLiteral("Opening the Acrefield '%1'. When another program is writing to it, "
+                                  "this waits until it has finished."),
+                   {name});
   RunProgressDialog(window, ProductTitle(), message, true, false, [&](QObject* progress) {
     opened = OpenAcrefieldUnlessCancelled(window, name, handle, backupFirst, &ProgressCancelled);
     PostAppMessage(progress, kMsgWorkEnd, opened ? kJobSucceeded : kJobFailed, 0);
@@ -529,8 +530,8 @@ void CopyNewIniFiles(const QString& programFolder, const QString& destinationFol
   // The scratch files of copies that a start ended by a crash left behind.
   if (folder.valid()) RemoveAbandonedScratchFilesAt(folder.get(), IsWholeFileScratchName);
   const auto notCopied = [&](const QString& name, const QString& reason) {
-    const QString line =
-        QStringLiteral("The ready-made data file %1 was not copied into %2: %3").arg(name, destinationFolder, reason);
+    const QString line = FillNumbered(QStringLiteral("The ready-made data file %1 was not copied into %2: %3"),
+                                      {name, destinationFolder, reason});
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
   };
   const QFileInfoList files = QDir(programFolder).entryInfoList(QDir::Files | QDir::Hidden);

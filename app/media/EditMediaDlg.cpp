@@ -69,7 +69,7 @@ QString FileFilter() {
 
 // The refusal of the file the user chose, with why.
 QString CannotBeAdded(const QString& chosen, const QString& why) {
-  return QStringLiteral("The file %1 cannot be added: %2").arg(chosen, why);
+  return FillNumbered(QStringLiteral("The file %1 cannot be added: %2"), {chosen, why});
 }
 
 // Where the chooser opens: the folder last used, else the user's pictures (or home), as

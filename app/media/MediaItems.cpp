@@ -15,6 +15,7 @@
 #include "db/schema/Schema.h"
 #include "media/MediaCopySweep.h"
 #include "media/MediaFiles.h"
+#include "core/texts/Texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,7 +70,7 @@ QString WriteMediaCopy(const QString& farmName, const QString& file, const QStri
   // nobody else, however open it was.
   QString why;
   if (CopyWholeFile(file, copy, &why, FileAccess::FarmFile, media.folder.get(), media.fileMode)) return {};
-  return copy + QStringLiteral(": ") + why;
+  return SubjectWithReason(copy, why);
 }
 
 namespace {

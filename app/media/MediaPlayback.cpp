@@ -4,6 +4,7 @@
 #include "core/AppInfo.h"
 #include "core/files/PlainFile.h"
 #include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
 #include "media/PlayerModule.h"
 #include "ui/RunModal.h"
 
@@ -17,7 +18,7 @@
 namespace {
 
 void LogPlaybackFailure(const QString& path, const QString& reason) {
-  const QString line = QStringLiteral("Cannot play %1: %2").arg(path, reason);
+  const QString line = FillNumbered(QStringLiteral("Cannot play %1: %2"), {path, reason});
   fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
 }
 

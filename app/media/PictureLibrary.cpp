@@ -4,6 +4,7 @@
 #include "core/files/FileNames.h"
 #include "core/files/PlainFile.h"
 #include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
 #include "media/DecodeBudget.h"
 #include "media/PictureDemand.h"
 
@@ -248,7 +249,7 @@ FIBITMAP* BitmapOfImage(QImage decoded) {
 }
 
 void LogRefusal(const QString& path, const QString& reason) {
-  const QString line = QStringLiteral("Picture not loaded (%1): %2").arg(path, reason);
+  const QString line = FillNumbered(QStringLiteral("Picture not loaded (%1): %2"), {path, reason});
   fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/files/FileNames.h"
 #include "core/files/ScratchFolder.h"
+#include "core/texts/Texts.h"
 #include "media/MediaFiles.h"
 #include "media/PictureLibrary.h"
 
@@ -39,14 +40,14 @@ void PreparedPicture::Job::run(const std::atomic<bool>& cancelled) {
     const int file =
         ::openat(folder_->fd(), name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file < 0) {
-      why_ = QStringLiteral("it cannot be prepared in %1: %2").arg(tempFolder_, SystemErrorText(errno));
+      why_ = FillNumbered(QStringLiteral("it cannot be prepared in %1: %2"), {tempFolder_, SystemErrorText(errno)});
       return;
     }
     file_ = file;
     QString failed;
     if (!SavePictureFile(picture, file, QString::fromLatin1(name_), &failed)) {
       removeFile();
-      why_ = QStringLiteral("it cannot be prepared in %1: %2").arg(tempFolder_, failed);
+      why_ = FillNumbered(QStringLiteral("it cannot be prepared in %1: %2"), {tempFolder_, failed});
       return;
     }
     if (cancelled) return removeFile();
@@ -67,8 +68,8 @@ std::unique_ptr<PreparedPicture::Job> PreparedPicture::newJob(const QString& cho
   if (!folder_) {
     auto folder = std::make_shared<ScratchFolder>(QStringLiteral("picture"));
     if (!folder->isValid()) {
-      *why = QStringLiteral("a scratch folder of this user's cannot be made in %1: %2")
-                 .arg(ScratchTempFolder(), SystemErrorText(errno));
+      *why = FillNumbered(QStringLiteral("a scratch folder of this user's cannot be made in %1: %2"),
+                          {ScratchTempFolder(), SystemErrorText(errno)});
       return nullptr;
     }
     folder_ = std::move(folder);

@@ -6,6 +6,7 @@
 #include "db/farm/FarmMediaFolder.h"
 #include "db/media/MediaItemWrite.h"
 #include "media/MediaCopySweep.h"
+#include "core/texts/Texts.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -98,7 +99,7 @@ std::unique_ptr<StagedMediaCopy> StagedMediaCopy::Write(const QString& farmName,
   RemoveAbandonedCopyScratch(media.folder.get());
   const int from = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
   if (from < 0) {
-    *why = file + QStringLiteral(": ") + SystemErrorText(errno);
+    *why = SubjectWithReason(file, SystemErrorText(errno));
     return nullptr;
   }
   // The copy belongs to the farm, not to the file it came from: whoever may read the
@@ -117,7 +118,7 @@ std::unique_ptr<StagedMediaCopy> StagedMediaCopy::Write(const QString& farmName,
     if (read == 0) break;
     if (read < 0) {
       if (errno == EINTR) continue;
-      failure = file + QStringLiteral(": ") + SystemErrorText(errno);
+      failure = SubjectWithReason(file, SystemErrorText(errno));
       ::close(from);
       *why = failure;
       return nullptr;
@@ -153,7 +154,7 @@ std::unique_ptr<StagedMediaCopy> StagedMediaCopy::Write(const QString& farmName,
                               &failure)
                           .isEmpty();
   if (!copied) {
-    *why = copy + QStringLiteral(": ") + failure;
+    *why = SubjectWithReason(copy, failure);
     return nullptr;
   }
   std::unique_ptr<StagedMediaCopy> made(new StagedMediaCopy);
@@ -176,7 +177,7 @@ QString StagedMediaCopy::putInPlace() {
   // The farm's open may have put it in place already (a save that took longer than the
   // time after which a staged copy is settled by the open).
   if (error == ENOENT && LookAt(folder_.get(), name_).there) return {};
-  return copy_ + QStringLiteral(": ") + SystemErrorText(error);
+  return SubjectWithReason(copy_, SystemErrorText(error));
 }
 
 MediaItemSave SaveMediaItemWithCopy(DbHandle database, MediaObjectRecord& row, StagedMediaCopy* staged,

@@ -7,18 +7,6 @@
 #include "TWACMisc.h"
 #include "TWACODBCReadOnly.h"
 
-namespace {
-
-// The box text: the format with its %s replaced by the message.
-std::u16string BoxText(const char16_t* format, const std::u16string& message) {
-  std::u16string text(format);
-  const size_t at = text.find(u"%s");
-  if (at != std::u16string::npos) text.replace(at, 2, message);
-  return text;
-}
-
-}  // namespace
-
 DbResult DbLastFailure(DbHandle database) {
   char16_t message[kDbMessageCapacity] = {};
   const char16_t* libraryStatement = nullptr;
@@ -56,5 +44,5 @@ std::u16string DbErrorText(const DbResult& failure) {
   if (failure.sentence) return failure.message;
   char16_t format[kDbMessageCapacity];
   GetText(0, ProductKeyPath, kTextDatabaseErrorSeeLogForMore.number, kTextDatabaseErrorSeeLogForMore.text, format, kDbMessageCapacity);
-  return BoxText(format, failure.message);
+  return FillPlaceholders(QString::fromUtf16(format), {QString::fromStdU16String(failure.message)}).toStdU16String();
 }

@@ -31,6 +31,11 @@ DbFileIdentity IdentityAt(const QString& path) {
   return DbFileIdentityOf(info);
 }
 
+// The same, with its birth time where the file system keeps one.
+DbFileIdentity BornAt(const QString& path) {
+  return WithBirthTime(IdentityAt(path), AT_FDCWD, QFile::encodeName(path).constData(), 0);
+}
+
 // The descriptors of the process open on the file at `path`.
 int DescriptorsOf(const QString& path) {
   const DbFileIdentity file = IdentityAt(path);
@@ -150,9 +155,10 @@ TEST_F(DatabaseFile, NoOpenFollowsALinkAtTheDatabasesName) {
 }
 
 // A handle that requires the file an earlier open found opens that file and no other:
-// another database put at its name (a different file) and a link there (even to that
-// very file) are refused, each said, and neither file is read or written; once the file
-// is back under its name it opens again, and a handle that requires none opens any.
+// another database put at its name (a different file), a file of the same number made
+// later (another birth time) and a link there (even to that very file) are refused, each
+// said, and neither file is read or written; once the file is back under its name it
+// opens again, and a handle that requires none opens any.
 TEST_F(DatabaseFile, AHandleThatRequiresAFileOpensThatFileAlone) {
   DbHandle first = 0;
   ASSERT_EQ(fnODBCGetHandle(&first, 0), 1);
@@ -161,12 +167,28 @@ TEST_F(DatabaseFile, AHandleThatRequiresAFileOpensThatFileAlone) {
   ASSERT_EQ(fnODBCOpenDatabase(first, kDatabaseSqlite, U(farm_).c_str(), 0, u"t", 1), 1);
   DbFileIdentity farm;
   ASSERT_EQ(fnODBCGetDatabaseFile(first, &farm), 1);
-  EXPECT_EQ(farm, IdentityAt(farm_));
+  EXPECT_EQ(farm, BornAt(farm_));
 
   DbHandle second = 0;
   ASSERT_EQ(fnODBCGetHandle(&second, 0), 1);
   ASSERT_EQ(fnODBCRequireDatabaseFile(second, &farm), 1);
   EXPECT_EQ(Use(second, farm_, 0), 0);
+
+  // What a file made at the number of a deleted one is to the library: its device and
+  // inode, a birth time of its own (on a file system that keeps birth times).
+  if (farm.born != 0) {
+    DbFileIdentity later = farm;
+    ++later.born;
+    ASSERT_EQ(fnODBCRequireDatabaseFile(second, &later), 1);
+    const QByteArray farmBytes = Bytes(farm_);
+    for (const int flags : {0, int{kOpenReadOnly}}) {
+      std::u16string message;
+      EXPECT_EQ(Use(second, farm_, flags, &message), kDbErrNotRequiredFile) << flags;
+      EXPECT_TRUE(Q(message).contains(farm_ + QStringLiteral(" is not the file"))) << Q(message).toStdString();
+    }
+    EXPECT_EQ(Bytes(farm_), farmBytes);
+    ASSERT_EQ(fnODBCRequireDatabaseFile(second, &farm), 1);
+  }
 
   // The farm set aside (still open on the first handle), another database in its place.
   const QString aside = shared_ + QStringLiteral("aside.db");

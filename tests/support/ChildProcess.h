@@ -3,6 +3,9 @@
 // them, so that no server or helper is left running after the run.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include <sys/types.h>
 
 class QProcess;
@@ -18,3 +21,9 @@ void EndWithParent(pid_t parent);
 // Asks the program to end (SIGTERM), kills it when it has not ended after `graceMs`, and
 // returns once it has ended. Nothing to do when it is not running.
 void StopProcess(QProcess& process, int graceMs = 5000);
+
+// Runs `work` in a child made with fork(), after `prepare` (which may end the child with
+// a code of its own), and answers the text it answers; "child failed: <code>" when it did
+// not end as it should (101: no child, 102: ended by a signal, 103: its answer could not
+// be handed over). The child ends with the test program.
+std::string InChildAnswering(const std::function<void()>& prepare, const std::function<std::string()>& work);

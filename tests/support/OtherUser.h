@@ -2,6 +2,8 @@
 // that a test run as root (as the tests run in CI) switches to in a child process.
 #pragma once
 
+#include "support/ChildProcess.h"
+
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -55,33 +57,7 @@ inline int AsOtherUser(const std::function<int()>& work) { return AsUser({kOther
 // Runs `work` in a child as `user` and answers the text it answers; "child failed: <code>"
 // (as AsUser) when it did not end as it should.
 inline std::string AsUserAnswering(const TestUser& user, const std::function<std::string()>& work) {
-  int channel[2];
-  if (::pipe(channel) != 0) return "child failed: no pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(channel[0]);
-    BecomeUser(user);
-    const std::string answer = work();
-    for (size_t written = 0; written < answer.size();) {
-      const ssize_t step = ::write(channel[1], answer.data() + written, answer.size() - written);
-      if (step <= 0) ::_exit(103);
-      written += size_t(step);
-    }
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string answer;
-  char buffer[4096];
-  for (ssize_t got; pid > 0 && (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-    if (got > 0) answer.append(buffer, size_t(got));
-    else if (errno != EINTR) break;
-  }
-  ::close(channel[0]);
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return "child failed: 101";
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "child failed: " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 102);
-  return answer;
+  return InChildAnswering([&user] { BecomeUser(user); }, work);
 }
 
 // The folders a family or an office shares: Sticky, one every user may write and only a

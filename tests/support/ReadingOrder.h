@@ -1,14 +1,18 @@
-// What a row of controls reads from left to right on the screen, and a right-to-left
-// application for the length of a test.
+// What a row of controls reads from left to right on the screen, the order in which a
+// text's characters are drawn, and a right-to-left application for the length of a test.
 #pragma once
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The texts of `parts` (edits, labels and drop-downs, shown) joined in the order they
@@ -34,3 +38,29 @@ struct RightToLeftApplication {
   RightToLeftApplication(const RightToLeftApplication&) = delete;
   RightToLeftApplication& operator=(const RightToLeftApplication&) = delete;
 };
+
+// The characters of `text` from left to right, as their places in the text, when it is
+// laid out in `direction` (marks of direction left out).
+inline std::vector<qsizetype> CharactersLeftToRight(const QString& text, Qt::LayoutDirection direction, const QFont& font) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setTextDirection(direction);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(100000);
+  layout.endLayout();
+  std::vector<std::pair<qreal, qsizetype>> placed;
+  qsizetype kept = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i].category() == QChar::Other_Format) continue;
+    const QList<QGlyphRun> runs = layout.glyphRuns(int(i), 1);
+    qreal middle = 0;
+    for (const QGlyphRun& run : runs) middle += run.boundingRect().center().x();
+    placed.emplace_back(runs.isEmpty() ? 0 : middle / qreal(runs.size()), kept++);
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<qsizetype> order;
+  for (const auto& [x, at] : placed) order.push_back(at);
+  return order;
+}

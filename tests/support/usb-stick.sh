@@ -33,8 +33,27 @@ command -v "${mkfs[0]}" >/dev/null || unavailable "${mkfs[0]} is not installed"
 
 truncate -s 256M "$image" || unavailable "no image file at $image"
 made=$("${mkfs[@]}" "$image" 2>&1) || unavailable "${mkfs[0]} failed: $made"
-# The FUSE driver takes only a block device.
-loop=$(losetup --find --show "$image" 2>&1) || unavailable "no loop device: $loop"
+# The FUSE driver takes only a block device. A machine without a device manager (a
+# container) may lack the node of the free loop device the kernel names, and test
+# programs running at once may be handed the same one: the node is made where it is
+# missing, and another device is asked for while the one named is taken meanwhile.
+attach_loop() {
+  local tries device number why
+  for tries in 1 2 3 4 5 6 7 8 9 10; do
+    device=$(losetup --find 2>&1) || { why=$device; break; }
+    number=${device#/dev/loop}
+    [ -b "$device" ] || mknod -m 0660 "$device" b 7 "$number" 2>/dev/null || [ -b "$device" ] || {
+      why="no node $device"
+      continue
+    }
+    if why=$(losetup "$device" "$image" 2>&1); then
+      loop=$device
+      return 0
+    fi
+  done
+  unavailable "no loop device: $why"
+}
+attach_loop
 options=dmask=0022,fmask=0133
 if [ "$kind" = fuse-exfat ]; then
   mounted=$(mount.exfat-fuse -o "$options" "$loop" "$folder" 2>&1)
@@ -50,5 +69,11 @@ echo mounted
 cat >/dev/null
 # A process of the test program's may still be ending: the folder goes once it is free.
 umount "$folder" 2>/dev/null || umount --lazy "$folder"
-losetup -d "$loop" 2>/dev/null
+# The file system's driver lets go of the device as it ends, a moment after the unmount:
+# the device is detached once it is free, not left attached to a removed image.
+for tries in $(seq 100); do
+  losetup -d "$loop" 2>/dev/null && break
+  losetup "$loop" >/dev/null 2>&1 || break
+  sleep 0.1
+done
 rm -f "$image"

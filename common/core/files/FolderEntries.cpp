@@ -91,7 +91,8 @@ QString WhoMayRemoveSubFolder(const struct stat& info, const struct stat& applic
   const uid_t self = ::geteuid();
   // In a sticky folder only an entry's owner and the folder's remove the entry.
   if ((application.st_mode & S_ISVTX) && self != 0 && info.st_uid != self && application.st_uid != self)
-    return QStringLiteral("only the user %1 or an administrator may remove it").arg(UserAccountName(info.st_uid));
+    return FillNumbered(QStringLiteral("only the user %1 or an administrator may remove it"),
+                        {UserAccountName(info.st_uid)});
   return QStringLiteral("remove it, and the folder is made again at the next start");
 }
 
@@ -108,8 +109,8 @@ QString ApplicationSubFolderFlaw(const struct stat& info, const struct stat& app
   const uid_t owner = info.st_uid;
   if (owner == ::geteuid() || owner == 0 || owner == application.st_uid) return {};
   const auto mayNotChange = [&] {
-    return QStringLiteral("%1 belongs to the user %2, who may not change the farms kept there; %3")
-        .arg(path, UserAccountName(owner), WhoMayRemoveSubFolder(info, application));
+    return FillNumbered(QStringLiteral("%1 belongs to the user %2, who may not change the farms kept there; %3"),
+                        {path, UserAccountName(owner), WhoMayRemoveSubFolder(info, application)});
   };
   if (application.st_mode & S_ISVTX) return mayNotChange();
   constexpr mode_t kChange = permissions::kWrite | permissions::kSearch;
@@ -151,7 +152,7 @@ QString JoinPath(const QString& folder, const QString& name) {
 QString PlacementFlaw(int folder, const QString& path, const struct stat& entry, const QString& entryPath,
                       const QString& link, const QString& remover) {
   struct stat info {};
-  if (::fstat(folder, &info) != 0) return path + QStringLiteral(": ") + SystemErrorText(errno);
+  if (::fstat(folder, &info) != 0) return SubjectWithReason(path, SystemErrorText(errno));
   const uid_t self = ::geteuid();
   const auto own = [self](uid_t user) { return user == self || user == 0; };
   // Whoever made it chose where it leads, wherever it stands now.
@@ -220,11 +221,11 @@ FolderFd OpenApplicationFolderBelow(const QString& application, const QString& r
       } else {
         const EntryLook look = LookAt(folder.get(), name);
         if (refusal && index == 0 && look.there && (error == ELOOP || error == ENOTDIR)) {
-          *refusal = QStringLiteral("%1 is %2; %3")
-                         .arg(path,
-                              S_ISLNK(look.info.st_mode) ? QStringLiteral("a symbolic link, not a folder")
-                                                         : QStringLiteral("not a folder"),
-                              WhoMayRemoveSubFolder(look.info, topInfo));
+          *refusal = FillNumbered(QStringLiteral("%1 is %2; %3"),
+                                  {path,
+                                   S_ISLNK(look.info.st_mode) ? QStringLiteral("a symbolic link, not a folder")
+                                                              : QStringLiteral("not a folder"),
+                                   WhoMayRemoveSubFolder(look.info, topInfo)});
         }
         errno = error;
         return {};
@@ -303,13 +304,18 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
     linked.error = error;
     linked.refusal = why;
   };
-  // Nothing on the way stood against following it: it cannot be opened now.
-  const auto leadsNowhere = [&](int error, const QString& where) {
-    refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, where, SystemErrorText(error)}));
-    linked.unreachable = true;
-  };
   const EntryLook own = LookAt(folder, name);
   const QString remover = own.there ? WhoMayRemoveEntry(own.info, folder) : QString();
+  // Where the link leads is said as the link says it, whole: the step found missing on its
+  // way (the folder a disk is mounted on, say) is no name the user gave.
+  QByteArray ownTarget;
+  const bool ownTargetRead = ReadLinkAt(folder, name, &ownTarget);
+  // Nothing on the way stood against following it: it cannot be opened now.
+  const auto leadsNowhere = [&](int error, const QString& stepPath) {
+    refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere),
+                                   {link, ownTargetRead ? QFile::decodeName(ownTarget) : stepPath, SystemErrorText(error)}));
+    linked.unreachable = true;
+  };
   std::vector<WayFolder> way;
   way.push_back(OpenWayFolder(folder, ".", path));
   std::deque<QByteArray> steps{name};
@@ -467,13 +473,14 @@ int UnlinkAtPath(const QString& path) {
 
 QString OwnEntryFlaw(const struct stat& info, mode_t kind, const QString& what) {
   const QString kindName = kind == S_IFDIR ? QStringLiteral("folder") : QStringLiteral("plain file");
-  if (S_ISLNK(info.st_mode)) return QStringLiteral("%1 is a symbolic link, not a %2").arg(what, kindName);
-  if ((info.st_mode & S_IFMT) != kind) return QStringLiteral("%1 is not a %2").arg(what, kindName);
+  if (S_ISLNK(info.st_mode)) return FillNumbered(QStringLiteral("%1 is a symbolic link, not a %2"), {what, kindName});
+  if ((info.st_mode & S_IFMT) != kind) return FillNumbered(QStringLiteral("%1 is not a %2"), {what, kindName});
   if (info.st_uid != ::geteuid())
-    return QStringLiteral("%1 belongs to the user %2; only that user or an administrator may remove it")
-        .arg(what, UserAccountName(info.st_uid));
+    return FillNumbered(QStringLiteral("%1 belongs to the user %2; only that user or an administrator may remove it"),
+                        {what, UserAccountName(info.st_uid)});
   if (kind != S_IFDIR && info.st_nlink != 1)
-    return QStringLiteral("%1 is one of %2 names of one file").arg(what).arg(quint64(info.st_nlink));
+    return FillNumbered(QStringLiteral("%1 is one of %2 names of one file"),
+                        {what, QString::number(quint64(info.st_nlink))});
   return {};
 }
 
@@ -551,12 +558,12 @@ bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, 
     if (errno == ENOENT) return true;
     const EntryLook look = LookAt(folder, name);
     *why = look.there ? OwnEntryFlaw(look.info, S_IFDIR, path) : QString();
-    if (why->isEmpty()) *why = path + QStringLiteral(": ") + SystemErrorText(errno);
+    if (why->isEmpty()) *why = SubjectWithReason(path, SystemErrorText(errno));
     return false;
   }
   struct stat opened {};
   if (::fstat(fd, &opened) != 0) {
-    *why = path + QStringLiteral(": ") + SystemErrorText(errno);
+    *why = SubjectWithReason(path, SystemErrorText(errno));
     ::close(fd);
     return false;
   }
@@ -571,11 +578,12 @@ bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, 
   const EntryLook now = LookAt(folder, name);
   if (!now.there) return true;
   if (!SameFile(now.info, opened)) {
-    *why = path + QStringLiteral(": another folder took its place while it was emptied; that one is left as it is");
+    *why = SubjectWithReason(
+        path, QStringLiteral("another folder took its place while it was emptied; that one is left as it is"));
     return false;
   }
   if (!error && ::unlinkat(folder, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) error = errno;
-  if (error) *why = path + QStringLiteral(": ") + SystemErrorText(error);
+  if (error) *why = SubjectWithReason(path, SystemErrorText(error));
   return error == 0;
 }
 

@@ -4,7 +4,9 @@
 // descriptor of the file would. While it is held the file is not freed, even once its
 // last name is removed, so no other file can take its inode number: its device and inode
 // stand for it and no other for as long as the hold lasts. A proven identity kept past
-// the open that proved it is kept with its hold.
+// the open that proved it is kept with its hold, or with the file's birth time where it
+// is kept for many files at once (TWACODBCDatabaseFile.h): a hold each would soon use up
+// the descriptors a process may have.
 #pragma once
 
 #include <QString>

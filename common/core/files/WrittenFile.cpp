@@ -2,6 +2,7 @@
 
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
+#include "core/texts/Texts.h"
 
 #include <QFile>
 
@@ -35,12 +36,13 @@ QByteArray DigestOf(int fd) {
   return hash.result();
 }
 
-QString Failure(const QString& path, int error) { return path + QStringLiteral(": ") + SystemErrorText(error); }
+QString Failure(const QString& path, int error) { return SubjectWithReason(path, SystemErrorText(error)); }
 
 QString NotTheFileWritten(const QString& path) {
-  return QStringLiteral("%1 is no longer the file the program wrote (another file was put under its name); it is "
-                        "left as it is")
-      .arg(path);
+  return FillNumbered(
+      QStringLiteral("%1 is no longer the file the program wrote (another file was put under its name); it is "
+                     "left as it is"),
+      {path});
 }
 
 }  // namespace

@@ -166,18 +166,24 @@ QString AttachmentFaultText(QueueFileFault fault, const QString& path) {
   const QString name = PrintableName(path);
   switch (fault) {
     case QueueFileFault::None: return {};
-    case QueueFileFault::Gone: return Text(0, u"The attachment %1 is gone.").arg(name);
+    case QueueFileFault::Gone:
+      return FillNumbered(Text(0, u"The attachment %1 is gone."), {name});
     case QueueFileFault::NotPlainFile:
-      return Text(0, u"The attachment %1 is not a plain file (a link or a named pipe stands in its place).").arg(name);
-    case QueueFileFault::NotOwnFile: return Text(0, u"The attachment %1 belongs to another user.").arg(name);
+      return FillNumbered(
+          Text(0, u"The attachment %1 is not a plain file (a link or a named pipe stands in its place)."), {name});
+    case QueueFileFault::NotOwnFile:
+      return FillNumbered(Text(0, u"The attachment %1 belongs to another user."), {name});
     case QueueFileFault::TooLarge:
-      return Text(0, u"The attachment %1 is larger than %2 MB, the largest file an e-mail can carry.")
-          .arg(name, MegabytesText(kMaxAttachmentBytes));
-    case QueueFileFault::Unreadable: return Text(0, u"The attachment %1 cannot be read.").arg(name);
+      return FillNumbered(Text(0, u"The attachment %1 is larger than %2 MB, the largest file an e-mail can carry."),
+                          {name, MegabytesText(kMaxAttachmentBytes)});
+    case QueueFileFault::Unreadable:
+      return FillNumbered(Text(0, u"The attachment %1 cannot be read."), {name});
     case QueueFileFault::Replaced:
-      return Text(0, u"The attachment %1 is not the file the program wrote: another file was put under its name. "
-                     u"It is left as it is.")
-          .arg(name);
+      return FillNumbered(
+          Text(0,
+               u"The attachment %1 is not the file the program wrote: another file was put under its name. "
+               u"It is left as it is."),
+          {name});
   }
   return {};
 }
@@ -188,15 +194,15 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
   message.put_Subject(record.subject.toStdString());
   if (!record.message.isEmpty()) message.put_Body(record.message.toStdString());
   if (!message.put_From(record.from.toStdString())) {
-    result.error = Text(0, u"The sender \"%1\" cannot stand in a message.").arg(record.from);
+    result.error = FillNumbered(Text(0, u"The sender \"%1\" cannot stand in a message."), {record.from});
     result.fault = QueueFault::Sender;
     return result;
   }
   for (const QString& address : SplitRecipients(record.to)) {
     if (!message.AddTo("", address.toStdString())) {
-      result.error =
-          Text(0, u"\"%1\" is not an e-mail address. Write each address as name@example.org, separated by \";\".")
-              .arg(address);
+      result.error = FillNumbered(
+          Text(0, u"\"%1\" is not an e-mail address. Write each address as name@example.org, separated by \";\"."),
+          {address});
       result.fault = QueueFault::Recipient;
       return result;
     }
@@ -235,7 +241,7 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
     if (scratch.IsOpen()) result.path = scratch.CommitToFreeName(TakeWaitingNameAt(place.folder.get(), stem), &reason);
   }
   if (result.path.isEmpty()) {
-    result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, reason);
+    result.error = FillNumbered(Text(0, u"The message cannot be written to %1: %2"), {folder, reason});
     result.fault = QueueFault::Folder;
     return result;
   }
@@ -342,8 +348,7 @@ QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder
   // own.
   QString refusal;
   FolderFd temp = OpenFolderAnywhere(tempFolder, true, &refusal);
-  if (!temp.valid())
-    return fail(refusal.isEmpty() ? tempFolder + QStringLiteral(": ") + SystemErrorText(errno) : refusal);
+  if (!temp.valid()) return fail(refusal.isEmpty() ? SubjectWithReason(tempFolder, SystemErrorText(errno)) : refusal);
   held.temp = temp.release();
   // Those of a program that a crash ended while the user edited the message.
   RemoveAbandonedScratchFoldersAt(held.temp, tempFolder);
@@ -363,7 +368,8 @@ QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder
   }
   held.folder = OpenSubFolderAt(held.temp, held.name);
   struct stat folderInfo {};
-  if (held.folder < 0 || ::fstat(held.folder, &folderInfo) != 0) return fail(fresh + QStringLiteral(": ") + SystemErrorText(errno));
+  if (held.folder < 0 || ::fstat(held.folder, &folderInfo) != 0)
+    return fail(SubjectWithReason(fresh, SystemErrorText(errno)));
   if (const QString flaw = OwnEntryFlaw(folderInfo, S_IFDIR, fresh); !flaw.isEmpty()) {
     ::close(held.folder);
     held.folder = -1;
@@ -382,8 +388,9 @@ QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder
   // The path is what the message is queued with: it must lead to the file written here.
   const EntryLook look = LookAt(held.temp, held.name);
   if (!look.there || !SameFile(look.info, folderInfo))
-    return fail(QStringLiteral("%1: another entry has taken the place of the folder the attachment was written into")
-                    .arg(fresh));
+    return fail(FillNumbered(
+        QStringLiteral("%1: another entry has taken the place of the folder the attachment was written into"),
+        {fresh}));
   std::lock_guard guard(HeldFolders().lock);
   HeldFolders().folders.insert(fresh, held);
   return path;

@@ -118,17 +118,19 @@ QString QueueFileFaultText(QueueFileFault fault, const QString& path) {
   const QString name = PrintableName(QFileInfo(path).fileName());
   switch (fault) {
     case QueueFileFault::None: return {};
-    case QueueFileFault::Gone: return Text(0, u"%1 is gone.").arg(name);
-    case QueueFileFault::NotPlainFile: return Text(0, u"%1 is not a plain file; it is left where it is.").arg(name);
+    case QueueFileFault::Gone:
+      return FillNumbered(Text(0, u"%1 is gone."), {name});
+    case QueueFileFault::NotPlainFile:
+      return FillNumbered(Text(0, u"%1 is not a plain file; it is left where it is."), {name});
     case QueueFileFault::NotOwnFile:
-      return Text(0, u"%1 belongs to another user; it is left where it is.").arg(name);
+      return FillNumbered(Text(0, u"%1 belongs to another user; it is left where it is."), {name});
     case QueueFileFault::TooLarge:
-      return Text(0, u"%1 is larger than the largest message (%2 MB); it is set aside.")
-          .arg(name)
-          .arg(kMaxQueueFileBytes / (1024 * 1024));
-    case QueueFileFault::Unreadable: return Text(0, u"%1 cannot be read.").arg(name);
+      return FillNumbered(Text(0, u"%1 is larger than the largest message (%2 MB); it is set aside."),
+                          {name, QString::number(kMaxQueueFileBytes / (1024 * 1024))});
+    case QueueFileFault::Unreadable:
+      return FillNumbered(Text(0, u"%1 cannot be read."), {name});
     case QueueFileFault::Replaced:
-      return Text(0, u"%1 is not the file the program wrote; it is left where it is.").arg(name);
+      return FillNumbered(Text(0, u"%1 is not the file the program wrote; it is left where it is."), {name});
   }
   return {};
 }

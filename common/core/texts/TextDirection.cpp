@@ -67,6 +67,15 @@ QChar::Direction FirstStrong(QStringView text) {
   return QChar::DirON;
 }
 
+// The direction of the first strong letter of the text, inside an isolate or not.
+QChar::Direction FirstLetter(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar::Direction direction = QChar::direction(CodeAt(text, i));
+    if (direction == QChar::DirL || IsRightToLeftClass(direction)) return direction;
+  }
+  return QChar::DirON;
+}
+
 // The dates of a left-to-right field: number, right-to-left words, number.
 std::vector<std::pair<qsizetype, qsizetype>> DatesIn(QStringView text) {
   struct Word {
@@ -171,4 +180,28 @@ FieldIsolation FieldIsolationOf(QStringView text) {
 QString IsolateField(QStringView text) {
   return MarkIsolatedField(text.toString(), QString(kFirstStrongIsolate), QString(kPopDirectionalIsolate),
                            [](const QString& piece) { return piece; });
+}
+
+QString IsolateMessageField(QStringView text) {
+  QString isolated;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !IsParagraphBreak(text[i].unicode())) continue;
+    if (i > start)
+      isolated += MarkFieldApart(text.mid(start, i - start).toString(), QString(kFirstStrongIsolate),
+                                 QString(kPopDirectionalIsolate), [](const QString& piece) { return piece; });
+    if (i < text.size()) isolated += text[i];
+    start = i + 1;
+  }
+  return isolated;
+}
+
+bool SetsValuesApart(QStringView text, const QStringList& values) {
+  return IsSetApart(text) || std::any_of(values.begin(), values.end(), [](const QString& value) { return IsSetApart(value); });
+}
+
+QString WithSentenceDirection(const QString& message) {
+  const QChar::Direction sentence = FirstStrong(message);
+  if (sentence == QChar::DirON || (sentence == QChar::DirL) == (FirstLetter(message) == QChar::DirL)) return message;
+  return QChar(sentence == QChar::DirL ? u'\u200E' : u'\u200F') + message;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <utility>
@@ -53,10 +54,9 @@ FieldIsolation FieldIsolationOf(QStringView text);
 QString IsolateField(QStringView text);
 
 // `text` contained and set apart by `open` and `close` (the markup of an isolate in a
-// page), every piece of it escaped by `escape`.
+// page) whatever it holds, its dates as well, every piece of it escaped by `escape`.
 template <class Escape>
-QString MarkIsolatedField(const QString& stored, const QString& open, const QString& close, Escape escape) {
-  if (!IsSetApart(stored)) return escape(stored);
+QString MarkFieldApart(const QString& stored, const QString& open, const QString& close, Escape escape) {
   const QString text = ContainedField(stored);
   const FieldIsolation isolation = FieldIsolationOf(text);
   QString marked = open;
@@ -67,3 +67,31 @@ QString MarkIsolatedField(const QString& stored, const QString& open, const QStr
   }
   return marked + escape(text.mid(done)) + close;
 }
+
+// The same for a field that is set apart (IsSetApart); any other is only escaped.
+template <class Escape>
+QString MarkIsolatedField(const QString& stored, const QString& open, const QString& close, Escape escape) {
+  return IsSetApart(stored) ? MarkFieldApart(stored, open, close, escape) : escape(stored);
+}
+
+// A name, a path or another value put into a message shown to the user (a box, a status
+// line, a list of what was not done): each of its lines contained and set apart between
+// FSI and PDI (IsolateField), its line breaks kept, whatever it holds; empty lines stay
+// empty. Among the words of a sentence that run the other way, even a value of Latin
+// letters is set apart: its slashes, brackets and digits would take the sentence's
+// direction, and two values with only a colon between would run into each other. A
+// message that starts with a value set apart takes its direction from its first word
+// outside it, as the sentence's language runs. Never for a text stored, compared or copied.
+QString IsolateMessageField(QStringView text);
+
+// `message`, filled with values set apart, with a mark of its sentence's direction (LRM or
+// RLM) before it where its first letter lies in a value: a text block of a box or a page
+// that takes its direction from its first letter, inside what is set apart or not (as
+// a selectable label does), then runs as the sentence does. Left as it is otherwise.
+QString WithSentenceDirection(const QString& message);
+
+// Whether values put into the message `text` are set apart (IsolateMessageField): when
+// the message or one of `values` holds a right-to-left letter or a mark of direction.
+// A message of left-to-right words and values alone reads the same either way and is
+// left as it is.
+bool SetsValuesApart(QStringView text, const QStringList& values);

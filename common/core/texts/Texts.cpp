@@ -6,6 +6,7 @@
 #include "core/settings/LocaleTable.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
+#include "core/texts/TextDirection.h"
 #include "core/texts/TextUtil.h"
 
 #include <QDir>
@@ -294,22 +295,51 @@ void InstallLogTextLookup() {
   });
 }
 
+QString FillNumbered(const QString& text, const QStringList& values) {
+  const bool apart = SetsValuesApart(text, values);
+  QString filled;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype digits = 0;
+    int number = 0;
+    while (text[i] == u'%' && digits < 2 && i + 1 + digits < text.size() && text[i + 1 + digits].isDigit() &&
+           text[i + 1 + digits].unicode() < 0x80) {
+      number = number * 10 + (text[i + 1 + digits].unicode() - u'0');
+      ++digits;
+    }
+    if (digits > 0 && number >= 1 && number <= values.size()) {
+      const QString& value = values[number - 1];
+      filled += apart ? IsolateMessageField(value) : value;
+      i += digits;
+    } else {
+      filled += text[i];
+    }
+  }
+  return apart ? WithSentenceDirection(filled) : filled;
+}
+
+QString SubjectWithReason(const QString& subject, const QString& reason) {
+  if (!SetsValuesApart(reason, {subject})) return subject + QStringLiteral(": ") + reason;
+  return WithSentenceDirection(IsolateMessageField(subject) + QStringLiteral(": ") + reason);
+}
+
 QString WithReason(const QString& text, const QString& reason) {
   return reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason;
 }
 
 QString FillPlaceholders(const QString& text, const QStringList& values) {
+  const bool apart = SetsValuesApart(text, values);
   QString filled;
   qsizetype next = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const bool placeholder = text[i] == u'%' && i + 1 < text.size() &&
                              (text[i + 1] == u'd' || text[i + 1] == u's' || text[i + 1] == u'c');
     if (placeholder && next < values.size()) {
-      filled += values[next++];
+      filled += apart ? IsolateMessageField(values[next]) : values[next];
+      ++next;
       ++i;
     } else {
       filled += text[i];
     }
   }
-  return filled;
+  return apart ? WithSentenceDirection(filled) : filled;
 }

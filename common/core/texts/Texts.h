@@ -52,8 +52,20 @@ void InstallLogTextLookup();
 
 // A text of the form "Value must be between %d and %d" with its "%d", "%s" and "%c"
 // filled in order from `values`; placeholders beyond the values stay as they are. The
-// text is never used as a format, so a translation cannot make it read more values.
+// text is never used as a format, so a translation cannot make it read more values. The
+// values are set apart from the sentence around them (SetsValuesApart,
+// IsolateMessageField): a farm's name in Arabic at the start of an English message turns
+// it right to left no more, nor runs into the path beside it.
 QString FillPlaceholders(const QString& text, const QStringList& values);
+
+// The same for a text whose values are numbered "%1" to "%99" (as QString::arg numbers
+// them: each may stand more than once, in any order); a number beyond the values stays
+// as it is.
+QString FillNumbered(const QString& text, const QStringList& values);
+
+// "<subject>: <reason>", as a failure is said of a file, a folder or a farm: the subject
+// set apart as FillPlaceholders sets a value apart, the reason the sentence.
+QString SubjectWithReason(const QString& subject, const QString& reason);
 
 // A failure's text with what went wrong below it ("<file>: <the system's reason>"), as
 // one box shows both; the text alone when there is no reason.

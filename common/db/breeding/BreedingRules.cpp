@@ -29,12 +29,7 @@ FieldRefusal BreedingRefusal(BreedingField field, TextId title, TextId message) 
 
 // "'<later>' must be chronologically more recent than '<earlier>'".
 QString ChronologyMessage(const QString& later, const QString& earlier) {
-  QString text = Text(kTextErrorMustBeChronologicallyMoreRecent);
-  const int first = text.indexOf(QStringLiteral("%s"));
-  if (first >= 0) text.replace(first, 2, later);
-  const int second = text.indexOf(QStringLiteral("%s"));
-  if (second >= 0) text.replace(second, 2, earlier);
-  return text;
+  return FillPlaceholders(Text(kTextErrorMustBeChronologicallyMoreRecent), {later, earlier});
 }
 
 // A removal on or before the breeding; on the same day only when a time is given and
@@ -135,7 +130,7 @@ FieldCheck CheckDateOrder(const char16_t* earlierDate, int32_t earlierTime, int3
   const QString laterText = laterLabel.left(50);
   if (!inOrder) return FieldRefusal{laterField, laterText, ChronologyMessage(laterText, earlierLabel.left(50))};
   if (later > uint32_t(TodaySortKey()))
-    return FieldRefusal{laterField, laterText, Text(kTextErrorMayNotBeInThe).replace(QStringLiteral("%s"), laterText)};
+    return FieldRefusal{laterField, laterText, FillPlaceholders(Text(kTextErrorMayNotBeInThe), {laterText})};
   return std::nullopt;
 }
 

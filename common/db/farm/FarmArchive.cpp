@@ -58,7 +58,7 @@ ZipArchive OpenForReading(const OpenedArchive& file, QString* error) {
   if (!stream) {
     const int why = errno;
     if (fd >= 0) ::close(fd);
-    if (error) *error = file.path() + QStringLiteral(": ") + SystemErrorText(why);
+    if (error) *error = SubjectWithReason(file.path(), SystemErrorText(why));
     return nullptr;
   }
   zip_error_t openError;
@@ -69,7 +69,7 @@ ZipArchive OpenForReading(const OpenedArchive& file, QString* error) {
     // The source owns the stream once it was made.
     if (source) Zip().source_free(source);
     else ::fclose(stream);
-    if (error) *error = file.path() + QStringLiteral(": ") + ZipErrorText(&openError);
+    if (error) *error = SubjectWithReason(file.path(), ZipErrorText(&openError));
   }
   Zip().error_fini(&openError);
   return ZipArchive(archive);
@@ -102,8 +102,10 @@ ArchiveResult EntryNames(const OpenedArchive& file, zip_t* archive, std::vector<
     const QString flaw = raw ? EntryPathFlaw(name) : QStringLiteral("it has no name");
     if (!flaw.isEmpty()) {
       if (error)
-        *error = file.path() + QStringLiteral(": the archive holds an entry that is not a relative file path: ") +
-                 QFile::decodeName(name) + QStringLiteral(" (") + flaw + u')';
+        *error = SubjectWithReason(
+            file.path(),
+            FillNumbered(QStringLiteral("the archive holds an entry that is not a relative file path: %1 (%2)"),
+                         {QFile::decodeName(name), flaw}));
       names->clear();
       return ArchiveResult::Failed;
     }
@@ -139,7 +141,7 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t declared, int
                   QString* error) {
   zip_file_t* entry = Zip().fopen_index(archive, index, 0);
   if (!entry) {
-    *error = shown + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive));
+    *error = SubjectWithReason(shown, ZipErrorText(Zip().get_error(archive)));
     return false;
   }
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entryCloser(entry, Zip().fclose);
@@ -148,7 +150,7 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t declared, int
   const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                           mode);
   if (fd < 0) {
-    *error = shown + QStringLiteral(": ") + SystemErrorText(errno);
+    *error = SubjectWithReason(shown, SystemErrorText(errno));
     return false;
   }
   const auto closer = qScopeGuard([fd] { ::close(fd); });
@@ -165,18 +167,18 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t declared, int
     // A damaged entry (a CRC that does not match, data cut short) fails the read.
     const zip_int64_t n = Zip().fread(entry, block.data(), block.size());
     if (n < 0) {
-      *error = shown + QStringLiteral(": ") + ZipErrorText(Zip().file_get_error(entry));
+      *error = SubjectWithReason(shown, ZipErrorText(Zip().file_get_error(entry)));
       return false;
     }
     if (n == 0) return true;
     // The free space was checked against the declared sizes: no entry may hold more.
     written += zip_uint64_t(n);
     if (written > declared) {
-      *error = shown + QStringLiteral(": the entry holds more than its declared size");
+      *error = SubjectWithReason(shown, QStringLiteral("the entry holds more than its declared size"));
       return false;
     }
     if (const int why = WriteAllBytes(fd, block.data(), size_t(n))) {
-      *error = shown + QStringLiteral(": ") + SystemErrorText(why);
+      *error = SubjectWithReason(shown, SystemErrorText(why));
       return false;
     }
     extracted(zip_uint64_t(n));
@@ -201,9 +203,9 @@ struct ArchiveGuard {
   QString Flaw(const PlainFile& file, int folder) const {
     const struct stat& info = file.info();
     if (!OfTheFarm(info)) {
-      return QStringLiteral("it belongs to the user %1, who may not change the farm: the backup holds no file of "
-                            "such a user's; %2")
-          .arg(UserAccountName(info.st_uid), WhoMayRemoveEntry(info, folder));
+      return FillNumbered(QStringLiteral("it belongs to the user %1, who may not change the farm: the backup holds no "
+                                         "file of such a user's; %2"),
+                          {UserAccountName(info.st_uid), WhoMayRemoveEntry(info, folder)});
     }
     const mode_t letIn = ReadersLetIn(info, permissions::ReadAccessList(file.fd()), like->info.st_gid);
     if ((readers & letIn) != readers)
@@ -288,7 +290,7 @@ class FolderFileSource {
  private:
   zip_int64_t Fail(int zipError, const QString& why) {
     zipError_ = zipError;
-    if (!why.isEmpty() && failure_->isEmpty()) *failure_ = file_.shown + QStringLiteral(": ") + why;
+    if (!why.isEmpty() && failure_->isEmpty()) *failure_ = SubjectWithReason(file_.shown, why);
     return -1;
   }
 
@@ -367,7 +369,8 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
   std::vector<const ArchiveFile*> taken;
   for (const ArchiveFile& file : files) {
     if (const QString flaw = EntryPathFlaw(file.entryName); !flaw.isEmpty()) {
-      if (error) *error = file.shown + QStringLiteral(": a backup cannot be restored under this name: ") + flaw;
+      if (error)
+        *error = SubjectWithReason(file.shown, QStringLiteral("a backup cannot be restored under this name: ") + flaw);
       return ArchiveResult::Failed;
     }
     if (like && !file.isLike) {
@@ -382,14 +385,14 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
     }
     const PlainFile readable = PlainFile::OpenAt(file.folder, file.name);
     if (!readable.valid()) {
-      if (error) *error = file.shown + QStringLiteral(": ") + readable.why();
+      if (error) *error = SubjectWithReason(file.shown, readable.why());
       return ArchiveResult::Failed;
     }
     taken.push_back(&file);
     if (!like || file.isLike) continue;
     guard.readers = 0;  // judged alone: the classes already withheld may not keep this one out
     if (const QString flaw = guard.Flaw(readable, file.folder); !flaw.isEmpty()) {
-      if (error) *error = file.shown + QStringLiteral(": ") + flaw;
+      if (error) *error = SubjectWithReason(file.shown, flaw);
       return ArchiveResult::Failed;
     }
     letIn &= ReadersLetIn(readable.info(), permissions::ReadAccessList(readable.fd()), like->info.st_gid);
@@ -415,7 +418,7 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
   ZipArchive archive(written ? Zip().open_from_source(written, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr);
   if (!archive) {
     if (written) Zip().source_free(written);
-    if (error) *error = archivePath + QStringLiteral(": ") + ZipErrorText(&openError);
+    if (error) *error = SubjectWithReason(archivePath, ZipErrorText(&openError));
     Zip().error_fini(&openError);
     return ArchiveResult::Failed;
   }
@@ -428,7 +431,7 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
     zip_source_t* source = Zip().source_function_create(&FolderFileSource::Call, reader, &sourceError);
     if (!source) {
       delete reader;
-      if (error) *error = file.shown + QStringLiteral(": ") + ZipErrorText(&sourceError);
+      if (error) *error = SubjectWithReason(file.shown, ZipErrorText(&sourceError));
       Zip().error_fini(&sourceError);
       return ArchiveResult::Failed;
     }
@@ -441,7 +444,7 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
     const zip_int64_t index = Zip().file_add(archive.get(), name.constData(), source, encoding | ZIP_FL_OVERWRITE);
     if (index < 0) {
       Zip().source_free(source);
-      if (error) *error = file.shown + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
+      if (error) *error = SubjectWithReason(file.shown, ZipErrorText(Zip().get_error(archive.get())));
       return ArchiveResult::Failed;
     }
     // Files already compressed are stored; the rest deflate at zip's own default level,
@@ -452,7 +455,7 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
       const QByteArray comment = firstComment.toUtf8();
       if (Zip().file_set_comment(archive.get(), zip_uint64_t(index), comment.constData(), zip_uint16_t(comment.size()),
                                ZIP_FL_ENC_UTF_8) != 0) {
-        if (error) *error = archivePath + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
+        if (error) *error = SubjectWithReason(archivePath, ZipErrorText(Zip().get_error(archive.get())));
         return ArchiveResult::Failed;
       }
     }
@@ -471,7 +474,8 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
     const bool cancelled = Zip().error_code_zip(Zip().get_error(archive.get())) == ZIP_ER_CANCELLED;
     if (error && !cancelled && !failure.isEmpty()) *error = failure;
     else if (error && !cancelled && !target.failure().isEmpty()) *error = target.failure();
-    else if (error) *error = archivePath + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
+    else if (error)
+      *error = SubjectWithReason(archivePath, ZipErrorText(Zip().get_error(archive.get())));
     return cancelled ? ArchiveResult::Cancelled : ArchiveResult::Failed;
   }
   archive.release();  // closed and freed by zip_close
@@ -483,7 +487,7 @@ bool OpenedArchive::Open(const QString& path, QString* error) {
   if (!entry.valid()) {
     path_ = path;
     file_ = PlainFile();
-    if (error) *error = entry.refusal.isEmpty() ? path + QStringLiteral(": ") + SystemErrorText(entry.error) : entry.refusal;
+    if (error) *error = entry.refusal.isEmpty() ? SubjectWithReason(path, SystemErrorText(entry.error)) : entry.refusal;
     return false;
   }
   return OpenAt(entry.folder.get(), entry.name, path, error);
@@ -492,7 +496,7 @@ bool OpenedArchive::Open(const QString& path, QString* error) {
 bool OpenedArchive::OpenAt(int folder, const QByteArray& name, const QString& path, QString* error) {
   path_ = path;
   file_ = PlainFile::OpenAt(folder, name);
-  if (!file_.valid() && error) *error = path + QStringLiteral(": ") + file_.why();
+  if (!file_.valid() && error) *error = SubjectWithReason(path, file_.why());
   return file_.valid();
 }
 
@@ -556,7 +560,8 @@ ArchiveResult ExtractArchive(const OpenedArchive& file,
     if (std::none_of(folders.begin(), folders.end(), same)) folders.push_back(place);
     const FolderFd holder(MakeFoldersOf(place));
     if (!holder.valid()) {
-      why = shownTarget + QStringLiteral(": its folder cannot be made (") + SystemErrorText(errno) + u')';
+      why =
+          SubjectWithReason(shownTarget, QStringLiteral("its folder cannot be made (") + SystemErrorText(errno) + u')');
       return ArchiveResult::Failed;
     }
     bool cancelled = false;
@@ -569,7 +574,7 @@ ArchiveResult ExtractArchive(const OpenedArchive& file,
   // the disk before anything takes them for the farm's.
   for (const ExtractedEntryPlace& place : folders) {
     if (::syncfs(place.folder) != 0) {
-      why = place.shown + QStringLiteral(": ") + SystemErrorText(errno);
+      why = SubjectWithReason(place.shown, SystemErrorText(errno));
       return ArchiveResult::Failed;
     }
   }

@@ -83,19 +83,20 @@ bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobP
                       const DbFileIdentity* databaseFile) {
   const EntryLook found = LookAtPath(databasePath);
   if (!found.there || !S_ISREG(found.info.st_mode)) {
-    *error = databasePath + (found.there ? QStringLiteral(": it is %1, not a plain file").arg(EntryKindText(found.info))
-                                         : QStringLiteral(": the database file does not exist"));
+    *error = SubjectWithReason(databasePath,
+                               found.there ? QStringLiteral("it is %1, not a plain file").arg(EntryKindText(found.info))
+                                           : QStringLiteral("the database file does not exist"));
     return false;
   }
   const DbFileIdentity foundFile = DbFileIdentityOf(found.info);
   // A file beside the farm that the engine must not use, named before the engine meets it.
   if (const QString sideFile = FarmSideFileRefusal(databasePath); !sideFile.isEmpty()) {
-    *error = databasePath + QStringLiteral(": ") + sideFile;
+    *error = SubjectWithReason(databasePath, sideFile);
     return false;
   }
   FileHandle database;
   if (!database.Open(databasePath, databaseFile ? databaseFile : &foundFile)) {
-    *error = databasePath + QStringLiteral(": ") + LibraryMessage(database.get());
+    *error = SubjectWithReason(databasePath, LibraryMessage(database.get()));
     return false;
   }
   const auto keepGoing = [](void* context, int, int) -> int {
@@ -104,8 +105,8 @@ bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobP
   if (fnODBCSnapshotDatabase(database.get(), Utf16(copyPath).c_str(), keepGoing, &progress) != 1) {
     // The engine met such a file as it read the farm.
     const QString refused = RefusedSideFileOf(database.get());
-    *error = refused.isEmpty() ? copyPath + QStringLiteral(": ") + LibraryMessage(database.get())
-                               : databasePath + QStringLiteral(": ") + refused;
+    *error = refused.isEmpty() ? SubjectWithReason(copyPath, LibraryMessage(database.get()))
+                               : SubjectWithReason(databasePath, refused);
     return false;
   }
   return true;
@@ -204,9 +205,10 @@ void EndJob(ZipJobParams* job, bool ok) {
 
 // Why the entry `info` at `shown` is no picture the backup reads.
 QString RefusedMediaEntry(const struct stat& info, const QString& shown) {
-  return QStringLiteral("%1 is %2 of the user %3, not a plain file: the backup reads none but plain files, and "
-                        "backs the farm up once it is removed")
-      .arg(shown, EntryKindText(info), UserAccountName(info.st_uid));
+  return FillNumbered(
+      QStringLiteral("%1 is %2 of the user %3, not a plain file: the backup reads none but plain files, and "
+                     "backs the farm up once it is removed"),
+      {shown, EntryKindText(info), UserAccountName(info.st_uid)});
 }
 
 // Adds to `media` the media files of its open folder `at`, whose path below the media
@@ -232,7 +234,7 @@ void CollectMediaFilesAt(size_t at, const QByteArray& prefix, const QString& sho
       const EntryLook look = LookAt(fd, name);
       const QString path = shown + QFile::decodeName(prefix + name);
       if (look.there && !S_ISDIR(look.info.st_mode)) media->refused << RefusedMediaEntry(look.info, path);
-      else media->refused << path + QStringLiteral(": ") + SystemErrorText(why);
+      else media->refused << SubjectWithReason(path, SystemErrorText(why));
       continue;
     }
     media->folders.push_back(std::move(sub));
@@ -280,7 +282,7 @@ MediaFiles CollectMediaFiles(int fd, const QString& shown) {
   MediaFiles media;
   media.folders.emplace_back(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   if (media.folders[0].valid()) CollectMediaFilesAt(0, {}, shown.endsWith(u'/') ? shown : shown + u'/', &media);
-  else media.refused << shown + QStringLiteral(": ") + SystemErrorText(errno);
+  else media.refused << SubjectWithReason(shown, SystemErrorText(errno));
   return media;
 }
 
@@ -350,7 +352,7 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   // read the farm, or any picture in it.
   const EntryLook farmFile = LookAtPath(FarmDatabasePath(farm));
   if (!farmFile.there) {
-    why = FarmDatabasePath(farm) + QStringLiteral(": ") + SystemErrorText(farmFile.error ? farmFile.error : ENOENT);
+    why = SubjectWithReason(FarmDatabasePath(farm), SystemErrorText(farmFile.error ? farmFile.error : ENOENT));
     return ArchiveResult::Failed;
   }
   FarmDatabaseLook like;
@@ -373,8 +375,9 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   if (!archive.Open(archivePath, &why)) return ArchiveResult::Failed;
   const uid_t owner = archiveOwner.value_or(::geteuid());
   if (archive.owner() != owner) {
-    why = archivePath + QStringLiteral(": the backup belongs to %1, not to %2 as when it was chosen")
-                            .arg(UserAccountName(archive.owner()), UserAccountName(owner));
+    why = SubjectWithReason(archivePath, FillNumbered(QStringLiteral("the backup belongs to %1, not to %2 as when it "
+                                                                     "was chosen"),
+                                                      {UserAccountName(archive.owner()), UserAccountName(owner)}));
     return ArchiveResult::Failed;
   }
   std::vector<QString> names;
@@ -382,7 +385,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   if (ReadArchiveNames(archive, &names, &why, &unpackedBytes) != ArchiveResult::Ok) return ArchiveResult::Failed;
   const int databaseIndex = DatabaseEntryIndex(names);
   if (databaseIndex < 0) {
-    why = archivePath + QStringLiteral(": the archive holds no database");
+    why = SubjectWithReason(archivePath, QStringLiteral("the archive holds no database"));
     return ArchiveResult::Failed;
   }
 
@@ -399,19 +402,19 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
     return ArchiveResult::Failed;
   }
   if (locked != FarmLockResult::Taken) {
-    why = name + QStringLiteral(": the farm is in use by another program");
+    why = SubjectWithReason(name, QStringLiteral("the farm is in use by another program"));
     return ArchiveResult::InUse;
   }
   // Work pending on the farm's files, or another farm's pictures in the media folder a
   // new farm would take, are never set aside and deleted by a restore.
   if (const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Restore, name); obstacle) {
-    why = name + QStringLiteral(": ") + obstacle.reason;
+    why = SubjectWithReason(name, obstacle.reason);
     return ArchiveResult::Failed;
   }
   // Nor is a file beside the farm that no connection may use: it stays, and so does the
   // farm.
   if (const QString sideFile = FarmSideFileRefusal(FarmDatabasePath(name)); !sideFile.isEmpty()) {
-    why = FarmDatabasePath(name) + QStringLiteral(": ") + sideFile;
+    why = SubjectWithReason(FarmDatabasePath(name), sideFile);
     return ArchiveResult::Failed;
   }
 
@@ -427,8 +430,9 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   // The declared sizes must fit, with the restored farm, beside what the disk holds.
   struct statvfs disk {};
   if (::fstatvfs(scratch.fd(), &disk) == 0 && quint64(disk.f_bavail) * disk.f_frsize < unpackedBytes) {
-    why = archivePath + QStringLiteral(": not enough free disk space to unpack the archive (%1 bytes needed)")
-                            .arg(unpackedBytes);
+    why = SubjectWithReason(archivePath, QStringLiteral("not enough free disk space to unpack the archive (%1 bytes "
+                                                        "needed)")
+                                             .arg(unpackedBytes));
     return ArchiveResult::Failed;
   }
   FarmSwapPlan plan;
@@ -462,7 +466,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
     plan.stagedMedia = mediaScratch->filePath(QStringLiteral("media"));
     // Through a link the farm's pictures are set aside in the scratch folder.
     if (place.intoLink && ::mkdirat(mediaScratch->fd(), "replacing", S_IRWXU) != 0) {
-      why = mediaScratch->filePath(QStringLiteral("replacing")) + QStringLiteral(": ") + SystemErrorText(errno);
+      why = SubjectWithReason(mediaScratch->filePath(QStringLiteral("replacing")), SystemErrorText(errno));
       return ArchiveResult::Failed;
     }
   }
@@ -474,13 +478,13 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   FarmDatabaseLook farmLook;
   const FarmDatabaseLook* restored = LookAtFarmDatabase(name, &farmLook) ? &farmLook : nullptr;
   if (::mkdirat(mediaFolder, "media", restored ? FarmFolderMode(*restored) | S_IRWXU : 0777) != 0) {
-    why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(errno);
+    why = SubjectWithReason(plan.stagedMedia, SystemErrorText(errno));
     return ArchiveResult::Failed;
   }
   if (restored) {
     const FolderFd staged(OpenSubFolderAt(mediaFolder, QByteArrayLiteral("media")));
     if (!staged.valid() || !KeepToFarmGroup(staged.get(), *restored)) {
-      why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(errno);
+      why = SubjectWithReason(plan.stagedMedia, SystemErrorText(errno));
       return ArchiveResult::Failed;
     }
   }
@@ -491,7 +495,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   const ArchiveResult extracted = ExtractArchive(archive, destination, progress, &why);
   if (extracted != ArchiveResult::Ok) return extracted;
   if (!CheckRestoredDatabase(plan.stagedDatabase, &why)) {
-    why = archivePath + QStringLiteral(": ") + why;
+    why = SubjectWithReason(archivePath, why);
     return ArchiveResult::Failed;
   }
   if (!KeepFarmFileAccess(FarmDatabasePath(name), scratch.fd(), QByteArrayLiteral("farm.db"), plan.stagedDatabase, &why))
@@ -506,7 +510,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
     int listing = staged.valid() ? 0 : errno;
     plan.hasMedia = staged.valid() && !EntryNamesAt(staged.get(), &listing).empty();
     if (listing != 0) {
-      why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(listing);
+      why = SubjectWithReason(plan.stagedMedia, SystemErrorText(listing));
       return ArchiveResult::Failed;
     }
   }
@@ -530,7 +534,7 @@ bool BackupNamesAt(int fd, const QString& folder, const QString& pattern, QStrin
     if (!IsHiddenFileName(name) && MatchesFilePattern(name, pattern)) *names << name;
   }
   if (listing != 0) {
-    *why = folder + QStringLiteral(": ") + SystemErrorText(listing);
+    *why = SubjectWithReason(folder, SystemErrorText(listing));
     return false;
   }
   names->sort();
@@ -562,13 +566,13 @@ bool RemoveBackup(const QString& fileName, QString* error) {
   const QString path = folder + fileName;
   // A name from the list is a plain file name; nothing outside the folder is touched.
   if (folder.isEmpty() || fileName.isEmpty() || fileName.contains(u'/') || IsHiddenFileName(fileName)) {
-    *error = path + QStringLiteral(": not the name of a backup");
+    *error = SubjectWithReason(path, QStringLiteral("not the name of a backup"));
     return false;
   }
   const FolderFd backups = OpenBackupsToRead(folder, error);
   if (!backups.valid()) return error->isEmpty();
   if (::unlinkat(backups.get(), QFile::encodeName(fileName).constData(), 0) == 0 || errno == ENOENT) return true;
-  *error = path + QStringLiteral(": ") + SystemErrorText(errno);
+  *error = SubjectWithReason(path, SystemErrorText(errno));
   return false;
 }
 

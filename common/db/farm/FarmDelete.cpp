@@ -90,7 +90,7 @@ MarkerStanding JudgeDelete(const MarkerFile& file, const FarmDatabaseFiles& farm
         !(removed.isBool() || removed.isUndefined()))
       formatFlaw = QStringLiteral("not a delete this program can finish");
     else if (u'.' + marked->farm.toLower() + kDeleteSuffix != QFileInfo(file.path).fileName())
-      formatFlaw = QStringLiteral("names the farm %1, which is not the farm of its name").arg(marked->farm);
+      formatFlaw = FillNumbered(QStringLiteral("names the farm %1, which is not the farm of its name"), {marked->farm});
   }
   // Judged against the very file the delete acts on, the farm as the marker spells it.
   const QString farm = file.readable && formatFlaw.isEmpty() ? marked->farm : MarkerFarm(file.path, kDeleteSuffix);
@@ -189,7 +189,8 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
     if (!file.there) continue;
     MarkedDelete marked;
     const MarkerStanding standing = JudgeDelete(file, scan.Farms(), &marked);
-    if (!left.ToFinish(file, standing, scan.Farms(), QStringLiteral("the delete of %1").arg(marked.farm))) continue;
+    if (!left.ToFinish(file, standing, scan.Farms(), FillNumbered(QStringLiteral("the delete of %1"), {marked.farm})))
+      continue;
     const QString marker = file.path;
     FarmLock lock;
     int error = 0;
@@ -198,16 +199,17 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
       case FarmLockResult::Taken:
         break;
       case FarmLockResult::InUse:
-        left.Said(marked.farm,
-                  QStringLiteral("The delete of %1 is left for a later start: %2")
-                      .arg(marked.farm, FarmInUseText(marked.farm, ReadFarmLockHolder(scan.folder(), marked.farm))),
-                  kDeleteBusySummary);
+        left.Said(
+            marked.farm,
+            FillNumbered(QStringLiteral("The delete of %1 is left for a later start: %2"),
+                         {marked.farm, FarmInUseText(marked.farm, ReadFarmLockHolder(scan.folder(), marked.farm))}),
+            kDeleteBusySummary);
         continue;
       case FarmLockResult::ReadOnly:
       case FarmLockResult::Failed:
         left.Said(marked.farm,
-                  QStringLiteral("The delete of %1 is left for a later start: %2")
-                      .arg(marked.farm, FarmLockFailedText(marked.farm, error, refusal)),
+                  FillNumbered(QStringLiteral("The delete of %1 is left for a later start: %2"),
+                               {marked.farm, FarmLockFailedText(marked.farm, error, refusal)}),
                   kDeleteBusySummary);
         continue;
     }
@@ -216,20 +218,23 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
     if (!EntryThere(database)) {
       DeleteAfterDatabase(marked.farm);
     } else if (match = MatchedDatabase(database, marked); match.same) {
-      left.Said(marked.farm,
-                QStringLiteral("The delete of %1 was not finished when the program ended, before anything of the farm "
-                               "was deleted: the farm is kept whole. Delete it again if it is to go.")
-                    .arg(marked.farm),
-                kKeptSummary);
+      left.Said(
+          marked.farm,
+          FillNumbered(
+              QStringLiteral("The delete of %1 was not finished when the program ended, before anything of the farm "
+                             "was deleted: the farm is kept whole. Delete it again if it is to go."),
+              {marked.farm}),
+          kKeptSummary);
     } else {
       left.Said(marked.farm,
-                QStringLiteral("The delete of %1 was not finished when the program ended, and %2: it and the media "
-                               "folder %3 are left as they are.")
-                    .arg(marked.farm,
-                         marked.databaseRemoved.value_or(false)
-                             ? FillPlaceholders(Text(kTextDatabaseAfterTheDeleteRemovedIt), {database})
-                             : NotMarkedDatabaseText(database, match, QStringLiteral("the delete")),
-                         FarmMediaFolder(marked.farm)),
+                FillNumbered(
+                    QStringLiteral("The delete of %1 was not finished when the program ended, and %2: it and the media "
+                                   "folder %3 are left as they are."),
+                    {marked.farm,
+                     marked.databaseRemoved.value_or(false)
+                         ? FillPlaceholders(Text(kTextDatabaseAfterTheDeleteRemovedIt), {database})
+                         : NotMarkedDatabaseText(database, match, QStringLiteral("the delete")),
+                     FarmMediaFolder(marked.farm)}),
                 kOtherFarmSummary);
     }
     UnlinkAtPath(marker);

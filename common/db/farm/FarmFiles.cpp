@@ -132,7 +132,7 @@ FolderFd OpenFarmFilesFolder(const QString& folder, bool create, QString* why) {
   FolderFd opened = OpenFolderAnywhere(folder, create, &refusal, OutsideFolder::AsPathLeads);
   if (!opened.valid()) {
     const int error = errno;
-    *why = refusal.isEmpty() ? folder + QStringLiteral(": ") + SystemErrorText(error) : refusal;
+    *why = refusal.isEmpty() ? SubjectWithReason(folder, SystemErrorText(error)) : refusal;
     errno = error;
   }
   return opened;
@@ -209,13 +209,15 @@ QString NewFarmObstacle(const QString& farm) {
     case FarmObstacle::None:
       return {};
     case FarmObstacle::MediaInUse:
-      return QStringLiteral("The Acrefield %1 cannot be made: %2. Choose another name, or first move what it holds "
-                            "elsewhere.")
-          .arg(farm, obstacle.reason);
+      return FillNumbered(
+          QStringLiteral("The Acrefield %1 cannot be made: %2. Choose another name, or first move what it holds "
+                         "elsewhere."),
+          {farm, obstacle.reason});
     default:
-      return QStringLiteral("The Acrefield %1 cannot be made now: %2. Choose another name, or make it after that "
-                            "start.")
-          .arg(farm, obstacle.reason);
+      return FillNumbered(
+          QStringLiteral("The Acrefield %1 cannot be made now: %2. Choose another name, or make it after that "
+                         "start."),
+          {farm, obstacle.reason});
   }
 }
 
@@ -233,7 +235,7 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   if (!refusal.isEmpty()) {
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16Chars(refusal));
     return {FarmCreateResult::Refused, DbSuccess(),
-            QStringLiteral("The Acrefield %1 cannot be made: %2.").arg(farm, refusal), {}, {}};
+            FillNumbered(QStringLiteral("The Acrefield %1 cannot be made: %2."), {farm, refusal}), {}, {}};
   }
   // A scratch file like any other (hidden, so that no farm list shows it while it is
   // being made), taken exclusively; the engine makes its database in the empty file.
@@ -362,7 +364,8 @@ int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progr
     const QString renamed = RenamedBackup(file, from, to, &parsed);
     if (!parsed) {
       result = kJobFailed;
-      if (errorText) *errorText = WithReason(failure, folder + file + QStringLiteral(": not the name of a backup"));
+      if (errorText)
+        *errorText = WithReason(failure, SubjectWithReason(folder + file, QStringLiteral("not the name of a backup")));
       continue;
     }
     if (renamed.isEmpty()) {
@@ -374,7 +377,7 @@ int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progr
     if (const int error = RenameNoReplaceAt(backups.get(), QFile::encodeName(file), backups.get(),
                                             QFile::encodeName(renamed))) {
       result = kJobFailed;
-      if (errorText) *errorText = WithReason(failure, folder + file + QStringLiteral(": ") + SystemErrorText(error));
+      if (errorText) *errorText = WithReason(failure, SubjectWithReason(folder + file, SystemErrorText(error)));
       break;
     }
     ++done;

@@ -480,7 +480,7 @@ FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmNa
       if (::fstat(database.get(), &info) != 0) return end(Failed(errno));
       if (!SameFile(info, found.look.info)) continue;
       if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return end(Failed(EMLINK, RefusalOf(info, path)));
-      if (file && !(DbFileIdentityOf(info) == *file))
+      if (file && !IsRequiredDbFile(WithBirthTime(DbFileIdentityOf(info), database.get(), "", AT_EMPTY_PATH), *file))
         return end(Failed(ESTALE, FillPlaceholders(Text(kTextFarmDatabaseReplacedMeanwhile), {path})));
       if (const int locked = SetLock(database.get(), F_WRLCK)) {
         if (locked != EAGAIN) return end(Failed(locked));

@@ -8,6 +8,7 @@
 #include "core/files/WholeFile.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/CaseFold.h"
+#include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/SwapRecord.h"
 
@@ -66,7 +67,7 @@ QString Users(const Markers& markers) {
   for (const auto& marker : markers) ++counts[marker.owner];
   QStringList users;
   for (auto it = counts.begin(); it != counts.end(); ++it)
-    users << QStringLiteral("%1: %2").arg(UserAccountName(it.key())).arg(it.value());
+    users << FillNumbered(QStringLiteral("%1: %2"), {UserAccountName(it.key()), QString::number(it.value())});
   return users.join(QStringLiteral(", "));
 }
 
@@ -134,8 +135,9 @@ MarkerFile ReadMarkerFile(int folder, const QByteArray& name, const QString& pat
   // user's are that user's to judge.
   if (file.flaw.isEmpty() && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH))) {
     if (const OtherAccounts others = writers.Of(path, info, fd); !others.None())
-      file.openTo = QStringLiteral("its mode %1 lets %2 change it")
-                        .arg(QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'), OtherAccountsText(others));
+      file.openTo =
+          FillNumbered(QStringLiteral("its mode %1 lets %2 change it"),
+                       {QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'), OtherAccountsText(others)});
   }
   if (fd >= 0) ::close(fd);
   return file;
@@ -165,11 +167,12 @@ bool WriteMarkerFile(const QString& path, const QByteArray& content, QString* re
   // under the marker's name keeps the marker out, and with it the work.
   struct stat info {};
   if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid != ::geteuid())
-    *reason = QStringLiteral("%1: a file of the user %2 is in its place (%3); only that user or an administrator may "
-                             "remove it")
-                  .arg(path, UserAccountName(info.st_uid), *reason);
+    *reason = FillNumbered(
+        QStringLiteral("%1: a file of the user %2 is in its place (%3); only that user or an administrator may "
+                       "remove it"),
+        {path, UserAccountName(info.st_uid), *reason});
   else
-    *reason = path + QStringLiteral(": ") + *reason;
+    *reason = SubjectWithReason(path, *reason);
   return false;
 }
 
@@ -297,10 +300,11 @@ QString FarmChangeRefusal(uid_t user, const QStringList& farms, const FarmDataba
     if (!files.Find(farm, &info, &path)) continue;
     const QString spelled = QFileInfo(path).completeBaseName();
     if (change == FarmChange::RenameOrDelete && info.st_uid != user)
-      return QStringLiteral("the farm %1 belongs to the user %2, and only that user may rename or delete it")
-          .arg(spelled, UserAccountName(info.st_uid));
+      return FillNumbered(
+          QStringLiteral("the farm %1 belongs to the user %2, and only that user may rename or delete it"),
+          {spelled, UserAccountName(info.st_uid)});
     if (change == FarmChange::Restore && !MayWrite(user, path, info))
-      return QStringLiteral("the user %1 may not change the farm %2").arg(UserAccountName(user), spelled);
+      return FillNumbered(QStringLiteral("the user %1 may not change the farm %2"), {UserAccountName(user), spelled});
   }
   return {};
 }
@@ -323,13 +327,15 @@ QString MarkerFarm(const QString& path, const QString& suffix) {
 
 QString PendingWorkText(const MarkerFile& file, const QString& work) {
   if (file.owner == ::geteuid() && !file.openTo.isEmpty())
-    return QStringLiteral("%1 is not finished (%2), and users other than this user could have changed that file "
-                          "(%3), so the program does not act on it as it is. Check that it records just that, then "
-                          "make it writable by this user alone (chmod go-w on it) or move the application folder "
-                          "where no other user can reach it: the next start of the program then finishes the work")
-        .arg(work, file.path, file.openTo);
-  return QStringLiteral("%1 is not finished (%2); the next start of the program by the user %3 finishes it")
-      .arg(work, file.path, UserAccountName(file.owner));
+    return FillNumbered(
+        QStringLiteral("%1 is not finished (%2), and users other than this user could have changed that file "
+                       "(%3), so the program does not act on it as it is. Check that it records just that, then "
+                       "make it writable by this user alone (chmod go-w on it) or move the application folder "
+                       "where no other user can reach it: the next start of the program then finishes the work"),
+        {work, file.path, file.openTo});
+  return FillNumbered(
+      QStringLiteral("%1 is not finished (%2); the next start of the program by the user %3 finishes it"),
+      {work, file.path, UserAccountName(file.owner)});
 }
 
 MarkersLeft::MarkersLeft(QString folder, QString work) : folder_(std::move(folder)), work_(std::move(work)) {}
@@ -387,58 +393,62 @@ QStringList MarkersLeft::Lines() const {
   }
   if (unreadable_.size() <= kMarkersSaidOneByOne) {
     for (const Left& left : unreadable_)
-      lines << left.path + QStringLiteral(": cannot be read (%1); left as it is").arg(SystemErrorText(EACCES));
+      lines << SubjectWithReason(left.path,
+                                 QStringLiteral("cannot be read (%1); left as it is").arg(SystemErrorText(EACCES)));
   } else {
-    lines << QStringLiteral("%1 markers of this user's unfinished %2s in %3 cannot be read (%4); they are left as they "
-                            "are.")
-                 .arg(unreadable_.size())
-                 .arg(work_, folder_, SystemErrorText(EACCES));
+    lines << FillNumbered(
+        QStringLiteral("%1 markers of this user's unfinished %2s in %3 cannot be read (%4); they are left as they "
+                       "are."),
+        {QString::number(unreadable_.size()), work_, folder_, SystemErrorText(EACCES)});
   }
   if (open_.size() <= kMarkersSaidOneByOne) {
     for (const Left& left : open_) {
       const QString farms = left.farms.size() == 1
                                 ? QStringLiteral("the farm ") + left.farms.constFirst()
                                 : QStringLiteral("the farms ") + left.farms.join(QStringLiteral(" and "));
-      lines << QStringLiteral("%1: %2 is not finished, as users other than this user could have changed this marker "
-                              "(%3): the program does not act on what it says, and keeps %4 closed meanwhile. Check "
-                              "that it records just that, then make it writable by this user alone (chmod go-w on it) "
-                              "or move the application folder where no other user can reach it: the next start then "
-                              "finishes the %5.")
-                   .arg(left.path, left.work, left.flaw, farms, work_);
+      lines << FillNumbered(
+          QStringLiteral("%1: %2 is not finished, as users other than this user could have changed this marker "
+                         "(%3): the program does not act on what it says, and keeps %4 closed meanwhile. Check "
+                         "that it records just that, then make it writable by this user alone (chmod go-w on it) "
+                         "or move the application folder where no other user can reach it: the next start then "
+                         "finishes the %5."),
+          {left.path, left.work, left.flaw, farms, work_});
     }
   } else {
-    lines << QStringLiteral("%1 markers of this user's unfinished %2s in %3 could have been changed by users other "
-                            "than this user, so those %2s are not finished and their farms stay closed meanwhile. "
-                            "Check that each records just the %2 of the farm of its name, then make them writable by "
-                            "this user alone (chmod go-w on them) or move the application folder where no other user "
-                            "can reach it: the next start then finishes them.")
-                 .arg(open_.size())
-                 .arg(work_, folder_);
+    lines << FillNumbered(
+        QStringLiteral("%1 markers of this user's unfinished %2s in %3 could have been changed by users other "
+                       "than this user, so those %2s are not finished and their farms stay closed meanwhile. "
+                       "Check that each records just the %2 of the farm of its name, then make them writable by "
+                       "this user alone (chmod go-w on them) or move the application folder where no other user "
+                       "can reach it: the next start then finishes them."),
+        {QString::number(open_.size()), work_, folder_});
   }
   if (pending_.size() <= kMarkersSaidOneByOne) {
     for (const Left& left : pending_)
-      lines << left.path + QStringLiteral(": left by the user %1, for that user's next start to finish")
-                               .arg(UserAccountName(left.owner));
+      lines << SubjectWithReason(left.path, FillNumbered(QStringLiteral("left by the user %1, for that user's next "
+                                                                        "start to finish"),
+                                                         {UserAccountName(left.owner)}));
   } else {
-    lines << QStringLiteral("%1 markers of other users' unfinished %2s in %3 are left for those users' next starts to "
-                            "finish (%4).")
-                 .arg(pending_.size())
-                 .arg(work_, folder_, Users(pending_));
+    lines << FillNumbered(
+        QStringLiteral("%1 markers of other users' unfinished %2s in %3 are left for those users' next starts to "
+                       "finish (%4)."),
+        {QString::number(pending_.size()), work_, folder_, Users(pending_)});
   }
   if (stray_.size() <= kMarkersSaidOneByOne) {
     for (const Left& left : stray_) {
       const QString remover = left.owner == ::geteuid()
                                   ? QStringLiteral("this user may remove it")
-                                  : QStringLiteral("only the user %1 or an administrator may remove it")
-                                        .arg(UserAccountName(left.owner));
-      lines << QStringLiteral("%1: %2. It holds nothing, and is left as it is; %3.").arg(left.path, left.flaw, remover);
+                                  : FillNumbered(QStringLiteral("only the user %1 or an administrator may remove it"),
+                                                 {UserAccountName(left.owner)});
+      lines << FillNumbered(QStringLiteral("%1: %2. It holds nothing, and is left as it is; %3."),
+                            {left.path, left.flaw, remover});
     }
   } else {
-    lines << QStringLiteral("%1 files in %2 are named as markers of unfinished %3s of this user or on this user's "
-                            "farms, but none of them is one the program could have written (%4). They hold nothing, "
-                            "and are left as they are; only their owners or an administrator may remove them.")
-                 .arg(stray_.size())
-                 .arg(folder_, work_, Users(stray_));
+    lines << FillNumbered(
+        QStringLiteral("%1 files in %2 are named as markers of unfinished %3s of this user or on this user's "
+                       "farms, but none of them is one the program could have written (%4). They hold nothing, "
+                       "and are left as they are; only their owners or an administrator may remove them."),
+        {QString::number(stray_.size()), folder_, work_, Users(stray_)});
   }
   return lines;
 }
@@ -505,9 +515,10 @@ DatabaseMatch MatchMarkedDatabase(const QString& path, const MarkedDatabase& mar
 
 QString NotMarkedDatabaseText(const QString& path, const DatabaseMatch& match, const QString& work) {
   if (match.untold.isEmpty())
-    return QStringLiteral("%1 is not the database %2 began with (what it holds differs)").arg(path, work);
-  return QStringLiteral("%1 cannot be told for the database %2 began with (its marker, written by an earlier "
-                        "version of the program, records only its inode number, size and time, which a copy of the "
-                        "folder %3 changes)")
-      .arg(path, work, match.untold);
+    return FillNumbered(QStringLiteral("%1 is not the database %2 began with (what it holds differs)"), {path, work});
+  return FillNumbered(
+      QStringLiteral("%1 cannot be told for the database %2 began with (its marker, written by an earlier "
+                     "version of the program, records only its inode number, size and time, which a copy of the "
+                     "folder %3 changes)"),
+      {path, work, match.untold});
 }

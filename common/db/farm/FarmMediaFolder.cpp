@@ -62,19 +62,20 @@ bool KeepToFarmGroup(int fd, const FarmDatabaseLook& database) {
 }
 
 QString MediaFolderFlaw(const struct stat& folder, const FarmDatabaseLook* database, const QString& path, int fd) {
-  if (S_ISLNK(folder.st_mode)) return QStringLiteral("%1 is a symbolic link, not a folder").arg(path);
-  if (!S_ISDIR(folder.st_mode)) return QStringLiteral("%1 is not a folder").arg(path);
+  if (S_ISLNK(folder.st_mode)) return FillNumbered(QStringLiteral("%1 is a symbolic link, not a folder"), {path});
+  if (!S_ISDIR(folder.st_mode)) return FillNumbered(QStringLiteral("%1 is not a folder"), {path});
   const uid_t owner = folder.st_uid;
   if (database ? !MayChangeFarm(owner, *database) : owner != ::geteuid() && owner != 0)
-    return QStringLiteral("%1 was made by the user %2, who may not change the farm; only that user or an "
-                          "administrator may remove it")
-        .arg(path, UserAccountName(owner));
+    return FillNumbered(QStringLiteral("%1 was made by the user %2, who may not change the farm; only that user or an "
+                                       "administrator may remove it"),
+                        {path, UserAccountName(owner)});
   if (!(folder.st_mode & (S_IWGRP | S_IWOTH))) return {};
   // Bits that let others write it matter where another user could (OtherWriters.h): a
   // file system that shows every folder as writable by all may be this user's alone.
   const OtherAccounts writers = OtherWriters().Of(path, folder, fd);
   if (writers.every && !(database && permissions::EveryAccountMayChange(database->info, database->accessList)))
-    return QStringLiteral("%1 may be written by every user, also those who may not change the farm").arg(path);
+    return FillNumbered(QStringLiteral("%1 may be written by every user, also those who may not change the farm"),
+                        {path});
   const permissions::AccessList list = AccessListOf(path, fd);
   for (const uid_t user : writers.some) {
     if (database && MayChangeFarm(user, *database)) continue;
@@ -82,10 +83,11 @@ QString MediaFolderFlaw(const struct stat& folder, const FarmDatabaseLook* datab
     const permissions::Decision by =
         permissions::Decide(folder, list, permissions::AccountCredentials(user), permissions::kWrite);
     if (by.by == permissions::DecidedBy::Group)
-      return QStringLiteral("%1 may be written by the members of the group %2, also those who may not change the farm")
-          .arg(path, GroupAccountName(gid_t(by.id)));
-    return QStringLiteral("%1 may be written by the user %2, who may not change the farm")
-        .arg(path, UserAccountName(user));
+      return FillNumbered(
+          QStringLiteral("%1 may be written by the members of the group %2, also those who may not change the farm"),
+          {path, GroupAccountName(gid_t(by.id))});
+    return FillNumbered(QStringLiteral("%1 may be written by the user %2, who may not change the farm"),
+                        {path, UserAccountName(user)});
   }
   // A group's program may be any user's, the account files listing it or not.
   for (const gid_t group : writers.groups) {
@@ -119,7 +121,7 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
   if (create) {
     const mode_t mode = hasDatabase ? FarmFolderMode(database) : mode_t(0777);
     if (::mkdirat(media.get(), name.constData(), mode) != 0 && errno != EEXIST) {
-      access.refusal = path + QStringLiteral(": ") + SystemErrorText(errno);
+      access.refusal = SubjectWithReason(path, SystemErrorText(errno));
       return access;
     }
   }
@@ -153,16 +155,18 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
     } else {
       access.refusal = look.there ? MediaFolderFlaw(look.info, hasDatabase ? &database : nullptr, path) : QString();
       if (access.refusal.isEmpty()) {
-        access.refusal = path + QStringLiteral(": ") + SystemErrorText(error);
-        if (look.there && look.info.st_uid != ::geteuid())
-          access.refusal += QStringLiteral(" (it belongs to the user %1)").arg(UserAccountName(look.info.st_uid));
+        access.refusal =
+            look.there && look.info.st_uid != ::geteuid()
+                ? SubjectWithReason(path, FillNumbered(QStringLiteral("%1 (it belongs to the user %2)"),
+                                                       {SystemErrorText(error), UserAccountName(look.info.st_uid)}))
+                : SubjectWithReason(path, SystemErrorText(error));
       }
       return access;
     }
   }
   access.there = true;
   if (::fstat(folder.get(), &info) != 0) {
-    access.refusal = path + QStringLiteral(": ") + SystemErrorText(errno);
+    access.refusal = SubjectWithReason(path, SystemErrorText(errno));
     return access;
   }
   access.refusal = MediaFolderFlaw(info, hasDatabase ? &database : nullptr, linked ? where : path, folder.get());

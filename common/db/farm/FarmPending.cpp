@@ -3,6 +3,7 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/files/FileNames.h"
 #include "core/files/UserAccounts.h"
+#include "core/texts/Texts.h"
 #include "db/farm/FarmDelete.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmMarkers.h"
@@ -24,10 +25,12 @@ namespace {
 FarmObstacle MediaFolderInUse(const QString& farm) {
   const QString media = FarmMediaFolder(farm);
   if (!FolderHoldsFiles(media)) return {};
-  return {FarmObstacle::MediaInUse,
+  return {
+      FarmObstacle::MediaInUse,
+      FillNumbered(
           QStringLiteral("its media folder %1 is there and not empty, perhaps holding the pictures of a farm that had "
-                         "this name")
-              .arg(media)};
+                         "this name"),
+          {media})};
 }
 
 // Another user's farm, which only its owner (or the administrator) may rename or delete,
@@ -39,8 +42,8 @@ FarmObstacle NotTheUsersFarm(const QString& farm) {
   const uid_t user = ::geteuid();
   if (::lstat(QFile::encodeName(database).constData(), &info) != 0 || info.st_uid == user || user == 0) return {};
   return {FarmObstacle::NotOwner,
-          QStringLiteral("the farm belongs to the user %1 (%2); only that user may rename or delete it")
-              .arg(UserAccountName(info.st_uid), database)};
+          FillNumbered(QStringLiteral("the farm belongs to the user %1 (%2); only that user may rename or delete it"),
+                       {UserAccountName(info.st_uid), database})};
 }
 
 FarmObstacle PendingWork(MarkerScan& scan, const QString& farm) {

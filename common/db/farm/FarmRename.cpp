@@ -47,8 +47,7 @@ bool NamesFarm(const MarkedRename& rename, const QString& farm) {
   return SameFarmName(rename.from, farm) || SameFarmName(rename.to, farm);
 }
 
-
-QString Taken(const QString& path) { return path + QStringLiteral(": ") + SystemErrorText(EEXIST); }
+QString Taken(const QString& path) { return SubjectWithReason(path, SystemErrorText(EEXIST)); }
 
 bool WriteRenameMarker(const MarkedRename& rename, QString* reason) {
   QJsonObject object;
@@ -81,17 +80,21 @@ MarkerStanding JudgeRename(const MarkerFile& file, const FarmDatabaseFiles& farm
     if (!ParseRenameMarker(file.content, rename))
       formatFlaw = QStringLiteral("not a rename this program can finish");
     else if (u'.' + rename->to.toLower() + kRenameSuffix != name)
-      formatFlaw = QStringLiteral("names the farm %1, which is not the farm of its name").arg(rename->to);
+      formatFlaw = FillNumbered(QStringLiteral("names the farm %1, which is not the farm of its name"), {rename->to});
     else
       named = {rename->from, rename->to};
   }
   return JudgeMarker(file, named, formatFlaw, farms, FarmChange::RenameOrDelete);
 }
 
-QString Title(const MarkedRename& rename) { return QStringLiteral("The rename of %1 to %2").arg(rename.from, rename.to); }
+QString Title(const MarkedRename& rename) {
+  return FillNumbered(QStringLiteral("The rename of %1 to %2"), {rename.from, rename.to});
+}
 
 // The rename as a clause: "the rename of Hill to Dale".
-QString Work(const MarkedRename& rename) { return QStringLiteral("the rename of %1 to %2").arg(rename.from, rename.to); }
+QString Work(const MarkedRename& rename) {
+  return FillNumbered(QStringLiteral("the rename of %1 to %2"), {rename.from, rename.to});
+}
 
 // Takes the lock of `farm`; else answers what holds it.
 QString TakeLock(const QString& farm, FarmLock* lock) {
@@ -128,8 +131,8 @@ const QString kRenameBusySummary =
                    "whom.");
 
 RenameSaid Undone(const MarkedRename& rename, const QString& reason) {
-  return {QStringLiteral("%1, ended part way, was undone: %2. The farm keeps the name %3.")
-              .arg(Title(rename), reason, rename.from),
+  return {FillNumbered(QStringLiteral("%1, ended part way, was undone: %2. The farm keeps the name %3."),
+                       {Title(rename), reason, rename.from}),
           kUndoneSummary};
 }
 
@@ -148,21 +151,21 @@ bool BothDatabases(const MarkedRename& rename, const QString& marker, RenameSaid
     return true;
   }
   if (MatchMarkedDatabase(to, rename.database).same) {
-    const QString backups = rename.backups ? QStringLiteral(", and its backups from the names %1_... to %2_...")
-                                                 .arg(rename.from, rename.to)
-                                           : QString();
-    *said = NotCompleted(
+    const QString backups = rename.backups
+                                ? FillNumbered(QStringLiteral(", and its backups from the names %1_... to %2_..."),
+                                               {rename.from, rename.to})
+                                : QString();
+    *said = NotCompleted(FillNumbered(
         QStringLiteral("%1 could not be completed: %2 is another farm, made under the old name after the rename "
                        "began, and the rest of the rename cannot be told from its files. Move the pictures of %3 "
-                       "from %4 to %5%6 by hand, then delete %7.")
-            .arg(Title(rename), from, rename.to, FarmMediaFolder(rename.from), FarmMediaFolder(rename.to), backups,
-                 marker));
+                       "from %4 to %5%6 by hand, then delete %7."),
+        {Title(rename), from, rename.to, FarmMediaFolder(rename.from), FarmMediaFolder(rename.to), backups, marker}));
     return false;
   }
-  *said = NotCompleted(
+  *said = NotCompleted(FillNumbered(
       QStringLiteral("%1 could not be completed: %2 and %3 are both there; %4 is left as it is. Move away the one "
-                     "that is not the farm %5; the next start then completes the rename.")
-          .arg(Title(rename), from, to, marker, rename.from));
+                     "that is not the farm %5; the next start then completes the rename."),
+      {Title(rename), from, to, marker, rename.from}));
   return false;
 }
 
@@ -187,19 +190,20 @@ Completion Complete(const MarkedRename& rename, const QString& marker, RenameSai
     }
   }
   QString reason;
-  if (!oldThere && !newThere) reason = oldDatabase + QStringLiteral(": ") + SystemErrorText(ENOENT);
-  if (oldThere && !RenameNoReplace(oldDatabase, newDatabase, &reason)) reason = newDatabase + QStringLiteral(": ") + reason;
+  if (!oldThere && !newThere) reason = SubjectWithReason(oldDatabase, SystemErrorText(ENOENT));
+  if (oldThere && !RenameNoReplace(oldDatabase, newDatabase, &reason)) reason = SubjectWithReason(newDatabase, reason);
   if (!reason.isEmpty()) {
-    *said = NotCompleted(QStringLiteral("%1 could not be completed: %2").arg(Title(rename), reason));
+    *said = NotCompleted(FillNumbered(QStringLiteral("%1 could not be completed: %2"), {Title(rename), reason}));
     return Completion::Left;
   }
   const QString media = FarmMediaFolder(rename.from);
   if (EntryThere(media) && !RenameNoReplace(media, FarmMediaFolder(rename.to), &reason)) {
-    reason = FarmMediaFolder(rename.to) + QStringLiteral(": ") + reason;
+    reason = SubjectWithReason(FarmMediaFolder(rename.to), reason);
     QString back;
     if (!RenameNoReplace(newDatabase, oldDatabase, &back)) {
-      *said = NotCompleted(QStringLiteral("%1 could not be completed: %2; nor could %3 take its old name back: %4")
-                               .arg(Title(rename), reason, newDatabase, back));
+      *said = NotCompleted(
+          FillNumbered(QStringLiteral("%1 could not be completed: %2; nor could %3 take its old name back: %4"),
+                       {Title(rename), reason, newDatabase, back}));
       return Completion::Left;
     }
     UnlinkAtPath(marker);
@@ -211,7 +215,7 @@ Completion Complete(const MarkedRename& rename, const QString& marker, RenameSai
     JobProgress progress;
     QString error;
     if (RenameFarmBackups(rename.from, rename.to, progress, &error) != kJobSucceeded)
-      *said = {QStringLiteral("%1 was completed but for its backups: %2").arg(Title(rename), error),
+      *said = {FillNumbered(QStringLiteral("%1 was completed but for its backups: %2"), {Title(rename), error}),
                kBackupsLeftSummary};
   }
   UnlinkAtPath(marker);
@@ -340,7 +344,7 @@ bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan
     if (!SameFarmName(other, farm)) {
       const QString busy = TakeLock(other, &lock);
       if (!busy.isEmpty()) {
-        *reason = QStringLiteral("%1 is not finished: %2").arg(Title(pending), busy);
+        *reason = FillNumbered(QStringLiteral("%1 is not finished: %2"), {Title(pending), busy});
         return false;
       }
     }
@@ -389,7 +393,7 @@ bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QStri
   bool whole = true;
   const QString media = FarmMediaFolder(from);
   if (renamed && QFileInfo::exists(media) && !RenameNoReplace(media, FarmMediaFolder(to), &text)) {
-    text = FarmMediaFolder(to) + QStringLiteral(": ") + text;
+    text = SubjectWithReason(FarmMediaFolder(to), text);
     // Left with the marker when the database cannot take its name back either: the next
     // start puts it back.
     whole = RenameNoReplace(FarmDatabasePath(to), database);
@@ -413,9 +417,9 @@ QString PendingRenameOf(const QString& farm, MarkerScan& scan) {
     const bool names =
         file.readable ? NamesFarm(pending, farm) : SameFarmName(MarkerFarm(file.path, kRenameSuffix), farm);
     if (!names) continue;
-    return PendingWorkText(file, file.readable
-                                     ? Work(pending)
-                                     : QStringLiteral("a rename to %1").arg(MarkerFarm(file.path, kRenameSuffix)));
+    return PendingWorkText(
+        file, file.readable ? Work(pending)
+                            : FillNumbered(QStringLiteral("a rename to %1"), {MarkerFarm(file.path, kRenameSuffix)}));
   }
   return {};
 }
@@ -442,7 +446,8 @@ QStringList FinishInterruptedRenames(MarkerScan* shared) {
     QString busy = TakeLock(rename.from, &fromLock);
     if (busy.isEmpty() && !SameFarmName(rename.from, rename.to)) busy = TakeLock(rename.to, &toLock);
     if (!busy.isEmpty()) {
-      left.Said(rename.from, QStringLiteral("%1 is left for a later start: %2").arg(Title(rename), busy), kRenameBusySummary);
+      left.Said(rename.from, FillNumbered(QStringLiteral("%1 is left for a later start: %2"), {Title(rename), busy}),
+                kRenameBusySummary);
     } else {
       RenameSaid said;
       (void)Complete(rename, file.path, &said);

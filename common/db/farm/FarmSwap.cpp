@@ -143,7 +143,7 @@ class HeldScratch {
       flaw_ = OwnEntryFlaw(info, S_IFDIR, path_);
       // Bits that let others write it matter where another user could (OtherWriters.h).
       if (flaw_.isEmpty() && (info.st_mode & (S_IWGRP | S_IWOTH)) && !OtherWriters().Of(path_, info, folder_.get()).None())
-        flaw_ = path_ + QStringLiteral(" may be written by users other than its owner");
+        flaw_ = FillNumbered(QStringLiteral("%1 may be written by users other than its owner"), {path_});
       // What a marker names is used, and removed with all it holds, only as the restore's
       // own: another user may have renamed a folder of this user's to its name.
       if (flaw_.isEmpty()) flaw_ = ScratchFolderRecordFlaw(folder_.get(), path_);
@@ -156,7 +156,7 @@ class HeldScratch {
   // change. Empty when it can, or when it is gone.
   QString Problem() const {
     if (!flaw_.isEmpty()) return flaw_;
-    return error_ ? path_ + QStringLiteral(": ") + SystemErrorText(error_) : QString();
+    return error_ ? SubjectWithReason(path_, SystemErrorText(error_)) : QString();
   }
   const QString& path() const { return path_; }
   int fd() const { return folder_.get(); }
@@ -435,13 +435,13 @@ QString StagedFilesFlaw(const FarmSwapPlan& plan, const QString& temp, uid_t wri
     const struct stat& info = entry.info;
     const bool kind = folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode) && info.st_nlink == 1;
     if (kind && (info.st_uid == writer || writer == 0)) return {};
-    return QStringLiteral("%1 is not a %2 the restore of the user %3 made")
-        .arg(path, folder ? QStringLiteral("folder") : QStringLiteral("file"), UserAccountName(writer));
+    return FillNumbered(QStringLiteral("%1 is not a %2 the restore of the user %3 made"),
+                        {path, folder ? QStringLiteral("folder") : QStringLiteral("file"), UserAccountName(writer)});
   };
   QString flaw = notWriters(plan.scratchFolder, true);
   if (flaw.isEmpty() && Exists(plan.scratchFolder) &&
       QFileInfo(plan.scratchFolder).canonicalPath() != QFileInfo(temp).canonicalFilePath())
-    flaw = plan.scratchFolder + QStringLiteral(" is not in the folder ") + temp;
+    flaw = FillNumbered(QStringLiteral("%1 is not in the folder %2"), {plan.scratchFolder, temp});
   if (flaw.isEmpty()) flaw = notWriters(plan.stagedDatabase, false);
   if (flaw.isEmpty() && !plan.mediaScratch.isEmpty()) flaw = notWriters(plan.mediaScratch, true);
   if (flaw.isEmpty()) flaw = notWriters(plan.stagedMedia, true);
@@ -458,7 +458,8 @@ MarkerStanding JudgeSwap(const MarkerFile& file, const QString& temp, const Farm
     if (!ParseMarker(file.content, temp, swap))
       formatFlaw = QStringLiteral("not a restore this program can finish");
     else if (u'.' + swap->plan.farm.toLower() + QStringLiteral(".restoring") != QFileInfo(file.path).fileName())
-      formatFlaw = QStringLiteral("names the farm %1, which is not the farm of its name").arg(swap->plan.farm);
+      formatFlaw =
+          FillNumbered(QStringLiteral("names the farm %1, which is not the farm of its name"), {swap->plan.farm});
     else
       formatFlaw = StagedFilesFlaw(swap->plan, temp, file.owner);
   }
@@ -539,11 +540,12 @@ const QString kOverChangedSummary = QStringLiteral(
 // which recorded the media folder by what a copy changes, why that may be so of a media
 // folder only copied since.
 QString ChangedText(const MarkedSwap& swap, const QString& path) {
-  QString text = path + QStringLiteral(" changed after the restore began");
   const QString untold = swap.record.MediaCopyUntold();
   if (path == FarmMediaFolder(swap.plan.farm) && !untold.isEmpty())
-    text += QStringLiteral(" (or was copied %1 since, which this restore's marker cannot tell apart)").arg(untold);
-  return text;
+    return FillNumbered(QStringLiteral("%1 changed after the restore began (or was copied %2 since, which this "
+                                       "restore's marker cannot tell apart)"),
+                        {path, untold});
+  return FillNumbered(QStringLiteral("%1 changed after the restore began"), {path});
 }
 
 bool IsEmptyPlainFile(const QString& path) {
@@ -579,21 +581,22 @@ QString MediaMoveObstacle(const FarmSwapPlan& plan, const QString& media, const 
   // to a disk that is not there) would leave the restored database without its pictures.
   if (!target.valid() && target.error == ENOENT) return {};
   if (!target.valid())
-    return (target.refusal.isEmpty() ? media + QStringLiteral(": ") + SystemErrorText(target.error) : target.refusal) +
+    return (target.refusal.isEmpty() ? SubjectWithReason(media, SystemErrorText(target.error)) : target.refusal) +
            QStringLiteral("; the farm is left as it is");
   const EntryLook look = LookAt(target.folder.get(), target.name);
   const bool link = look.there && S_ISLNK(look.info.st_mode);
   if (plan.intoLink)
     return link ? QString() : FillPlaceholders(Text(kTextRestoredPicturesLinkGone), {media});
   if (link)
-    return media + QStringLiteral(" is a symbolic link, which a restore keeps but cannot put the backup's pictures "
-                                  "through; the farm is left as it is. To restore the backup, put a folder in the "
-                                  "link's place for the time of the restore");
+    return FillNumbered(QStringLiteral("%1 is a symbolic link, which a restore keeps but cannot put the backup's "
+                                       "pictures through; the farm is left as it is. To restore the backup, put a "
+                                       "folder in the link's place for the time of the restore"),
+                        {media});
   struct stat folder {};
   if (::fstat(target.folder.get(), &folder) == 0 && folder.st_dev != stagedMedia.info.st_dev)
-    return media + QStringLiteral(" lies on another file system than %1, where the backup is unpacked, and the "
-                                  "pictures cannot be moved there whole; the farm is left as it is")
-                       .arg(QFileInfo(plan.stagedMedia).absolutePath());
+    return FillNumbered(QStringLiteral("%1 lies on another file system than %2, where the backup is unpacked, and "
+                                       "the pictures cannot be moved there whole; the farm is left as it is"),
+                        {media, QFileInfo(plan.stagedMedia).absolutePath()});
   return {};
 }
 
@@ -621,7 +624,7 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
   }
   const Entry staged = staging.Database();
   if (staged.error) {
-    *error = plan.stagedDatabase + QStringLiteral(": ") + SystemErrorText(staged.error);
+    *error = SubjectWithReason(plan.stagedDatabase, SystemErrorText(staged.error));
     return SwapEnd::Failed;
   }
   if (staged.exists) {
@@ -645,28 +648,29 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
       if (!SetAside(side) && !IsEmptyPlainFile(side)) {
         const Entry entry = Look(side);
         const uid_t owner = entry.exists ? entry.info.st_uid : 0;
-        *error = side + QStringLiteral(": cannot be set aside; ") + WhoMayRemove(side, owner);
+        *error = SubjectWithReason(side, QStringLiteral("cannot be set aside; ") + WhoMayRemove(side, owner));
         for (const char* each : kDatabaseSideSuffixes) PutBack(database + QLatin1String(each));
         return SwapEnd::NotSwapped;
       }
     }
     if (!staging.MoveDatabaseIn(database, plan.lock)) {
-      *error = database + QStringLiteral(": cannot be replaced (") + SystemErrorText(errno) + u')';
+      *error = SubjectWithReason(database, QStringLiteral("cannot be replaced (") + SystemErrorText(errno) + u')');
       PutBack(database);
       if (!Exists(database)) return SwapEnd::Failed;
       for (const char* suffix : kDatabaseSideSuffixes) PutBack(database + QLatin1String(suffix));
       return SwapEnd::NotSwapped;
     }
   } else if (!files.IsRestoredDatabase(database)) {
-    *error = plan.stagedDatabase + QStringLiteral(": the restored database is gone, and ") + database +
-             QStringLiteral(" is not it; the farm is left as it is");
+    *error =
+        FillNumbered(QStringLiteral("%1: the restored database is gone, and %2 is not it; the farm is left as it is"),
+                     {plan.stagedDatabase, database});
     return SwapEnd::Failed;
   }
   step(RestoreStep::DatabaseSwapped);
   const FolderFd mediaFolders = OpenApplicationSubFolder(QStringLiteral("Media"), true);
   const Entry stagedMedia = staging.Media();
   if (stagedMedia.exists && (!mediaFolders.valid() || !staging.MoveMediaIn(media))) {
-    *error = media + QStringLiteral(": cannot be replaced (") + SystemErrorText(errno) + u')';
+    *error = SubjectWithReason(media, QStringLiteral("cannot be replaced (") + SystemErrorText(errno) + u')');
     return SwapEnd::Failed;
   }
   // A backup without media leaves the farm without a media folder.
@@ -679,7 +683,7 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
   step(RestoreStep::SetAsideRemoved);
   staging.Remove();
   if (UnlinkAtPath(marker) != 0) {
-    *error = marker + QStringLiteral(": cannot be removed");
+    *error = SubjectWithReason(marker, QStringLiteral("cannot be removed"));
     return SwapEnd::Failed;
   }
   return SwapEnd::Done;
@@ -729,10 +733,11 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, SwapSaid* s
   if (staged.error || stagedMedia.error) {
     // CarryOut says why the staged files cannot be seen.
   } else if (const QString inTheWay = MediaInTheWay(swap, files, true); !inTheWay.isEmpty()) {
-    *said = {QStringLiteral("The restore of %1 is not finished: %2 is in the way, %3 the restore did not make; the "
-                            "farm's pictures are kept meanwhile in %4. Move %2 out of %5: the next start of the "
-                            "program then finishes the restore.")
-                 .arg(plan.farm, inTheWay, EntryKind(inTheWay), AsidePath(media), QFileInfo(media).absolutePath()),
+    *said = {FillNumbered(
+                 QStringLiteral("The restore of %1 is not finished: %2 is in the way, %3 the restore did not make; the "
+                                "farm's pictures are kept meanwhile in %4. Move %2 out of %5: the next start of the "
+                                "program then finishes the restore."),
+                 {plan.farm, inTheWay, EntryKind(inTheWay), AsidePath(media), QFileInfo(media).absolutePath()}),
              kInTheWaySummary};
     return false;
   } else if (staged.exists) {
@@ -746,9 +751,10 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, SwapSaid* s
       // Back into the scratch folder: killed after this, the next start finds the swap as
       // one that never moved the database in.
       if (!staging.TakeBackDatabase(database)) {
-        *said = {QStringLiteral("The restore of %1 could not be finished: %2, and %3 cannot take back its place "
-                                "(%4); both are left as they are.")
-                     .arg(plan.farm, ChangedText(swap, media), AsidePath(database), SystemErrorText(errno)),
+        *said = {FillNumbered(
+                     QStringLiteral("The restore of %1 could not be finished: %2, and %3 cannot take back its place "
+                                    "(%4); both are left as they are."),
+                     {plan.farm, ChangedText(swap, media), AsidePath(database), SystemErrorText(errno)}),
                  kNotFinishedSummary};
         return false;
       }
@@ -758,18 +764,20 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, SwapSaid* s
   }
   if (!changed.isEmpty()) {
     if (!PutBackSetAside(swap, files)) {
-      *said = {QStringLiteral("The restore of %1 was not finished: %2, and what the restore set aside (%3, %4) "
-                              "cannot take back its place; %5 is left as it is.")
-                   .arg(plan.farm, ChangedText(swap, changed), AsidePath(database), AsidePath(media), marker),
-               kNotFinishedSummary};
+      *said = {
+          FillNumbered(QStringLiteral("The restore of %1 was not finished: %2, and what the restore set aside (%3, %4) "
+                                      "cannot take back its place; %5 is left as it is."),
+                       {plan.farm, ChangedText(swap, changed), AsidePath(database), AsidePath(media), marker}),
+          kNotFinishedSummary};
       return false;
     }
     // The marker first: a start finds no marker whose staged files are gone.
     UnlinkAtPath(marker);
     staging.Remove();
-    *said = {QStringLiteral("The restore of %1 was not finished: %2. The farm is kept as it was before the restore; "
-                            "restore the backup again to replace it.")
-                 .arg(plan.farm, ChangedText(swap, changed)),
+    *said = {FillNumbered(QStringLiteral(
+                              "The restore of %1 was not finished: %2. The farm is kept as it was before the restore; "
+                              "restore the backup again to replace it."),
+                          {plan.farm, ChangedText(swap, changed)}),
              kChangedSummary};
     return false;
   }
@@ -777,22 +785,24 @@ bool SettleMarkedSwap(const MarkedSwap& swap, const QString& marker, SwapSaid* s
   switch (CarryOut(swap, files, staging, marker, &error, {})) {
     case SwapEnd::Done:
       if (!over.isEmpty())
-        *said = {QStringLiteral("The restore of %1 was finished: its restored database was worked on since, so the "
-                                "backup's pictures replaced %2, which had changed after the restore began.")
-                     .arg(plan.farm, over),
+        *said = {FillNumbered(
+                     QStringLiteral("The restore of %1 was finished: its restored database was worked on since, so the "
+                                    "backup's pictures replaced %2, which had changed after the restore began."),
+                     {plan.farm, over}),
                  kOverChangedSummary};
       return true;
     case SwapEnd::NotSwapped:
       UnlinkAtPath(marker);
       staging.Remove();
-      *said = {QStringLiteral("The restore of %1 could not be finished, and the farm is as it was: %2")
-                   .arg(plan.farm, error),
+      *said = {FillNumbered(QStringLiteral("The restore of %1 could not be finished, and the farm is as it was: %2"),
+                            {plan.farm, error}),
                kNotFinishedSummary};
       return false;
     case SwapEnd::Failed:
       break;
   }
-  *said = {QStringLiteral("The restore of %1 could not be finished: %2").arg(plan.farm, error), kNotFinishedSummary};
+  *said = {FillNumbered(QStringLiteral("The restore of %1 could not be finished: %2"), {plan.farm, error}),
+           kNotFinishedSummary};
   return false;
 }
 
@@ -821,9 +831,10 @@ QString RestoreHeldBy(const QString& databasesFolder, const MarkedSwap& swap, ui
   RecordedFiles files(swap.record);
   const QString media = MediaInTheWay(swap, files, false);
   if (media.isEmpty()) return {};
-  return QStringLiteral("a restore of it is not finished: %1 is in the way, %2 the restore did not make; move it out "
-                        "of %3, and the next start of the program finishes the restore")
-      .arg(media, EntryKind(media), QFileInfo(media).absolutePath());
+  return FillNumbered(
+      QStringLiteral("a restore of it is not finished: %1 is in the way, %2 the restore did not make; move it out "
+                     "of %3, and the next start of the program finishes the restore"),
+      {media, EntryKind(media), QFileInfo(media).absolutePath()});
 }
 
 }  // namespace
@@ -834,7 +845,7 @@ bool KeepFarmFileAccess(const QString& current, int folder, const QByteArray& na
   struct stat made {};
   if (!farm.exists || !S_ISREG(info.st_mode)) return true;
   if (::fstatat(folder, name.constData(), &made, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(made.st_mode)) {
-    *why = path + QStringLiteral(": ") + SystemErrorText(errno ? errno : EINVAL);
+    *why = SubjectWithReason(path, SystemErrorText(errno ? errno : EINVAL));
     return false;
   }
   const mode_t mode = info.st_mode & 0777;
@@ -845,7 +856,8 @@ bool KeepFarmFileAccess(const QString& current, int folder, const QByteArray& na
   }
   if (made.st_gid != info.st_gid &&
       ::fchownat(folder, name.constData(), uid_t(-1), info.st_gid, AT_SYMLINK_NOFOLLOW) != 0) {
-    *why = current + QStringLiteral(": its group cannot be kept by a restore (") + SystemErrorText(errno) + u')';
+    *why = SubjectWithReason(current,
+                             QStringLiteral("its group cannot be kept by a restore (") + SystemErrorText(errno) + u')');
     return false;
   }
   const mode_t ownerAccess = (mode >> 6) & 06;
@@ -854,15 +866,16 @@ bool KeepFarmFileAccess(const QString& current, int folder, const QByteArray& na
   restored.st_gid = info.st_gid;
   restored.st_mode = S_IFREG | mode;
   if (ownerError && !permissions::Grants(restored, {}, permissions::CredentialsOf(info.st_uid), ownerAccess)) {
-    *why = current + QStringLiteral(": it belongs to the user %1, who could no longer open it once another user "
-                                    "restored it (%2); %1 can restore it")
-                         .arg(UserAccountName(info.st_uid), SystemErrorText(ownerError));
+    *why = SubjectWithReason(current, FillNumbered(QStringLiteral("it belongs to the user %1, who could no longer open "
+                                                                  "it once another user restored it (%2); %1 can "
+                                                                  "restore it"),
+                                                   {UserAccountName(info.st_uid), SystemErrorText(ownerError)}));
     return false;
   }
   // The entry is a plain file of a folder only this user can change: nothing can have
   // put a link in its place since it was looked at.
   if (::fchmodat(folder, name.constData(), mode, 0) == 0 || IsModeChangeRefused(errno)) return true;
-  *why = path + QStringLiteral(": ") + SystemErrorText(errno);
+  *why = SubjectWithReason(path, SystemErrorText(errno));
   return false;
 }
 
@@ -896,7 +909,7 @@ bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const Restore
   }
   const Entry staged = staging.Database();
   if (!staged.exists) {
-    *error = plan.stagedDatabase + QStringLiteral(": ") + SystemErrorText(staged.error ? staged.error : ENOENT);
+    *error = SubjectWithReason(plan.stagedDatabase, SystemErrorText(staged.error ? staged.error : ENOENT));
     return false;
   }
   swap.record = SwapRecord::Take(FarmDatabasePath(plan.farm), FarmMediaFolder(plan.farm), staged.info,
@@ -930,7 +943,9 @@ QStringList FinishInterruptedRestores(int* finished, MarkerScan* shared) {
     if (!file.there) continue;
     MarkedSwap swap;
     const MarkerStanding standing = JudgeSwap(file, temp, scan.Farms(), &swap);
-    if (!left.ToFinish(file, standing, scan.Farms(), QStringLiteral("the restore of %1").arg(swap.plan.farm))) continue;
+    if (!left.ToFinish(file, standing, scan.Farms(),
+                       FillNumbered(QStringLiteral("the restore of %1"), {swap.plan.farm})))
+      continue;
     const QString marker = file.path;
     FarmLock lock;
     int error = 0;
@@ -940,16 +955,16 @@ QStringList FinishInterruptedRestores(int* finished, MarkerScan* shared) {
         break;
       case FarmLockResult::InUse:
         left.Said(swap.plan.farm,
-                  QStringLiteral("The restore of %1 is left for a later start: %2")
-                      .arg(swap.plan.farm,
-                           FarmInUseText(swap.plan.farm, ReadFarmLockHolder(scan.folder(), swap.plan.farm))),
+                  FillNumbered(QStringLiteral("The restore of %1 is left for a later start: %2"),
+                               {swap.plan.farm,
+                                FarmInUseText(swap.plan.farm, ReadFarmLockHolder(scan.folder(), swap.plan.farm))}),
                   kRestoreBusySummary);
         continue;
       case FarmLockResult::ReadOnly:
       case FarmLockResult::Failed:
         left.Said(swap.plan.farm,
-                  QStringLiteral("The restore of %1 is left for a later start: %2")
-                      .arg(swap.plan.farm, FarmLockFailedText(swap.plan.farm, error, refusal)),
+                  FillNumbered(QStringLiteral("The restore of %1 is left for a later start: %2"),
+                               {swap.plan.farm, FarmLockFailedText(swap.plan.farm, error, refusal)}),
                   kRestoreBusySummary);
         continue;
     }

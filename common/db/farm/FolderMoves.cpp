@@ -67,7 +67,7 @@ int OnlyFilesEndingIn(const QString& folder, const QStringList& endings) {
 // they were, and what a killed move leaves goes at the next.
 
 // "<path>: <the system's reason>", what a failed move tells the user.
-QString FileFailure(const QString& path, int error) { return path + QStringLiteral(": ") + SystemErrorText(error); }
+QString FileFailure(const QString& path, int error) { return SubjectWithReason(path, SystemErrorText(error)); }
 
 // Copies the plain file `name` of the open folder `from` (`shown` naming it) into a new
 // scratch file of the open folder `to` (`folder` its path), flushed to disk (the original
@@ -79,7 +79,7 @@ QByteArray CopyToScratchFile(int from, const QByteArray& name, const QString& sh
                              const QString& target, QString* why) {
   PlainFile source = PlainFile::OpenAt(from, name);
   if (!source.valid()) {
-    *why = shown + QStringLiteral(": ") + source.why();
+    *why = SubjectWithReason(shown, source.why());
     return {};
   }
   QString scratch;
@@ -132,8 +132,9 @@ bool StoreDestination(const MoveFilesParams& params, QString* why) {
       params.kind == kMoveExports ? SaveExportsFolder(params.destination) : SaveBackupsFolder(params.destination);
   if (!stored) {
     const SettingsFileFailure failure = LastSettingsFileFailure();
-    *why = QFile::decodeName(failure.file.empty() ? SettingsFilePath().c_str() : failure.file.c_str()) +
-           QStringLiteral(": ") + QString::fromStdString(failure.reason);
+    *why =
+        SubjectWithReason(QFile::decodeName(failure.file.empty() ? SettingsFilePath().c_str() : failure.file.c_str()),
+                          QString::fromStdString(failure.reason));
   }
   return stored;
 }

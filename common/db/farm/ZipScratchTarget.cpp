@@ -19,9 +19,10 @@
 
 QString TakenArchiveNameText(const QString& path, const struct stat& entry) {
   const QString owner = UserAccountName(entry.st_uid);
-  return QStringLiteral("%1 is %2 of the user %3, which the backup does not replace; only %3 or an administrator "
-                        "may remove it")
-      .arg(path, EntryKindText(entry), owner);
+  return FillNumbered(
+      QStringLiteral("%1 is %2 of the user %3, which the backup does not replace; only %3 or an administrator "
+                     "may remove it"),
+      {path, EntryKindText(entry), owner});
 }
 
 bool IsOwnReplaceableEntry(const struct stat& entry) { return entry.st_uid == ::geteuid() && !S_ISDIR(entry.st_mode); }
@@ -80,8 +81,8 @@ zip_int64_t ZipScratchTarget::Commit() {
   int error = ::close(fd_) == 0 ? 0 : errno;
   fd_ = -1;
   if (!same) {
-    failure_ = scratch_ + QStringLiteral(": another entry has taken the place of the archive being written; it is "
-                                         "left as it is");
+    failure_ = SubjectWithReason(scratch_, QStringLiteral("another entry has taken the place of the archive being "
+                                                          "written; it is left as it is"));
     scratch_.clear();  // what is there now is none of this target's to remove
     return Fail(ZIP_ER_RENAME, look.error ? look.error : EEXIST);
   }

@@ -99,10 +99,10 @@ std::optional<IniFile> ReadDataFile(const QString& kind, QString* path) {
     const QString own = ProgramFolderPath() + name;
     PlainFile ownFile = PlainFile::Open(own);
     const QString line =
-        QStringLiteral("The ready-made data file %1 is %2, not a plain file; %3")
-            .arg(*path, EntryKindText(file.info()),
-                 ownFile.valid() ? QStringLiteral("the program's own copy %1 is read instead").arg(own)
-                                 : QStringLiteral("it is not read"));
+        FillNumbered(QStringLiteral("The ready-made data file %1 is %2, not a plain file; %3"),
+                     {*path, EntryKindText(file.info()),
+                      ownFile.valid() ? FillNumbered(QStringLiteral("the program's own copy %1 is read instead"), {own})
+                                      : QStringLiteral("it is not read")});
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
     if (!ownFile.valid()) continue;
     *path = own;

@@ -13,7 +13,7 @@ namespace {
 
 // The refusal of a name holding `bad`, under the program's title.
 FieldRefusal ForbiddenCharacterRefusal(int32_t field, char16_t bad) {
-  return {field, QString(), Text(kTextYouCannotHaveAInThe).replace(QStringLiteral("%c"), QChar(bad))};
+  return {field, QString(), FillPlaceholders(Text(kTextYouCannotHaveAInThe), {QString(QChar(bad))})};
 }
 
 // An edited name that is typed and free of forbidden characters, or its refusal under

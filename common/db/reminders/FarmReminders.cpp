@@ -114,8 +114,8 @@ QString FarmOfFile(const QString& file) {
 
 // Adds the reminders of the open farm `database` (the file `farmFile`) that pass `filter`
 // to `scan`, each with that file; the rows of a read that failed half-way are dropped.
-FarmRead ReadFarm(DbHandle database, const QString& farm, const std::shared_ptr<const HeldFile>& farmFile, int filter,
-                  TextPool& texts, FarmReminderScan& scan) {
+FarmRead ReadFarm(DbHandle database, const QString& farm, const DbFileIdentity& farmFile, int filter, TextPool& texts,
+                  FarmReminderScan& scan) {
   const FarmRead format = CheckFormat(database);
   if (format != FarmRead::Listed) return format;
   auto store = std::make_unique<BlockStore<ListedReminder>>();
@@ -305,19 +305,17 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
     const QString path = databasesFolder + file;
     bool opened = false;
     QString unreadable;
-    // The file at the farm's name, held: every open of the farm here, and every change of
-    // a row listed from it, reaches that file and no other put at its name meanwhile. Held
-    // for as long as a row of it is listed, so that no file made after it is deleted can
-    // take its number.
-    std::shared_ptr<const HeldFile> held;
+    // The file at the farm's name: every open of the farm here, and every change of a row
+    // listed from it, reaches that file and no other put at its name meanwhile. Held while
+    // this farm is read (one farm at a time), so that its number stays its own between the
+    // opens here even where the file system keeps no birth time; its rows keep its
+    // identity alone, with the birth time the engine's open found (nothing per listed farm
+    // stays open: a desktop session lets a program have about a thousand files open).
+    HeldFile held = HeldFile::At(path);
     std::optional<DbFileIdentity> farmFile;
-    if (HeldFile at = HeldFile::At(path); at.valid()) {
-      held = std::make_shared<const HeldFile>(std::move(at));
-      farmFile = DbFileIdentityOf(held->info());
-    }
-    (void)fnODBCRequireDatabaseFile(database, farmFile ? &*farmFile : nullptr);
+    if (held.valid()) farmFile = DbFileIdentityOf(held.info());
     const auto openAndReadOnce = [&] {
-      if (farmFile) (void)fnODBCRequireDatabaseFile(database, &*farmFile);
+      (void)fnODBCRequireDatabaseFile(database, farmFile ? &*farmFile : nullptr);
       opened = fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(path), kOpenReadOnly, u"FarmReminders",
                                   __LINE__) == 1;
       if (!opened) {
@@ -334,19 +332,21 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
         unreadable = WhyNotOpened(path, database);
         return unreadable.isEmpty() ? FarmRead::Skipped : FarmRead::Unreadable;
       }
-      if (!held) {
+      // The file the engine has open (whose number no other file can take meanwhile), with
+      // its birth time.
+      DbFileIdentity found;
+      if (fnODBCGetDatabaseFile(database, &found) != 1) return FarmRead::Busy;
+      if (!held.valid()) {
         // Put at the name only after it was looked for: held now when it is still the
-        // file the engine has open (whose number no other file can take meanwhile).
-        DbFileIdentity found;
+        // file the engine has open.
         HeldFile at = HeldFile::At(path);
-        if (fnODBCGetDatabaseFile(database, &found) != 1 || !at.valid() || DbFileIdentityOf(at.info()) != found)
-          return FarmRead::Busy;
-        held = std::make_shared<const HeldFile>(std::move(at));
-        farmFile = found;
+        if (!at.valid() || !IsRequiredDbFile(found, DbFileIdentityOf(at.info()))) return FarmRead::Busy;
+        held = std::move(at);
       }
+      farmFile = found;
       if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows, limits.stop, LongestValueBytes()) != 1)
         return FarmRead::Failed;
-      return ReadFarm(database, farm, held, filter, texts, scan);
+      return ReadFarm(database, farm, found, filter, texts, scan);
     };
     const auto openAndRead = [&] {
       const FarmRead read = openAndReadOnce();
@@ -363,7 +363,7 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
       fnODBCCloseDatabase(database, u"FarmReminders", __LINE__);
       opened = false;
       Recovery recovery = Recovery::Failed;
-      if (const FarmAccess access = held ? JudgeFarmFile(held->fd(), path) : FarmAccess{}; access.viewOnly())
+      if (const FarmAccess access = held.valid() ? JudgeFarmFile(held.fd(), path) : FarmAccess{}; access.viewOnly())
         interrupted = ViewOnlyReasonText(access);
       else
         recovery = RollBackInterruptedChange(databasesFolder, farm, path, farmFile, &interrupted);
@@ -435,11 +435,14 @@ ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, cons
   const QString& farm = listed.farmName;
   const QString path = databasesFolder + farm + QStringLiteral(".db");
   // A farm this user may only view is read, never changed: the change is refused before
-  // anything is taken or opened, judged on the file the row was read from.
-  const HeldFile at = listed.farmFile ? HeldFile() : HeldFile::At(path);
-  const HeldFile* judged = listed.farmFile ? listed.farmFile.get() : &at;
-  if (judged->valid() && S_ISREG(judged->info().st_mode)) {
-    if (const FarmAccess access = JudgeFarmFile(judged->fd(), path); access.viewOnly()) {
+  // anything is taken or opened, judged on the file at the farm's name where it is the
+  // one the row was read from (any other is refused below, as it is opened).
+  const HeldFile at = HeldFile::At(path);
+  const bool listedFile =
+      !listed.farmFile ||
+      IsRequiredDbFile(WithBirthTime(DbFileIdentityOf(at.info()), at.fd(), "", AT_EMPTY_PATH), *listed.farmFile);
+  if (at.valid() && S_ISREG(at.info().st_mode) && listedFile) {
+    if (const FarmAccess access = JudgeFarmFile(at.fd(), path); access.viewOnly()) {
       failure_ = ViewOnlyRefusal(farm, access);
       return ListedReminderCheck::NotOpened;
     }
@@ -468,11 +471,10 @@ ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, cons
     return notOpened(farm, Text(kTextUnknown));
   }
   // Only the file the row was read from: another put at the farm's name since (a link to
-  // another farm, say) is refused before anything of it is read or written.
-  if (listed.farmFile) {
-    const DbFileIdentity listedFile = DbFileIdentityOf(listed.farmFile->info());
-    if (fnODBCRequireDatabaseFile(database_, &listedFile) != 1) return notOpened(farm, Text(kTextUnknown));
-  }
+  // another farm, a file made after the listed one was deleted) is refused before anything
+  // of it is read or written.
+  if (listed.farmFile && fnODBCRequireDatabaseFile(database_, &*listed.farmFile) != 1)
+    return notOpened(farm, Text(kTextUnknown));
   if (fnODBCOpenDatabase(database_, kDatabaseSqlite, Utf16Chars(path), 0, u"FarmReminders", __LINE__) != 1) {
     LogDbFailure(database_, u"FarmReminders", __LINE__);
     return notOpened(farm, FailureOf(database_));

@@ -3,7 +3,6 @@
 // and the find test.
 #pragma once
 
-#include "core/files/HeldFile.h"
 #include "core/texts/TextPool.h"
 #include "core/texts/TextTable.h"
 #include "db/records/ReminderRecords.h"
@@ -85,9 +84,10 @@ struct ListedReminder {
   QString farmName;
   QString targetText;
   // The file of the farm's database the row was read from, where the reader of many farms
-  // read it (ScanFarmReminders), held while a row of it is kept: a change of the row opens
-  // only that file.
-  std::shared_ptr<const HeldFile> farmFile;
+  // read it (ScanFarmReminders): a change of the row opens only that file. Nothing of the
+  // file is held meanwhile: its birth time, where the file system keeps one, tells it from
+  // a file made later at its number (TWACODBCDatabaseFile.h).
+  std::optional<DbFileIdentity> farmFile;
 };
 
 // Reads the reminders of `database` that pass `filter`: with `target` -1 every row, else

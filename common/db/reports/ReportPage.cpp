@@ -1,5 +1,6 @@
 #include "db/reports/ReportPage.h"
 
+#include "core/texts/Texts.h"
 #include "db/reports/ReportWriter.h"
 
 #include "core/reports/ReportMarkup.h"
@@ -11,7 +12,8 @@ ReportResult WriteReportPage(DbHandle database, const ReportPage& page, const Re
   result.path = ReportFilePath(page.reportsFolder, page.farmName, page.title, page.started);
   if (result.path.isEmpty()) {
     result.message =
-        QStringLiteral("The report was not written: the folder %1 leaves no room for its file name.").arg(page.reportsFolder);
+        FillNumbered(QStringLiteral("The report was not written: the folder %1 leaves no room for its file name."),
+                     {page.reportsFolder});
     return result;
   }
   ReportWriter report(database, page.farmName, options);

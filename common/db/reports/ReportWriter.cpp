@@ -80,8 +80,8 @@ ReportFileStatus ReportWriter::Open(const QString& path) {
   proof_ = {};
   const ReachedEntry place = ReachEntryAnywhere(path, true);
   if (!place.valid()) {
-    return {false, QStringLiteral("The report file %1 could not be created: %2")
-                       .arg(path, place.refusal.isEmpty() ? SystemErrorText(place.error) : place.refusal)};
+    return {false, FillNumbered(QStringLiteral("The report file %1 could not be created: %2"),
+                                {path, place.refusal.isEmpty() ? SystemErrorText(place.error) : place.refusal})};
   }
   // What a report killed before its end left in the folder goes first.
   RemoveAbandonedScratchFilesAt(place.folder.get(), IsWholeFileScratchName);
@@ -91,7 +91,7 @@ ReportFileStatus ReportWriter::Open(const QString& path) {
   if (!file_->InFolder(place.folder.get()) || !file_->Open(&reason)) {
     if (reason.isEmpty()) reason = SystemErrorText(errno);
     file_.reset();
-    return {false, QStringLiteral("The report file %1 could not be created: %2").arg(path, reason)};
+    return {false, FillNumbered(QStringLiteral("The report file %1 could not be created: %2"), {path, reason})};
   }
   if (email) digesting_ = std::make_unique<DigestingDevice>(file_->device());
   pending_.reserve(kPendingBytes + 4096);
@@ -136,7 +136,7 @@ void ReportWriter::WriteLines(const QStringList& lines) {
 }
 
 ReportFileStatus ReportWriter::Close() {
-  if (!IsOpen()) return {false, QStringLiteral("The report file %1 is not open.").arg(path_)};
+  if (!IsOpen()) return {false, FillNumbered(QStringLiteral("The report file %1 is not open."), {path_})};
   FlushPending();
   // A write that failed is answered by the commit, with the system's reason.
   QString reason;
@@ -145,11 +145,11 @@ ReportFileStatus ReportWriter::Close() {
   digesting_.reset();
   file_.reset();
   if (writeFailed_)
-    return {false, QStringLiteral("The report could not be written to %1: %2").arg(path_, reason)};
+    return {false, FillNumbered(QStringLiteral("The report could not be written to %1: %2"), {path_, reason})};
   if (!digest.isEmpty()) {
     proof_ = ProveWrittenFile(path_, digest, &reason);
     if (!proof_.known())
-      return {false, QStringLiteral("The report written to %1 cannot be mailed: %2").arg(path_, reason)};
+      return {false, FillNumbered(QStringLiteral("The report written to %1 cannot be mailed: %2"), {path_, reason})};
   }
   return {};
 }

@@ -285,18 +285,19 @@ void SingleInstance::readRequests(QSocketNotifier* connection) {
 }
 
 void ShowCannotRunAlone(QWidget* parent, const SingleInstance& instance) {
-  QString text =
+  const QString text =
       instance.refusedOnTheWay_
-          ? Text(0, u"Acrefield Manager cannot make sure that it runs only once, and does not start.\n\n"
-                    u"The folder '%s' must be a folder of yours or of the system's that no other user can "
-                    u"write in.")
-          : Text(0, u"Acrefield Manager cannot make sure that it runs only once, and does not start.\n\n"
-                    u"The folder '%s' must be a folder of yours that other users can neither enter nor "
-                    u"have made, and not a link.");
+          ? Text(0,
+                 u"Acrefield Manager cannot make sure that it runs only once, and does not start.\n\n"
+                 u"The folder '%s' must be a folder of yours or of the system's that no other user can "
+                 u"write in.")
+          : Text(0,
+                 u"Acrefield Manager cannot make sure that it runs only once, and does not start.\n\n"
+                 u"The folder '%s' must be a folder of yours that other users can neither enter nor "
+                 u"have made, and not a link.");
   // A copy refused for want of a socket, not of a folder, names the folder in the home.
   const QString folder = instance.refused_.isEmpty() ? StateSocketFolder() : instance.refused_;
-  text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(folder));
-  MessageBox(parent, text, ProductTitle(), MB_OK | MB_ICONERROR);
+  MessageBox(parent, FillPlaceholders(text, {QDir::toNativeSeparators(folder)}), ProductTitle(), MB_OK | MB_ICONERROR);
 }
 
 void BringWindowToFront(QWidget* window) {

@@ -107,8 +107,8 @@ QString TrimmedField(const QLineEdit* edit) { return TrimmedText(u'B', edit->tex
 QString TrimmedField(const QPlainTextEdit* edit) { return TrimmedText(u'B', edit->toPlainText()); }
 
 void ShowForbiddenCharacter(QWidget* dialog, QWidget* field, char16_t character) {
-  MessageBox(dialog, Text(kTextYouCannotHaveAInThe).replace(QStringLiteral("%c"), QChar(character)),
-             ProductTitle(), MB_OK | MB_ICONERROR);
+  MessageBox(dialog, FillPlaceholders(Text(kTextYouCannotHaveAInThe), {QString(QChar(character))}), ProductTitle(),
+             MB_OK | MB_ICONERROR);
   if (field) field->setFocus();
 }
 

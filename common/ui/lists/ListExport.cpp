@@ -96,24 +96,25 @@ bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable
   const ReachedEntry place = ReachEntryAnywhere(path, true);
   if (!place.valid()) {
     reason = place.refusal.isEmpty() ? SystemErrorText(place.error) : place.refusal;
-    message = QStringLiteral("The export file %1 could not be created: %2").arg(path, reason);
+    message = FillNumbered(QStringLiteral("The export file %1 could not be created: %2"), {path, reason});
   } else {
     // What an export killed before its end left in the folder goes first.
     RemoveAbandonedScratchFilesAt(place.folder.get(), IsWholeFileScratchName);
     WholeFile file(path, access);
     if (!file.InFolder(place.folder.get()) || !file.Open(&reason)) {
       if (reason.isEmpty()) reason = SystemErrorText(errno);
-      message = QStringLiteral("The export file %1 could not be created: %2").arg(path, reason);
+      message = FillNumbered(QStringLiteral("The export file %1 could not be created: %2"), {path, reason});
     } else {
       std::optional<DigestingDevice> digesting;
       if (proof) digesting.emplace(file.device());
       WriteListExport(digesting ? *digesting : file.device(), type, table, title,
                       FormatExportCreationLine(ClockNow(), CreationTexts()));
       if (!file.Commit(&reason)) {  // answers a failed write too
-        message = QStringLiteral("The export could not be written to %1: %2").arg(path, reason);
+        message = FillNumbered(QStringLiteral("The export could not be written to %1: %2"), {path, reason});
       } else if (proof) {
         *proof = ProveWrittenFile(path, digesting->digest(), &reason);
-        if (!proof->known()) message = QStringLiteral("The export written to %1 cannot be used: %2").arg(path, reason);
+        if (!proof->known())
+          message = FillNumbered(QStringLiteral("The export written to %1 cannot be used: %2"), {path, reason});
       }
     }
   }

@@ -49,7 +49,7 @@ int CompareCellTexts(const ListedReminder& first, const ListedReminder& second, 
 
 // The row of `reminder`, read from the farm's database file `farmFile` (a row of the
 // list it replaces, or of the reminder it was copied from, keeps the file of that row).
-ListedReminder Listed(const ReminderRecord& reminder, const std::shared_ptr<const HeldFile>& farmFile) {
+ListedReminder Listed(const ReminderRecord& reminder, const std::optional<DbFileIdentity>& farmFile) {
   ListedReminder row(reminder);
   row.farmFile = farmFile;
   return row;
@@ -59,7 +59,7 @@ ListedReminder Listed(const ReminderRecord& reminder, const std::shared_ptr<cons
 // is appended to it, as of the farm's file `farmFile`. True when a copy was left out of
 // the list. A failure (nothing written) is shown.
 bool Replicate(QWidget* dialog, DbHandle database, RecordListView* list, int filter, const ReminderRecord& reminder,
-               const std::shared_ptr<const HeldFile>& farmFile = nullptr) {
+               const std::optional<DbFileIdentity>& farmFile = std::nullopt) {
   QString error;
   bool leftOut = false;
   const auto append = [list, filter, &leftOut, &farmFile](const ReminderRecord& copy) {
@@ -190,7 +190,7 @@ int RemindersListEdit(QWidget* dialog, DbHandle database, RecordListView* list, 
 
   bool notShown = false;
   const bool stays = ReminderPassesFilter(*edited, filter);
-  const std::shared_ptr<const HeldFile> farmFile = row->farmFile;
+  const std::optional<DbFileIdentity> farmFile = row->farmFile;
   if (stays) {
     *row = Listed(*edited, farmFile);
     list->records()->refreshRow(index);

@@ -56,9 +56,11 @@ void ShareDataDlg::accept() { done(currentUser_->isChecked() ? 1 : 2); }
 void ShareDataDlg::reject() { done(0); }
 
 QString ChooseAnotherApplicationFolder(const QString& unwritable) {
-  QString text = Text(0, u"Acrefield Manager cannot write to the folder '%s', where it keeps its files.\n\n"
-                         u"Do you wish to choose another folder?");
-  text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(unwritable));
+  const QString text =
+      FillPlaceholders(Text(0,
+                            u"Acrefield Manager cannot write to the folder '%s', where it keeps its files.\n\n"
+                            u"Do you wish to choose another folder?"),
+                       {QDir::toNativeSeparators(unwritable)});
   if (MessageBox(nullptr, text, ProductTitle(), MB_YESNO | MB_ICONERROR) != IDYES) return {};
   // The chooser starts at the nearest folder that exists.
   QString start = QDir::cleanPath(unwritable);
@@ -84,16 +86,16 @@ int SetupApplicationFolder() {
     // Settings that could not be read may have named another application folder: the
     // user must know before working in a new one.
     const QString kept = QString::fromStdString(damaged) + QStringLiteral(".bad");
-    const QString text = QStringLiteral("The settings file could not be read whole; some settings are lost and "
-                                        "the file as it was found is kept as %1.")
-                             .arg(kept);
+    const QString text = FillNumbered(QStringLiteral("The settings file could not be read whole; some settings are "
+                                                     "lost and the file as it was found is kept as %1."),
+                                      {kept});
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
     MessageBox(nullptr, text, ProductTitle(), MB_OK | MB_ICONWARNING);
   }
   if (result == ApplicationFolderResult::Refused) {
     // Nothing of the farms may go into a folder another user can take them from.
-    const QString text =
-        Text(0, u"Acrefield Manager cannot keep its files in %1: %2.").arg(ApplicationFolderPath(), refusal);
+    const QString text = FillNumbered(Text(0, u"Acrefield Manager cannot keep its files in %1: %2."),
+                                      {ApplicationFolderPath(), refusal});
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
     MessageBox(nullptr, text, ProductTitle(), MB_OK | MB_ICONERROR);
   }

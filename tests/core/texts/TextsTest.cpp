@@ -2,7 +2,9 @@
 #include "core/settings/RegionalState.h"
 #include "core/settings/SettingsStore.h"
 #include "core/dates/StoredDate.h"
+#include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
+#include "support/ReadingOrder.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -200,6 +202,156 @@ TEST(TextEscapes, ExpandInPlace) {
   char16_t small[4];
   GetText(nullptr, ProductKeyPath, 10279, u"About", small, 4);
   EXPECT_EQ(QString::fromUtf16(small), QStringLiteral("Abo"));
+}
+
+
+// A message as its pieces: the sentence's words and the values put between them.
+struct MessagePiece {
+  QString text;
+  bool value = false;
+};
+
+// The characters of the pieces joined, from left to right, as a message box draws a
+// message that reads `rightToLeft` whose values are set apart: each value as the same
+// text alone, the pieces of the sentence one after the other in its direction.
+std::vector<qsizetype> SetApartLeftToRight(const std::vector<MessagePiece>& pieces, bool rightToLeft) {
+  std::vector<std::vector<qsizetype>> blocks;
+  qsizetype at = 0;
+  for (const MessagePiece& piece : pieces) {
+    std::vector<qsizetype> block;
+    if (piece.value) {
+      for (const qsizetype i : CharactersLeftToRight(piece.text, Qt::LayoutDirectionAuto, QApplication::font()))
+        block.push_back(at + i);
+    } else {
+      for (qsizetype i = 0; i < piece.text.size(); ++i) block.push_back(at + i);
+      if (rightToLeft) std::reverse(block.begin(), block.end());
+    }
+    at += piece.text.size();
+    blocks.push_back(block);
+  }
+  if (rightToLeft) std::reverse(blocks.begin(), blocks.end());
+  std::vector<qsizetype> order;
+  for (const auto& block : blocks) order.insert(order.end(), block.begin(), block.end());
+  return order;
+}
+
+QString Unmarked(const QString& text) {
+  QString unmarked;
+  for (const QChar c : text)
+    if (!IsDirectionMark(c)) unmarked += c;
+  return unmarked;
+}
+
+// Whether a text block that takes its direction from its first letter, inside what is
+// set apart or not (as a selectable label's does), runs right to left.
+bool FirstLetterRunsRightToLeft(const QString& text) {
+  for (const QChar c : text) {
+    if (c.direction() == QChar::DirL) return false;
+    if (c.direction() == QChar::DirR || c.direction() == QChar::DirAL) return true;
+  }
+  return false;
+}
+
+// A farm's name in Arabic or Hebrew, with digits or without, put into a message, in
+// English and in a right-to-left language: the message reads in its sentence's
+// direction, also when it starts with the name, and each name, path and reason in it is
+// drawn as the same text alone, never run into the one beside it. A message of
+// left-to-right words and names alone is left as it was.
+TEST(MessageValues, EachIsDrawnAsItselfAndTheMessageInItsSentencesDirection) {
+  const char16_t* names[] = {
+      u"\u0645\u0632\u0631\u0639\u0629 \u0627\u0644\u062A\u0644",  // Arabic
+      u"\u0645\u0632\u0631\u0639\u0629 2",                          // Arabic with a digit
+      u"\u0645\u0632\u0631\u0639\u0629 \u0663 (\u0628)",            // Arabic-Indic digit, brackets
+      u"\u05D7\u05D5\u05D5\u05EA \u05D4\u05D2\u05D1\u05E2\u05D4",  // Hebrew
+      u"\u05D7\u05D5\u05D5\u05D4 12",                               // Hebrew with digits
+      u"Hill Farm 2",
+  };
+  struct Sentence {
+    const char* what;
+    bool rightToLeft;
+    std::vector<const char16_t*> words;  // before the first value, between two, after the last
+    const char16_t* reason;
+  };
+  const Sentence sentences[] = {
+      {"English", false, {u"", u" is a symbolic link to ", u", which cannot be opened (", u")"},
+       u"No such file or directory"},
+      {"Arabic", true,
+       {u"", u" \u0631\u0627\u0628\u0637 \u0631\u0645\u0632\u064A \u0625\u0644\u0649 ",
+        u"\u060C \u0648\u0647\u0648 \u063A\u064A\u0631 \u0645\u0648\u062C\u0648\u062F (", u")"},
+       u"\u0627\u0644\u0645\u0644\u0641 \u063A\u064A\u0631 \u0645\u0648\u062C\u0648\u062F"},
+  };
+  for (const char16_t* name : names) {
+    const QString farm = QString::fromUtf16(name);
+    for (const Sentence& sentence : sentences) {
+      SCOPED_TRACE(farm.toStdString() + " in " + sentence.what);
+      const QStringList values = {QStringLiteral("/home/farmer/Acrefield Manager/Media/") + farm,
+                                  QStringLiteral("/media/farmer/") + farm + QStringLiteral(" 2/pictures"),
+                                  QString::fromUtf16(sentence.reason)};
+      std::vector<MessagePiece> pieces;
+      QString placeholders, numbered;
+      for (size_t i = 0; i < sentence.words.size(); ++i) {
+        const QString words = QString::fromUtf16(sentence.words[i]);
+        pieces.push_back({words});
+        placeholders += words;
+        numbered += words;
+        if (i < size_t(values.size())) {
+          pieces.push_back({values[qsizetype(i)], true});
+          placeholders += QStringLiteral("%s");
+          numbered += QStringLiteral("%") + QString::number(i + 1);
+        }
+      }
+      // A failure said of the farm itself: its name first.
+      const QString reason = FillPlaceholders(placeholders, values);
+      std::vector<MessagePiece> subject = {{farm, true}, {QStringLiteral(": ")}};
+      subject.insert(subject.end(), pieces.begin(), pieces.end());
+      const struct {
+        const char* how;
+        QString message;
+        std::vector<MessagePiece> pieces;
+      } filled[] = {
+          {"FillPlaceholders", reason, pieces},
+          {"FillNumbered", FillNumbered(numbered, values), pieces},
+          {"SubjectWithReason", SubjectWithReason(farm, reason), subject},
+      };
+      const bool leftAsItIs = !sentence.rightToLeft && !IsSetApart(farm);
+      for (const auto& f : filled) {
+        SCOPED_TRACE(f.how);
+        QString plain;
+        for (const MessagePiece& piece : f.pieces) plain += piece.text;
+        if (leftAsItIs) {
+          EXPECT_EQ(f.message, plain);
+          continue;
+        }
+        EXPECT_EQ(Unmarked(f.message), plain);
+        EXPECT_EQ(f.message.isRightToLeft(), sentence.rightToLeft);
+        EXPECT_EQ(FirstLetterRunsRightToLeft(f.message), sentence.rightToLeft);
+        const std::vector<qsizetype> drawn = CharactersLeftToRight(
+            f.message, sentence.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, QApplication::font());
+        const std::vector<qsizetype> expected = SetApartLeftToRight(f.pieces, sentence.rightToLeft);
+        const auto differs = std::mismatch(drawn.begin(), drawn.end(), expected.begin(), expected.end());
+        EXPECT_EQ(drawn, expected) << "from the " << (differs.first - drawn.begin()) << "th character on the left: "
+                                   << plain.mid(differs.first == drawn.end() ? 0 : *differs.first).toStdString();
+      }
+    }
+  }
+}
+
+// Values numbered as QString::arg numbers them: each may stand more than once and in any
+// order; a number beyond the values, and a "%" before no number, stay as they are.
+TEST(MessageValues, NumberedValuesAreFilledAsArgFillsThem) {
+  const struct {
+    const char16_t* text;
+    QStringList values;
+    const char16_t* filled;
+  } cases[] = {
+      {u"%2 after %1, %1 again", {QStringLiteral("a"), QStringLiteral("b")}, u"b after a, a again"},
+      {u"%3 of %1 and 100% done", {QStringLiteral("x"), QStringLiteral("y")}, u"%3 of x and 100% done"},
+      {u"%12 is %1", {QStringLiteral("one")}, u"%12 is one"},
+      {u"%s stays", {QStringLiteral("v")}, u"%s stays"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FillNumbered(QString::fromUtf16(c.text), c.values), QString::fromUtf16(c.filled))
+        << QString::fromUtf16(c.text).toStdString();
 }
 
 }  // namespace

@@ -260,15 +260,17 @@ TEST_F(OwnLinkedFolders, AnotherUsersLinkAtAFarmsMediaFolderIsNeverFollowed) {
   }
 }
 
-// The disk a user's own link leads to is not there (not mounted): the farm's pictures are
-// not taken for none. Its backup fails naming the link, rather than leaving them out, and
-// the media folder is refused with why, and so is a restore, before its database moves.
+// The disk a user's own link leads to is not there (not mounted, its folder gone with
+// it): the farm's pictures are not taken for none. Its backup fails naming the link and
+// where the link leads, as the link says it, rather than leaving them out, and the media
+// folder is refused with why, and so is a restore, before its database moves.
 TEST_F(OwnLinkedFolders, ALinkToADiskThatIsNotThereHoldsTheBackupBack) {
   for (const auto& at : kAt) {
     if (at.at == At::Backups) continue;
     SCOPED_TRACE(at.name);
     const QString app = MakeApplicationFolder();
-    const QString disk = TestHome() + QStringLiteral("/disk/pictures");
+    const QString mount = TestHome() + QStringLiteral("/disk");
+    const QString disk = mount + QStringLiteral("/farm/pictures");
     ASSERT_TRUE(QDir().mkpath(disk));
     QString refusal;
     ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
@@ -286,20 +288,21 @@ TEST_F(OwnLinkedFolders, ALinkToADiskThatIsNotThereHoldsTheBackupBack) {
     ASSERT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error), ArchiveResult::Ok)
         << error.toStdString();
     const EntryState database = StateOf(FarmDatabasePath(QStringLiteral("Hill")));
-    ASSERT_TRUE(QDir().rename(disk, disk + QStringLiteral("-unmounted")));
+    ASSERT_TRUE(QDir().rename(mount, mount + QStringLiteral("-unmounted")));
 
+    const QString said = link + QStringLiteral(" is a symbolic link to ") + disk + QStringLiteral(", which cannot be opened");
     const FarmMediaFolderAccess media = OpenFarmMediaFolder(QStringLiteral("Hill"), false);
     EXPECT_FALSE(media.folder.valid());
-    EXPECT_TRUE(media.refusal.contains(link)) << media.refusal.toStdString();
+    EXPECT_TRUE(media.refusal.contains(said)) << media.refusal.toStdString();
     QString another;
     EXPECT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &another, &error), ArchiveResult::Failed);
-    EXPECT_TRUE(error.contains(link)) << error.toStdString();
+    EXPECT_TRUE(error.contains(said)) << error.toStdString();
     EXPECT_EQ(QDir(app + QStringLiteral("Backups")).entryList(QDir::Files), QStringList{QFileInfo(archive).fileName()});
     error.clear();
     EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), archive, progress, &error), ArchiveResult::Failed);
-    EXPECT_TRUE(error.contains(link)) << error.toStdString();
+    EXPECT_TRUE(error.contains(said)) << error.toStdString();
     EXPECT_EQ(StateOf(FarmDatabasePath(QStringLiteral("Hill"))), database);
-    ASSERT_TRUE(QDir().rename(disk + QStringLiteral("-unmounted"), disk));
+    ASSERT_TRUE(QDir().rename(mount + QStringLiteral("-unmounted"), mount));
   }
 }
 

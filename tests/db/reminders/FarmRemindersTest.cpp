@@ -16,6 +16,7 @@
 #include "support/ChildProcess.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
+#include "support/ProcessLimits.h"
 #include "support/SwappedFarmFile.h"
 #include "support/ReminderFarms.h"
 #include "support/TestEnv.h"
@@ -591,6 +592,29 @@ TEST_F(FarmRemindersTest, AChangeNeverOpensAFarmMadeAfterTheListedOneWasDeleted)
       << session.failure().toStdString();
   EXPECT_EQ(session.database(), 0);
   EXPECT_EQ(StateOf(farm.path), atName);
+}
+
+// A desktop session lets a program have about a thousand files open at once: the scan
+// lists every reminder of more farms than that lets it keep open, names none of them as
+// not read, and a change of a listed reminder still opens its farm.
+TEST_F(FarmRemindersTest, EveryFarmIsListedBeyondTheLimitOfOpenFiles) {
+  ASSERT_EQ(MakeReminderFarm(folder_, QStringLiteral("Farm0"), u"0025", {{u"due", u"a20240301"}}).size(), 1u);
+  const rlim_t limit = rlim_t(OpenDescriptors() + 16);
+  const int farms = int(limit) + 16;
+  for (int i = 1; i < farms; ++i)
+    ASSERT_TRUE(QFile::copy(folder_ + QStringLiteral("Farm0.db"), folder_ + QStringLiteral("Farm%1.db").arg(i)));
+  const std::string answer = UnderDescriptorLimit(limit, [this] {
+    const FarmReminderScan scan = ScanFarmReminders(folder_, kReminderFilterDue);
+    std::string said = std::to_string(scan.rows.size()) + " listed";
+    for (const auto& farm : scan.unreadableFarms) said += "; not read: " + (farm.farm + u' ' + farm.why).toStdString();
+    const QStringList others = scan.failedFarms + scan.busyFarms + scan.notPlainFileFarms + scan.overLimitFarms;
+    if (!others.isEmpty()) said += "; not read: " + others.join(u' ').toStdString();
+    FarmChangeSession session;
+    if (!scan.rows.empty() && session.open(folder_, *scan.rows.back()) != ListedReminderCheck::Ready)
+      said += "; a change did not open: " + session.failure().toStdString();
+    return said;
+  });
+  EXPECT_EQ(answer, std::to_string(farms) + " listed");
 }
 
 // In a folder the family shares, a farm another user keeps to themselves (0600) is named

@@ -13,6 +13,7 @@
 #include "support/AllocatedBytes.h"
 #include "support/DialogDriving.h"
 #include "support/LanguageCases.h"
+#include "support/ReadingOrder.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/KeyFilters.h"
@@ -994,35 +995,6 @@ TEST(ListView, RightToLeftDatesAndNamesAreDrawnInOrder) {
   }
 }
 
-namespace {
-
-// The characters of `text` from left to right, as their places in the text, when it is
-// laid out in `direction` (marks of direction left out).
-std::vector<qsizetype> CharactersLeftToRight(const QString& text, Qt::LayoutDirection direction, const QFont& font) {
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setTextDirection(direction);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  line.setLineWidth(100000);
-  layout.endLayout();
-  std::vector<std::pair<qreal, qsizetype>> placed;
-  qsizetype kept = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i].category() == QChar::Other_Format) continue;
-    const QList<QGlyphRun> runs = layout.glyphRuns(int(i), 1);
-    qreal middle = 0;
-    for (const QGlyphRun& run : runs) middle += run.boundingRect().center().x();
-    placed.emplace_back(runs.isEmpty() ? 0 : middle / qreal(runs.size()), kept++);
-  }
-  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<qsizetype> order;
-  for (const auto& [x, at] : placed) order.push_back(at);
-  return order;
-}
-
-}  // namespace
 
 // Names mixing Arabic, Hebrew, Persian and Latin with brackets, "&" and digits are set
 // apart whole, once: the cell draws each as the same text alone draws it, in a

@@ -3,7 +3,11 @@
 // desktop with a window manager (support/WindowsOnScreen.h), a probe, this program
 // started again, opens the boxes and looks at how each lays its text out; the test
 // looks at where the window system put them.
+#include "core/texts/Texts.h"
+#include "core/texts/TextTable.h"
 #include "support/DialogDriving.h"
+#include "support/ReadingOrder.h"
+#include "support/Screenshot.h"
 #include "support/WindowsOnScreen.h"
 #include "ui/prompts/MessageBox.h"
 
@@ -12,13 +16,17 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -100,6 +108,28 @@ void ExpectTextWhole(const QMessageBox& box, const QString& text) {
   EXPECT_TRUE(box.rect().contains(QRect(label->mapTo(&box, QPoint()), label->size())));
 }
 
+// Shows `text` in an error box over `window` and hands the box, once it is on the screen
+// (within `waitMs`), to `look`, then closes it; false when no box came on the screen.
+bool LookAtBox(QWidget& window, const QString& text, const QString& title, int waitMs,
+               const std::function<void(QMessageBox&)>& look) {
+  bool looked = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      ADD_FAILURE() << "no box";
+      return;
+    }
+    if (QTest::qWaitForWindowExposed(box, waitMs)) {
+      Settle();
+      look(*box);
+      looked = true;
+    }
+    box->accept();
+  });
+  MessageBox(&window, text, title, MB_OK | MB_ICONERROR);
+  return looked;
+}
+
 // Run by the test below on its desktop: each box over a window of the direction its text
 // is written in.
 TEST(DISABLED_MessageBoxProbe, LongWords) {
@@ -110,27 +140,14 @@ TEST(DISABLED_MessageBoxProbe, LongWords) {
     window.resize(400, 300);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
-    bool looked = false;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) {
-        ADD_FAILURE() << "no box";
-        return;
+    EXPECT_TRUE(LookAtBox(window, message.text, message.title, 60000, [&](QMessageBox& box) {
+      ExpectTextWhole(box, message.text);
+      // A text whose words fit is left as it is.
+      if (message.name == std::string("words-fit") || message.name == std::string("long-title")) {
+        EXPECT_EQ(box.text(), message.text);
       }
-      if (QTest::qWaitForWindowExposed(box, 60000)) {
-        Settle();
-        ExpectTextWhole(*box, message.text);
-        // A text whose words fit is left as it is.
-        if (message.name == std::string("words-fit") || message.name == std::string("long-title")) {
-          EXPECT_EQ(box->text(), message.text);
-        }
-        ReportWindow(*box, message.name, {});
-        looked = true;
-      }
-      box->accept();
-    });
-    MessageBox(&window, message.text, message.title, MB_OK | MB_ICONERROR);
-    EXPECT_TRUE(looked);
+      ReportWindow(box, message.name, {});
+    }));
   }
 }
 
@@ -171,6 +188,64 @@ TEST(MessageBox, ATitleWiderThanTheScreenLeavesTheTextItsRoom) {
       EXPECT_NE(shown, text) << "the folder's name broken";
       EXPECT_TRUE(shown.startsWith(QStringLiteral("The settings could not be saved: '/"))) << shown.toStdString();
       EXPECT_TRUE(shown.endsWith(QStringLiteral(" cannot be written (Permission denied)."))) << shown.toStdString();
+    }
+  }
+}
+
+// A restore refused because the pictures' link of a farm named in Arabic or Hebrew leads
+// to a disk that is not there, said in English in a left-to-right window and in Arabic
+// in a right-to-left one: the box shows the message whole, laid out in its sentence's
+// direction, however the farm's name at its start runs.
+TEST(MessageBox, AMessageStartingWithAFarmsNameRunsAsItsSentence) {
+  const struct {
+    const char* name;
+    const char16_t* farm;
+  } farms[] = {{"arabic", u"\u0645\u0632\u0631\u0639\u0629 2"}, {"hebrew", u"\u05D7\u05D5\u05D5\u05EA \u05D4\u05D2\u05D1\u05E2\u05D4"}};
+  const struct {
+    const char* name;
+    bool rightToLeft;
+    QString title;
+    QString linkLeadsNowhere;
+    QString reason;
+  } languages[] = {
+      {"english", false, Text(kTextRestoreFailed), Text(kTextLinkLeadsNowhere),
+       QStringLiteral("No such file or directory")},
+      {"arabic", true, QString::fromUtf16(u"\u0641\u0634\u0644\u062A \u0627\u0644\u0627\u0633\u062A\u0639\u0627\u062F\u0629"),
+       QString::fromUtf16(u"%s \u0631\u0627\u0628\u0637 \u0631\u0645\u0632\u064A \u0625\u0644\u0649 %s\u060C "
+                          u"\u0648\u0647\u0648 \u063A\u064A\u0631 \u0645\u0648\u062C\u0648\u062F (%s)"),
+       QString::fromUtf16(u"\u0627\u0644\u0645\u0644\u0641 \u063A\u064A\u0631 \u0645\u0648\u062C\u0648\u062F")},
+  };
+  for (const auto& language : languages) {
+    std::unique_ptr<RightToLeftApplication> rightToLeft;
+    if (language.rightToLeft) rightToLeft = std::make_unique<RightToLeftApplication>();
+    for (const auto& farm : farms) {
+      const std::string name = std::string("MessageBox_") + farm.name + "Farm_" + language.name + "Window";
+      SCOPED_TRACE(name);
+      const QString farmName = QString::fromUtf16(farm.farm);
+      const QString link = QStringLiteral("/home/farmer/Acrefield Manager/Media/") + farmName;
+      const QString target = QStringLiteral("/media/farmer/") + farmName + QStringLiteral(" 2/pictures");
+      const QString text = WithReason(
+          language.title,
+          SubjectWithReason(farmName, FillPlaceholders(language.linkLeadsNowhere, {link, target, language.reason})));
+      QWidget window;
+      window.resize(400, 300);
+      window.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+      EXPECT_TRUE(LookAtBox(window, text, QString(), 5000, [&](QMessageBox& box) {
+        ExpectTextWhole(box, text);
+        // The label lays each paragraph out as a block of its own text document.
+        const auto* document = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->findChild<QTextDocument*>();
+        ASSERT_NE(document, nullptr);
+        int paragraphs = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+          if (block.text().isEmpty()) continue;
+          ++paragraphs;
+          EXPECT_EQ(block.textDirection(), language.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight)
+              << block.text().toStdString();
+        }
+        EXPECT_EQ(paragraphs, 2);
+        SaveScreenshot(box, name.c_str());
+      }));
     }
   }
 }
