@@ -1,5 +1,6 @@
 #include "db/farm/FarmJournal.h"
 
+#include "core/files/FolderEntries.h"
 #include "core/files/UserAccounts.h"
 #include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
@@ -91,15 +92,13 @@ QString RefusedSideFileOf(DbHandle database) {
 }
 
 QString WhoMayRemove(const QString& path, uid_t owner) {
-  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-  const uid_t self = ::geteuid();
-  struct stat info {};
-  const bool known = ::stat(folder.constData(), &info) == 0;
-  // In a sticky folder (mode 1777) only a file's owner and the folder's remove the file.
-  const bool ownersOnly = known && (info.st_mode & S_ISVTX) != 0;
-  const bool mayChangeFolder = ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
-  if (mayChangeFolder && (!ownersOnly || self == 0 || owner == self || info.st_uid == self))
-    return Text(kTextThisUserMayRemoveIt);
-  const uid_t remover = ownersOnly || !known ? owner : info.st_uid;
-  return FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(remover)});
+  // Judged on the folder as it is, as every entry's remover is (WhoMayRemoveEntry).
+  const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (folder < 0) return FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(owner)});
+  struct stat entry {};
+  entry.st_uid = owner;
+  const QString remover = WhoMayRemoveEntry(entry, folder);
+  ::close(folder);
+  return remover;
 }

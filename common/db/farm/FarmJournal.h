@@ -32,7 +32,6 @@ QString FarmSideFileRefusal(const QString& databasePath, const QString& sideFile
 // it while it worked); empty when that failure was another.
 QString RefusedSideFileOf(DbHandle database);
 
-// Who may remove the file at `path`, whose owner is `owner`: this user, or else, beside
-// an administrator, only the file's owner (in a folder where only owners remove their
-// files) or the folder's owner.
+// Who may remove the file at `path`, whose owner is `owner`, as WhoMayRemoveEntry says of
+// the entry in its folder as that folder is now.
 QString WhoMayRemove(const QString& path, uid_t owner);
