@@ -84,6 +84,17 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
 // user, or in a sticky folder only the entry's owner, the folder's and the administrator.
 QString WhoMayRemoveEntry(const struct stat& entry, int folder);
 
+// Why a user other than this one and the administrator could have put the entry `entry`
+// of the open folder `folder` (at `path`) at its name, or put it in place of another, as
+// FollowOwnLink judges every entry on a link's way: it is another user's link, or the
+// folder lets another user write it, unless it is a sticky folder of this user's or the
+// administrator's and the entry is theirs too (and no second name of a file). Empty when
+// no other user could. What the programs remove, or sweep inside, by a name in a folder
+// of the application folder is surely what was given that name only then: another user
+// who may write the folder can rename there a folder of this user's that it may not
+// empty itself. `entryPath` names the entry in the answer.
+QString EntryPlacementFlaw(int folder, const QString& path, const struct stat& entry, const QString& entryPath);
+
 // Why the folder `info`, opened without following a link, may not be the sub-folder
 // `path` of the application folder `application` (with its access list `list`): it
 // belongs to a user who may not change the farms kept there. Those who may are this

@@ -1138,4 +1138,10 @@ inline constexpr TextId kTextDatabaseAfterTheDeleteRemovedIt{12420, u"%s is not 
 inline constexpr TextId kTextNewFarmFileTakenMeanwhile{12430, u"%s is not the file the program just made for it: %s of the user %s took its name meanwhile and is left as it is, nothing of it read or written; %s"};
 inline constexpr TextId kTextScratchFolderNotProven{12440, u"%s has the name of one of this program's scratch folders, but not the proof the program leaves in each of its own (%s): it may be a folder of yours that another user renamed, and it is left as it is. Look at what it holds, then move or remove it."};
 inline constexpr TextId kTextScratchFoldersNotProven{12441, u"%s folders have the names of this program's scratch folders, but not the proof the program leaves in each of its own: they may be folders of yours that another user renamed, and they are left as they are (%s). The program's log names each and why."};
+inline constexpr TextId kTextEntryIsOthersLink{12470, u"%s is a symbolic link of the user %s, who may have put it at its name"};
+inline constexpr TextId kTextEntryOfOthersInStickyFolder{12471, u"%s belongs to the user %s, who may have put it at its name in the sticky folder %s"};
+inline constexpr TextId kTextEntryInFolderOthersMayWrite{12472, u"%s may have been put at its name by another user: %s may be written by %s"};
+inline constexpr TextId kTextUnnamedCopiesLeft{12473, u"The copies of pictures in %s that no item of the farm %s names (%s) were not removed, as the folder may hold another farm's pictures: %s"};
+inline constexpr TextId kTextSetAsideNameTaken{12474, u"%s is in the way of the restore, which moves %s there before the restored one takes its place: it is %s of the user %s, which the restore does not remove, as %s; %s"};
+inline constexpr TextId kTextSetAsideFolderLeft{12475, u"The restore of %s left %s as it is: it cannot be told for the farm's pictures the restore set aside there, and %s"};
 // clang-format on
