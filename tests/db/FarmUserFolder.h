@@ -22,6 +22,19 @@
 
 #include <sys/stat.h>
 
+// Another user who may write a folder of the farm user's through the folder's group, and
+// that group: a member of it by the account files, or only through a group its program
+// holds, which no account file lists.
+struct GroupWriter {
+  const char* name;
+  gid_t group;
+  TestUser other;
+};
+inline const GroupWriter kGroupWriters[] = {
+    {"a member by the account files", kOtherUser, {kOtherUser, kOtherUser, {kOtherUser}}},
+    {"a member only through a group its program holds", kUnlistedGroup, {kOtherUser, kOtherUser, {kUnlistedGroup}}},
+};
+
 class FarmUserFolderTest : public testing::Test {
  protected:
   void SetUp() override {

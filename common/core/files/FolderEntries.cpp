@@ -569,6 +569,13 @@ int RemoveEntryBelow(const QString& path) {
 }
 
 bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, QString* why, const QByteArray& last) {
+  return RemoveFolderAt(
+      folder, name, path, why, [&path](int, const struct stat& opened) { return OwnEntryFlaw(opened, S_IFDIR, path); },
+      last);
+}
+
+bool RemoveFolderAt(int folder, const QByteArray& name, const QString& path, QString* why,
+                    const std::function<QString(int fd, const struct stat& opened)>& flawOf, const QByteArray& last) {
   const int fd = OpenSubFolderAt(folder, name);
   if (fd < 0) {
     if (errno == ENOENT) return true;
@@ -583,7 +590,7 @@ bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, 
     ::close(fd);
     return false;
   }
-  if (QString flaw = OwnEntryFlaw(opened, S_IFDIR, path); !flaw.isEmpty()) {
+  if (QString flaw = flawOf(fd, opened); !flaw.isEmpty()) {
     *why = flaw;
     ::close(fd);
     return false;

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -203,6 +204,11 @@ int RemoveEntryBelow(const QString& path);
 // or cannot be removed. Its entry `last` goes last (EmptyFolderAt).
 bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, QString* why,
                        const QByteArray& last = {});
+// The same with `flawOf` judging the folder, open as `fd` and found as `opened`, in place
+// of OwnEntryFlaw: why it is not to be removed, empty when it is.
+bool RemoveFolderAt(int folder, const QByteArray& name, const QString& path, QString* why,
+                    const std::function<QString(int fd, const struct stat& opened)>& flawOf,
+                    const QByteArray& last = {});
 
 // Renames the entry `from` of `fromFolder` to `to` of `toFolder`, never replacing an
 // existing entry (a file system without that flag: a plain file is linked and unlinked,

@@ -1143,5 +1143,6 @@ inline constexpr TextId kTextEntryOfOthersInStickyFolder{12471, u"%s belongs to 
 inline constexpr TextId kTextEntryInFolderOthersMayWrite{12472, u"%s may have been put at its name by another user: %s may be written by %s"};
 inline constexpr TextId kTextUnnamedCopiesLeft{12473, u"The copies of pictures in %s that no item of the farm %s names (%s) were not removed, as the folder may hold another farm's pictures: %s"};
 inline constexpr TextId kTextSetAsideNameTaken{12474, u"%s is in the way of the restore, which moves %s there before the restored one takes its place: it is %s of the user %s, which the restore does not remove, as %s; %s"};
-inline constexpr TextId kTextSetAsideFolderLeft{12475, u"The restore of %s left %s as it is: it cannot be told for the farm's pictures the restore set aside there, and %s"};
+inline constexpr TextId kTextSetAsideLeft{12475, u"The restore of %s left %s as it is: %s"};
+inline constexpr TextId kTextEntryOfAnotherUser{12476, u"%s belongs to the user %s"};
 // clang-format on

@@ -74,6 +74,17 @@ QString RestoreMarkerPath(const QString& farm);
 // the two renames the farm has no file under its own name, only this one.
 QString ReplacedFilePath(const QString& path);
 
+// Clears those names for a restore of `farm` before it moves anything: the database's,
+// the engine's files' beside it and, unless the pictures move in through the farm's own
+// link (`intoLink`), the media folder's, where the farm has that file. What a killed
+// program left there is removed where it is this user's and no other user could have
+// put it at that name (another user who may write Media can rename there another farm's
+// folder, whose pictures that user may not remove); anything else stays and refuses the
+// restore (false), `refusal` naming it, whose it is and who may remove it. The swap
+// never moves a farm file over what is there, and removes what it set aside only where
+// it is surely that.
+bool ClearSetAsideNames(const QString& farm, bool intoLink, QString* refusal);
+
 // Finishes every swap that a killed restore of this user left behind, for farms whose
 // lock it can take, from the scratch folder and staged files of this user's restore
 // inside the application's Temp folder; `finished` receives how many it finished.

@@ -4,8 +4,9 @@
 // Vale's, after moving Vale's aside. The farm's user (kFarmUser, acting) then opens Vale:
 // its open sweeps the farm's media folder of the copies no row names, and leaves Dale's
 // pictures, and the copies a killed save staged for them, where another user could have
-// put the folder, logging once what it left and why. Where no other user could have (a Media only this user may write, or a sticky one
-// of this user's), the sweep removes what no row names, as it always did.
+// put the folder, logging once what it left and why. Where no other user could have (a
+// Media only this user may write, or a sticky one of this user's), the sweep removes what
+// no row names, as it always did.
 #include "core/files/ApplicationFolder.h"
 #include "core/files/UserAccounts.h"
 #include "db/FarmUserFolder.h"
@@ -32,20 +33,17 @@
 
 namespace {
 
-// Media as the application folder holds it, and the other user, when one may write it.
+// Media as the application folder holds it, and the other user who renames Dale's folder
+// to Vale's name where one may write it.
 const struct {
   const char* name;
   mode_t mode;
-  gid_t group;  // 0: this user's own
-  TestUser other;
-  bool renamed;  // the other user renames Dale's folder to Vale's name
+  const GroupWriter* other;
 } kMedia[] = {
-    {"a Media only this user may write", 0755, 0, {}, false},
-    {"a sticky Media of this user's", 01777, 0, {}, false},
-    {"a Media whose group may write it, the other user a member by the account files", 02775, kOtherUser,
-     {kOtherUser, kOtherUser, {kOtherUser}}, true},
-    {"a Media a group no account file lists may write, the other user's program holding it", 02775, kUnlistedGroup,
-     {kOtherUser, kOtherUser, {kUnlistedGroup}}, true},
+    {"a Media only this user may write", 0755, nullptr},
+    {"a sticky Media of this user's", 01777, nullptr},
+    {"a Media its group may write, the other user", 02775, &kGroupWriters[0]},
+    {"a Media its group may write, the other user", 02775, &kGroupWriters[1]},
 };
 
 class RenamedMediaFolderSweep : public FarmUserFolderTest {
@@ -79,7 +77,7 @@ class RenamedMediaFolderSweep : public FarmUserFolderTest {
 
 TEST_F(RenamedMediaFolderSweep, AFolderAnotherUserCouldHaveRenamedToTheFarmsNameIsNotSwept) {
   for (const auto& media : kMedia) {
-    SCOPED_TRACE(media.name);
+    SCOPED_TRACE(std::string(media.name) + (media.other ? std::string(" ") + media.other->name : std::string()));
     const QString app = MakeApplicationFolder();
     QString refusal;
     ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
@@ -103,11 +101,11 @@ TEST_F(RenamedMediaFolderSweep, AFolderAnotherUserCouldHaveRenamedToTheFarmsName
     ASSERT_TRUE(MakeAbandoned(daleStaged));
     ASSERT_TRUE(MakeAbandoned(valeStaged));
     ASSERT_EQ(::chmod(QFile::encodeName(dale).constData(), 02755), 0);
-    if (media.renamed) {
+    if (media.other) {
       AsAdministrator([&] {
-        ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), kFarmUser.uid, media.group), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), kFarmUser.uid, media.other->group), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), media.mode), 0);
-        ASSERT_EQ(AsUser(media.other,
+        ASSERT_EQ(AsUser(media.other->other,
                          [&] {
                            const QByteArray aside = QFile::encodeName(shared + QStringLiteral("/Vale-old"));
                            if (::rename(QFile::encodeName(vale).constData(), aside.constData()) != 0) return 1;
@@ -124,7 +122,7 @@ TEST_F(RenamedMediaFolderSweep, AFolderAnotherUserCouldHaveRenamedToTheFarmsName
     // The log may hold the lines of the farms' making too.
     const QStringList logged = LoggedLines([&] { removed = Sweep(QStringLiteral("Vale")); }).filter(vale);
 
-    if (!media.renamed) {
+    if (!media.other) {
       EXPECT_EQ(removed, 1);
       EXPECT_FALSE(QFileInfo::exists(vale + QStringLiteral("/00000007.BMP")));
       EXPECT_FALSE(QFileInfo::exists(valeStaged));
@@ -136,7 +134,7 @@ TEST_F(RenamedMediaFolderSweep, AFolderAnotherUserCouldHaveRenamedToTheFarmsName
     ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
     EXPECT_TRUE(logged[0].contains(vale)) << logged[0].toStdString();
     const QString writer =
-        media.group == kUnlistedGroup ? GroupAccountName(kUnlistedGroup) : UserAccountName(kOtherUser);
+        media.other->group == kUnlistedGroup ? GroupAccountName(kUnlistedGroup) : UserAccountName(kOtherUser);
     EXPECT_TRUE(logged[0].contains(writer)) << logged[0].toStdString();
   }
 }

@@ -56,16 +56,6 @@ constexpr struct {
     {"nothing", Holding::Nothing, 02755},
 };
 
-// The other user, and the group of the shared folder that lets it write there.
-const struct {
-  const char* name;
-  gid_t group;
-  TestUser other;
-} kOthers[] = {
-    {"a member by the account files", kOtherUser, {kOtherUser, kOtherUser, {kOtherUser}}},
-    {"a member only through a group its program holds", kUnlistedGroup, {kOtherUser, kOtherUser, {kUnlistedGroup}}},
-};
-
 class RenamedScratch : public FarmUserFolderTest {
  protected:
   // A fresh application folder, ready, with the farm Hill.
@@ -96,7 +86,7 @@ class RenamedScratch : public FarmUserFolderTest {
 TEST_F(RenamedScratch, AFolderRenamedToAScratchNameIsRemovedOnlyWhenItHoldsNothing) {
   for (const auto& rename : kRenames) {
     for (const auto& holding : kHoldings) {
-      for (const auto& other : kOthers) {
+      for (const auto& other : kGroupWriters) {
         SCOPED_TRACE(std::string(rename.name) + ", holding " + holding.name + ", by " + other.name);
         const QString app = MakeApplicationFolder();
         const QString shared = app + QLatin1String(rename.in);
