@@ -1145,4 +1145,5 @@ inline constexpr TextId kTextUnnamedCopiesLeft{12473, u"The copies of pictures i
 inline constexpr TextId kTextSetAsideNameTaken{12474, u"%s is in the way of the restore, which moves %s there before the restored one takes its place: it is %s of the user %s, which the restore does not remove, as %s; %s"};
 inline constexpr TextId kTextSetAsideLeft{12475, u"The restore of %s left %s as it is: %s"};
 inline constexpr TextId kTextEntryOfAnotherUser{12476, u"%s belongs to the user %s"};
+inline constexpr TextId kTextDeletedFarmsMediaFolderLeft{12477, u"The delete of %s left its media folder as it is, as the folder may hold another farm's pictures: %s"};
 // clang-format on
