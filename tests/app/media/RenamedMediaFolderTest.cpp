@@ -56,20 +56,6 @@ constexpr struct {
 
 class RenamedMediaFolder : public FarmUserFolderTest {
  protected:
-  static void WriteFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(content), content.size());
-  }
-
-  static std::map<QString, EntryState> Entries(const QString& folder) {
-    std::map<QString, EntryState> entries;
-    for (const QString& name :
-         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-      entries[name] = StateOf(folder + u'/' + name);
-    return entries;
-  }
-
   // The open's sweep of `farm`, on its database opened as the program opens a farm.
   static int Sweep(const QString& farm) {
     DbHandle db = 0;
@@ -88,11 +74,7 @@ TEST_F(RenamedMediaFolder, NothingIsRemovedFromAFolderAnotherUserCouldHaveRename
     for (const auto& media : kMedia) {
       SCOPED_TRACE(std::string(command.name) + ", " + media.name +
                    (media.other ? std::string(" ") + media.other->name : std::string()));
-      const QString app = MakeApplicationFolder();
-      QString refusal;
-      ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
-      for (const char* farm : {"Vale", "Dale"})
-        ASSERT_EQ(CreateFarmDatabase(QLatin1String(farm)).result, FarmCreateResult::Created);
+      const QString app = MakeApplicationFolderWithFarms({QStringLiteral("Vale"), QStringLiteral("Dale")});
       const QString shared = app + QStringLiteral("Media");
       const QString vale = shared + QStringLiteral("/Vale");
       const QString dale = shared + QStringLiteral("/Dale");

@@ -59,28 +59,7 @@ constexpr struct {
 class RenamedScratch : public FarmUserFolderTest {
  protected:
   // A fresh application folder, ready, with the farm Hill.
-  QString MakeApplicationFolder() {
-    const QString app = FarmUserFolderTest::MakeApplicationFolder();
-    QString refusal;
-    EXPECT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
-    EXPECT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
-    return app;
-  }
-
-  static void WriteFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(content), content.size());
-  }
-
-  // Every entry below `folder` with its state.
-  static std::map<QString, EntryState> Entries(const QString& folder) {
-    std::map<QString, EntryState> entries;
-    for (const QString& name :
-         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-      entries[name] = StateOf(folder + u'/' + name);
-    return entries;
-  }
+  QString MakeApplicationFolder() { return MakeApplicationFolderWithFarms({QStringLiteral("Hill")}); }
 };
 
 TEST_F(RenamedScratch, AFolderRenamedToAScratchNameIsRemovedOnlyWhenItHoldsNothing) {

@@ -40,11 +40,7 @@ class RenamedSetAside : public FarmUserFolderTest {
   // A fresh application folder with the farms Vale and Dale and their pictures, and a
   // backup of Vale taken before Vale's pictures changed.
   void MakeFarms() {
-    app_ = MakeApplicationFolder();
-    QString refusal;
-    ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
-    for (const char* farm : {"Vale", "Dale"})
-      ASSERT_EQ(CreateFarmDatabase(QLatin1String(farm)).result, FarmCreateResult::Created);
+    app_ = MakeApplicationFolderWithFarms({QStringLiteral("Vale"), QStringLiteral("Dale")});
     ASSERT_TRUE(QDir().mkpath(Media(QStringLiteral("Vale"))));
     ASSERT_TRUE(QDir().mkpath(Media(QStringLiteral("Dale/thumbs"))));
     WriteFile(Media(QStringLiteral("Vale/00000001.BMP")), "Vale's cow, backed up");
@@ -77,12 +73,6 @@ class RenamedSetAside : public FarmUserFolderTest {
   }
 
   QString Media(const QString& name) const { return app_ + QStringLiteral("Media/") + name; }
-
-  static void WriteFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(content), content.size());
-  }
 
   // Every entry below `folder` with its state, by its path there; the farms' lock files,
   // which a restore may leave, left out.
