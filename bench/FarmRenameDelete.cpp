@@ -111,10 +111,10 @@ template <typename Work>
 double Answered(const QString& farm, long thinkMs, Work work) {
   std::this_thread::sleep_for(std::chrono::milliseconds(thinkMs));
   const auto answered = std::chrono::steady_clock::now();
-  int lock = -1;
+  FarmLock lock;
   if (TryLockFarm(DatabasesFolder(), farm, &lock) != FarmLockResult::Taken) return -1;
   const bool done = work();
-  ReleaseFarmLock(&lock);
+  lock.Release();
   return done ? Milliseconds(answered) : -1;
 }
 

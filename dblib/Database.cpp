@@ -2,6 +2,7 @@
 #include "Database.h"
 
 #include "Odbc.h"
+#include "PlainFileVfs.h"
 #include "SqlText.h"
 #include "SqliteApi.h"
 #include "TWACODBCDatabaseFile.h"
@@ -129,6 +130,8 @@ int fnODBCRequireDatabaseFile(DbHandle handle, const DbFileIdentity* file) {
   rec->requiredFile = file ? *file : DbFileIdentity{};
   return 1;
 }
+
+void fnODBCCloseBesideDatabases(int fd) { dblib::CloseBesideOpenDatabases(fd); }
 
 int fnODBCGetDatabaseFile(DbHandle handle, DbFileIdentity* file) {
   ConnectionRecord* rec = FindConnection(handle);

@@ -37,6 +37,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -58,22 +59,45 @@ using StatCall = int (*)(const char*, struct stat*);
 StatCall g_engineStat = nullptr;
 
 // The databases open through this VFS, each with the engine's file of it (several
-// connections may open one database).
+// connections may open one database) and the file it is, where known.
+struct OpenDatabase {
+  const sqlite3_file* file;
+  std::string path;
+  DbFileIdentity identity;
+  bool known;
+};
 std::mutex g_databasesLock;
-std::vector<std::pair<const sqlite3_file*, std::string>> g_databases;
+std::vector<OpenDatabase> g_databases;
+// Descriptors of database files handed to CloseBesideOpenDatabases while a connection had
+// the file open, with the file each is of.
+std::vector<std::pair<DbFileIdentity, int>> g_closesHeldBack;
 
-void NoteOpenDatabase(const sqlite3_file* file, const char* path) {
-  std::lock_guard<std::mutex> lock(g_databasesLock);
-  const auto same = [file](const auto& database) { return database.first == file; };
-  if (const auto kept = std::find_if(g_databases.begin(), g_databases.end(), same); kept != g_databases.end())
-    kept->second = path;
-  else
-    g_databases.emplace_back(file, path);
+// Whether a connection may have the file `identity` open; with g_databasesLock held.
+bool OpenThroughThisVfs(const DbFileIdentity& identity) {
+  return std::any_of(g_databases.begin(), g_databases.end(),
+                     [&](const OpenDatabase& d) { return !d.known || d.identity == identity; });
 }
 
+void NoteOpenDatabase(const sqlite3_file* file, const char* path, const DbFileIdentity* identity) {
+  std::lock_guard<std::mutex> lock(g_databasesLock);
+  const auto same = [file](const OpenDatabase& database) { return database.file == file; };
+  auto kept = std::find_if(g_databases.begin(), g_databases.end(), same);
+  if (kept == g_databases.end()) kept = g_databases.insert(g_databases.end(), OpenDatabase{file, {}, {}, false});
+  kept->path = path;
+  kept->known = identity != nullptr;
+  kept->identity = identity ? *identity : DbFileIdentity{};
+}
+
+// Forgets a database whose engine's file closed, and closes the descriptors held back
+// for files no connection has open any more.
 void ForgetOpenDatabase(const sqlite3_file* file) {
   std::lock_guard<std::mutex> lock(g_databasesLock);
-  std::erase_if(g_databases, [file](const auto& d) { return d.first == file; });
+  std::erase_if(g_databases, [file](const OpenDatabase& d) { return d.file == file; });
+  std::erase_if(g_closesHeldBack, [](const std::pair<DbFileIdentity, int>& held) {
+    if (OpenThroughThisVfs(held.first)) return false;
+    ::close(held.second);
+    return true;
+  });
 }
 
 // Whether `path` is a side file of a database open through this VFS, or with
@@ -84,8 +108,8 @@ bool BesideOpenDatabase(const char* path, bool orDatabase) {
   const size_t database = DatabaseOfSideFile(path);
   const std::string_view name(path);
   std::lock_guard<std::mutex> lock(g_databasesLock);
-  return std::any_of(g_databases.begin(), g_databases.end(), [&](const auto& d) {
-    return (database > 0 && name.substr(0, database) == d.second) || (orDatabase && name == d.second);
+  return std::any_of(g_databases.begin(), g_databases.end(), [&](const OpenDatabase& d) {
+    return (database > 0 && name.substr(0, database) == d.path) || (orDatabase && name == d.path);
   });
 }
 
@@ -205,10 +229,12 @@ int ShmMapWithoutWaiting(sqlite3_file* file, int region, int size, int extend, v
   return rc == SQLITE_OK ? SQLITE_IOERR_SHMOPEN : rc;
 }
 
+// The engine's close first: until it has closed the file it may hold locks on it.
 int CloseForgetting(sqlite3_file* file) {
   const auto* wrapped = reinterpret_cast<const WrappedMethods*>(file->pMethods);
+  const int rc = wrapped->engine->xClose(file);
   ForgetOpenDatabase(file);
-  return wrapped->engine->xClose(file);
+  return rc;
 }
 
 const sqlite3_io_methods* Wrapped(const sqlite3_io_methods* engine) {
@@ -233,19 +259,24 @@ Opening OpeningOf(const char* name, int flags) {
   return Opening::Other;
 }
 
-// Whether the database the engine just opened is the file the calling thread's scope
-// requires, by what its open saw (`opened`); the file is kept in the scope.
-bool IsRequiredFile(Opened opened) {
-  DbFileIdentity file{};
-  bool known = false;
+// The file of the database the engine just opened, by what its open saw (`opened`);
+// false when that is not known.
+bool OpenedFile(Opened opened, DbFileIdentity* file) {
   if (opened == Opened::PlainFile) {
-    file = t_lastOpenedFile;
-    known = true;
-  } else if (opened == Opened::Nothing && t_lookedAtFile) {
-    // A descriptor the engine kept: of the file it looked at by the name.
-    file = t_lookedAt;
-    known = true;
+    *file = t_lastOpenedFile;
+    return true;
   }
+  if (opened == Opened::Nothing && t_lookedAtFile) {
+    // A descriptor the engine kept: of the file it looked at by the name.
+    *file = t_lookedAt;
+    return true;
+  }
+  return false;
+}
+
+// Whether the database the engine just opened, `file` (unless not `known`), is the file
+// the calling thread's scope requires; the file is kept in the scope.
+bool IsRequiredFile(const DbFileIdentity& file, bool known) {
   if (!t_scope) return true;
   if (t_scope->required && (!known || !(file == *t_scope->required))) return false;
   t_scope->opened = file;
@@ -274,14 +305,16 @@ int OpenPlainFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int fl
   // Opened::Nothing: the engine reused a descriptor it kept from an earlier open of
   // this file.
   const bool database = name && (flags & SQLITE_OPEN_MAIN_DB);
-  if (opened == Opened::Other || (database && !IsRequiredFile(opened))) {
+  DbFileIdentity identity{};
+  const bool known = database && OpenedFile(opened, &identity);
+  if (opened == Opened::Other || (database && !IsRequiredFile(identity, known))) {
     file->pMethods->xClose(file);
     file->pMethods = nullptr;
     t_refused = opened == Opened::Other ? FileRefusal::NotPlainFile : FileRefusal::NotRequiredFile;
     return SQLITE_CANTOPEN;
   }
   file->pMethods = Wrapped(file->pMethods);
-  if (database) NoteOpenDatabase(file, name);
+  if (database) NoteOpenDatabase(file, name, known ? &identity : nullptr);
   return SQLITE_OK;
 }
 
@@ -369,6 +402,19 @@ const char* PlainFileVfsName(const SqliteApi& api) {
 }
 
 FileRefusal TakePlainFileRefusal() { return std::exchange(t_refused, FileRefusal::None); }
+
+void CloseBesideOpenDatabases(int fd) {
+  if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    return;
+  }
+  const DbFileIdentity identity = DbFileIdentityOf(info);
+  std::lock_guard<std::mutex> lock(g_databasesLock);
+  if (OpenThroughThisVfs(identity)) g_closesHeldBack.emplace_back(identity, fd);
+  else ::close(fd);
+}
 
 DatabaseFileScope::DatabaseFileScope(const DbFileIdentity* requiredFile)
     : required(requiredFile), outer_(t_scope) {

@@ -25,6 +25,11 @@ const char* PlainFileVfsName(const SqliteApi& api);
 enum class FileRefusal { None, NotPlainFile, Link, NotRequiredFile };
 FileRefusal TakePlainFileRefusal();
 
+// Closes `fd`, a descriptor of a database file opened besides the engine's, once no
+// connection of this VFS has that file open (at once when none has): the close of any
+// descriptor of a file lets go of every lock the process's own connections hold on it.
+void CloseBesideOpenDatabases(int fd);
+
 // For its length, a database the calling thread opens through this VFS is opened only when
 // it is the file `required` names (null: any plain file), checked on the descriptor the
 // engine opened before the engine reads it; and the file it opened is kept.

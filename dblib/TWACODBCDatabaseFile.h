@@ -42,3 +42,10 @@ TWACODBC_API int fnODBCRequireDatabaseFile(DbHandle handle, const DbFileIdentity
 // The file of the handle's open SQLite database, as its open found it: 1 with *file
 // filled, 0 when no SQLite database is open.
 TWACODBC_API int fnODBCGetDatabaseFile(DbHandle handle, DbFileIdentity* file);
+
+// Closes `fd`, a descriptor of a database file that the caller opened itself (to lock
+// it, say), without letting go of the locks the library's connections hold on that file:
+// the close of any descriptor of a file lets go of every lock the process holds on it by
+// record (the engine's). Closed at once while no connection of the process has the file
+// open, else once the last one that has it open closes.
+TWACODBC_API void fnODBCCloseBesideDatabases(int fd);

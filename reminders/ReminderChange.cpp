@@ -34,12 +34,12 @@ namespace {
 constexpr int kProgramEndLookMs = 200;
 
 // "Cannot make changes": OK (give up), Retry, and "Switch To" where switching to the
-// main program can free the farm. The holder is named when its lock file says who it is.
+// main program can free the farm. The holder is named when it is known.
 int AskFarmBusy(QWidget* window, const QString& farm) {
   const FarmLockHolder holder = ReadFarmLockHolder(DatabasesFolder(), farm);
   const QString message = holder.known() ? FarmInUseText(farm, holder)
                                          : FillPlaceholders(Text(kTextCannotMakeChangesToWhileOpen), {farm});
-  return RunFarmInUsePrompt(window, message, SwitchingCanFree(holder, ProgramName(), MainProgramPath()));
+  return RunFarmInUsePrompt(window, message, SwitchingCanFree(holder, MainProgramPath()));
 }
 
 int RunCommand(QWidget* window, DbHandle database, RecordListView* list, int filter, ReminderCommand command) {

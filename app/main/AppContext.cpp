@@ -37,7 +37,7 @@ AppContextRecord* AppContext = nullptr;
 std::atomic<int> KeepStarting{0};
 DbHandle CurrentDatabase = 0;
 std::vector<AcrefieldTableEntry> AcrefieldTable;
-std::atomic<int> AcrefieldMutex{-1};
+FarmLockSlot AcrefieldMutex;
 std::atomic<int> ExitingFlag{0};
 
 namespace {

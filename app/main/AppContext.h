@@ -5,6 +5,7 @@
 
 #include "animals/AnimalViewOptions.h"
 
+#include "db/farm/FarmLock.h"
 #include "db/records/AnimalRecords.h"
 #include "db/records/BreedingRecords.h"
 #include "db/records/ClipboardRecords.h"
@@ -95,8 +96,9 @@ extern std::atomic<int> KeepStarting;
 extern DbHandle CurrentDatabase;
 // The farms of the "Databases" folder, with room for new ones (free entries).
 extern std::vector<AcrefieldTableEntry> AcrefieldTable;
-// The open farm's lock (a file descriptor, see FarmLock.h); -1 when none is held.
-extern std::atomic<int> AcrefieldMutex;
+// The open farm's lock (FarmLock.h), handed between the threads that open and close
+// farms; held() is false when none is held.
+extern FarmLockSlot AcrefieldMutex;
 // Set when the program ends; threads that wait for work end when they find it set.
 extern std::atomic<int> ExitingFlag;
 

@@ -56,7 +56,11 @@ int RunZipJob(QWidget* window, ZipJobParams& job) {
                            });
 }
 
-int RunBackup(QWidget* window, const QString& farm, const QString& description, const DbFileIdentity* farmFile) {
+namespace {
+
+// The backup in its progress dialog: 1 written, else 0 with why.
+int MakeBackup(QWidget* window, const QString& farm, const QString& description, const DbFileIdentity* farmFile,
+               QString* why) {
   ZipJobParams job;
   job.kind = kZipBackup;
   job.farmName = farm;
@@ -65,17 +69,31 @@ int RunBackup(QWidget* window, const QString& farm, const QString& description, 
   job.worker = BackupThread;
   // The worker says why whenever it did not make the backup; a Cancel pressed after it
   // had made it changes nothing.
-  if (RunZipJob(window, job) == 1 || job.errorText.isEmpty()) return 1;
-  ShowError(window, job.errorText);
+  if (RunZipJob(window, job) == 1 || job.errorText.isEmpty()) {
+    if (!job.leftOut.isEmpty())
+      MessageBox(window, WithReason(Text(kTextBackupMadeWithoutFiles), job.leftOut.join(u'\n')), ProductTitle(),
+                 MB_OK | MB_ICONWARNING);
+    return 1;
+  }
+  *why = job.errorText;
   return 0;
 }
 
-int RunBackupAtOpen(QWidget* window, const QString& farm, const DbFileIdentity* farmFile) {
-  return RunBackup(window, farm, Text(kTextAutomaticBackupAtDatabaseOpen), farmFile);
+}  // namespace
+
+int RunBackup(QWidget* window, const QString& farm, const QString& description, const DbFileIdentity* farmFile) {
+  QString why;
+  if (MakeBackup(window, farm, description, farmFile, &why)) return 1;
+  ShowError(window, why);
+  return 0;
 }
 
-int RunBackupBeforeUpgrade(QWidget* window, const QString& farm, const DbFileIdentity* farmFile) {
-  return RunBackup(window, farm, Text(kTextAutomaticBackupPriorToDatabaseUpdate), farmFile);
+int RunBackupAtOpen(QWidget* window, const QString& farm, const DbFileIdentity* farmFile, QString* why) {
+  return MakeBackup(window, farm, Text(kTextAutomaticBackupAtDatabaseOpen), farmFile, why);
+}
+
+int RunBackupBeforeUpgrade(QWidget* window, const QString& farm, const DbFileIdentity* farmFile, QString* why) {
+  return MakeBackup(window, farm, Text(kTextAutomaticBackupPriorToDatabaseUpdate), farmFile, why);
 }
 
 int RunBackupCommand(QWidget* window, const QString& farm, const DbFileIdentity* farmFile) {

@@ -20,17 +20,19 @@ struct ListDialogParams;
 // and was not cancelled, else 2.
 int RunZipJob(QWidget* window, ZipJobParams& job);
 
-// Backs up `farm` with `description`: 1 written; 0 failed or cancelled, after an error
-// box with the job's text. The farm may stay open: its database is copied through the
+// Backs up `farm` with `description`: 1 written (after a box naming the files it was
+// made without, when any: BackupFarm); 0 failed or cancelled, after an error box with
+// the job's text. The farm may stay open: its database is copied through the
 // engine, and only from the file `farmFile` when given (the file the farm's open
 // proved; BackupFarm).
 int RunBackup(QWidget* window, const QString& farm, const QString& description,
               const DbFileIdentity* farmFile = nullptr);
 // The automatic backups of the opening of a farm: 10927 "Automatic backup at database
 // open" (when AskBackupAtOpen said so) and 10572 "Automatic backup prior to database
-// update". A failed one makes the opening fail.
-int RunBackupAtOpen(QWidget* window, const QString& farm, const DbFileIdentity* farmFile = nullptr);
-int RunBackupBeforeUpgrade(QWidget* window, const QString& farm, const DbFileIdentity* farmFile = nullptr);
+// update". 1 written; 0 failed or cancelled, with `why` (the job's text) left for the
+// opening to show: it says what becomes of the farm without the backup.
+int RunBackupAtOpen(QWidget* window, const QString& farm, const DbFileIdentity* farmFile, QString* why);
+int RunBackupBeforeUpgrade(QWidget* window, const QString& farm, const DbFileIdentity* farmFile, QString* why);
 
 // Menu Backup: asks for the description (dialog 1350) and backs up `farm` (the farm
 // open in the main window, whose database is the file `farmFile`; nothing happens for an

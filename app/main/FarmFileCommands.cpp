@@ -47,6 +47,7 @@ struct NewFarmJob {
   FarmCreateResult result = FarmCreateResult::Failed;
   QString refusal;
   HeldFile made;  // the file made, held until the farm's first open
+  FarmLock lock;  // the farm's lock, taken before the file took the farm's name
 };
 NewFarmJob g_newFarm;
 
@@ -106,9 +107,9 @@ void RebuildFarmTable(QWidget* window, DbHandle handle, const QString& name) {
 }
 
 // Closes every open farm but keeps (or takes) the lock of `farm`, so that no other
-// program opens it while its files move. -1 after telling the user when another
-// program holds it.
-int CloseFarmsKeepingLock(QWidget* window, const QString& farm) {
+// program opens it while its files move. Holding nothing after telling the user when
+// another program holds it.
+FarmLock CloseFarmsKeepingLock(QWidget* window, const QString& farm) {
   // The lock this program holds is the open farm's.
   const bool holdingIt = EqualsIgnoringCase(U16(OpenFarmName()), U16(farm));
   for (AcrefieldTableEntry& entry : AcrefieldTable) {
@@ -116,9 +117,9 @@ int CloseFarmsKeepingLock(QWidget* window, const QString& farm) {
     entry.handle = 0;
   }
   CurrentDatabase = 0;
-  int lock = AcrefieldMutex.exchange(-1);
-  if (lock >= 0 && holdingIt) return lock;
-  ReleaseFarmLock(&lock);
+  FarmLock lock = AcrefieldMutex.Take();
+  if (lock.held() && holdingIt) return lock;
+  lock.Release();
   int error = 0;
   QString refusal;
   const FarmLockResult locked = TryLockFarm(DatabasesFolder(), farm, &lock, &error, &refusal);
@@ -126,7 +127,7 @@ int CloseFarmsKeepingLock(QWidget* window, const QString& farm) {
   ShowErrorBox(window, locked == FarmLockResult::InUse
                            ? FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm))
                            : FarmLockFailedText(farm, error, refusal));
-  return -1;
+  return {};
 }
 
 }  // namespace
@@ -136,8 +137,7 @@ void CloseOpenFarms() {
     CloseAcrefieldHandle(entry.handle);
     entry.handle = 0;
   }
-  int lock = AcrefieldMutex.exchange(-1);
-  ReleaseFarmLock(&lock);
+  AcrefieldMutex.Release();
   CurrentDatabase = 0;
 }
 
@@ -172,6 +172,7 @@ void NewAcrefield(QWidget* window) {
     g_newFarm.result = creation.result;
     g_newFarm.refusal = creation.refusal;
     g_newFarm.made = std::move(creation.made);
+    g_newFarm.lock = std::move(creation.lock);
     fnLogMsg(0, ProductKeyPath, kLogInfo, 0, u"");
     g_newFarm.done = true;
     PostAppMessage(window, MainDlg::kMsgNewFarmCreated, 0, 0);
@@ -193,8 +194,10 @@ void OnNewAcrefieldCreated(QWidget* window) {
   const FarmCreateResult result = std::exchange(g_newFarm.result, FarmCreateResult::Failed);
   const QString refusal = std::exchange(g_newFarm.refusal, QString());
   const HeldFile made = std::exchange(g_newFarm.made, HeldFile());
+  FarmLock lock = std::exchange(g_newFarm.lock, FarmLock());
   if (result == FarmCreateResult::Exists) ShowErrorBox(window, Text(kTextAAcrefieldAlreadyExistsByThis));
-  if (result == FarmCreateResult::Refused) ShowErrorBox(window, refusal);
+  if (result == FarmCreateResult::Refused || (result == FarmCreateResult::Failed && !refusal.isEmpty()))
+    ShowErrorBox(window, refusal);
   if (result == FarmCreateResult::Created && !name.isEmpty()) {
     auto free = std::find_if(AcrefieldTable.begin(), AcrefieldTable.end(),
                              [](const AcrefieldTableEntry& entry) { return entry.name[0] == 0; });
@@ -209,7 +212,7 @@ void OnNewAcrefieldCreated(QWidget* window) {
     DbHandle handle = 0;
     // The file the worker made and no other: another user who may write the farms' folder
     // could have put a link or another farm at its name since.
-    if (OpenNewAcrefield(window, name, made, &handle)) {
+    if (OpenNewAcrefield(window, name, made, std::move(lock), &handle)) {
       CurrentDatabase = handle;
       SetOwnersEnabled(main, true);
     }
@@ -273,9 +276,9 @@ void RenameAcrefield(QWidget* window) {
 
   ClearMainLists(main);
   SetOwnersEnabled(main, false);
-  int lock = CloseFarmsKeepingLock(window, current);
+  FarmLock lock = CloseFarmsKeepingLock(window, current);
   combo->setCurrentIndex(-1);
-  if (lock < 0) {
+  if (!lock.held()) {
     ShowNoFarm(main);
     return;
   }
@@ -291,7 +294,7 @@ void RenameAcrefield(QWidget* window) {
       PostAppMessage(dialog, kMsgWorkEnd, renamedFiles ? kJobSucceeded : kJobFailed, 0);
     });
   }
-  ReleaseFarmLock(&lock);
+  lock.Release();
   if (!renamedFiles) {
     ShowErrorBox(window, FormatTexts(Text(kTextErrorRenamingAcrefield), {reason}));
     // Settling a rename left pending may have moved the farm before this one was refused.
@@ -333,9 +336,9 @@ void DeleteCurrentAcrefield(QWidget* window) {
     return;
   }
   const QString name = QString::fromUtf16(entry->name);
-  int lock = CloseFarmsKeepingLock(window, name);
+  FarmLock lock = CloseFarmsKeepingLock(window, name);
   combo->setCurrentIndex(-1);
-  if (lock < 0) return;
+  if (!lock.held()) return;
   // A farm with many pictures takes long to delete: the files go on a worker while the
   // window stays alive and the dialog shows how far it got. The delete is never cut
   // short, so the dialog offers no Cancel.
@@ -347,7 +350,7 @@ void DeleteCurrentAcrefield(QWidget* window) {
     deleted = DeleteAcrefieldFiles(name, &reason, &progress) == 1;
     PostAppMessage(dialog, kMsgWorkEnd, deleted ? kJobSucceeded : kJobFailed, 0);
   });
-  ReleaseFarmLock(&lock);
+  lock.Release();
   if (!deleted) {
     // The farm stays, closed, in the list.
     // The file that stayed is named with the reason: in a shared folder, another user's.

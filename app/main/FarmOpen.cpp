@@ -24,6 +24,7 @@
 #include "core/StartProgram.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
+#include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
 #include "db/animals/AnimalWrites.h"
 #include "db/rows/ClipboardEntries.h"
@@ -31,6 +32,7 @@
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
+#include "db/farm/FarmMediaFolder.h"
 #include "db/farm/FarmPending.h"
 #include "db/farm/FarmRename.h"
 #include "db/farm/FarmSwap.h"
@@ -93,26 +95,28 @@ QString RemindersProgramPath() {
 int AskFarmInUse(QWidget* window, const QString& name) {
   const FarmLockHolder holder = ReadFarmLockHolder(DatabasesFolder(), name);
   const QString message = FarmInUseText(name, holder);
-  const bool offerSwitch = SwitchingCanFree(holder, RemindersProgramName(), RemindersProgramPath());
+  const bool offerSwitch = SwitchingCanFree(holder, RemindersProgramPath());
   int answer = 0;
   RunOnUiThread([&] { answer = RunFarmInUsePrompt(window, message, offerSwitch); });
   return answer;
 }
 
-// Takes the farm's lock into AcrefieldMutex, asking while another program holds it. A
-// lock that cannot be had for another reason is said. Waiting for the program switched
-// to ends when *cancelled is set (the program exits, or the open was cancelled).
-bool TakeFarmLock(QWidget* window, const QString& name, const std::atomic<int32_t>* cancelled) {
+// Takes the lock of the farm, whose database is the file `farmFile`, into
+// AcrefieldMutex, asking while another program holds it. A lock that cannot be had for
+// another reason is said. Waiting for the program switched to ends when *cancelled is
+// set (the program exits, or the open was cancelled).
+bool TakeFarmLock(QWidget* window, const QString& name, const DbFileIdentity& farmFile,
+                  const std::atomic<int32_t>* cancelled) {
   for (;;) {
-    int lock = -1;
+    FarmLock lock;
     int error = 0;
     QString refusal;
-    const FarmLockResult result = TryLockFarm(DatabasesFolder(), name, &lock, &error, &refusal);
+    const FarmLockResult result = TryLockFarm(DatabasesFolder(), name, &lock, &error, &refusal, &farmFile);
     if (result == FarmLockResult::Taken) {
-      AcrefieldMutex = lock;
+      AcrefieldMutex.Hold(std::move(lock));
       return true;
     }
-    if (result == FarmLockResult::Failed) {
+    if (result == FarmLockResult::Failed || result == FarmLockResult::ReadOnly) {
       MessageBox(window, FarmLockFailedText(name, error, refusal), ProductTitle(), MB_OK | MB_ICONERROR);
       return false;
     }
@@ -127,12 +131,18 @@ bool TakeFarmLock(QWidget* window, const QString& name, const std::atomic<int32_
 }
 
 // The backup shows its progress in a dialog of its own, on the user-interface thread; it
-// reads the farm's database only as the file `farmFile` the open proved.
-int Backup(int (*backup)(QWidget*, const QString&, const DbFileIdentity*), QWidget* window, const QString& name,
-           const DbFileIdentity& farmFile) {
+// reads the farm's database only as the file `farmFile` the open proved. `why` receives
+// why it was not made.
+int Backup(int (*backup)(QWidget*, const QString&, const DbFileIdentity*, QString*), QWidget* window,
+           const QString& name, const DbFileIdentity& farmFile, QString* why) {
   int result = 0;
-  RunOnUiThread([&] { result = backup(window, name, &farmFile); });
+  RunOnUiThread([&] { result = backup(window, name, &farmFile, why); });
   return result;
+}
+
+// A text about the farm `name`, with what went wrong as a paragraph of its own below it.
+QString WithParagraph(TextId text, const QString& name, const QString& below) {
+  return FillPlaceholders(Text(text), {IsolateField(name)}) + QStringLiteral("\n\n") + below;
 }
 
 // Shows why the farm `name` could not be opened, read or indexed: a file beside its
@@ -154,7 +164,8 @@ bool OpenFile(QWidget* window, const QString& name, DbHandle handle, const QStri
   return false;
 }
 
-enum class FormatCheck { Current, Failed, Refused };
+// NotBackedUp: the upgrade did not go on without its backup, and said why.
+enum class FormatCheck { Current, Failed, Refused, NotBackedUp };
 
 // Brings an older format up to date after asking; refuses newer and unknown formats.
 // The farm's database is the file `farmFile`, which the handle also requires.
@@ -189,7 +200,8 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
   fnODBCCloseDatabase(handle, kMainModule, __LINE__);
   *open = false;
   bool upgraded = false;
-  if (Backup(RunBackupBeforeUpgrade, window, name, farmFile) &&
+  QString backupFailure;
+  if (Backup(RunBackupBeforeUpgrade, window, name, farmFile, &backupFailure) &&
       OpenFile(window, name, handle, path, __LINE__)) {
     *open = true;
     char16_t message[256] = {};
@@ -203,6 +215,14 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
     }
   }
   if (upgraded) return FormatCheck::Current;
+  if (!backupFailure.isEmpty()) {
+    // Nothing of the farm was changed: once the backup can be made, the next open upgrades it.
+    MessageBox(window,
+               WithParagraph(kTextNotUpgradedWithoutItsBackup, name, backupFailure) + QStringLiteral("\n\n") +
+                   FillPlaceholders(Text(kTextHowToUpgradeOnceBackedUp), {IsolateField(BackupsFolder())}),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return FormatCheck::NotBackedUp;
+  }
   MessageBox(window,
              Text(kTextDatabaseUpgradeFailed),
              ProductTitle(), MB_OK | MB_ICONERROR);
@@ -271,17 +291,23 @@ namespace {
 // OpenAcrefieldUnlessCancelled; with `made`, only that file is the farm's (see
 // OpenNewAcrefield).
 int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
-             const std::atomic<int32_t>* cancelled, MarkerScan* scan, const HeldFile* made) {
+             const std::atomic<int32_t>* cancelled, MarkerScan* scan, const HeldFile* made, FarmLock madeLock) {
   *handle = 0;
   if (name.isEmpty()) return 0;
   DbHandle database = 0;
   bool open = false;
+  // Why the backup asked for was not made: the farm opens without it, and says so.
+  QString backupFailure;
+  // Each step may wait for another program's write to end: a cancel is taken between.
+  const auto stop = [cancelled] { return cancelled && cancelled->load() != 0; };
   const auto fail = [&] {
+    if (!backupFailure.isEmpty() && !stop())
+      MessageBox(window, WithParagraph(kTextBackupAskedAtOpenNotMadeEither, name, backupFailure), ProductTitle(),
+                 MB_OK | MB_ICONWARNING);
     if (open) fnODBCCloseDatabase(database, kMainModule, __LINE__);
     if (database) fnODBCReleaseHandle(database);
     *handle = 0;
-    int lock = AcrefieldMutex.exchange(-1);
-    ReleaseFarmLock(&lock);
+    AcrefieldMutex.Release();
     return 0;
   };
 
@@ -311,9 +337,10 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
     return 0;
   }
   const DbFileIdentity proven = DbFileIdentityOf(farmFile.info());
-  // Each step may wait for another program's write to end: a cancel is taken between.
-  const auto stop = [cancelled] { return cancelled && cancelled->load() != 0; };
-  if (!TakeFarmLock(window, name, cancelled) || stop()) return fail();
+  // A farm just made comes with its lock, held since before the file took the farm's name.
+  if (made && madeLock.held() && madeLock.Holds(farmFile.info())) AcrefieldMutex.Hold(std::move(madeLock));
+  else if (!TakeFarmLock(window, name, proven, cancelled)) return fail();
+  if (stop()) return fail();
   // Work done on the farm while a restore, rename or delete of it is pending would stop
   // that from being finished, or be left behind by it: a rename of its own is settled
   // first, anything else refuses the open.
@@ -335,7 +362,7 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
                ProductTitle(), MB_OK | MB_ICONERROR);
     return fail();
   }
-  if (backupFirst && !Backup(RunBackupAtOpen, window, name, proven)) return fail();
+  if (backupFirst) Backup(RunBackupAtOpen, window, name, proven, &backupFailure);
   if (stop() || !OpenFile(window, name, database, path, __LINE__)) return fail();
   open = true;
   // Let go before the engine reads anything: closing any descriptor of a file lets go
@@ -349,7 +376,10 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
     return fail();
   }
   if (stop()) return fail();
-  if (CheckFormat(window, name, path, database, proven, &open) != FormatCheck::Current) return fail();
+  const FormatCheck format = CheckFormat(window, name, path, database, proven, &open);
+  // The upgrade's backup failing was said, and the backup asked for with it.
+  if (format == FormatCheck::NotBackedUp) backupFailure.clear();
+  if (format != FormatCheck::Current) return fail();
   // A farm without them only reads slower: a failure is logged and the farm opened,
   // unless the failure was a file beside the farm that no write may use.
   for (DbResult (*add)(DbHandle) : {AddFormatIndexes, AddLookupIndexes}) {
@@ -367,26 +397,33 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
   // Likewise the first row of a new Events Clipboard entry whose dialog never ended.
   SweepUnsavedEventsClipboardEntries(database);
   *handle = database;
+  // One part failing does not close the farm: what it is open without is said once.
+  QStringList without;
+  if (!backupFailure.isEmpty()) without << WithParagraph(kTextOpenWithoutTheBackupAsked, name, backupFailure);
+  if (const FarmMediaFolderAccess media = OpenFarmMediaFolder(name, false); media.unreachable)
+    without << FillPlaceholders(Text(kTextOpenWithoutItsPictures), {IsolateField(name), media.refusal});
+  if (!without.isEmpty())
+    MessageBox(window, without.join(QStringLiteral("\n\n")), ProductTitle(), MB_OK | MB_ICONWARNING);
   return 1;
 }
 
 }  // namespace
 
 int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {
-  return OpenFarm(window, name, handle, backupFirst, nullptr, nullptr, nullptr);
+  return OpenFarm(window, name, handle, backupFirst, nullptr, nullptr, nullptr, {});
 }
 
 int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
                                  const std::atomic<int32_t>* cancelled, MarkerScan* scan) {
-  return OpenFarm(window, name, handle, backupFirst, cancelled, scan, nullptr);
+  return OpenFarm(window, name, handle, backupFirst, cancelled, scan, nullptr, {});
 }
 
-int OpenNewAcrefield(QWidget* window, const QString& name, const HeldFile& made, DbHandle* handle) {
+int OpenNewAcrefield(QWidget* window, const QString& name, const HeldFile& made, FarmLock lock, DbHandle* handle) {
   if (!made.valid()) {
     *handle = 0;
     return 0;
   }
-  return OpenFarm(window, name, handle, 0, nullptr, nullptr, &made);
+  return OpenFarm(window, name, handle, 0, nullptr, nullptr, &made, std::move(lock));
 }
 
 int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {
@@ -544,8 +581,7 @@ void FillAcrefieldTable(QComboBox* combo, DbHandle handedOver, const QString& ha
   if (handedOver && !handleUsed) {
     // The farm's file is not listed (any more): nothing would ever close it.
     CloseAcrefieldHandle(handedOver);
-    int lock = AcrefieldMutex.exchange(-1);
-    ReleaseFarmLock(&lock);
+    AcrefieldMutex.Release();
   }
 }
 

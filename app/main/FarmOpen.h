@@ -39,7 +39,9 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
 // OpenAcrefield of the farm `name` just made, whose file `made` its maker holds: only that
 // file is opened; another put at the farm's name since (a link, another farm) is said,
 // with its owner and who may remove it, and left as it is. 0 when `made` holds nothing.
-int OpenNewAcrefield(QWidget* window, const QString& name, const HeldFile& made, DbHandle* handle);
+// `lock` is the farm's lock its maker took on that file (FarmCreation), which the open
+// holds on; where it holds nothing, the open takes the farm's lock as any open does.
+int OpenNewAcrefield(QWidget* window, const QString& name, const HeldFile& made, FarmLock lock, DbHandle* handle);
 // The program "Switch To" starts: the reminders program beside this one, unless a test
 // names another (empty: beside this one again).
 void SetRemindersProgramForTests(const QString& path);

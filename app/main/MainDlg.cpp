@@ -454,8 +454,7 @@ void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
     // Too late: the farm the worker opened is closed again.
     if (wParam == 0) {
       CloseAcrefieldHandle(static_cast<DbHandle>(lParam));
-      int lock = AcrefieldMutex.exchange(-1);
-      ReleaseFarmLock(&lock);
+      AcrefieldMutex.Release();
       startWorking_ = false;
       showStartWork();
     }
@@ -690,8 +689,7 @@ void MainDlg::runExitSequence(int result) {
     fnCloseLog(0);
     for (RecordListView* view : lists_) RestoreKeyHandling(view);
     layout_->flushPlacement();
-    int lock = AcrefieldMutex.exchange(-1);
-    ReleaseFarmLock(&lock);
+    AcrefieldMutex.Release();
   }
   done(result);
 }

@@ -65,9 +65,10 @@ QString WriteMediaCopy(const QString& farmName, const QString& file, const QStri
   if (!media.folder.valid()) return media.refusal;
   RemoveAbandonedCopyScratch(media.folder.get());
   // The copy belongs to the farm, not to the file it came from: whoever may read the
-  // farm may show it and back it up, however private the user's own file was.
+  // farm may show it and back it up, however private the user's own file was, and
+  // nobody else, however open it was.
   QString why;
-  if (CopyWholeFile(file, copy, &why, FileAccess::FarmFile, media.folder.get())) return {};
+  if (CopyWholeFile(file, copy, &why, FileAccess::FarmFile, media.folder.get(), media.fileMode)) return {};
   return copy + QStringLiteral(": ") + why;
 }
 

@@ -51,7 +51,7 @@ QString GetMediaCopyPath(const QString& farmName, int32_t key, const QString& ex
 QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row);
 // Writes `file` whole as the program's copy `copy` (a path from GetMediaCopyPath) in the
 // media folder of `farmName`, replacing the one there, with the mode of the farm's own
-// files (0666 less the umask) whatever the mode of `file` or of the copy replaced; first
+// files (FarmFileMode) whatever the mode of `file` or of the copy replaced; first
 // clears the folder of the scratch files of copies a crash ended. The folder is made when
 // missing and used only when it may hold the farm's pictures (FarmMediaFolder.h), through
 // the descriptor it was proven on. Empty, or why the copy was not written (naming the

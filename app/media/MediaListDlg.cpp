@@ -6,6 +6,7 @@
 #include "core/dates/StoredDate.h"
 #include "core/texts/Texts.h"
 #include "ui/prompts/DbErrorBox.h"
+#include "db/farm/FarmMediaFolder.h"
 #include "db/rows/RowAccess.h"
 #include "media/EditMediaDlg.h"
 #include "media/MediaFiles.h"
@@ -369,6 +370,12 @@ void MultimediaListDlg::deleteItem() {
   }
   const std::unique_ptr<MediaItem> selected = itemAt(row);
   if (!selected) return;
+  // A picture on a disk that is not there now could not go with its item.
+  if (const FarmMediaFolderAccess media = OpenFarmMediaFolder(owner_.farmName, false); media.unreachable) {
+    MessageBox(this, FillPlaceholders(Text(kTextPictureOnADiskNotThere), {media.refusal}), ProductTitle(),
+               MB_OK | MB_ICONERROR);
+    return;
+  }
   if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;

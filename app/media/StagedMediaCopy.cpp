@@ -102,8 +102,9 @@ std::unique_ptr<StagedMediaCopy> StagedMediaCopy::Write(const QString& farmName,
     return nullptr;
   }
   // The copy belongs to the farm, not to the file it came from: whoever may read the
-  // farm may show it and back it up, however private the user's own file was.
-  WholeFile written(copy, FileAccess::FarmFile);
+  // farm may show it and back it up, however private the user's own file was, and
+  // nobody else, however open it was.
+  WholeFile written(copy, FileAccess::FarmFile, media.fileMode);
   QString failure;
   bool copied = written.InFolder(media.folder.get());
   if (!copied) failure = SystemErrorText(errno);

@@ -22,6 +22,7 @@
 #include "ui/desktop/SingleInstance.h"
 
 #include "support/DialogDriving.h"
+#include "support/FarmHeldElsewhere.h"
 #include "support/LongPaths.h"
 #include "support/ReminderFarms.h"
 #include "support/ScopedTimeZone.h"
@@ -321,8 +322,6 @@ TEST_F(RemindersWindowTest, ClosingAsksFirst) {
 }
 
 TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) {
-  const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
-  if (flock.isEmpty()) GTEST_SKIP() << "the flock program (util-linux) is not installed";
   const std::vector<RecordId> keys = MakeReminderFarm(
       databases_, "Hill", u"0025",
       {{u"Order hay", u"a20240301"}, {u"Fix the gate", u"a20240302"}, {u"Worm the ewes", u"a20240303"}});
@@ -330,34 +329,25 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
   RemindersDlg& window = open();
   ASSERT_EQ(list()->records()->count(), 3);
 
-  // Another program holds the farm, as the main program does while the farm is open: flock
-  // and the command it runs share the lock until the command's input ends. It locks the
-  // lock file as the program makes it: one flock made could be replaced between its open
-  // and its lock.
+  // Another program holds the farm, as the main program does while the farm is open.
   const auto farmLock = [&] {
-    int lock = -1;
-    const FarmLockResult result = TryLockFarm(databases_, "Hill", &lock);
-    ReleaseFarmLock(&lock);
-    return result;
+    FarmLock lock;
+    return TryLockFarm(databases_, "Hill", &lock);
   };
-  EXPECT_EQ(farmLock(), FarmLockResult::Taken);
-  QProcess holder;
-  holder.start(flock, {FarmLockPath(databases_, "Hill"), QStringLiteral("cat")});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return farmLock() == FarmLockResult::InUse; }, 20000));
+  FarmHeldElsewhere holder(databases_, "Hill");
+  ASSERT_TRUE(holder.holding()) << holder.said().toStdString();
+  EXPECT_EQ(farmLock(), FarmLockResult::InUse);
   script_.planDialog([&](QDialog& dialog) {
     ASSERT_TRUE(qobject_cast<PromptDlg*>(&dialog));
-    // Named as the kernel names it: flock writes nothing into the lock file.
+    // Named as the kernel shows it, and the file it holds.
     const QString text = dialog.findChild<QPlainTextEdit*>()->toPlainText();
-    EXPECT_TRUE(text.contains(QStringLiteral("Cannot open 'Hill': the program flock (process %1) of the user %2 has it open.")
-                                  .arg(holder.processId())
-                                  .arg(UserAccountName(::geteuid()))))
+    EXPECT_TRUE(text.contains(QStringLiteral("Cannot open 'Hill': the program acre_farm_lock_holder (process %1) of "
+                                             "the user %2 holds the lock on %3.")
+                                  .arg(holder.process())
+                                  .arg(UserAccountName(::geteuid()), databases_ + "Hill.db")))
         << text.toStdString();
-    // The holder ends, and Retry comes once the farm is free (the deadline only turns a
-    // holder that never lets go into a failure).
-    holder.closeWriteChannel();
-    EXPECT_TRUE(holder.waitForFinished(60000));
-    const QDeadlineTimer deadline(60000);
-    while (farmLock() != FarmLockResult::Taken && !deadline.hasExpired()) QThread::msleep(2);
+    // The holder ends, and Retry comes once the farm is free.
+    holder.release();
     EXPECT_EQ(farmLock(), FarmLockResult::Taken);
     Press(dialog, kPromptSecond);  // Retry
   });
@@ -399,52 +389,41 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
   for (int id : {ListManagerDlg::kEditButton, ListManagerDlg::kDeleteButton, ListManagerDlg::kCustomButton1})
     EXPECT_FALSE(shown(id)) << id;
   // The farm is free again.
-  int lock = -1;
+  FarmLock lock;
   EXPECT_EQ(TryLockFarm(databases_, "Hill", &lock), FarmLockResult::Taken);
-  ReleaseFarmLock(&lock);
+  lock.Release();
 }
 
-// The box of a farm in use names who holds it, as the lock file says where the kernel lists
-// that very process of that user as its holder (else as the kernel names it), and offers
-// Switch To only where switching to the main program can free the farm: this user's, here.
+// The box of a farm in use names who holds it, as the kernel shows it (with the words it
+// wrote of itself where the kernel shows that very process of that user), and offers
+// Switch To only where switching to the main program can free the farm: where the kernel
+// shows this user's main program holding it.
 TEST_F(RemindersWindowTest, TheInUseBoxNamesTheHolderAndOffersSwitchToOnlyWhereThatCanFreeTheFarm) {
   MakeReminderFarm(databases_, "Hill", u"0025", {{u"Order hay", u"a20240301"}});
   RemindersDlg& window = open();
   ASSERT_EQ(list()->records()->count(), 1);
   const QString me = UserAccountName(::getuid());
-  const QString here = QSysInfo::machineHostName();
-  // The words are this process's, which the kernel lists as holding the lock.
-  const QString process = QString::number(::getpid());
+  const QString database = databases_ + "Hill.db";
   const struct {
-    QString program;
-    QString user;
-    QString host;
-    bool believed;
+    const char* holder;
+    QString program;  // what the holder is started as (the name the kernel shows)
     bool switchTo;
   } cases[] = {
-      {QStringLiteral("Acrefield Manager"), me, here, true, true},
-      {QStringLiteral("Acrefield Manager"), QStringLiteral("dora"), here, false, false},
-      {QStringLiteral("Acrefield Manager"), me, QStringLiteral("barn-computer"), false, false},
-      {QStringLiteral("AFReminders"), me, here, true, false},
+      {"this user's main program", QStringLiteral("Acrefield"), true},
+      {"another program of this user's", QStringLiteral("acre_farm_lock_holder"), false},
   };
-  int held = -1;
-  ASSERT_EQ(TryLockFarm(databases_, "Hill", &held), FarmLockResult::Taken);
   for (const auto& c : cases) {
-    SCOPED_TRACE((c.program + u' ' + c.user + u' ' + c.host).toStdString());
-    QFile file(FarmLockPath(databases_, "Hill"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QStringLiteral("program=%1\nuser=%2\nhost=%3\npid=%4\n").arg(c.program, c.user, c.host, process).toUtf8());
-    file.close();
+    SCOPED_TRACE(c.holder);
+    FarmHeldElsewhere holder(databases_, "Hill", c.program);
+    ASSERT_TRUE(holder.holding()) << holder.said().toStdString();
     bool asked = false;
     script_.planDialog([&](QDialog& dialog) {
       asked = true;
       const QString text = dialog.findChild<QPlainTextEdit*>()->toPlainText();
-      if (c.believed) {
-        EXPECT_TRUE(text.contains(QStringLiteral("'Hill': ") + c.user)) << text.toStdString();
-      } else {
-        EXPECT_TRUE(text.contains(QStringLiteral("(process %1) of the user %2").arg(process, me))) << text.toStdString();
-        EXPECT_FALSE(text.contains(c.user == me ? c.host : c.user)) << text.toStdString();
-      }
+      EXPECT_TRUE(text.contains(QStringLiteral("(process %1) of the user %2 holds the lock on %3")
+                                    .arg(holder.process())
+                                    .arg(me, database)))
+          << text.toStdString();
       const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
       const auto offered = std::count_if(buttons.begin(), buttons.end(), [](QPushButton* b) { return !b->isHidden(); });
       EXPECT_EQ(offered, c.switchTo ? 3 : 2);
@@ -455,7 +434,34 @@ TEST_F(RemindersWindowTest, TheInUseBoxNamesTheHolderAndOffersSwitchToOnlyWhereT
     settle();
     EXPECT_TRUE(asked);
   }
-  ReleaseFarmLock(&held);
+
+  // Words that name another user or computer, in the lock file of a process of this
+  // user's the kernel shows holding the farm, are not believed.
+  FarmLock held;
+  ASSERT_EQ(TryLockFarm(databases_, "Hill", &held), FarmLockResult::Taken);
+  for (const QString& words : {QStringLiteral("program=Acrefield Manager\nuser=dora\nhost=%1\npid=%2\n"),
+                               QStringLiteral("program=Acrefield Manager\nuser=%3\nhost=barn-computer\npid=%2\n")}) {
+    QFile file(FarmLockPath(databases_, "Hill"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QString(words).replace(QStringLiteral("%1"), QSysInfo::machineHostName())
+                   .replace(QStringLiteral("%2"), QString::number(::getpid()))
+                   .replace(QStringLiteral("%3"), me)
+                   .toUtf8());
+    file.close();
+    bool asked = false;
+    script_.planDialog([&](QDialog& dialog) {
+      asked = true;
+      const QString text = dialog.findChild<QPlainTextEdit*>()->toPlainText();
+      EXPECT_TRUE(text.contains(QStringLiteral("(process %1) of the user %2 holds").arg(::getpid()).arg(me)))
+          << text.toStdString();
+      EXPECT_FALSE(text.contains(QStringLiteral("the program Acrefield Manager"))) << text.toStdString();
+      Press(dialog, kPromptFirst);
+    });
+    SelectListRow(list(), 0);
+    Press(window, ListManagerDlg::kEditButton);
+    settle();
+    EXPECT_TRUE(asked);
+  }
 }
 
 TEST_F(RemindersWindowTest, ACommandOnAFarmRenamedOrRemovedSaysSoAndRefreshesTheList) {
@@ -496,16 +502,16 @@ TEST_F(RemindersWindowTest, ACommandOnAFarmRenamedOrRemovedSaysSoAndRefreshesThe
     EXPECT_EQ(rows, c.rowsAfter);
   }
 
-  // A farm that cannot be opened says why.
-  ASSERT_TRUE(QDir().mkpath(FarmLockPath(databases_, "Vale")));
+  // A farm that cannot be opened says why: a program that may only read it keeps every
+  // program from changing it.
+  const FarmDatabaseReadLocked reader(databases_ + "Vale.db");
+  ASSERT_TRUE(reader.held());
   script_.planAnswer(IDOK);
   SelectListRow(list(), 0);
   Press(window, ListManagerDlg::kCustomButton1);
   settle();
   EXPECT_EQ(script_.boxes().back().text,
-            "The Acrefield 'Vale' cannot be opened: its file " + FarmLockPath(databases_, "Vale") +
-                " is not a plain file but a pipe, a device, a socket or a folder, which the program never opens; "
-                "this user may remove it");
+            ReadLockedFarmText("Vale", reader, UserAccountName(::geteuid()), databases_ + "Vale.db"));
   EXPECT_EQ(tasks(), QStringList{"Fix the gate"});
 }
 

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QFile>
 
+#include <cerrno>
 #include <climits>
 
 #include <sys/stat.h>
@@ -47,11 +48,17 @@ enum class FolderState { Written, Unwritable, Refused };
 // A sub-folder is taken only as OpenApplicationFolderBelow takes it: one that is a link
 // (but the user's own at Media or Backups, where no other user could have made it) or
 // another user's who may not change the farms is refused (named in `refusal`) before
-// anything is made in it.
-FolderState MakeWritableFolder(const QString& folder, QString* refusal) {
+// anything is made in it. The user's own link whose disk is not there goes into `missing`.
+FolderState MakeWritableFolder(const QString& folder, QString* refusal, QStringList* missing) {
+  missing->clear();
   if (!QDir().mkpath(folder)) return FolderState::Unwritable;
   for (const char16_t* sub : ApplicationSubFolders) {
     if (OpenApplicationFolderBelow(folder, Str(sub), true, refusal).valid()) continue;
+    if (errno == kOwnLinkUnreachable) {
+      missing->append(*refusal);
+      refusal->clear();
+      continue;
+    }
     return refusal->isEmpty() ? FolderState::Unwritable : FolderState::Refused;
   }
   // The probe is a scratch file like any other: one a crash left goes at the next probe.
@@ -108,10 +115,13 @@ QString SharedDocumentsFolder() {
 }
 
 ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, const FolderChoice& chooseAnother,
-                                                 QString* refusal) {
+                                                 QString* refusal, QStringList* missing) {
   QString refused;
   if (!refusal) refusal = &refused;
   refusal->clear();
+  QStringList unreached;
+  if (!missing) missing = &unreached;
+  missing->clear();
   HKEY key = nullptr;
   if (OpenProductKey(&key, ProductKeyPath) != 0 || !key) return ApplicationFolderResult::SettingsUnavailable;
 
@@ -148,7 +158,7 @@ ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, 
     return ApplicationFolderResult::Cancelled;
   }
 
-  for (FolderState state; (state = MakeWritableFolder(folder, refusal)) != FolderState::Written;) {
+  for (FolderState state; (state = MakeWritableFolder(folder, refusal, missing)) != FolderState::Written;) {
     if (state == FolderState::Refused) {
       CloseProductKey(&key);
       return ApplicationFolderResult::Refused;

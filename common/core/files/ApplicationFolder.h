@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -32,9 +33,12 @@ using FolderChoice = std::function<QString(const QString& unwritableFolder)>;
 // `chooseAnother` is asked until it names one that can or gives up (Unwritable). A
 // sub-folder that is a link, or that a user who may not change the farms made
 // (OpenApplicationFolderBelow), is used for nothing: Refused, with `refusal` (when
-// given) naming it and who may remove it.
+// given) naming it and who may remove it. A sub-folder kept on another disk through the
+// user's own link (Media, Backups) that leads nowhere now (the disk is not mounted) is a
+// part missing, no reason to stop: Ready, with `missing` (when given) naming each such
+// link and why.
 ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, const FolderChoice& chooseAnother = {},
-                                                 QString* refusal = nullptr);
+                                                 QString* refusal = nullptr, QStringList* missing = nullptr);
 
 // The application folder inside `base` (`base` itself when it already is one), ending in '/'.
 QString ApplicationFolderIn(const QString& base);

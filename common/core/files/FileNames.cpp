@@ -238,10 +238,12 @@ bool RenameNoReplace(const QString& from, const QString& to, QString* error) {
   const ReachedEntry& unreached = source.valid() ? target : source;
   if (!unreached.valid()) {
     if (error) *error = unreached.refusal.isEmpty() ? SystemErrorText(unreached.error) : unreached.refusal;
+    errno = unreached.error ? unreached.error : EIO;
     return false;
   }
   const int result = RenameNoReplaceAt(source.folder.get(), source.name, target.folder.get(), target.name);
   if (result != 0 && error) *error = SystemErrorText(result);
+  errno = result;
   return result == 0;
 }
 

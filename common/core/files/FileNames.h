@@ -33,9 +33,10 @@ int CountMatchingFiles(const QString& folder, const QString& pattern);
 int DeleteMatchingFiles(const QString& folder, const QString& pattern);
 
 // Renames `from` to `to` only when nothing exists at `to`; a name that differs only in
-// case is a new name. Below the application folder each folder on the way is reached
-// without following a link (ReachEntryAnywhere). On failure `error` (when given)
-// receives the system's reason, or the refusal of a sub-folder.
+// case is a new name (where case is not told apart, the entry's own, spelled anew).
+// Below the application folder each folder on the way is reached without following a
+// link (ReachEntryAnywhere). On failure errno is set, and `error` (when given) receives
+// the system's reason, or the refusal of a sub-folder.
 bool RenameNoReplace(const QString& from, const QString& to, QString* error = nullptr);
 
 // Told after each entry a delete removed: how many went so far, of how many it found to

@@ -5,6 +5,7 @@
 #include "core/files/OtherWriters.h"
 #include "core/files/PlainFile.h"
 #include "core/files/UserAccounts.h"
+#include "core/texts/CaseFold.h"
 #include "core/texts/Texts.h"
 
 #include <QDir>
@@ -12,13 +13,16 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 FolderFd::~FolderFd() {
@@ -230,7 +234,7 @@ FolderFd OpenApplicationFolderBelow(const QString& application, const QString& r
           // Whatever stopped it (a disk not mounted is ENOENT), the link is there: read as
           // a missing folder, it would be taken for a farm without pictures.
           if (refusal) *refusal = linked.refusal;
-          errno = ELOOP;
+          errno = linked.unreachable ? kOwnLinkUnreachable : ELOOP;
           return {};
         }
         next = std::move(linked.folder);
@@ -261,15 +265,25 @@ QString WhoMayRemoveEntry(const struct stat& entry, int folder) {
   const uid_t self = ::geteuid();
   if (self == 0 || ::fstat(folder, &info) != 0) return Text(kTextThisUserMayRemoveIt);
   constexpr mode_t kChange = permissions::kWrite | permissions::kSearch;
-  const bool mayWrite =
-      permissions::Grants(info, permissions::ReadAccessList(folder), permissions::ProcessCredentials(), kChange);
+  const permissions::AccessList list = permissions::ReadAccessList(folder);
+  const bool mayWrite = permissions::Grants(info, list, permissions::ProcessCredentials(), kChange);
   if (!(info.st_mode & S_ISVTX)) {
+    // Whoever may write the folder: its owner, who may let itself, and its group where
+    // that may.
     if (mayWrite) return Text(kTextThisUserMayRemoveIt);
+    if ((permissions::OwningGroupRights(info, list) & kChange) == kChange)
+      return FillPlaceholders(Text(kTextGroupOrFolderOwnerMayRemoveIt),
+                              {GroupAccountName(info.st_gid), UserAccountName(info.st_uid)});
     return FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(info.st_uid)});
   }
-  // In a sticky folder only an entry's owner and the folder's remove the entry.
+  // In a sticky folder, of those who may write it, only an entry's owner and the
+  // folder's remove the entry: not an owner who may no longer write it (a former member
+  // of a group folder).
   if (mayWrite && (entry.st_uid == self || info.st_uid == self)) return Text(kTextThisUserMayRemoveIt);
-  if (info.st_uid == 0 || info.st_uid == entry.st_uid)
+  const bool ownerMay = permissions::Grants(info, list, permissions::CredentialsOf(entry.st_uid), kChange);
+  if (!ownerMay || info.st_uid == entry.st_uid)
+    return FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(info.st_uid)});
+  if (info.st_uid == 0)
     return FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(entry.st_uid)});
   return FillPlaceholders(Text(kTextOnlyOwnersMayRemoveIt),
                           {UserAccountName(entry.st_uid), UserAccountName(info.st_uid)});
@@ -326,6 +340,11 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
     linked.error = error;
     linked.refusal = why;
   };
+  // Nothing on the way stood against following it: it cannot be opened now.
+  const auto leadsNowhere = [&](int error, const QString& where) {
+    refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, where, SystemErrorText(error)}));
+    linked.unreachable = true;
+  };
   const EntryLook own = LookAt(folder, name);
   const QString remover = own.there ? WhoMayRemoveEntry(own.info, folder) : QString();
   std::vector<WayFolder> way;
@@ -346,9 +365,7 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
     const QString stepPath = JoinPath(way.back().path, QFile::decodeName(step));
     const EntryLook look = LookAt(here, step);
     if (!look.there) {
-      refuse(look.error ? look.error : ENOENT,
-             FillPlaceholders(Text(kTextLinkLeadsNowhere),
-                              {link, stepPath, SystemErrorText(look.error ? look.error : ENOENT)}));
+      leadsNowhere(look.error ? look.error : ENOENT, stepPath);
       return linked;
     }
     if (QString flaw = PlacementFlaw(here, way.back().path, look.info, stepPath, link, remover); !flaw.isEmpty()) {
@@ -358,8 +375,7 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
     if (S_ISLNK(look.info.st_mode)) {
       QByteArray target;
       if (++links > kLinksOnAWay || !ReadLinkAt(here, step, &target)) {
-        const int error = links > kLinksOnAWay ? ELOOP : errno;
-        refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, stepPath, SystemErrorText(error)}));
+        leadsNowhere(links > kLinksOnAWay ? ELOOP : errno, stepPath);
         return linked;
       }
       const QList<QByteArray> parts = target.split('/');
@@ -382,8 +398,7 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
       errno = ESTALE;
     }
     if (!next.fd.valid()) {
-      const int error = errno;
-      refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, stepPath, SystemErrorText(error)}));
+      leadsNowhere(errno, stepPath);
       return linked;
     }
     way.push_back(std::move(next));
@@ -391,8 +406,7 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
   WayFolder& end = way.back();
   struct stat info {};
   if (!end.fd.valid() || ::fstat(end.fd.get(), &info) != 0) {
-    const int error = errno;
-    refuse(error, FillPlaceholders(Text(kTextLinkLeadsNowhere), {link, end.path, SystemErrorText(error)}));
+    leadsNowhere(errno, end.path);
     return linked;
   }
   if (info.st_uid != ::geteuid() && info.st_uid != 0) {
@@ -609,18 +623,119 @@ bool RemoveFolderAt(int folder, const QByteArray& name, const QString& path, QSt
   return error == 0;
 }
 
+namespace {
+
+// Whether a rename flag or a hard link is beyond the file system (rather than refused for
+// the entry at hand).
+bool FlagUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
+bool LinksUnsupported(int error) { return error == EPERM || error == ENOSYS || error == ENOTSUP; }
+
+// Whether `to`, found as an entry of `folder` that is not `from` by its number, is `from`
+// all the same: the same folder, a spelling of its name in another case, and no entry
+// spelled `to` in the folder, as a file system that does not tell case apart finds it
+// (one that numbers its files by the names they are looked up by gives it a number of
+// its own).
+bool IsOtherCaseOf(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to) {
+  const QString fromName = QFile::decodeName(from), toName = QFile::decodeName(to);
+  if (from == to || !EqualsIgnoringCase({reinterpret_cast<const char16_t*>(fromName.utf16()), size_t(fromName.size())},
+                                        {reinterpret_cast<const char16_t*>(toName.utf16()), size_t(toName.size())}))
+    return false;
+  struct stat a {}, b {};
+  if (::fstat(fromFolder, &a) != 0 || ::fstat(toFolder, &b) != 0 || !SameFile(a, b)) return false;
+  int error = 0;
+  const std::vector<QByteArray> names = EntryNamesAt(toFolder, &error);
+  return error == 0 && std::find(names.begin(), names.end(), to) == names.end() &&
+         std::find(names.begin(), names.end(), from) != names.end();
+}
+
+// The lock that the checked renames into a folder hold: flock on an open file description
+// of the folder's own (threads of one process are kept apart too), which FAT and exFAT,
+// through FUSE too, keep for the machine. Taken within two seconds or not at all: a
+// process of this program holds it for the instant of a rename, so one that keeps it is
+// none of them, and is not waited for longer.
+class FolderRenameLock {
+ public:
+  explicit FolderRenameLock(int folder) : fd_(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    constexpr int kTries = 200;
+    constexpr timespec kPause{0, 10'000'000};
+    for (int attempt = 0; fd_ >= 0 && attempt < kTries; ++attempt) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) return;
+      ::nanosleep(&kPause, nullptr);
+    }
+  }
+  ~FolderRenameLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderRenameLock(const FolderRenameLock&) = delete;
+  FolderRenameLock& operator=(const FolderRenameLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// A plain rename of `from` to `to`, for a file system that can neither rename without
+// replacing nor link (FAT and exFAT, as on a USB stick, and some shares): under the lock
+// of `to`'s folder, `to` is looked at, the entry moves only where nothing is seen there
+// (or where `to` names the moved entry itself, as a change of case names it where case is
+// not told apart), and `to` is looked at again after the move.
+// What it guarantees: nothing that was at `to` when it was looked at is replaced; no
+// process of this program on this machine puts an entry at `to` meanwhile, as each holds
+// the folder's lock for its own checked renames there; and 0 means that the entry that
+// was at `from` held `to` after the move.
+// What it cannot: an entry that another program, or another machine sharing the disk,
+// puts at `to` between the look and the rename is replaced (a folder only when it is an
+// empty folder), and one moved over `to` after the last look goes unseen. The caller's
+// name makes that harmless: a farm's files, which only holders of the farm's lock write;
+// a scratch name of random digits no one else takes; in a folder whose other writers could
+// remove what is at `to` as well.
+int CheckedRenameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to) {
+  // Held, so that the moved entry is known by its number after the move (a file system
+  // that numbers its files as they are used keeps the number while the file is open).
+  const int fd = ::openat(fromFolder, from.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat moved {};
+  int error = ::fstat(fd, &moved) == 0 ? 0 : errno;
+  const FolderRenameLock lock(toFolder);
+  if (!error) {
+    const EntryLook target = LookAt(toFolder, to);
+    if (target.error) error = target.error;
+    else if (target.there && !SameFile(target.info, moved) && !IsOtherCaseOf(fromFolder, from, toFolder, to))
+      error = EEXIST;
+  }
+  if (!error && ::renameat(fromFolder, from.constData(), toFolder, to.constData()) != 0) error = errno;
+  if (!error) {
+    const EntryLook after = LookAt(toFolder, to);
+    if (!after.there) error = after.error ? after.error : ENOENT;
+    else if (!SameFile(after.info, moved)) error = EEXIST;
+  }
+  ::close(fd);
+  return error;
+}
+
+}  // namespace
+
 int RenameNoReplaceAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to) {
   if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  // A change of case where case is not told apart finds the entry itself at `to`.
+  if (errno == EEXIST)
+    return IsOtherCaseOf(fromFolder, from, toFolder, to) ? CheckedRenameAt(fromFolder, from, toFolder, to) : EEXIST;
+  if (!FlagUnsupported(errno)) return errno;
   const EntryLook look = LookAt(fromFolder, from);
   if (!look.there) return look.error ? look.error : ENOENT;
-  if (S_ISDIR(look.info.st_mode)) {
-    // A folder cannot be linked: it moves only where nothing is, as far as can be seen.
-    const EntryLook target = LookAt(toFolder, to);
-    if (target.there || target.error) return target.there ? EEXIST : target.error;
-    return ::renameat(fromFolder, from.constData(), toFolder, to.constData()) == 0 ? 0 : errno;
+  // A folder cannot be linked.
+  if (S_ISDIR(look.info.st_mode)) return CheckedRenameAt(fromFolder, from, toFolder, to);
+  if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) == 0) {
+    ::unlinkat(fromFolder, from.constData(), 0);
+    return 0;
   }
-  if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0) return errno;
-  ::unlinkat(fromFolder, from.constData(), 0);
-  return 0;
+  const int error = errno;
+  const bool moves = LinksUnsupported(error) || (error == EEXIST && IsOtherCaseOf(fromFolder, from, toFolder, to));
+  return moves ? CheckedRenameAt(fromFolder, from, toFolder, to) : error;
+}
+
+bool IsSameEntryInOtherCase(const QString& path, const QString& other) {
+  const ReachedEntry entry = ReachEntryAnywhere(path);
+  const ReachedEntry found = entry.valid() ? ReachEntryAnywhere(other) : ReachedEntry{};
+  return found.valid() && LookAt(entry.folder.get(), entry.name).there &&
+         IsOtherCaseOf(entry.folder.get(), entry.name, found.folder.get(), found.name);
 }

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cerrno>
 #include <functional>
 #include <vector>
 
@@ -49,11 +50,17 @@ FolderFd OpenFolderBelow(const QString& base, const QString& relative, bool crea
 // anything is made in it, and `refusal` (when given) names it and who may remove it. A
 // link at Media or Backups, or at a farm's media folder (Media/<farm>), is followed only
 // as FollowOwnLink follows it (a user may keep pictures or backups on another disk); one
-// that is not followed answers ELOOP with `refusal` saying why. Any other failure leaves
-// `refusal` empty. `reached` (when given) receives the folder's path with the links on
-// the way followed.
+// that is not followed answers ELOOP with `refusal` saying why, and one that would be
+// but leads where nothing can be opened now (its disk not mounted) kOwnLinkUnreachable,
+// with `refusal` naming it: that part of the application folder is missing, not refused.
+// Any other failure leaves `refusal` empty. `reached` (when given) receives the folder's
+// path with the links on the way followed.
 FolderFd OpenApplicationFolderBelow(const QString& application, const QString& relative, bool create = false,
                                     QString* refusal = nullptr, QString* reached = nullptr);
+
+// The errno of a user's own link whose way cannot be opened now ("No medium found"):
+// never ENOENT, which callers take for a folder that is simply not made yet.
+inline constexpr int kOwnLinkUnreachable = ENOMEDIUM;
 
 // The same below the stored application folder; invalid (ENOENT) when none is set.
 FolderFd OpenApplicationSubFolder(const QString& relative, bool create = false, QString* refusal = nullptr,
@@ -65,6 +72,8 @@ struct LinkedFolder {
   QString path;  // where it is, every link on the way followed
   int error = 0;  // why it is not followed (errno)
   QString refusal;  // and as the user is told, naming the link
+  // It would be followed, but where it leads cannot be opened now (a disk not mounted).
+  bool unreachable = false;
 };
 
 // Follows the link `name` of the open folder `folder` (at `path`; `link` names the link
@@ -211,9 +220,17 @@ bool RemoveFolderAt(int folder, const QByteArray& name, const QString& path, QSt
                     const QByteArray& last = {});
 
 // Renames the entry `from` of `fromFolder` to `to` of `toFolder`, never replacing an
-// existing entry (a file system without that flag: a plain file is linked and unlinked,
-// a folder moved only when nothing is seen at `to`). 0 or errno.
+// existing entry: EEXIST when one is there. A file system without that flag links a
+// plain file and unlinks it; one without hard links either (FAT and exFAT on a stick)
+// moves an entry only where nothing is seen at `to`, and looks again after: an entry put
+// at `to` in the instant between is replaced, which the caller rules out by a name only
+// holders of its lock write, or one no one else takes. 0 or errno.
 int RenameNoReplaceAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
+
+// Whether the entry found at the path `other` is the entry at `path`, its name spelled in
+// another case, as a file system that does not tell case apart (FAT and exFAT) finds it:
+// both in one folder, and no entry there spelled as `other` is.
+bool IsSameEntryInOtherCase(const QString& path, const QString& other);
 
 // Whether two stat results name one file.
 inline bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -85,16 +86,20 @@ void ScratchFolder::Make(const QString& purpose, int in, const QString& inPath) 
 }
 
 ScratchFolder::~ScratchFolder() {
-  if (folder_ >= 0 && !keep_) {
+  // The owner file is let go first: a file system through FUSE keeps a file removed while
+  // open under a hidden name of its own until it is closed, which would keep the folder.
+  if (lock_ >= 0) ::close(std::exchange(lock_, -1));
+  if (folder_ >= 0) {
     // What this object made, emptied through its own descriptor; its name only while the
-    // name is still that folder's.
-    // The owner file last: a folder killed while emptied still tells that it is a job's.
-    EmptyFolderAt(folder_, kScratchFolderOwnerFile);
+    // name is still that folder's. The owner file last: a folder killed while emptied
+    // still tells that it is a job's. A folder kept for a swap goes here only once the
+    // swap emptied it whole, as it does where it was left emptied but for that hidden name.
+    if (!keep_) EmptyFolderAt(folder_, kScratchFolderOwnerFile);
     struct stat self {};
     const EntryLook look = LookAt(temp_, name_);
     if (::fstat(folder_, &self) == 0 && look.there && SameFile(look.info, self))
       ::unlinkat(temp_, name_.constData(), AT_REMOVEDIR);
   }
-  for (int fd : {lock_, folder_, temp_})
+  for (int fd : {folder_, temp_})
     if (fd >= 0) ::close(fd);
 }

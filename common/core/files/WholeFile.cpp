@@ -160,6 +160,9 @@ WholeFile::WholeFile(QString path, FileAccess access) : path_(std::move(path)), 
 WholeFile::WholeFile(QString path, mode_t newFileMode)
     : path_(std::move(path)), access_(FileAccess::Ordinary), newFileMode_(newFileMode & 0777) {}
 
+WholeFile::WholeFile(QString path, FileAccess access, mode_t farmFileMode)
+    : path_(std::move(path)), access_(access), farmFileMode_(farmFileMode & 0777) {}
+
 WholeFile::~WholeFile() {
   Discard();
   if (folder_ >= 0) ::close(folder_);
@@ -199,7 +202,7 @@ bool WholeFile::Open(QString* error) {
   const std::optional<mode_t> mode = SettledMode(access_, folder_, path_, newFileMode_);
   // Made with its settled mode, which the umask can only narrow (the owner may read and
   // write it meanwhile), then given that mode whole.
-  const mode_t made = mode ? *mode | S_IRUSR | S_IWUSR : 0666;
+  const mode_t made = mode ? *mode | S_IRUSR | S_IWUSR : access_ == FileAccess::FarmFile ? farmFileMode_ : 0666;
   int fd = folder_ >= 0 ? CreateScratchFileAt(folder_, folder, made, &scratch_) : CreateScratchFile(folder, made, &scratch_);
   const int reason = fd < 0 ? errno : 0;
   QString refused;
@@ -273,7 +276,8 @@ void WholeFile::RemoveScratch() {
   scratch_.clear();
 }
 
-bool CopyWholeFile(const QString& source, const QString& target, QString* error, FileAccess access, int targetFolder) {
+bool CopyWholeFile(const QString& source, const QString& target, QString* error, FileAccess access, int targetFolder,
+                   mode_t farmFileMode) {
   const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
   if (from < 0) {
     if (error) *error = SystemErrorText(errno);
@@ -291,7 +295,7 @@ bool CopyWholeFile(const QString& source, const QString& target, QString* error,
   if (access == FileAccess::Ordinary)
     made.emplace(target, mode_t(info.st_mode));
   else
-    made.emplace(target, access);
+    made.emplace(target, access, farmFileMode);
   WholeFile& copy = *made;
   bool copied = copy.InFolder(targetFolder);
   if (!copied && error) *error = SystemErrorText(errno);

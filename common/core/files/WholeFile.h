@@ -30,9 +30,9 @@ enum class FileAccess {
   // As Ordinary, and readable by whoever may reach into its folder: files every user of
   // a shared folder reads whatever the umask of the user who wrote them (ready-made data)
   FolderReadable,
-  // 0666 less the umask, whatever the file replaces or copies: the mode of a farm's own
-  // files, for what belongs to the farm (its pictures), which every user who may read the
-  // farm must read
+  // The farm's mode for its files (0666 unless its writer gives it) less the umask,
+  // whatever the file replaces or copies: for what belongs to the farm (its pictures),
+  // which every user who may read the farm must read, and nobody else
   FarmFile,
   // 0644 whatever the umask and whatever it replaces: a file every user may read and only
   // its writer may change, which other users' programs must be able to tell as its
@@ -48,6 +48,8 @@ class WholeFile {
   // An ordinary file that, when it is new, gets `newFileMode` (the permission bits)
   // whatever the umask, as a copy takes its source's.
   WholeFile(QString path, mode_t newFileMode);
+  // A farm's file (FileAccess::FarmFile) made with the permission bits `farmFileMode`.
+  WholeFile(QString path, FileAccess access, mode_t farmFileMode);
   ~WholeFile();  // discards an uncommitted file
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
@@ -92,6 +94,7 @@ class WholeFile {
   int folder_ = -1;
   FileAccess access_;
   std::optional<mode_t> newFileMode_;
+  mode_t farmFileMode_ = 0666;
   QString scratch_;
   std::unique_ptr<Device> device_;
 };
@@ -100,11 +103,13 @@ class WholeFile {
 // beside the target, flushed to disk and renamed onto it, so that a copy ended early
 // leaves the target as it was. A file at `target` is replaced, and its mode kept; a new
 // copy gets the source's permission bits, so a private file stays private (a
-// FolderReadable or FarmFile copy, the mode that access settles). False with the system's reason in
+// FolderReadable or FarmFile copy, the mode that access settles; a FarmFile's bits are
+// `farmFileMode`). False with the system's reason in
 // `error` (when given) when the source cannot be read or the copy cannot be written.
 // With `targetFolder` (not -1), the copy is written into that open folder (InFolder).
 [[nodiscard]] bool CopyWholeFile(const QString& source, const QString& target, QString* error = nullptr,
-                                 FileAccess access = FileAccess::Ordinary, int targetFolder = -1);
+                                 FileAccess access = FileAccess::Ordinary, int targetFolder = -1,
+                                 mode_t farmFileMode = 0666);
 
 // Whether `name` is that of a WholeFile's scratch file: ".part-" and 16 lower-case hex
 // digits. A write ended before its commit (a crash, a power cut) leaves one beside its

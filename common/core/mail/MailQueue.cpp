@@ -42,6 +42,9 @@ struct RestoreFolder {
 // name only while the name is still that folder's: another user who renamed it in a
 // folder all may write into, and put something else in its place, keeps what is there.
 void RemoveRestoreFolder(const RestoreFolder& held) {
+  // The owner file let go first: through FUSE a file removed while open stays, hidden,
+  // until it is closed, and would keep the folder.
+  if (held.lock >= 0) ::close(held.lock);
   if (held.folder >= 0) {
     EmptyFolderAt(held.folder, kScratchFolderOwnerFile);
     struct stat self {};
@@ -49,7 +52,7 @@ void RemoveRestoreFolder(const RestoreFolder& held) {
     if (::fstat(held.folder, &self) == 0 && look.there && SameFile(look.info, self))
       ::unlinkat(held.temp, held.name.constData(), AT_REMOVEDIR);
   }
-  for (int fd : {held.lock, held.folder, held.temp})
+  for (int fd : {held.folder, held.temp})
     if (fd >= 0) ::close(fd);
 }
 

@@ -8,6 +8,8 @@
 #include "core/files/FolderEntries.h"
 #include "core/files/PlainFile.h"
 #include "core/files/UserAccounts.h"
+#include "core/texts/TextDirection.h"
+#include "core/texts/Texts.h"
 #include "db/farm/ZipLibrary.h"
 #include "db/farm/ZipScratchTarget.h"
 
@@ -113,23 +115,28 @@ ArchiveResult EntryNames(const OpenedArchive& file, zip_t* archive, std::vector<
   return ArchiveResult::Ok;
 }
 
-// Makes the folders of the relative path `path` below `folder` that are missing, each
-// opened without following a link; the folder that holds its last name, or -1 with errno.
-int MakeFoldersOf(int folder, const QByteArray& path) {
-  const QList<QByteArray> steps = path.split('/');
-  FolderFd at(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+// Makes the folders of the relative path `path` below `place.folder` that are missing,
+// each opened without following a link and made as `place` says; the folder that holds
+// its last name, or -1 with errno.
+int MakeFoldersOf(const ExtractedEntryPlace& place) {
+  const QList<QByteArray> steps = place.path.split('/');
+  const mode_t mode = place.farm ? FarmFolderMode(*place.farm) | S_IRWXU : 0777;
+  FolderFd at(::fcntl(place.folder, F_DUPFD_CLOEXEC, 0));
   for (qsizetype i = 0; at.valid() && i + 1 < steps.size(); ++i) {
-    if (::mkdirat(at.get(), steps[i].constData(), 0777) != 0 && errno != EEXIST) return -1;
+    const bool made = ::mkdirat(at.get(), steps[i].constData(), mode) == 0;
+    if (!made && errno != EEXIST) return -1;
     at = FolderFd(OpenSubFolderAt(at.get(), steps[i]));
+    if (made && at.valid() && place.farm && !KeepToFarmGroup(at.get(), *place.farm)) return -1;
   }
   return at.release();
 }
 
-// Extracts one entry to the file `name` of `folder`, made new there; false with the
-// reason, naming `shown`, or `cancelled` set.
+// Extracts one entry to the file `name` of `folder`, made new there as `place` says;
+// false with the reason, naming `shown`, or `cancelled` set.
 bool ExtractEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t declared, int folder, const QByteArray& name,
-                  const QString& shown, std::vector<char>& block, const std::function<void(zip_uint64_t)>& extracted,
-                  JobProgress& progress, bool* cancelled, QString* error) {
+                  const ExtractedEntryPlace& place, const QString& shown, std::vector<char>& block,
+                  const std::function<void(zip_uint64_t)>& extracted, JobProgress& progress, bool* cancelled,
+                  QString* error) {
   zip_file_t* entry = Zip().fopen_index(archive, index, 0);
   if (!entry) {
     *error = shown + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive));
@@ -137,13 +144,18 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t declared, int
   }
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entryCloser(entry, Zip().fclose);
   // A later entry of the same name replaces the file, as a later write over it would.
+  const mode_t mode = place.farm ? FarmFileMode(*place.farm) | S_IRUSR | S_IWUSR : 0666;
   const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                          0666);
+                          mode);
   if (fd < 0) {
     *error = shown + QStringLiteral(": ") + SystemErrorText(errno);
     return false;
   }
   const auto closer = qScopeGuard([fd] { ::close(fd); });
+  if (place.farm && !KeepToFarmGroup(fd, *place.farm)) {
+    *error = shown + QStringLiteral(": ") + SystemErrorText(errno);
+    return false;
+  }
   zip_uint64_t written = 0;
   for (;;) {
     if (progress.Cancelled()) {
@@ -176,14 +188,22 @@ struct ArchiveGuard {
   const FarmDatabaseLook* like;
   mode_t readers;  // the classes of the archive let read (ReadersLetIn)
 
-  // Why the open file `file` may not be in the archive: it belongs to a user who may not
-  // change the farm, or it keeps out readers the archive lets in. Empty when it may.
-  QString Flaw(const PlainFile& file) const {
+  // Whether the file `info` is one of the farm's: it may belong only to a user who may
+  // change the farm. Any other user could have written what it holds (its owner always
+  // may), which a restore would make the farm's.
+  bool OfTheFarm(const struct stat& info) const {
+    return permissions::MayChange(like->info, like->accessList, permissions::CredentialsOf(info.st_uid));
+  }
+
+  // Why the open file `file` of the open folder `folder` may not be in the archive: it
+  // belongs to a user who may not change the farm, or it keeps out readers the archive
+  // lets in. Empty when it may.
+  QString Flaw(const PlainFile& file, int folder) const {
     const struct stat& info = file.info();
-    if (!permissions::MayChange(like->info, like->accessList, permissions::CredentialsOf(info.st_uid))) {
+    if (!OfTheFarm(info)) {
       return QStringLiteral("it belongs to the user %1, who may not change the farm: the backup holds no file of "
-                            "such a user's; only %1 or an administrator may remove it")
-          .arg(UserAccountName(info.st_uid));
+                            "such a user's; %2")
+          .arg(UserAccountName(info.st_uid), WhoMayRemoveEntry(info, folder));
     }
     const mode_t letIn = ReadersLetIn(info, permissions::ReadAccessList(file.fd()), like->info.st_gid);
     if ((readers & letIn) != readers)
@@ -215,7 +235,7 @@ class FolderFileSource {
         // What was judged before the archive was made may have been replaced or made more
         // private since: the file read is judged again.
         if (source->guard_ && !source->file_.isLike) {
-          if (const QString flaw = source->guard_->Flaw(source->opened_); !flaw.isEmpty()) {
+          if (const QString flaw = source->guard_->Flaw(source->opened_, source->file_.folder); !flaw.isEmpty()) {
             source->opened_ = PlainFile();
             return source->Fail(ZIP_ER_OPEN, flaw);
           }
@@ -334,27 +354,41 @@ mode_t ReadersLetIn(const struct stat& info, const permissions::AccessList& list
 
 ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::vector<ArchiveFile>& files,
                            const QString& firstComment, JobProgress& progress, QString* error,
-                           const FarmDatabaseLook* like) {
+                           const FarmDatabaseLook* like, QStringList* leftOut) {
   if (!LoadZipLibrary(error)) return ArchiveResult::Failed;
-  // Every file is judged before the archive is made: its name, whether this user may read
-  // it (the archive reads its files only as it closes, and then names itself as what
+  if (leftOut) leftOut->clear();
+  // Every file is judged before the archive is made: its name, with `like` whose it is
+  // (one of a user who may not change the farm is left out, said), whether this user may
+  // read it (the archive reads its files only as it closes, and then names itself as what
   // failed: another member's private picture, or an entry that is no plain file, is named
-  // here), and with `like` whose it is and whom it lets read it.
+  // here), and with `like` whom it lets read it.
   ArchiveGuard guard{like, 0};
   mode_t letIn = S_IRGRP | S_IROTH;
+  std::vector<const ArchiveFile*> taken;
   for (const ArchiveFile& file : files) {
     if (const QString flaw = EntryPathFlaw(file.entryName); !flaw.isEmpty()) {
       if (error) *error = file.shown + QStringLiteral(": a backup cannot be restored under this name: ") + flaw;
       return ArchiveResult::Failed;
+    }
+    if (like && !file.isLike) {
+      const EntryLook look = LookAt(file.folder, file.name);
+      if (look.there && S_ISREG(look.info.st_mode) && !guard.OfTheFarm(look.info)) {
+        if (leftOut)
+          *leftOut << FillPlaceholders(Text(kTextFileOfAnotherUserLeftOutOfTheBackup),
+                                       {IsolateField(file.shown), IsolateField(UserAccountName(look.info.st_uid)),
+                                        WhoMayRemoveEntry(look.info, file.folder)});
+        continue;
+      }
     }
     const PlainFile readable = PlainFile::OpenAt(file.folder, file.name);
     if (!readable.valid()) {
       if (error) *error = file.shown + QStringLiteral(": ") + readable.why();
       return ArchiveResult::Failed;
     }
+    taken.push_back(&file);
     if (!like || file.isLike) continue;
     guard.readers = 0;  // judged alone: the classes already withheld may not keep this one out
-    if (const QString flaw = guard.Flaw(readable); !flaw.isEmpty()) {
+    if (const QString flaw = guard.Flaw(readable, file.folder); !flaw.isEmpty()) {
       if (error) *error = file.shown + QStringLiteral(": ") + flaw;
       return ArchiveResult::Failed;
     }
@@ -386,8 +420,8 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
     return ArchiveResult::Failed;
   }
   Zip().error_fini(&openError);
-  for (size_t i = 0; i < files.size(); ++i) {
-    const ArchiveFile& file = files[i];
+  for (size_t i = 0; i < taken.size(); ++i) {
+    const ArchiveFile& file = *taken[i];
     zip_error_t sourceError;
     Zip().error_init_with_code(&sourceError, ZIP_ER_OK);
     auto* reader = new FolderFileSource(file, like ? &guard : nullptr, &failure);
@@ -401,7 +435,7 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
     Zip().error_fini(&sourceError);
     // A name that is UTF-8 is marked so; another is stored as its bytes, unmarked, and so
     // is one with a control character, which the library takes for no UTF-8 name.
-    const QByteArray& name = files[i].entryName;
+    const QByteArray& name = file.entryName;
     const bool control = std::any_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x20; });
     const zip_flags_t encoding = name.isValidUtf8() && !control ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
     const zip_int64_t index = Zip().file_add(archive.get(), name.constData(), source, encoding | ZIP_FL_OVERWRITE);
@@ -520,15 +554,15 @@ ArchiveResult ExtractArchive(const OpenedArchive& file,
     const QString shownTarget = place.shown + u'/' + QFile::decodeName(target);
     const auto same = [&](const ExtractedEntryPlace& each) { return each.folder == place.folder; };
     if (std::none_of(folders.begin(), folders.end(), same)) folders.push_back(place);
-    const FolderFd holder(MakeFoldersOf(place.folder, target));
+    const FolderFd holder(MakeFoldersOf(place));
     if (!holder.valid()) {
       why = shownTarget + QStringLiteral(": its folder cannot be made (") + SystemErrorText(errno) + u')';
       return ArchiveResult::Failed;
     }
     bool cancelled = false;
     const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
-    if (!ExtractEntry(archive.get(), i, declared[i], holder.get(), name, shownTarget, block, extracted, progress,
-                      &cancelled, &why))
+    if (!ExtractEntry(archive.get(), i, declared[i], holder.get(), name, place, shownTarget, block, extracted,
+                      progress, &cancelled, &why))
       return cancelled ? ArchiveResult::Cancelled : ArchiveResult::Failed;
   }
   // One flush of each file system for all the files, rather than one each: they are on

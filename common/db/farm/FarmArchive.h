@@ -52,11 +52,15 @@ struct ArchiveFile {
 // With `like` (a farm's database), no user may read the archive who could not read
 // every file in it: the archive is no more open than the file it describes
 // (ZipScratchTarget), and its group or the others are let in only where every file lets
-// them read it (ReadersLetIn). A file that belongs to a user who may not change the farm
-// fails the write, named with its owner: it is no file of the farm's.
+// them read it (ReadersLetIn). A plain file that belongs to a user who may not change the
+// farm (a former member of its group) is no file of the farm's: whoever that user is may
+// have written it. It is left out, and `leftOut` (optional) gets a line naming it, its
+// owner and who may remove it; the rest is written. One that becomes such a file while
+// the archive reads it fails the write, named.
 ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::vector<ArchiveFile>& files,
                            const QString& firstComment,
-                           JobProgress& progress, QString* error, const FarmDatabaseLook* like = nullptr);
+                           JobProgress& progress, QString* error, const FarmDatabaseLook* like = nullptr,
+                           QStringList* leftOut = nullptr);
 
 // Which of the classes S_IRGRP (the members of the group `group`) and S_IROTH (every
 // other user) the file `info` with the access list `list` lets read it, each user of
@@ -114,11 +118,15 @@ ArchiveResult ReadArchiveNames(const OpenedArchive& archive, std::vector<QString
 ArchiveResult ReadDatabaseEntryComment(const OpenedArchive& archive, QString* comment, QString* error);
 
 // Where an entry is extracted to: the relative path `path` below the open folder
-// `folder` (one only this user can change, `shown` naming it in messages).
+// `folder` (one only this user can change, `shown` naming it in messages). With `farm`,
+// the file and the folders made for it are no more open than that farm (FarmFileMode,
+// FarmFolderMode, KeepToFarmGroup), and this user may still write them; without, they
+// are made 0666 and 0777 less the umask.
 struct ExtractedEntryPlace {
   int folder = -1;
   QString shown;
   QByteArray path;
+  const FarmDatabaseLook* farm = nullptr;
 };
 
 // Extracts every entry where `destination` places it for (entry index, entry name as its

@@ -285,7 +285,8 @@ MediaFiles CollectMediaFiles(int fd, const QString& shown) {
 }
 
 ArchiveResult BackupFarm(const QString& farm, const QString& description, JobProgress& progress,
-                         QString* archivePath, QString* error, const DbFileIdentity* databaseFile) {
+                         QString* archivePath, QString* error, const DbFileIdentity* databaseFile,
+                         QStringList* leftOut) {
   QString reason;
   QString& why = error ? *error : reason;
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) {
@@ -355,7 +356,7 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   FarmDatabaseLook like;
   like.info = farmFile.info;
   like.accessList = AccessListOf(FarmDatabasePath(farm));
-  return WriteArchive(backups.get(), archive, files, description.left(255), progress, &why, &like);
+  return WriteArchive(backups.get(), archive, files, description.left(255), progress, &why, &like, leftOut);
 }
 
 ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error,
@@ -389,12 +390,11 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   if (!FarmFilesFolderMade(DatabasesFolder(), &why)) return ArchiveResult::Failed;
   const QString existing = ExistingFarmName(farm);
   const QString name = existing.isEmpty() ? farm : existing;
-  int lock = -1;
+  FarmLock lock;
   int lockError = 0;
   QString lockRefusal;
   const FarmLockResult locked = TryLockFarm(DatabasesFolder(), name, &lock, &lockError, &lockRefusal);
-  const auto release = qScopeGuard([&lock] { ReleaseFarmLock(&lock); });
-  if (locked == FarmLockResult::Failed) {
+  if (locked == FarmLockResult::Failed || locked == FarmLockResult::ReadOnly) {
     why = FarmLockFailedText(name, lockError, lockRefusal);
     return ArchiveResult::Failed;
   }
@@ -438,6 +438,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   plan.stagedDatabase = scratch.filePath(QStringLiteral("farm.db"));
   plan.stagedMedia = scratch.filePath(QStringLiteral("media"));
   plan.contentAhead = &contentAhead;
+  plan.lock = &lock;
   // The pictures are staged where a rename can move them in.
   MediaStagePlace place = WhereToStageMedia(name, scratch.fd());
   if (!place.refusal.isEmpty()) {
@@ -469,13 +470,25 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   }
   const int mediaFolder = mediaScratch ? mediaScratch->fd() : scratch.fd();
   const QString mediaShown = mediaScratch ? mediaScratch->path() : scratch.path();
-  if (::mkdirat(mediaFolder, "media", 0777) != 0) {
+  // The pictures come back no more open than the farm, as the database keeps its access
+  // (KeepFarmFileAccess): the archive keeps no modes, and they are unpacked where the
+  // folder's group may not be the farm's. A farm restored anew gets what a new one does.
+  FarmDatabaseLook farmLook;
+  const FarmDatabaseLook* restored = LookAtFarmDatabase(name, &farmLook) ? &farmLook : nullptr;
+  if (::mkdirat(mediaFolder, "media", restored ? FarmFolderMode(*restored) | S_IRWXU : 0777) != 0) {
     why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(errno);
     return ArchiveResult::Failed;
   }
+  if (restored) {
+    const FolderFd staged(OpenSubFolderAt(mediaFolder, QByteArrayLiteral("media")));
+    if (!staged.valid() || !KeepToFarmGroup(staged.get(), *restored)) {
+      why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(errno);
+      return ArchiveResult::Failed;
+    }
+  }
   const auto destination = [&](int index, const QByteArray& entry) {
     if (index == databaseIndex) return ExtractedEntryPlace{scratch.fd(), scratch.path(), QByteArrayLiteral("farm.db")};
-    return ExtractedEntryPlace{mediaFolder, mediaShown, QByteArrayLiteral("media/") + entry};
+    return ExtractedEntryPlace{mediaFolder, mediaShown, QByteArrayLiteral("media/") + entry, restored};
   };
   const ArchiveResult extracted = ExtractArchive(archive, destination, progress, &why);
   if (extracted != ArchiveResult::Ok) return extracted;
@@ -614,10 +627,11 @@ void BackupThread(ZipJobParams* job) {
   QString reason;
   const ArchiveResult result =
       BackupFarm(job->farmName, QString::fromUtf16(job->description), progress, nullptr, &reason,
-                 job->farmFile ? &*job->farmFile : nullptr);
+                 job->farmFile ? &*job->farmFile : nullptr, &job->leftOut);
   if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextBackupAborted);
   if (result == ArchiveResult::Failed) SetErrorText(job, kTextBackupFailed, reason);
   if (result != ArchiveResult::Ok) LogFailure(reason);
+  else LogFailure(job->leftOut.join(u'\n'));
   EndJob(job, result == ArchiveResult::Ok);
 }
 

@@ -39,7 +39,8 @@ struct BackupListRow {
 // takes that of the first later second that is free). The database is copied through
 // the engine, never as a file that may be being written, and the archive appears only
 // when complete, no more open than the farm's database or any picture in it, and holding
-// no file of a user who may not change the farm (WriteArchive). Every picture is read
+// no file of a user who may not change the farm: such a file is left out, and `leftOut`
+// (optional) gets a line naming it (WriteArchive). Every picture is read
 // through the farm's media folder as proven (FarmMediaFolder.h), and only as a plain
 // file: an entry there that is no picture to read (CollectMediaFiles) fails the backup,
 // named, rather than being left out of it. `archivePath` (optional) receives the
@@ -47,7 +48,8 @@ struct BackupListRow {
 // (the file the farm's open proved), else from the plain file found at its name as the
 // backup begins: never through a link, nor from another file put in its place meanwhile.
 ArchiveResult BackupFarm(const QString& farm, const QString& description, JobProgress& progress,
-                         QString* archivePath, QString* error, const DbFileIdentity* databaseFile = nullptr);
+                         QString* archivePath, QString* error, const DbFileIdentity* databaseFile = nullptr,
+                         QStringList* leftOut = nullptr);
 
 // The media files of a farm's media folder, open as `fd` and named `shown`, in walk
 // order (files of a folder by name, then its sub-folders by name), without files named
@@ -121,6 +123,7 @@ struct ZipJobParams {
   QString farmName;
   char16_t description[256] = {};  // backup: the database entry's comment
   std::optional<DbFileIdentity> farmFile;  // backup: the file the farm's database must be (BackupFarm)
+  QStringList leftOut;  // backup: the files it was made without, a line each (BackupFarm)
   QString archivePath;  // restore: the archive to restore from
   std::optional<uid_t> archiveOwner;  // restore: whose the archive was when it was chosen (none: this user's)
   std::vector<BackupListRow> rows;  // listing: the rows found, put into the list by its dialog

@@ -203,7 +203,7 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
     const MarkerStanding standing = JudgeDelete(file, scan.Farms(), &marked);
     if (!left.ToFinish(file, standing, scan.Farms(), QStringLiteral("the delete of %1").arg(marked.farm))) continue;
     const QString marker = file.path;
-    int lock = -1;
+    FarmLock lock;
     int error = 0;
     QString refusal;
     switch (TryLockFarm(scan.folder(), marked.farm, &lock, &error, &refusal)) {
@@ -215,6 +215,7 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
                       .arg(marked.farm, FarmInUseText(marked.farm, ReadFarmLockHolder(scan.folder(), marked.farm))),
                   kDeleteBusySummary);
         continue;
+      case FarmLockResult::ReadOnly:
       case FarmLockResult::Failed:
         left.Said(marked.farm,
                   QStringLiteral("The delete of %1 is left for a later start: %2")
@@ -245,7 +246,7 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
     }
     UnlinkAtPath(marker);
     scan.Removed(name);
-    ReleaseFarmLock(&lock);
+    lock.Release();
   }
   return left.Lines();
 }

@@ -7,6 +7,7 @@
 #include "core/files/FolderEntries.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
+#include "core/texts/TextDirection.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "core/files/WholeFile.h"
@@ -176,6 +177,14 @@ constexpr char16_t kFileModule[] = u"ACFMFile";
 constexpr mode_t kNewDatabaseMode = 0666;
 
 
+// A new farm whose file could not be made at `path` for the system's reason `error`.
+FarmCreation NotMade(const QString& farm, const QString& path, int error) {
+  const QString why =
+      FillPlaceholders(Text(kTextNewFarmFileNotMade), {IsolateField(farm), IsolateField(path), SystemErrorText(error)});
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16Chars(why));
+  return {FarmCreateResult::Failed, DbSuccess(), why, {}, {}};
+}
+
 void RemoveDatabaseFile(const QString& path) {
   UnlinkAtPath(path);
   for (const char* suffix : kDatabaseSideSuffixes) UnlinkAtPath(path + QLatin1String(suffix));
@@ -212,9 +221,9 @@ QString NewFarmObstacle(const QString& farm) {
 
 FarmCreation CreateFarmDatabase(const QString& farm) {
   fnLogMsg(0, ProductKeyPath, kLogNotice, kTextCreatingAcrefieldManagerDatabase.number, kTextCreatingAcrefieldManagerDatabase.text);
-  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess(), {}, {}};
+  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess(), {}, {}, {}};
   if (QString obstacle = NewFarmObstacle(farm); !obstacle.isEmpty())
-    return {FarmCreateResult::Refused, DbSuccess(), std::move(obstacle), {}};
+    return {FarmCreateResult::Refused, DbSuccess(), std::move(obstacle), {}, {}};
   const QString path = FarmDatabasePath(farm);
   const QString folder = QFileInfo(path).absolutePath();
   // Made where it is missing; a folder that is a link, or that a user who may not change
@@ -224,7 +233,7 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   if (!refusal.isEmpty()) {
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16Chars(refusal));
     return {FarmCreateResult::Refused, DbSuccess(),
-            QStringLiteral("The Acrefield %1 cannot be made: %2.").arg(farm, refusal), {}};
+            QStringLiteral("The Acrefield %1 cannot be made: %2.").arg(farm, refusal), {}, {}};
   }
   // A scratch file like any other (hidden, so that no farm list shows it while it is
   // being made), taken exclusively; the engine makes its database in the empty file.
@@ -234,15 +243,12 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   // Held until the farm's first open has it: no other file can take its number meanwhile.
   HeldFile held = reserved >= 0 ? HeldFile::Of(reserved) : HeldFile();
   if (!held.valid()) {
-    DbResult failure;
-    failure.failed = true;
-    failure.message = SystemErrorText(errno).toStdU16String();
-    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", failure.message.c_str());
+    const int error = errno;
     if (reserved >= 0) {
       ::close(reserved);
       RemoveDatabaseFile(scratch);
     }
-    return {FarmCreateResult::Failed, std::move(failure), {}, {}};
+    return NotMade(farm, path, error);
   }
   // The engine writes the database only into the file just made, never into another put
   // at its name.
@@ -254,20 +260,28 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   bool created = fnODBCRequireDatabaseFile(handle, &scratchFile) == 1 &&
                  fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, native.c_str()) == 1;
   if (created) created = WriteFormatVersion(handle, scratch);
+  FarmLock lock;
+  if (created) (void)LockDatabaseFile(reserved, &lock);
   ::close(reserved);
   if (!created) {
     DbResult failure = DbFailure(handle, kFileModule, __LINE__);
     fnODBCReleaseHandle(handle);
     RemoveDatabaseFile(scratch);
-    return {FarmCreateResult::Failed, std::move(failure), {}, {}};
+    return {FarmCreateResult::Failed, std::move(failure), {}, {}, {}};
   }
   fnODBCReleaseHandle(handle);
   ReachScratchStep(scratch);
-  if (!ExistingFarmName(farm).isEmpty() || !RenameNoReplace(scratch, path)) {
+  const bool exists = !ExistingFarmName(farm).isEmpty();
+  const int renamed = exists ? EEXIST : RenameNoReplace(scratch, path) ? 0 : errno;
+  if (renamed != 0) {
+    lock.Release();
     RemoveDatabaseFile(scratch);
-    return {FarmCreateResult::Exists, DbSuccess(), {}, {}};
+    if (renamed == EEXIST) return {FarmCreateResult::Exists, DbSuccess(), {}, {}, {}};
+    return NotMade(farm, path, renamed);
   }
-  return {FarmCreateResult::Created, DbSuccess(), {}, std::move(held)};
+  // The older versions' lock file of the farm's name too, now that the farm has it.
+  if (lock.held()) (void)TryLockFarm(DatabasesFolder(), farm, &lock, nullptr, nullptr, &scratchFile);
+  return {FarmCreateResult::Created, DbSuccess(), {}, std::move(held), std::move(lock)};
 }
 
 namespace {
@@ -314,9 +328,17 @@ QString TakenBackupName(const QString& from, const QString& to) {
   for (const QString& file : BackupsOf(backups.get(), from)) {
     bool parsed = false;
     const QString renamed = RenamedBackup(file, from, to, &parsed);
-    if (!renamed.isEmpty() && LookAt(backups.get(), QFile::encodeName(renamed)).there) return folder + renamed;
+    if (!renamed.isEmpty() && LookAt(backups.get(), QFile::encodeName(renamed)).there &&
+        !IsSameEntryInOtherCase(folder + file, folder + renamed))
+      return folder + renamed;
   }
   return {};
+}
+
+QString BackupsFolderRefusal() {
+  QString why;
+  const FolderFd backups = OpenFarmFilesFolder(BackupsFolder(), false, &why);
+  return backups.valid() || errno == ENOENT ? QString() : why;
 }
 
 int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progress, QString* errorText) {

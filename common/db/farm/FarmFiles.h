@@ -10,6 +10,7 @@
 #include "core/files/FolderEntries.h"
 #include "core/files/HeldFile.h"
 #include "db/DbError.h"
+#include "db/farm/FarmLock.h"
 
 #include <QDateTime>
 #include <QString>
@@ -94,7 +95,8 @@ QStringList ListFarmNames();
 
 enum class FarmCreateResult {
   Created,
-  Failed,  // the name was refused, or the database layer failed (then `failure` says how)
+  Failed,  // the name was refused, the database layer failed (then `failure` says how), or
+           // the file could not be made or named (then `refusal` says why and what to do)
   Exists,  // a farm of that name appeared meanwhile; nothing was touched
   Refused,  // the name would take another farm's files (NewFarmObstacle); nothing was touched
 };
@@ -102,9 +104,13 @@ enum class FarmCreateResult {
 struct [[nodiscard]] FarmCreation {
   FarmCreateResult result = FarmCreateResult::Failed;
   DbResult failure;  // the database failure, logged, for the caller to show
-  QString refusal;   // with Refused: what stands in the way and what to do, for the caller to show
+  QString refusal;   // with Refused, or Failed of the file: what went wrong and what to do, for the caller to show
   // With Created: the file made, held, for its first open to open that file and no other.
   HeldFile made;
+  // With Created: the farm's lock, taken on the file before it took the farm's name, so
+  // that no other program could open the farm before its first open; not held where it
+  // could not be had (the first open then takes it).
+  FarmLock lock;
 };
 
 // What stands in the way of a new farm `farm` besides a farm of that name, and what to do:
@@ -140,6 +146,9 @@ int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progr
 // The path of the first name that renaming the backups of `from` to `to` would take and
 // that is already there; empty when none is.
 QString TakenBackupName(const QString& from, const QString& to);
+// Why the backups folder cannot be read now (refused, or the user's own link to a disk
+// that is not there), naming it; empty when it can or is not made yet.
+QString BackupsFolderRefusal();
 // The worker of progress dialog 1329: RenameFarmBackups on the record, ending with
 // kMsgWorkEnd.
 void RenameBackupsThread(RenameAcrefieldParams* params);

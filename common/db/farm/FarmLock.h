@@ -1,80 +1,152 @@
-// Marks a farm as in use: an exclusive lock on a hidden file beside the farm's database
-// ("Databases/.<farm in lower case>.lock"). The main program holds it while the farm is
-// open, the reminders program while it changes one reminder; whoever cannot take it
-// treats the farm as in use. The kernel releases it when its holder ends, so a crashed
-// program never leaves a farm locked.
+// Marks a farm as in use: the main program holds its lock while the farm is open, the
+// reminders program while it changes one reminder, and the farm commands while they move
+// its files; whoever cannot take it treats the farm as in use. The kernel releases it when
+// its holder ends, so a crashed program never leaves a farm locked.
 //
-// Only the users who may change the farm (write its database, or own it; while there is
-// no database, those who may make one in the folder) can take its lock. A new lock file
-// gets the database's group, and read and write for its owner, its group and the others
-// only where the database lets them write: no one else can open it at all (a lock needs
-// no more than an open for reading). The program takes the lock only through an open for
-// writing, of a lock file it has proved: a plain file of one name, of a user who may
-// change the farm, no more open than the database (whoever may open it for reading may
-// read the database, whoever may open it for writing may change the farm: on a share
-// that shows every file alike, as the database is shown). One that is not (a lock file
-// an older version made open to every user, one made before the database's mode changed)
-// is no way in: it is replaced, never changed in place, by a new lock file made under a
-// scratch name of its own and swapped in for it (one replacement at a time, under the
-// name "<lock file>-next"; what one that ended part way left there, the next program
-// to take the lock removes, unless something that counts holds it). A lock that the
-// kernel lists as held only by users who may not change the farm (who could open the
-// file only for reading) is not counted either: its file is replaced the same way, so
-// that a reader cannot keep the farm closed. Where this user may not replace it (a
-// folder where only owners remove their files), the take is refused before anything is
-// made, naming the file, its owner and who may remove it.
+// The lock is the kernel's: a write lock of an open file description (fcntl's
+// F_OFD_SETLK) on one byte of the farm's database far beyond every byte the database
+// engine locks, through a descriptor of the database open for writing. The kernel lets
+// only whom it lets write the database hold it: every user who may change the farm,
+// however that came to be (the farm's group, a group the user's process holds, an access
+// list, a farm shared after it was made), and no one else. A user who may only read the
+// farm needs no lock to view it. A read lock on that byte, which whoever may read the
+// database can place, is no holder who may change the farm: never "in use", it keeps
+// this program from the farm as it keeps every program from writing the database, and is
+// said as such. A lock of an open file description is its own: the engine's locks of
+// this process, and the close of another descriptor of the file, leave it held. The
+// other way round, the close of any descriptor of a file lets go of the locks the process
+// holds on it by record (the engine's): the lock's own descriptors of the database are
+// closed only once no connection of this process has it open (fnODBCCloseBesideDatabases).
 //
-// Its holder writes into it who it is; whoever finds the farm in use is told by the
-// kernel which program holds the lock, and believes the words in the file only where
-// the kernel names the same process and user.
+// Older versions of the programs lock the hidden file "Databases/.<farm in lower case>
+// .lock" with flock instead. For as long as this program holds a farm it holds that
+// file's flock too (the file made where there is none, of the database's group, open
+// for reading and writing to the classes of users that may write the database), so that
+// an older program finds the farm in use; the words it writes there name it to older
+// programs. This user's own such file is given the database's group and mode as they are
+// now (a farm shared after it was made). A flock there counts only where the kernel shows its holder a process that
+// may change the farm: an older program that has the farm open. A hold that does not
+// count (a process that ended, or may only read, or is not shown) is passed by: the farm
+// is taken without that file's flock.
+//
+// Where no database is at the farm's name (a rename's new name, a delete or restore
+// that ended half way), there is nothing the kernel could judge; the lock is then that
+// file's flock alone, among those who may make a file in the folder. The markers of
+// pending work keep every program away from such a name meanwhile (FarmPending.h).
 #pragma once
+
+#include "TWACODBCDatabaseFile.h"
 
 #include <QString>
 
-enum class FarmLockResult { Taken, InUse, Failed };
+#include <mutex>
 
-// The lock file of `farmName` in `databasesFolder` (ending in '/'). Names that differ
-// only in case share one lock file.
+#include <sys/stat.h>
+
+enum class FarmLockResult {
+  Taken,
+  InUse,     // a program that may change the farm holds it
+  ReadOnly,  // the system does not let this user write the farm's database: it may at most view the farm
+  Failed,
+};
+
+// A held farm lock: the locked database's descriptor, and the older versions' lock file's.
+// Moved, never copied; released when it goes.
+class FarmLock {
+ public:
+  FarmLock() = default;
+  ~FarmLock() { Release(); }
+  FarmLock(FarmLock&& other) noexcept;
+  FarmLock& operator=(FarmLock&& other) noexcept;
+  FarmLock(const FarmLock&) = delete;
+  FarmLock& operator=(const FarmLock&) = delete;
+
+  bool held() const { return held_; }
+  // Whether it holds the lock of the database file `file` (by its device and inode).
+  bool Holds(const struct stat& file) const;
+  // Lets go of what it holds; nothing happens when it holds nothing.
+  void Release();
+  // Holds the database `other` holds in place of its own (a database that took the
+  // farm's name: one restored, or one put back), keeping its flock of the older versions'
+  // lock file; `other` is left holding nothing.
+  void TakeDatabaseOf(FarmLock&& other);
+
+ private:
+  friend FarmLockResult TryLockFarm(const QString&, const QString&, FarmLock*, int*, QString*, const DbFileIdentity*);
+  friend FarmLockResult LockDatabaseFile(int, FarmLock*, int*);
+
+  int database_ = -1;
+  int older_ = -1;
+  bool written_ = false;  // its words are in the older versions' lock file
+  bool held_ = false;
+};
+
+// A farm lock that threads hand to each other: the main program's of its open farm.
+class FarmLockSlot {
+ public:
+  // Holds `lock`, letting go of what it held.
+  void Hold(FarmLock lock);
+  // What it holds, which it no longer does.
+  FarmLock Take();
+  bool held() const;
+  void Release() { (void)Take(); }
+
+ private:
+  mutable std::mutex mutex_;
+  FarmLock lock_;
+};
+
+// The lock file of older versions of the programs for `farmName` in `databasesFolder`
+// (ending in '/'). Names that differ only in case share one such file.
 QString FarmLockPath(const QString& databasesFolder, const QString& farmName);
 
-// Tries to take the farm's lock without waiting. On Taken *lock is the held lock's file
-// descriptor; otherwise it is -1. On Failed *error (when given) is the system's reason
-// (an errno value), else 0, and *refusal (when given) says what stands in the way and
-// who may remove it where that is more than the reason (a lock file the program does not
-// use, a user who may not change the farm); else it is empty.
-FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmName, int* lock,
-                           int* error = nullptr, QString* refusal = nullptr);
-// What to tell a program whose TryLockFarm failed with `error` and `refusal`.
+// Tries to take the lock of the farm `farmName` of `databasesFolder` (ending in '/')
+// into *lock without waiting. With `file`, the farm's database must be that very file
+// (the one its caller proved); *lock may already hold it (LockDatabaseFile), and keeps it
+// then. Whatever else *lock held is let go first. On Failed and ReadOnly *error (when
+// given) is the system's reason (an errno value), else 0, and *refusal (when given) says
+// what stands in the way and who may remove it where that is more than the reason; else
+// it is empty.
+FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmName, FarmLock* lock,
+                           int* error = nullptr, QString* refusal = nullptr, const DbFileIdentity* file = nullptr);
+// Locks the database file open as `fd` (for writing) that is to take a farm's name (a
+// new or restored database), before any other program can find it there: *lock holds
+// it, and nothing else (TryLockFarm then adds the rest, TakeDatabaseOf hands it on).
+FarmLockResult LockDatabaseFile(int fd, FarmLock* lock, int* error = nullptr);
+// What to tell a program whose TryLockFarm failed (or found the farm read-only) with
+// `error` and `refusal`.
 QString FarmLockFailedText(const QString& farmName, int error, const QString& refusal = {});
-// Releases a held lock and sets *lock to -1; nothing happens for -1.
-void ReleaseFarmLock(int* lock);
 
-// Who holds a farm's lock: the program, the user, the computer and the process.
+// Who holds a farm's lock.
 struct FarmLockHolder {
-  QString program;
+  QString program;  // the program: the process's name, or what it wrote of itself where believed
   QString user;
   QString host;
   qint64 process = 0;  // 0 when not known
-  // Named by the kernel (its list of locks and the holding process's status), not by
-  // what the holder wrote: the program is the process's name.
+  // Named by the kernel (its list of locks and the holding process's status), not only
+  // by what the holder wrote.
   bool fromKernel = false;
-  bool known() const { return !program.isEmpty() || !user.isEmpty() || process > 0; }
+  QString processName;  // the kernel's name of the process; empty when it shows none
+  QString file;         // the file whose lock stopped the take: the database, or older versions' lock file
+  // The kernel shows the lock held, but not by whom: a program of another user, or one on
+  // another computer.
+  bool unseen = false;
+  bool known() const { return !program.isEmpty() || !user.isEmpty() || process > 0 || unseen; }
 };
-// The holder of the lock of `farmName`, as the kernel names it: the words its holder
-// wrote into the lock file where the kernel lists that very process (of that user) as
-// holding it, else the process the kernel lists, its name and its user. Where the kernel
-// lists nothing, only words that name another computer (a holder across a network share,
-// which no list of this computer shows) are shown; where its list cannot be read, the
-// words are. Each field cut to 64 characters, without control or direction characters.
-// Empty when nothing holds it, or nothing can be known.
+// Who holds the lock of `farmName`: the process the kernel shows holding its database's
+// lock, else one it shows holding the older versions' lock file that may change the farm.
+// The words a holder wrote into that file are believed only where the kernel shows that
+// very process of that user; where the kernel shows the database's lock held but not by
+// whom, only words that name another computer (a holder across a network share) are
+// shown. Each field cut to 64 characters, without control or direction characters. Not
+// known() when nothing holds it, or nothing can be known.
 FarmLockHolder ReadFarmLockHolder(const QString& databasesFolder, const QString& farmName);
-// What to tell a program that found the farm in use: who holds it, when that is known,
-// and how to go on.
+// What to tell a program that found the farm in use: who holds it and the file it holds,
+// when that is known, and how to go on.
 QString FarmInUseText(const QString& farmName, const FarmLockHolder& holder);
-// Whether switching to `program` (as this user, on this computer) may free a farm that
-// `holder` holds: who holds it is not known, or it may be that program of this user's
-// here: its words name it, or the kernel names a process of this user's that bears the
-// name of the program's executable file `executable` (a path, or its file name). Another
-// user's program, one on another computer, another program of this user's, or a process
-// the kernel names without its user, this user cannot end by switching to `program`.
-bool SwitchingCanFree(const FarmLockHolder& holder, const QString& program, const QString& executable);
+// Whether switching to this user's program whose executable file is `executable` (a path
+// or its file name) may free a farm that `holder` holds: only where the kernel shows a
+// process of this user's on this computer bearing the name of that executable file
+// holding it. Anything else (another user's program, one on another computer, one the
+// kernel does not show, another program of this user's) switching to it cannot end.
+bool SwitchingCanFree(const FarmLockHolder& holder, const QString& executable);

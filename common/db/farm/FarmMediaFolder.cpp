@@ -39,11 +39,26 @@ bool DatabaseOf(const QString& farm, FarmDatabaseLook* database) {
 
 }  // namespace
 
-mode_t FarmFolderMode(const FarmDatabaseLook& database) {
+bool LookAtFarmDatabase(const QString& farm, FarmDatabaseLook* database) { return DatabaseOf(farm, database); }
+
+mode_t FarmFileMode(const FarmDatabaseLook& database) {
   const mode_t group = permissions::OwningGroupRights(database.info, database.accessList);
-  const mode_t bits = (database.info.st_mode & 0606) | ((group & 06) << 3);
+  return (database.info.st_mode & 0606) | ((group & 06) << 3);
+}
+
+mode_t FarmFolderMode(const FarmDatabaseLook& database) {
+  const mode_t bits = FarmFileMode(database);
   // Read lets a folder be listed; search comes with it.
   return bits | ((bits & 0444) >> 2);
+}
+
+bool KeepToFarmGroup(int fd, const FarmDatabaseLook& database) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return false;
+  if (!(made.st_mode & S_IRWXG) || made.st_gid == database.info.st_gid) return true;
+  if (::fchown(fd, uid_t(-1), database.info.st_gid) == 0) return true;
+  // A file system that keeps no modes shows every file as open as the farm's.
+  return ::fchmod(fd, made.st_mode & 07707) == 0 || IsModeChangeRefused(errno);
 }
 
 QString MediaFolderFlaw(const struct stat& folder, const FarmDatabaseLook* database, const QString& path, int fd) {
@@ -90,6 +105,7 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create, bool
   const FolderFd media = OpenApplicationSubFolder(QStringLiteral("Media"), create, &refused, &mediaPath);
   if (!media.valid()) {
     const int error = errno;
+    access.unreachable = error == kOwnLinkUnreachable;
     if (!refused.isEmpty())
       access.refusal = refused;
     else if (error != ENOENT || create)
@@ -98,6 +114,7 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create, bool
   }
   FarmDatabaseLook database;
   const bool hasDatabase = DatabaseOf(farm, &database);
+  if (hasDatabase) access.fileMode = FarmFileMode(database);
   const QByteArray name = QFile::encodeName(farm);
   if (create) {
     const mode_t mode = hasDatabase ? FarmFolderMode(database) : mode_t(0777);
@@ -121,6 +138,7 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create, bool
       LinkedFolder followed = FollowOwnLink(media.get(), mediaPath, name, path);
       if (!followed.folder.valid()) {
         access.refusal = followed.refusal;
+        access.unreachable = followed.unreachable;
         return access;
       }
       folder = std::move(followed.folder);

@@ -36,6 +36,12 @@ struct FarmMediaFolderAccess {
   FolderFd folder;  // valid when it is there and may hold the farm's pictures
   bool there = false;
   QString refusal;  // why it is there and may not, naming it; or why it cannot be opened or made
+  // The permission bits the farm's pictures are made with in it, less the umask:
+  // FarmFileMode, or 0666 for a farm that has no database yet.
+  mode_t fileMode = 0666;
+  // The user's own link at Media or at the folder leads where nothing can be opened now
+  // (a disk not mounted): the pictures are missing, not refused; `refusal` names the link.
+  bool unreachable = false;
   // Asked for: why another user could have put the folder at the farm's name
   // (EntryPlacementFlaw; for the user's own link, FollowOwnLink proved its way), so that
   // it may be another farm's folder renamed there; empty when none could.
@@ -59,7 +65,19 @@ QString FarmMediaFolderRefusal(const QString& farm);
 // through the descriptor it was proven on: a path elsewhere, a link or a folder stays.
 void RemoveFarmMediaFiles(const std::vector<QString>& paths);
 
-// The permission bits a new folder of a farm's gets: the database's read and write bits
-// (its group's as its access list gives them), with search where it may be read, less
-// the umask.
+// The farm's database as it is now, as spelled or as the folder spells it in other
+// letters; false when the farm has no database (a plain file, never through a link).
+bool LookAtFarmDatabase(const QString& farm, FarmDatabaseLook* database);
+
+// The one rule of what a file or folder of a farm's that this user makes (a picture, the
+// media folder, what a restore puts back) is open to: no more than the farm. A new file
+// gets the database's read and write bits (its group's as its access list gives them),
+// less the umask; a new folder the same with search where it may be read.
+mode_t FarmFileMode(const FarmDatabaseLook& database);
 mode_t FarmFolderMode(const FarmDatabaseLook& database);
+
+// Gives the file or folder `fd`, made by this user for the farm whose database is
+// `database`, the farm's group where its bits let a group in: a file made in a folder of
+// another group (one a restore unpacks into) would let that group in. A group this user
+// cannot give is let in to nothing. False with errno when neither could be done.
+bool KeepToFarmGroup(int fd, const FarmDatabaseLook& database);

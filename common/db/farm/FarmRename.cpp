@@ -94,7 +94,7 @@ QString Title(const MarkedRename& rename) { return QStringLiteral("The rename of
 QString Work(const MarkedRename& rename) { return QStringLiteral("the rename of %1 to %2").arg(rename.from, rename.to); }
 
 // Takes the lock of `farm`; else answers what holds it.
-QString TakeLock(const QString& farm, int* lock) {
+QString TakeLock(const QString& farm, FarmLock* lock) {
   int error = 0;
   QString refusal;
   switch (TryLockFarm(DatabasesFolder(), farm, lock, &error, &refusal)) {
@@ -102,6 +102,7 @@ QString TakeLock(const QString& farm, int* lock) {
       return {};
     case FarmLockResult::InUse:
       return FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm));
+    case FarmLockResult::ReadOnly:
     case FarmLockResult::Failed:
       break;
   }
@@ -225,11 +226,15 @@ QString NewNameTaken(const QString& from, const QString& to, bool backups, Marke
   if (!pending.isEmpty()) return pending;
   const QString existing = ExistingFarmName(to);
   if (!existing.isEmpty() && existing != from) return Taken(FarmDatabasePath(existing));
-  if (EntryThere(FarmDatabasePath(to))) return Taken(FarmDatabasePath(to));
+  // Where case is not told apart, a change of case finds the farm's own files there.
+  if (EntryThere(FarmDatabasePath(to)) && !IsSameEntryInOtherCase(FarmDatabasePath(from), FarmDatabasePath(to)))
+    return Taken(FarmDatabasePath(to));
   // A folder of the new name holding files would be taken for the farm's: its next
   // open would delete what none of its rows names.
   const QString media = FarmMediaFolder(to);
-  if (EntryThere(media) && (EntryThere(FarmMediaFolder(from)) || !IsFolderEmpty(media))) return Taken(media);
+  if (EntryThere(media) && !IsSameEntryInOtherCase(FarmMediaFolder(from), media) &&
+      (EntryThere(FarmMediaFolder(from)) || !IsFolderEmpty(media)))
+    return Taken(media);
   if (backups) {
     const QString backup = TakenBackupName(from, to);
     if (!backup.isEmpty()) return Taken(backup);
@@ -331,7 +336,7 @@ bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan
     }
     // The other farm the pending rename names needs its lock too.
     const QString other = SameFarmName(pending.to, farm) ? pending.from : pending.to;
-    int lock = -1;
+    FarmLock lock;
     if (!SameFarmName(other, farm)) {
       const QString busy = TakeLock(other, &lock);
       if (!busy.isEmpty()) {
@@ -341,7 +346,7 @@ bool SettlePendingRenames(const QString& farm, QString* reason, MarkerScan& scan
     }
     RenameSaid said;
     const Completion completion = Complete(pending, marker, &said);
-    ReleaseFarmLock(&lock);
+    lock.Release();
     scan.FarmsMoved();
     if (!EntryThere(marker)) scan.Removed(name);
     if (completion != Completion::Done || !said.line.isEmpty()) {
@@ -369,6 +374,8 @@ bool RenameFarmFiles(const QString& from, const QString& to, bool backups, QStri
   }
   text = NewNameTaken(from, to, backups, scan);
   if (!text.isEmpty()) return false;
+  // Backups that cannot be reached now would keep the old name.
+  if (backups && !(text = BackupsFolderRefusal()).isEmpty()) return false;
   const QString marker = RenameMarkerPath(to);
   const QString database = FarmDatabasePath(from);
   // A file beside the farm that the engine may not use, under either name: one under the
@@ -430,8 +437,8 @@ QStringList FinishInterruptedRenames(MarkerScan* shared) {
     MarkedRename rename;
     const MarkerStanding standing = JudgeRename(file, scan.Farms(), &rename);
     if (!left.ToFinish(file, standing, scan.Farms(), Work(rename))) continue;
-    int fromLock = -1;
-    int toLock = -1;
+    FarmLock fromLock;
+    FarmLock toLock;
     QString busy = TakeLock(rename.from, &fromLock);
     if (busy.isEmpty() && !SameFarmName(rename.from, rename.to)) busy = TakeLock(rename.to, &toLock);
     if (!busy.isEmpty()) {
@@ -443,8 +450,8 @@ QStringList FinishInterruptedRenames(MarkerScan* shared) {
       scan.FarmsMoved();
       if (!EntryThere(file.path)) scan.Removed(name);
     }
-    ReleaseFarmLock(&toLock);
-    ReleaseFarmLock(&fromLock);
+    toLock.Release();
+    fromLock.Release();
   }
   return left.Lines() + TellDroppedRenames(scan);
 }

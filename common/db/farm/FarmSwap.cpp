@@ -164,6 +164,18 @@ void PutBack(const QString& target) {
   if (!Exists(target) && Exists(AsidePath(target))) RenamePath(AsidePath(target), target);
 }
 
+// Locks the database file `name` of the open folder `folder`, which is to take the farm's
+// name, into *coming (LockDatabaseFile); false with errno set when it cannot be.
+bool LockComingDatabase(int folder, const QByteArray& name, FarmLock* coming) {
+  const int fd = ::openat(folder, name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  int error = 0;
+  const bool locked = LockDatabaseFile(fd, coming, &error) == FarmLockResult::Taken;
+  fnODBCCloseBesideDatabases(fd);
+  errno = locked ? 0 : error ? error : EAGAIN;
+  return locked;
+}
+
 // A scratch folder of a swap, held open from the first look to the last move: the
 // restore's own, or the one the marker names, opened without following a link (but the
 // user's own on the way, as ReachEntry follows it) and used only when it is this user's
@@ -306,8 +318,18 @@ class StagedFiles {
     return found == setAside_.end() ? nullptr : &found->second;
   }
   // Puts the staged database in the place of `target`, the old one set aside first;
-  // false with errno set.
-  bool MoveDatabaseIn(const QString& target) { return MoveIn(scratch_, database_, target); }
+  // false with errno set. With the farm's lock `lock`, the staged database is locked
+  // first and held by `lock` once it is in; one that cannot be locked is not moved.
+  bool MoveDatabaseIn(const QString& target, FarmLock* lock) {
+    FarmLock coming;
+    if (lock && (!scratch_.valid() || !LockComingDatabase(scratch_.fd(), database_, &coming))) {
+      if (!scratch_.valid()) errno = EBADF;
+      return false;
+    }
+    if (!MoveIn(scratch_, database_, target)) return false;
+    if (lock) lock->TakeDatabaseOf(std::move(coming));
+    return true;
+  }
   // The same of the media folder; into the folder a link of the farm's leads to, the
   // pictures one by one (MovePicturesThroughLink).
   bool MoveMediaIn(const QString& target) {
@@ -716,7 +738,7 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
       for (const char* each : kDatabaseSideSuffixes) PutBack(database + QLatin1String(each));
       return SwapEnd::NotSwapped;
     }
-    if (!staging.MoveDatabaseIn(database)) {
+    if (!staging.MoveDatabaseIn(database, plan.lock)) {
       const int failure = errno;
       *error = failure == EEXIST && !staging.SetAsideBy(database) ? SetAsideNameTakenText(database) : QString();
       if (error->isEmpty())
@@ -1039,7 +1061,7 @@ QStringList FinishInterruptedRestores(int* finished, MarkerScan* shared) {
     const MarkerStanding standing = JudgeSwap(file, temp, scan.Farms(), &swap);
     if (!left.ToFinish(file, standing, scan.Farms(), QStringLiteral("the restore of %1").arg(swap.plan.farm))) continue;
     const QString marker = file.path;
-    int lock = -1;
+    FarmLock lock;
     int error = 0;
     QString refusal;
     switch (TryLockFarm(scan.folder(), swap.plan.farm, &lock, &error, &refusal)) {
@@ -1052,6 +1074,7 @@ QStringList FinishInterruptedRestores(int* finished, MarkerScan* shared) {
                            FarmInUseText(swap.plan.farm, ReadFarmLockHolder(scan.folder(), swap.plan.farm))),
                   kRestoreBusySummary);
         continue;
+      case FarmLockResult::ReadOnly:
       case FarmLockResult::Failed:
         left.Said(swap.plan.farm,
                   QStringLiteral("The restore of %1 is left for a later start: %2")
@@ -1060,10 +1083,11 @@ QStringList FinishInterruptedRestores(int* finished, MarkerScan* shared) {
         continue;
     }
     SwapSaid said;
+    swap.plan.lock = &lock;
     if (SettleMarkedSwap(swap, marker, &said) && finished) ++*finished;
     if (!said.line.isEmpty()) left.Said(swap.plan.farm, said.line, said.summary);
     if (!EntryThere(marker)) scan.Removed(name);
-    ReleaseFarmLock(&lock);
+    lock.Release();
   }
   return left.Lines();
 }
@@ -1110,8 +1134,11 @@ QStringList RemoveAbandonedScratch(MarkerScan* shared) {
       if (judged.standing != ScratchFolderStanding::Abandoned && judged.standing != ScratchFolderStanding::Empty)
         continue;
       QString unused;
-      RemoveOwnFolderAt(in, entry, folderPath, &unused, kScratchFolderOwnerFile);
+      const bool removed = RemoveOwnFolderAt(in, entry, folderPath, &unused, kScratchFolderOwnerFile);
       if (judged.lock >= 0) ::close(judged.lock);
+      // Through FUSE the owner file, removed while locked, stays under a hidden name of the
+      // file system's until it is let go, and keeps the folder: that goes once it is.
+      if (!removed) RemoveOwnFolderAt(in, entry, folderPath, &unused);
     }
   };
   const FolderFd tempFolder = OpenApplicationSubFolder(QStringLiteral("Temp"));

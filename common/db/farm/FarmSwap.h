@@ -12,6 +12,7 @@
 #include <functional>
 
 class FarmContentAhead;
+class FarmLock;
 class MarkerScan;
 
 // Points of a restore, in order, for callers that must stop there (tests kill the
@@ -50,9 +51,17 @@ struct FarmSwapPlan {
   QString mediaScratch;
   bool intoLink = false;
   int mediaScratchFd = -1;  // as scratchFd; not recorded
+  // The farm's lock its swap holds, or null. The restored database is locked before it
+  // takes the farm's name and held by this lock from then on, so that no other program
+  // finds the farm free at its name while the swap works on it. The farm's own database
+  // put back (a swap that failed, or is dropped) needs no such hand-over: the lock
+  // followed it as it was set aside, or, where a start found no database at the farm's
+  // name to lock, the swap's marker refuses every other program's use of the farm until
+  // the swap is settled. Not recorded.
+  FarmLock* lock = nullptr;
 };
 
-// Records the swap and carries it out; the caller holds the farm's lock. False with
+// Records the swap and carries it out; the caller holds the farm's lock (plan.lock). False with
 // `error` when a move failed: when the database could not be moved in, the farm stays
 // as it was and the staged files go; after that, the marker stays, and the next start
 // finishes the swap.

@@ -23,6 +23,7 @@
 #include "db/schema/Schema.h"
 
 #include "TWACMisc.h"
+#include "TWACODBCDatabaseFile.h"
 #include "TWACODBCSideFiles.h"
 
 #include <QFile>
@@ -193,13 +194,14 @@ enum class Recovery { Done, InUse, Failed };
 // folder it may not write, another file at the farm's name).
 Recovery RollBackInterruptedChange(const QString& folder, const QString& farm, const QString& path,
                                    const std::optional<DbFileIdentity>& farmFile, QString* why) {
-  int lock = -1;
+  FarmLock lock;
   int error = 0;
   QString refusal;
-  switch (TryLockFarm(folder, farm, &lock, &error, &refusal)) {
+  switch (TryLockFarm(folder, farm, &lock, &error, &refusal, farmFile ? &*farmFile : nullptr)) {
     case FarmLockResult::Taken: break;
     case FarmLockResult::InUse: return Recovery::InUse;
-    case FarmLockResult::Failed: *why = refusal.isEmpty() ? qt_error_string(error) : refusal; return Recovery::Failed;
+    case FarmLockResult::ReadOnly:
+    case FarmLockResult::Failed: *why = refusal.isEmpty() ? SystemErrorText(error) : refusal; return Recovery::Failed;
   }
   Recovery result = Recovery::Failed;
   const auto fileType = [](const QString& name) {
@@ -234,7 +236,6 @@ Recovery RollBackInterruptedChange(const QString& folder, const QString& farm, c
       *why = FailureOf(writer.get());
     }
   }
-  ReleaseFarmLock(&lock);
   return result;
 }
 
@@ -412,7 +413,7 @@ void FarmChangeSession::close() {
     fnODBCReleaseHandle(database_);
     database_ = 0;
   }
-  ReleaseFarmLock(&lock_);
+  lock_.Release();
 }
 
 ListedReminderCheck FarmChangeSession::notOpened(const QString& farm, const QString& why) {
@@ -430,6 +431,7 @@ ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, cons
   switch (TryLockFarm(databasesFolder, farm, &lock_, &error, &refusal)) {
     case FarmLockResult::Taken: break;
     case FarmLockResult::InUse: return ListedReminderCheck::InUse;
+    case FarmLockResult::ReadOnly:
     case FarmLockResult::Failed:
       close();
       failure_ = FarmLockFailedText(farm, error, refusal);

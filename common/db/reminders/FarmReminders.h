@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/lists/BlockStore.h"
+#include "db/farm/FarmLock.h"
 #include "db/records/ReminderRecords.h"
 #include "db/reminders/ReminderList.h"
 #include "TWACODBC.h"
@@ -117,6 +118,6 @@ class FarmChangeSession {
   ListedReminderCheck notOpened(const QString& farm, const QString& why);
 
   QString failure_;
-  int lock_ = -1;
+  FarmLock lock_;
   DbHandle database_ = 0;
 };

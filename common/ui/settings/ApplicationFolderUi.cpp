@@ -69,12 +69,17 @@ QString ChooseAnotherApplicationFolder(const QString& unwritable) {
 int SetupApplicationFolder() {
   const std::string damaged = DamagedSettingsFile();
   QString refusal;
+  QStringList missing;
   const ApplicationFolderResult result = PrepareApplicationFolder(
       [] {
         ShareDataDlg dialog;
         return RunModal(dialog);
       },
-      ChooseAnotherApplicationFolder, &refusal);
+      ChooseAnotherApplicationFolder, &refusal, &missing);
+  // A part kept on a disk that is not there now is said where it is needed (a farm's
+  // pictures when the farm opens, a backup when one is made); the start goes on.
+  for (const QString& part : missing)
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(part.utf16()));
   if (!damaged.empty()) {
     // Settings that could not be read may have named another application folder: the
     // user must know before working in a new one.

@@ -31,8 +31,7 @@ class CategoryAnimalsTest : public MainProgramTest {
   void TearDown() override {
     MenuFlags = 0;
     CloseAcrefieldHandle(db_);
-    int lock = AcrefieldMutex.exchange(-1);
-    ReleaseFarmLock(&lock);
+    AcrefieldMutex.Release();
   }
 
   RecordId AddCategory() {

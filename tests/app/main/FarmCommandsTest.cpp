@@ -8,6 +8,7 @@
 #include "db/FarmRows.h"
 #include "main/BackupCommands.h"
 #include "support/DialogDriving.h"
+#include "support/FailingRenames.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
 #include "support/StopAtFile.h"
@@ -75,25 +76,6 @@ class ProgressWatch : public QObject {
 
 class FarmCommandsTest : public MainProgramTest {
  protected:
-  QStringList ComboItems(MainDlg& main) const {
-    QStringList items;
-    for (int i = 0; i < main.farmCombo()->count(); ++i) items << main.farmCombo()->itemText(i);
-    return items;
-  }
-  static void Run(MainDlg& main, int command) {
-    QAction* action = FindMenuCommand(main.menuBar(), command);
-    ASSERT_TRUE(action);
-    ASSERT_TRUE(action->isEnabled());
-    action->trigger();
-  }
-  // Waits for the next fill of the main window (a farm command ended).
-  static void WaitForFill(MainDlg& main, const std::function<void()>& start) {
-    bool filled = false;
-    const auto connection = QObject::connect(&main, &MainDlg::mainListsFilled, &main, [&] { filled = true; });
-    start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return filled; }, 20000));
-    QObject::disconnect(connection);
-  }
   void Touch(const QString& relative) {
     QFile file(appFolder_ + relative);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -212,10 +194,11 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
     script.planAnswer(IDOK);
     Run(main, 32815);
     EXPECT_EQ(ComboItems(main), QStringList{"Hill Top"});
-    EXPECT_EQ(ProbeLock(QStringLiteral("Hill Top")), FarmLockResult::Taken);
     EXPECT_EQ(lastOpen(), QStringLiteral("Hill Top"));
     ASSERT_TRUE(QDir().rmdir(hillTop));
     ASSERT_TRUE(QFile::rename(hillTop + QStringLiteral(".kept"), hillTop));
+    // Let go with the farm.
+    EXPECT_EQ(ProbeLock(QStringLiteral("Hill Top")), FarmLockResult::Taken);
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);
@@ -252,6 +235,34 @@ class BeforeMessage : public QObject {
   int number_;
   std::function<void()> act_;
 };
+
+// File > New on a disk that fails to give the new farm's file its name shows why and what
+// to do, never that a farm of the name exists; no farm of the name is listed.
+TEST_F(FarmCommandsTest, ANewFarmWhoseFileCannotTakeItsNameIsSaidAsItIs) {
+  if (!InCopyFailingRenamesOnto(QStringLiteral("Dale.db"))) return;
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    script.planDialog([&](QDialog& dialog) {
+      DialogLayout::Of(&dialog)->control<QLineEdit>(NewAcrefieldDlg::kNameEdit)->setText(QStringLiteral("Dale"));
+      dialog.accept();
+    });
+    script.planAnswer(IDOK);
+    Run(main, 32811);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.farmCombo()->isEnabled(); }, kStateWaitMs));
+    EXPECT_EQ(ComboItems(main), QStringList{"Hill"});
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].text,
+            QStringLiteral("The Acrefield Dale was not made: its file %1 could not be written (Input/output error). "
+                           "Nothing of it was kept. Check that the disk it is on is attached and may be written, then "
+                           "make it again.")
+                .arg(FarmDatabasePath(QStringLiteral("Dale"))));
+  EXPECT_EQ(ListFarmNames(), QStringList{"Hill"});
+}
 
 // Between the making of a new farm on its worker and the farm's first open, another member
 // of the office's group folder puts at its name a link to this user's own farm, or a farm
@@ -425,7 +436,7 @@ TEST_F(FarmCommandsTest, SwitchingToABusyFarmWaitsBehindAProgressDialogThatCance
     bool windowAlive = false;
     ProgressWatch watch(&main, [&](ProgressDlg& progress) {
       windowAlive = true;
-      EXPECT_TRUE(QTest::qWaitFor([] { return AcrefieldMutex.load() != -1; }, 20000)) << "the open never took the farm";
+      EXPECT_TRUE(QTest::qWaitFor([] { return AcrefieldMutex.held(); }, 20000)) << "the open never took the farm";
       progress.cancelButton()->click();
     });
     main.farmCombo()->setCurrentIndex(0);

@@ -6,6 +6,7 @@
 #include "main/FarmOpen.h"
 #include "main/AppContext.h"
 #include "main/MainDlg.h"
+#include "main/MainMenuBar.h"
 
 #include "core/AppMessage.h"
 #include "core/prompts/PromptSettings.h"
@@ -22,6 +23,8 @@
 #include "ui/prompts/Prompt.h"
 #include "db/records/OptionRecords.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QTest>
 
@@ -102,14 +105,36 @@ class MainProgramTest : public testing::Test {
   // Whether farm `farm`'s lock could be taken now (it is released again at once).
  public:
   static FarmLockResult ProbeLock(const QString& farm) {
-    int lock = -1;
+    FarmLock lock;
     const FarmLockResult result = TryLockFarm(DatabasesFolder(), farm, &lock);
-    ReleaseFarmLock(&lock);
+    lock.Release();
     return result;
   }
 
  protected:
   static void ExitProgram(MainDlg& main) { PostAppMessage(&main, kMsgClose, 0); }
+
+  // The farms the main window's combo box lists.
+  static QStringList ComboItems(MainDlg& main) {
+    QStringList items;
+    for (int i = 0; i < main.farmCombo()->count(); ++i) items << main.farmCombo()->itemText(i);
+    return items;
+  }
+  // Chooses the menu command `command`, which must be there and enabled.
+  static void Run(MainDlg& main, int command) {
+    QAction* action = FindMenuCommand(main.menuBar(), command);
+    ASSERT_TRUE(action);
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+  }
+  // Waits for the next fill of the main window (a farm command ended).
+  static void WaitForFill(MainDlg& main, const std::function<void()>& start) {
+    bool filled = false;
+    const auto connection = QObject::connect(&main, &MainDlg::mainListsFilled, &main, [&] { filled = true; });
+    start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filled; }, 20000));
+    QObject::disconnect(connection);
+  }
 
   QString appFolder_;
 };

@@ -1,6 +1,7 @@
 // The whole main program against a temporary application folder: start, the farm
 // opened by the start-up worker under its lock, the fill, a second copy, a farm held by
-// another process, and the exit with every thread joined.
+// another process, a part of the folder on a disk that is not there, and the exit with
+// every thread joined.
 #include "MainProgramFixture.h"
 
 #include "core/files/ApplicationFolder.h"
@@ -10,6 +11,7 @@
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
 #include "main/PendingEntries.h"
+#include "support/FarmHeldElsewhere.h"
 #include "support/FolderEvents.h"
 #include "support/OtherUser.h"
 #include "support/DialogDriving.h"
@@ -65,43 +67,6 @@ bool WaitCursorShown() {
   return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
-// Another process holding a farm's lock until it is told to end: flock, or flock started
-// through a link of the name `program`, which the kernel then names it by. The lock file
-// is the program's own, made before flock opens it: one flock made (as open as its umask
-// leaves it) would be replaced by the next open of the farm, at times between flock's
-// open and its lock, leaving flock holding a file no longer at the lock's name.
-class LockHolder {
- public:
-  explicit LockHolder(const QString& farm, const QString& program = QString()) {
-    const QString lockPath = FarmLockPath(DatabasesFolder(), farm);
-    EXPECT_EQ(MainProgramTest::ProbeLock(farm), FarmLockResult::Taken) << "the lock file made as the program makes it";
-    QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
-    if (!program.isEmpty()) {
-      const QString folder = TestHome() + QStringLiteral("/holder/");
-      QDir().mkpath(folder);
-      QFile::remove(folder + program);
-      if (QFile::link(flock, folder + program)) flock = folder + program;
-    }
-    process_.start(flock, {lockPath, QStringLiteral("cat")});
-    process_.waitForStarted();
-    id_ = process_.processId();
-  }
-  ~LockHolder() { release(); }
-  bool holding(const QString& farm) {
-    return QTest::qWaitFor([&] { return MainProgramTest::ProbeLock(farm) == FarmLockResult::InUse; }, 20000);
-  }
-  // The process that holds the lock (kept once it has ended).
-  qint64 process() const { return id_; }
-  void release() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.closeWriteChannel();
-    process_.waitForFinished(30000);
-  }
-
- private:
-  QProcess process_;
-  qint64 id_ = 0;
-};
 
 }  // namespace
 
@@ -118,7 +83,7 @@ TEST_F(MainProgramTest, OpensTheLastFarmUnderItsLockAndEndsWithEveryThreadJoined
     EXPECT_EQ(main.farmCombo()->itemText(0), QStringLiteral("Barn"));
     EXPECT_EQ(main.farmCombo()->currentText(), QStringLiteral("Home"));
     ASSERT_EQ(AcrefieldTable.size(), 12u);
-    EXPECT_NE(AcrefieldMutex.load(), -1);
+    EXPECT_TRUE(AcrefieldMutex.held());
     EXPECT_EQ(ProbeLock(QStringLiteral("Home")), FarmLockResult::InUse);
     EXPECT_EQ(ProbeLock(QStringLiteral("Barn")), FarmLockResult::Taken);
     EXPECT_TRUE(QFileInfo::exists(appFolder_ + QStringLiteral("Databases/.home.lock")));
@@ -131,7 +96,7 @@ TEST_F(MainProgramTest, OpensTheLastFarmUnderItsLockAndEndsWithEveryThreadJoined
   EXPECT_EQ(AcrefieldMain(), 0);
   EXPECT_EQ(ThreadCount(), threadsBefore) << ThreadNames().join(u' ').toStdString();
   EXPECT_EQ(ProbeLock(QStringLiteral("Home")), FarmLockResult::Taken);
-  EXPECT_EQ(AcrefieldMutex.load(), -1);
+  EXPECT_FALSE(AcrefieldMutex.held());
   EXPECT_TRUE(AcrefieldTable.empty());
   EXPECT_EQ(ExitingFlag.load(), 1);
   EXPECT_FALSE(QDir(appFolder_ + QStringLiteral("Logs")).entryList({QStringLiteral("ACRF*")}, QDir::Files).isEmpty());
@@ -202,7 +167,7 @@ TEST_F(MainProgramTest, WithoutAnyFarmTheWindowOpensEmpty) {
   PlanMainWindow(script, [&](MainDlg& main) {
     EXPECT_EQ(CurrentDatabase, 0);
     EXPECT_EQ(main.farmCombo()->count(), 0);
-    EXPECT_EQ(AcrefieldMutex.load(), -1);
+    EXPECT_FALSE(AcrefieldMutex.held());
     EXPECT_FALSE(main.list(MainDlg::kCategories)->isEnabled());
     ExitProgram(main);
   });
@@ -280,7 +245,7 @@ TEST_F(MainProgramTest, ASecondCopyHandsOverToTheFirstAndEnds) {
     }
     // The first copy goes on with its farm.
     EXPECT_NE(CurrentDatabase, 0);
-    EXPECT_NE(AcrefieldMutex.load(), -1);
+    EXPECT_TRUE(AcrefieldMutex.held());
     EXPECT_EQ(ExitingFlag.load(), 0);
     ExitProgram(main);
   });
@@ -329,8 +294,8 @@ QStringList ShownButtons(QDialog& dialog) {
 TEST_F(MainProgramTest, AFarmHeldByAnotherProgramOffersRetryAndOpensOnceReleased) {
   CreateFarm(QStringLiteral("Home"));
   SetLastOpen(QStringLiteral("Home"));
-  LockHolder holder(QStringLiteral("Home"));
-  ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
+  FarmHeldElsewhere holder(DatabasesFolder(), QStringLiteral("Home"));
+  ASSERT_TRUE(holder.holding()) << holder.said().toStdString();
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
     EXPECT_NE(CurrentDatabase, 0);
@@ -348,12 +313,12 @@ TEST_F(MainProgramTest, AFarmHeldByAnotherProgramOffersRetryAndOpensOnceReleased
     prompt.done(kPromptSecond);  // Retry
   });
   EXPECT_EQ(AcrefieldMain(), 0);
-  // Named as the kernel names it: the lock file holds no words of flock's.
+  // The process the kernel shows holding the farm's database, named as it names itself.
   EXPECT_EQ(message.toStdString(),
-            QStringLiteral("Cannot open 'Home': the program flock (process %1) of the user %2 has it open. "
-                           "Close that program, then try again.")
+            QStringLiteral("Cannot open 'Home': the program acre_farm_lock_holder (process %1) of the user %2 holds "
+                           "the lock on %3. Close that program, then try again.")
                 .arg(holder.process())
-                .arg(UserAccountName(::geteuid()))
+                .arg(UserAccountName(::geteuid()), FarmDatabasePath(QStringLiteral("Home")))
                 .toStdString());
   EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Retry")}));
 }
@@ -363,11 +328,11 @@ TEST_F(MainProgramTest, ClosingTheMainWindowWhileSwitchToWaitsEndsTheProgram) {
   SetLastOpen(QStringLiteral("Home"));
   // The program switched to: it says that it runs, then runs on (as the reminders program
   // does after Snooze) until the test ends it. What holds the farm bears its name, as the
-  // reminders program does before it has written its words into the lock file.
+  // kernel shows the reminders program.
   const QString running = TestHome() + QStringLiteral("/switched-to.pid");
   const QString program = TestHome() + QStringLiteral("/switched-to");
-  LockHolder holder(QStringLiteral("Home"), QStringLiteral("switched-to"));
-  ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
+  FarmHeldElsewhere holder(DatabasesFolder(), QStringLiteral("Home"), QStringLiteral("switched-to"));
+  ASSERT_TRUE(holder.holding()) << holder.said().toStdString();
   {
     QFile script(program);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
@@ -411,14 +376,14 @@ TEST_F(MainProgramTest, ClosingTheMainWindowWhileSwitchToWaitsEndsTheProgram) {
 TEST_F(MainProgramTest, AFarmHeldByAnotherProgramStaysClosedWhenTheUserGivesUp) {
   CreateFarm(QStringLiteral("Home"));
   SetLastOpen(QStringLiteral("Home"));
-  LockHolder holder(QStringLiteral("Home"));
-  ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
+  FarmHeldElsewhere holder(DatabasesFolder(), QStringLiteral("Home"));
+  ASSERT_TRUE(holder.holding()) << holder.said().toStdString();
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
     EXPECT_EQ(CurrentDatabase, 0);
     EXPECT_EQ(main.farmCombo()->count(), 1);
     EXPECT_EQ(main.farmCombo()->currentIndex(), -1);
-    EXPECT_EQ(AcrefieldMutex.load(), -1);
+    EXPECT_FALSE(AcrefieldMutex.held());
     ExitProgram(main);
   });
   script.planDialog([](QDialog& prompt) { prompt.done(kPromptFirst); });  // OK
@@ -446,6 +411,49 @@ TEST_F(MainProgramTest, TheBackupAtOpenQuestionIsAskedOnTheUserInterfaceThreadAn
   EXPECT_TRUE(onUiThread);
   EXPECT_EQ(QDir(appFolder_ + QStringLiteral("Backups")).entryList(QDir::Files).size(), 1);
   EXPECT_EQ(question, QStringLiteral("Automatically make a backup of the Acrefield when the Acrefield is opened?"));
+}
+
+// The pictures or the backups are kept through the user's own link on a disk that is not
+// there (a folder that is not there stands for it): the program starts, and the farm used
+// last opens without them. One box names the link: for the pictures at the open, for the
+// backups when the backup asked for at the open was not made.
+TEST_F(MainProgramTest, APartOnADiskThatIsNotThereNeitherStopsTheStartNorClosesTheFarm) {
+  const struct {
+    const char* link;
+    bool askBackup;
+    const char* said;  // how the box begins
+  } cases[] = {
+      {"Media", false, "The Acrefield 'Home' is open without its pictures: "},
+      {"Backups", true,
+       "The backup asked for at the opening of the Acrefield 'Home' was not made; the Acrefield is open without it."},
+  };
+  CreateFarm(QStringLiteral("Home"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    SetLastOpen(QStringLiteral("Home"));
+    SetDefaultsDword(u"PromptBackupAtOpen", c.askBackup ? kPromptAsk : kPromptNo);
+    const QString link = appFolder_ + QLatin1String(c.link);
+    ASSERT_TRUE(QDir(link).removeRecursively());
+    ASSERT_TRUE(QFile::link(TestHome() + QStringLiteral("/disk/not-mounted"), link));
+    UiScript script;
+    QString current;
+    PlanMainWindow(script, [&](MainDlg& main) {
+      current = main.farmCombo()->currentText();
+      EXPECT_NE(CurrentDatabase, 0);
+      ExitProgram(main);
+    });
+    if (c.askBackup) script.planDialog([](QDialog& prompt) { prompt.done(kPromptFirst); });  // Yes
+    script.planAnswer(IDOK);
+    EXPECT_EQ(AcrefieldMain(), 0);
+    EXPECT_EQ(current, QStringLiteral("Home"));
+    EXPECT_EQ(script.unusedAnswers(), 0u);
+    ASSERT_EQ(script.boxes().size(), 1u);
+    const QString said = script.boxes()[0].text;
+    EXPECT_TRUE(said.startsWith(QLatin1String(c.said))) << said.toStdString();
+    EXPECT_TRUE(said.contains(link + QStringLiteral(" is a symbolic link to "))) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    ASSERT_TRUE(QFile::remove(link));
+  }
 }
 
 TEST_F(MainProgramTest, TheFirstFillAsksWhetherToCheckForUpdates) {

@@ -264,7 +264,9 @@ const NameCase kBackupNames[] = {
        JobProgress progress;
        QString archive;
        QString error;
-       const ArchiveResult result = BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error);
+       QStringList leftOut;
+       const ArchiveResult result =
+           BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error, nullptr, &leftOut);
        if (!folderRefusal.isEmpty()) {
          EXPECT_EQ(result, ArchiveResult::Failed);
          EXPECT_EQ(error, folderRefusal);
@@ -283,20 +285,23 @@ const NameCase kBackupNames[] = {
        const QByteArray database = QFile::encodeName(FarmDatabasePath(QStringLiteral("Hill")));
        ASSERT_EQ(::lstat(database.constData(), &farm.info), 0);
        farm.accessList = permissions::ReadAccessList(database.constData(), false);
-       if (!permissions::MayChange(farm.info, farm.accessList, permissions::CredentialsOf(kOtherUser))) {
-         EXPECT_EQ(result, ArchiveResult::Failed);
-         EXPECT_TRUE(error.startsWith(path + QStringLiteral(": it belongs to the user ") + UserAccountName(kOtherUser)))
-             << error.toStdString();
-         EXPECT_FALSE(QFileInfo::exists(archive));
-         return;
-       }
+       // A file of a user who may not change the farm is none of the farm's: the backup is
+       // made without it, and names it.
+       const bool farms = permissions::MayChange(farm.info, farm.accessList, permissions::CredentialsOf(kOtherUser));
        ASSERT_EQ(result, ArchiveResult::Ok) << error.toStdString();
+       EXPECT_EQ(leftOut.size(), farms ? 0 : 1);
+       if (!farms) {
+         EXPECT_TRUE(leftOut.value(0).startsWith(path + QStringLiteral(" belongs to the user ") +
+                                                 UserAccountName(kOtherUser)))
+             << leftOut.value(0).toStdString();
+       }
        std::vector<QString> names;
        OpenedArchive opened;
        ASSERT_TRUE(opened.Open(archive, &error)) << error.toStdString();
        ASSERT_EQ(ReadArchiveNames(opened, &names, &error), ArchiveResult::Ok) << error.toStdString();
-       EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Hill.db"), QStringLiteral("calf.jpg"),
-                                              QStringLiteral("photo.jpg")}));
+       std::vector<QString> expected{QStringLiteral("Hill.db"), QStringLiteral("calf.jpg")};
+       if (farms) expected.push_back(QStringLiteral("photo.jpg"));
+       EXPECT_EQ(names, expected);
      }},
 };
 

@@ -55,7 +55,7 @@ class OpenHill {
   ~OpenHill() {
     if (open_) fnODBCCloseDatabase(database_, u"test", __LINE__);
     fnODBCReleaseHandle(database_);
-    ReleaseFarmLock(&lock_);
+    lock_.Release();
   }
   OpenHill(const OpenHill&) = delete;
   OpenHill& operator=(const OpenHill&) = delete;
@@ -63,7 +63,7 @@ class OpenHill {
   DbHandle database() const { return open_ ? database_ : 0; }
 
  private:
-  int lock_ = -1;
+  FarmLock lock_;
   DbHandle database_ = 0;
   bool open_ = false;
 };

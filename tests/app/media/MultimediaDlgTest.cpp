@@ -132,6 +132,31 @@ TEST_F(MultimediaDlgTest, APrimaryMustBeChosenAgainAfterItsDelete) {
   EXPECT_EQ(script.unusedAnswers(), 0u);
 }
 
+// The farm's pictures are kept through the user's own link on a disk that is not there
+// now: an item is not deleted, which would leave its picture behind there; the box names
+// the link and says to connect the disk.
+TEST_F(MultimediaDlgTest, AnItemWhosePictureIsOnADiskNotThereIsNotDeleted) {
+  const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  const QString media = app_ + QStringLiteral("Media/Home");
+  ASSERT_TRUE(QDir(media).removeRecursively());
+  ASSERT_TRUE(QFile::link(TestHome() + QStringLiteral("/disk-not-mounted/Home"), media));
+  UiScript script;
+  MultimediaListDlg dialog(nullptr, owner_);
+  dialog.show();
+  QTest::qWait(10);
+
+  SelectListRow(dialog.itemList(), RowOf(dialog, key));
+  script.planAnswer(IDOK);
+  dialog.deleteItem();
+  EXPECT_EQ(script.unusedAnswers(), 0u);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_TRUE(script.boxes()[0].text.contains(media + QStringLiteral(" is a symbolic link to ")))
+      << script.boxes()[0].text.toStdString();
+  EXPECT_TRUE(script.boxes()[0].text.contains(QStringLiteral("Connect the disk"))) << script.boxes()[0].text.toStdString();
+  EXPECT_EQ(dialog.itemList()->records()->count(), 1);
+  EXPECT_EQ(SqliteRows(QString::fromStdU16String(path_), "SELECT COUNT(*) FROM dbObjects").rows, QStringList{"1"});
+}
+
 TEST_F(MultimediaDlgTest, AnOwnerWithoutMediaOpensTheEditorAndCancellingClosesBoth) {
   UiScript script;
   bool listClosed = false;

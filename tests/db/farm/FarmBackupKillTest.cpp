@@ -96,9 +96,9 @@ TEST_F(FarmBackupKillTest, ARestoreKilledAtAnyStepEndsAsTheOldFarmOrTheRestoredO
     EXPECT_EQ(Rows(Database()), restored ? restoredRows : currentRows);
     EXPECT_EQ(Media(), restored ? restoredMedia : currentMedia);
     ExpectOnlyTheFarmsFiles(backups);
-    int lock = -1;
+    FarmLock lock;
     EXPECT_EQ(TryLockFarm(DatabasesFolder(), QStringLiteral("Hill"), &lock), FarmLockResult::Taken);
-    ReleaseFarmLock(&lock);
+    lock.Release();
   }
 }
 
@@ -548,7 +548,7 @@ TEST_F(FarmBackupKillTest, ARestoreOfAFarmInUseIsLeftForALaterStartAndSaidSo) {
   ASSERT_TRUE(QFile::remove(Database()));
   ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
   ASSERT_TRUE(KillRestoreAt(RestoreStep::DatabaseSwapped, archive));
-  int held = -1;
+  FarmLock held;
   ASSERT_EQ(TryLockFarm(DatabasesFolder(), QStringLiteral("Hill"), &held), FarmLockResult::Taken);
   const auto before = AllFiles();
   int finished = -1;
@@ -557,7 +557,7 @@ TEST_F(FarmBackupKillTest, ARestoreOfAFarmInUseIsLeftForALaterStartAndSaidSo) {
   ASSERT_EQ(said.size(), 1);
   EXPECT_TRUE(said[0].startsWith(QStringLiteral("The restore of Hill is left for a later start"))) << said[0].toStdString();
   EXPECT_EQ(AllFiles(), before);
-  ReleaseFarmLock(&held);
+  held.Release();
   EXPECT_EQ(FinishInterruptedRestores(&finished), QStringList());
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(Rows(Database()), restoredRows);

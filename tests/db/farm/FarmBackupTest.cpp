@@ -7,7 +7,9 @@
 #include "core/files/FolderEntries.h"
 #include "core/files/UserAccounts.h"
 #include "core/texts/TextBuffer.h"
+#include "support/FarmHeldElsewhere.h"
 #include "support/ProcessLimits.h"
+#include "support/FailingRenames.h"
 
 #include "support/OtherUser.h"
 
@@ -125,6 +127,24 @@ class FarmBackupTest : public AppFolderFarmTest {
                     .isEmpty());
   }
 };
+
+// A backup whose archive cannot take its name (here on a disk that fails the rename, as
+// one pulled out does) says the system's reason, names the archive and what to do, and
+// leaves nothing behind.
+TEST_F(FarmBackupTest, ABackupWhoseArchiveCannotTakeItsNameSaysWhy) {
+  if (!InCopyFailingRenamesOnto(QStringLiteral("Hill_20210305_140709.bdb"))) return;
+  SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
+  const auto before = AllFiles();
+  JobProgress progress;
+  QString path, error;
+  EXPECT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &error), ArchiveResult::Failed);
+  EXPECT_EQ(error, app_ + QStringLiteral("Backups/Hill_20210305_140709.bdb: the backup was written but could not "
+                                         "take its name (Input/output error), and is not kept. Check that the disk "
+                                         "of the backups folder is attached and may be written, then make the "
+                                         "backup again."));
+  EXPECT_EQ(AllFiles(), before);
+  ExpectNoScratchLeft();
+}
 
 TEST_F(FarmBackupTest, RoundTripGivesTheSameRowsAndFiles) {
   SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
@@ -502,12 +522,34 @@ TEST_F(FarmBackupTest, AFarmAnotherProgramHoldsIsNotRestored) {
   const QString archive = Backup(QStringLiteral("Hill"), QString());
   WriteMedia(QStringLiteral("Hill/new.jpg"), 100, 9);
   const auto before = AllFiles();
-  int held = -1;
+  FarmLock held;
   ASSERT_EQ(TryLockFarm(app_ + QStringLiteral("Databases/"), QStringLiteral("hill"), &held), FarmLockResult::Taken);
   EXPECT_EQ(Restore(QStringLiteral("Hill"), archive), ArchiveResult::InUse);
   EXPECT_EQ(AllFiles(), before);
-  ReleaseFarmLock(&held);
+  held.Release();
   EXPECT_EQ(Restore(QStringLiteral("Hill"), archive), ArchiveResult::Ok);
+}
+
+// The restored database is locked before it takes the farm's name, and the restore holds
+// it from then on: at no step does another program find the farm free, also where older
+// programs' lock file cannot be held (something else is at its name).
+TEST_F(FarmBackupTest, NoOtherProgramTakesTheFarmWhileItsRestoreSwapsItsFiles) {
+  const QString archive = Backup(QStringLiteral("Hill"), QString());
+  const QString databases = app_ + QStringLiteral("Databases/");
+  ASSERT_TRUE(QDir().mkpath(FarmLockPath(databases, QStringLiteral("Hill"))));
+  QStringList said;
+  JobProgress progress;
+  QString error;
+  EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), archive, progress, &error,
+                        [&](RestoreStep) {
+                          const FarmHeldElsewhere other(databases, QStringLiteral("Hill"));
+                          said << other.said();
+                        }),
+            ArchiveResult::Ok)
+      << error.toStdString();
+  EXPECT_EQ(said.join(u',').toStdString(), QStringList(5, QStringLiteral("in use")).join(u',').toStdString());
+  const FarmHeldElsewhere after(databases, QStringLiteral("Hill"));
+  EXPECT_EQ(after.said().toStdString(), "taken");
 }
 
 TEST_F(FarmBackupTest, AnArchiveLargerThanTheFreeSpaceIsNotUnpacked) {

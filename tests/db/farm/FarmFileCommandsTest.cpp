@@ -10,9 +10,11 @@
 #include "db/farm/FarmRename.h"
 #include "db/options/Options.h"
 
+#include "support/FarmHeldElsewhere.h"
 #include "support/FolderEvents.h"
 #include "support/OtherUser.h"
 #include "support/ProcessLimits.h"
+#include "support/FailingRenames.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -56,13 +58,45 @@ TEST_F(FarmFileCommandsTest, NewFarmIsWholeWithItsFormatAndNeverTakesAnExistingN
   ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Dale")).result, FarmCreateResult::Created);
   EXPECT_EQ(FormatVersion(FarmDatabasePath(QStringLiteral("Dale"))), QStringLiteral("0025"));
   EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Dale"))).size(), 1) << "only the format row";
+  // Beside it only the lock file older versions know, which its lock held from the start.
   const QStringList databases = QDir(Databases()).entryList(QDir::Files | QDir::Hidden);
-  EXPECT_EQ(databases, (QStringList{QStringLiteral("Dale.db"), QStringLiteral("Hill.db")}));
+  EXPECT_EQ(databases,
+            (QStringList{QStringLiteral(".dale.lock"), QStringLiteral("Dale.db"), QStringLiteral("Hill.db")}));
 
   // A farm of that name in another case appeared after the dialog checked: untouched.
   const auto before = AllFiles();
   EXPECT_EQ(CreateFarmDatabase(QStringLiteral("hILL")).result, FarmCreateResult::Exists);
   EXPECT_EQ(AllFiles(), before);
+}
+
+// A new farm whose file cannot take its name for another reason than an entry there
+// (here a disk that fails the rename, as one pulled out does) says that reason, names
+// the file and what to do, never that a farm of the name exists; nothing of it is left.
+TEST_F(FarmFileCommandsTest, ANewFarmWhoseFileCannotTakeItsNameSaysWhy) {
+  if (!InCopyFailingRenamesOnto(QStringLiteral("Dale.db"))) return;
+  const auto before = AllFiles();
+  const FarmCreation made = CreateFarmDatabase(QStringLiteral("Dale"));
+  EXPECT_EQ(made.result, FarmCreateResult::Failed);
+  EXPECT_EQ(made.refusal, QStringLiteral("The Acrefield Dale was not made: its file %1 could not be written "
+                                         "(Input/output error). Nothing of it was kept. Check that the disk it is "
+                                         "on is attached and may be written, then make it again.")
+                              .arg(FarmDatabasePath(QStringLiteral("Dale"))));
+  EXPECT_EQ(AllFiles(), before);
+}
+
+// A new farm comes with its lock, taken on the file made before it took the farm's name:
+// no other program finds it free before its first open, which holds on to that lock.
+TEST_F(FarmFileCommandsTest, ANewFarmIsHeldFromTheMomentItTakesItsName) {
+  FarmCreation made = CreateFarmDatabase(QStringLiteral("Dale"));
+  ASSERT_EQ(made.result, FarmCreateResult::Created);
+  EXPECT_TRUE(made.lock.Holds(made.made.info()));
+  {
+    const FarmHeldElsewhere other(Databases(), QStringLiteral("Dale"));
+    EXPECT_EQ(other.said().toStdString(), "in use");
+  }
+  made.lock.Release();
+  const FarmHeldElsewhere other(Databases(), QStringLiteral("Dale"));
+  EXPECT_EQ(other.said().toStdString(), "taken");
 }
 
 // A new farm is as open as the umask lets the program's other files be: in a group's

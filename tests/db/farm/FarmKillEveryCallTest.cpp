@@ -16,11 +16,13 @@
 #include "db/farm/FarmSwap.h"
 #include "support/KillEveryCall.h"
 #include "support/RefusedModes.h"
+#include "support/UsbStick.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include <sys/stat.h>
@@ -48,12 +51,12 @@ bool IsCallOnto(const FileCall& call, const QString& pathEnd) {
 class HeldFarm {
  public:
   explicit HeldFarm(const QString& farm) { (void)TryLockFarm(DatabasesFolder(), farm, &lock_); }
-  ~HeldFarm() { ReleaseFarmLock(&lock_); }
+  ~HeldFarm() { lock_.Release(); }
   HeldFarm(const HeldFarm&) = delete;
   HeldFarm& operator=(const HeldFarm&) = delete;
 
  private:
-  int lock_ = -1;
+  FarmLock lock_;
 };
 
 // The Rename command's work: the files under the farm's lock, then the backups.
@@ -130,6 +133,18 @@ class FarmKillEveryCallTest : public AppFolderFarmTest {
     umask_ = ::umask(0);
     shownMode_.emplace(0777);
     return true;
+  }
+
+  // The case runs in the copy that counts calls, with the application folder on a USB
+  // stick, whose file system has no hard links and no rename flags. False in the test
+  // program, which runs the case again, and where no stick can be mounted (`why` says why).
+  bool InCopyOnAStick(QString* why) {
+    const UsbStick& stick = MountedUsbStick(StickKind::FuseExfat);
+    *why = stick.why;
+    if (!stick.mounted() || !InCopyCountingCalls()) return false;
+    onStick_ = std::make_unique<QTemporaryDir>(stick.folder + QStringLiteral("/kill-XXXXXX"));
+    app_ = onStick_->path() + QStringLiteral("/Acrefield Manager/");
+    return onStick_->isValid();
   }
 
   // Runs `kill` with the changes of mode refused, then with them answered as done while
@@ -235,6 +250,7 @@ class FarmKillEveryCallTest : public AppFolderFarmTest {
 
   std::optional<mode_t> umask_;
   std::optional<ScopedModeOfNewFiles> shownMode_;
+  std::unique_ptr<QTemporaryDir> onStick_;
   // What the run on the folder as each kill left it ended with (EndsAsThePlainRun).
   struct RunEnd {
     FarmFiles files;
@@ -768,36 +784,130 @@ TEST_F(FarmKillEveryCallTest, WithoutModesADeleteEndsWithTheFarmWholeOrGone) {
   });
 }
 
+// With the application folder on a USB stick, where a rename that replaces nothing is a
+// rename made only where nothing is seen: a restore, a rename with its backups and a
+// backup killed at every call are finished or undone by the next start, and done when not
+// killed, as anywhere else. Each a test of its own.
+TEST_F(FarmKillEveryCallTest, OnAStickARestoreEndsAsTheFarmWasOrAsTheBackup) {
+  QString why;
+  if (!InCopyOnAStick(&why)) {
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    return;
+  }
+  QString archive;
+  FarmFiles asItWas, asAsked;
+  ForEachKillPoint({.setUp = [&] { RestoreFixture(true, &archive, &asItWas, &asAsked); },
+                    .writer = [&] { Restore(archive); },
+                    .start = FinishInterruptedFarmWorkLater,
+                    .folder = app_,
+                    .check = [&](const KillRun& run) { CheckDoneUnlessKilled(run, asItWas, asAsked); }});
+}
+
+TEST_F(FarmKillEveryCallTest, OnAStickARenameEndsWhollyUnderOneName) {
+  QString why;
+  if (!InCopyOnAStick(&why)) {
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    return;
+  }
+  FarmFiles before;
+  ForEachKillPoint(
+      {.setUp = [&] { before = FarmWithBackups(); },
+       .writer = [] { RenameAsTheCommandDoes(QStringLiteral("Hill"), QStringLiteral("Dale"), true); },
+       .start = FinishInterruptedFarmWorkLater,
+       .folder = app_,
+       .check =
+           [&](const KillRun& run) {
+             CheckDoneUnlessKilled(run, before, Renamed(before, QStringLiteral("Hill"), QStringLiteral("Dale"), true));
+           }});
+}
+
+TEST_F(FarmKillEveryCallTest, OnAStickABackupEndsWithItsArchiveWholeOrAbsent) {
+  QString why;
+  if (!InCopyOnAStick(&why)) {
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    return;
+  }
+  FarmFiles before;
+  const QString archive = QStringLiteral("Backups/Hill_20240301_130000.bdb");
+  ForEachKillPoint({.setUp =
+                        [&] {
+                          FreshFolder();
+                          AddFarm(QStringLiteral("Hill"), 2, {1, 2});
+                          before = FarmFilesOf(app_);
+                          SetClockForTests(QDateTime(QDate(2024, 3, 1), QTime(13, 0, 0)));
+                        },
+                    .writer =
+                        [] {
+                          JobProgress progress;
+                          QString path, error;
+                          (void)BackupFarm(QStringLiteral("Hill"), QStringLiteral("spring"), progress, &path, &error);
+                        },
+                    .start = FinishInterruptedFarmWorkLater,
+                    .folder = app_,
+                    .check =
+                        [&](const KillRun& run) {
+                          const FarmFiles now = FarmFilesOf(app_);
+                          FarmFiles asAsked = before;
+                          if (now.count(archive)) asAsked[archive] = now.at(archive);
+                          QStringList faults;
+                          std::vector<QString> names;
+                          QString error;
+                          OpenedArchive opened;
+                          if (now.count(archive) &&
+                              !(opened.Open(app_ + archive, &error) &&
+                                ReadArchiveNames(opened, &names, &error) == ArchiveResult::Ok && names.size() == 4))
+                            faults << QStringLiteral("the archive is not whole: ") + error;
+                          if (!run.killed && !now.count(archive)) faults << QStringLiteral("no archive");
+                          Check(run, {before}, {asAsked}, faults);
+                        }});
+}
+
 // A new farm is made whole under its name, or not at all. Its schema takes over a
 // thousand calls to write: the runs are shared among four tests.
-class FarmKillEveryCallOfANewFarm : public FarmKillEveryCallTest, public testing::WithParamInterface<int> {};
 constexpr int kNewFarmParts = 4;
+
+class FarmKillEveryCallOfANewFarm : public FarmKillEveryCallTest, public testing::WithParamInterface<int> {
+ protected:
+  // This part of the runs of a new farm "Dale" killed at every call.
+  void KilledAtEveryCall() {
+    const QString dale = QStringLiteral("Databases/Dale.db");
+    QByteArray newFarm;
+    FarmFiles before, made;
+    ForEachKillPoint({.setUp =
+                          [&] {
+                            FreshFolder();
+                            if (newFarm.isEmpty()) {
+                              // The rows of a farm as the command makes it, once.
+                              ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Dale")).result, FarmCreateResult::Created);
+                              newFarm = FarmFilesOf(app_)[dale];
+                              ASSERT_TRUE(QFile::remove(app_ + dale));
+                            }
+                            before = FarmFilesOf(app_);
+                            made = before;
+                            made[dale] = newFarm;
+                          },
+                      .writer = [] { (void)CreateFarmDatabase(QStringLiteral("Dale")); },
+                      .start = FinishInterruptedFarmWorkLater,
+                      .folder = app_,
+                      .check = [&](const KillRun& run) { Check(run, {before}, {made}); },
+                      .part = GetParam(),
+                      .parts = kNewFarmParts});
+  }
+};
 INSTANTIATE_TEST_SUITE_P(Parts, FarmKillEveryCallOfANewFarm, testing::Range(0, kNewFarmParts));
 
 TEST_P(FarmKillEveryCallOfANewFarm, ANewFarmEndsWholeOrAbsent) {
   if (!InCopyCountingCalls()) return;
-  const QString dale = QStringLiteral("Databases/Dale.db");
-  QByteArray newFarm;
-  FarmFiles before, made;
-  ForEachKillPoint({.setUp =
-                        [&] {
-                          FreshFolder();
-                          if (newFarm.isEmpty()) {
-                            // The rows of a farm as the command makes it, once.
-                            ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Dale")).result, FarmCreateResult::Created);
-                            newFarm = FarmFilesOf(app_)[dale];
-                            ASSERT_TRUE(QFile::remove(app_ + dale));
-                          }
-                          before = FarmFilesOf(app_);
-                          made = before;
-                          made[dale] = newFarm;
-                        },
-                    .writer = [] { (void)CreateFarmDatabase(QStringLiteral("Dale")); },
-                    .start = FinishInterruptedFarmWorkLater,
-                    .folder = app_,
-                    .check = [&](const KillRun& run) { Check(run, {before}, {made}); },
-                    .part = GetParam(),
-                    .parts = kNewFarmParts});
+  KilledAtEveryCall();
+}
+
+TEST_P(FarmKillEveryCallOfANewFarm, OnAStickANewFarmEndsWholeOrAbsent) {
+  QString why;
+  if (!InCopyOnAStick(&why)) {
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    return;
+  }
+  KilledAtEveryCall();
 }
 
 }  // namespace

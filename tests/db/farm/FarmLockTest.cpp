@@ -1,26 +1,33 @@
-// The farm lock: one holder at a time across descriptors and processes, one lock file
-// for every spelling of a name, released with its holder, who is named to the others.
+// The farm lock: whom the system lets write a farm's database can take it, one holder at
+// a time across descriptors and processes, released with its holder, who is named to the
+// others; older programs' lock file held beside it.
 #include "db/farm/FarmLock.h"
 
-#include "core/files/AbandonedScratch.h"
+#include "core/files/FileLockHolders.h"
 #include "core/files/UserAccounts.h"
-#include "core/files/WholeFile.h"
+#include "support/AccessCases.h"
+#include "support/FarmHeldElsewhere.h"
 #include "support/KillEveryCall.h"
 #include "support/OtherUser.h"
 #include "support/RefusedModes.h"
-#include "support/ScratchLeftovers.h"
 #include "support/TestEnv.h"
+
+#include "TWACODBC.h"
+#include "TWACODBCDatabaseFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <functional>
@@ -32,27 +39,37 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// The byte of a farm's database its lock is on, as every program takes it.
+constexpr off_t kLockedByte = off_t(1) << 62;
 
 class FarmLockTest : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = TestHome() + QStringLiteral("/Databases/");
     QDir().mkpath(folder_);
+    MakeDatabase(QStringLiteral("Home"));
   }
-  FarmLockResult Probe(const QString& farm) {
-    int lock = -1;
-    const FarmLockResult result = TryLockFarm(folder_, farm, &lock);
-    ReleaseFarmLock(&lock);
-    return result;
+  void MakeDatabase(const QString& farm) const {
+    QFile database(folder_ + farm + QStringLiteral(".db"));
+    ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+    database.write("the farm");
+  }
+  FarmLockResult Probe(const QString& farm) const {
+    FarmLock lock;
+    return TryLockFarm(folder_, farm, &lock);
   }
   QString folder_;
 };
@@ -64,233 +81,236 @@ QByteArray WholeFileOf(const QString& path) {
 
 struct stat Stat(const QString& path) {
   struct stat info {};
-  ::stat(QFile::encodeName(path).constData(), &info);
+  ::lstat(QFile::encodeName(path).constData(), &info);
   return info;
+}
+
+// The descriptors this process holds of the file at `path`.
+int DescriptorsOf(const QString& path) {
+  const struct stat file = Stat(path);
+  int count = 0;
+  for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd).constData(), &info) == 0 &&
+        info.st_dev == file.st_dev && info.st_ino == file.st_ino)
+      ++count;
+  }
+  return count;
+}
+
+// Whether another process finds the byte `byte` of the file at `path` locked for writing
+// by a lock of a process (as the database engine locks), this one's included.
+bool LockedByAProcess(const QString& path, off_t byte) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    ::_exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_WRLCK ? 0 : 1);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
 
-TEST_F(FarmLockTest, EveryUserWhoMayChangeTheFarmCanTakeTheLockWhoeverMadeItsFile) {
-  // A folder every user of the computer may write, and farms the other user may change
-  // through their group.
-  QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/shared-XXXXXX"));
-  ASSERT_TRUE(shared.isValid());
-  ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0777), 0);
-  const QString folder = shared.path() + u'/';
-  const bool root = CanBeOtherUser();
-  // Takes and lets go of the farm's lock as the other user: 0 when it was taken.
-  const auto otherUserTakes = [&](const QString& farm) {
-    return AsUser({kOtherUser, kOtherUser, {kOtherUser}}, [&] {
-      int lock = -1;
-      const FarmLockResult result = TryLockFarm(folder, farm, &lock);
-      ReleaseFarmLock(&lock);
-      return result == FarmLockResult::Taken ? 0 : 1;
-    });
-  };
-  const auto makeFarm = [&](const QString& farm) {
-    QFile database(folder + farm + QStringLiteral(".db"));
-    ASSERT_TRUE(database.open(QIODevice::WriteOnly));
-    database.close();
-    const QByteArray name = QFile::encodeName(database.fileName());
-    if (root) {
-      ASSERT_EQ(::chown(name.constData(), ::geteuid(), kOtherUser), 0);
-    }
-    ASSERT_EQ(::chmod(name.constData(), 0664), 0);
-  };
-
-  // The mode comes from the farm's database, not from the umask of whoever opens the farm
-  // first: read and write for those who may change the farm, nothing for the others.
-  for (const mode_t mask : {mode_t(022), mode_t(077)}) {
-    SCOPED_TRACE(mask);
-    const QString farm = QStringLiteral("Farm%1").arg(mask, 0, 8);
-    makeFarm(farm);
-    const mode_t before = ::umask(mask);
-    int lock = -1;
-    EXPECT_EQ(TryLockFarm(folder, farm, &lock), FarmLockResult::Taken);
-    ReleaseFarmLock(&lock);
-    ::umask(before);
-    const struct stat made = Stat(FarmLockPath(folder, farm));
-    EXPECT_EQ(made.st_mode & 07777, 0660u);
-    EXPECT_EQ(made.st_uid, ::geteuid());
-    if (root) {
-      EXPECT_EQ(made.st_gid, kOtherUser);
-      EXPECT_EQ(otherUserTakes(farm), 0);
-    }
-  }
-
-  // A lock file of this user that its umask narrowed is opened up to them at its next lock.
-  const QString narrowed = FarmLockPath(folder, QStringLiteral("Farm22"));
-  ASSERT_EQ(::chmod(QFile::encodeName(narrowed).constData(), 0600), 0);
-  int lock = -1;
-  ASSERT_EQ(TryLockFarm(folder, QStringLiteral("Farm22"), &lock), FarmLockResult::Taken);
-  ReleaseFarmLock(&lock);
-  EXPECT_EQ(Stat(narrowed).st_mode & 07777, 0660u);
-  if (!root) return;
-
-  // One another user made that way, which only its owner could open up, is replaced by
-  // one the farm's users can write while nothing holds it; while its owner holds it, it
-  // excludes.
-  const ino_t before = Stat(narrowed).st_ino;
-  ASSERT_EQ(::chmod(QFile::encodeName(narrowed).constData(), 0600), 0);
-  ASSERT_EQ(::chown(QFile::encodeName(narrowed).constData(), ::geteuid(), kOtherUser), 0);
-  EXPECT_EQ(otherUserTakes(QStringLiteral("Farm22")), 0);
-  EXPECT_NE(Stat(narrowed).st_ino, before);
-  EXPECT_EQ(Stat(narrowed).st_mode & 07777, 0660u);
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe(pipeEnds), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    ::close(pipeEnds[0]);
-    BecomeUser({kOtherUser, kOtherUser, {kOtherUser}});
-    int held = -1;
-    const char taken = TryLockFarm(folder, QStringLiteral("Farm22"), &held) == FarmLockResult::Taken ? 'y' : 'n';
-    [[maybe_unused]] const ssize_t told = ::write(pipeEnds[1], &taken, 1);
-    // Holds the lock until the test ends it.
-    for (;;) ::pause();
-  }
-  ::close(pipeEnds[1]);
-  char taken = 0;
-  EXPECT_EQ(::read(pipeEnds[0], &taken, 1), 1);
-  ::close(pipeEnds[0]);
-  EXPECT_EQ(taken, 'y');
-  int other = -1;
-  EXPECT_EQ(TryLockFarm(folder, QStringLiteral("Farm22"), &other), FarmLockResult::InUse);
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
+TEST_F(FarmLockTest, OneHolderAtATimeAndNamesThatDifferInCaseShareTheLock) {
+  MakeDatabase(QStringLiteral("Müller Farm"));
+  EXPECT_EQ(FarmLockPath(folder_, QStringLiteral("Müller Farm")), folder_ + QStringLiteral(".müller farm.lock"));
+  FarmLock held;
+  ASSERT_EQ(TryLockFarm(folder_, QStringLiteral("Müller Farm"), &held), FarmLockResult::Taken);
+  EXPECT_TRUE(held.held());
+  // Older programs find it in use by its lock file.
+  EXPECT_TRUE(QFileInfo(FarmLockPath(folder_, QStringLiteral("MÜLLER FARM"))).isHidden());
+  EXPECT_EQ(Probe(QStringLiteral("MÜLLER FARM")), FarmLockResult::InUse);
+  EXPECT_EQ(Probe(QStringLiteral("Home")), FarmLockResult::Taken);
+  // A farm's lock handed on is held all the same.
+  FarmLock handed = std::move(held);
+  EXPECT_FALSE(held.held());
+  EXPECT_EQ(Probe(QStringLiteral("müller farm")), FarmLockResult::InUse);
+  handed.Release();
+  EXPECT_FALSE(handed.held());
+  handed.Release();  // a second release does nothing
+  EXPECT_EQ(Probe(QStringLiteral("müller farm")), FarmLockResult::Taken);
 }
 
-TEST_F(FarmLockTest, ALockThatCannotBeTakenForAnotherReasonSaysWhy) {
-  // Something other than a lock file under its name: the reason goes to the user.
-  ASSERT_TRUE(QDir().mkpath(FarmLockPath(folder_, QStringLiteral("Hill"))));
-  int lock = 7;
-  int error = 0;
-  EXPECT_EQ(TryLockFarm(folder_, QStringLiteral("Hill"), &lock, &error), FarmLockResult::Failed);
-  EXPECT_EQ(lock, -1);
-  EXPECT_EQ(error, EISDIR);
-  EXPECT_EQ(FarmLockFailedText(QStringLiteral("Hill"), error),
-            QStringLiteral("The Acrefield 'Hill' cannot be opened: its lock file cannot be used (Is a directory)."));
+TEST_F(FarmLockTest, AnotherProgramHoldingTheFarmKeepsItInUseUntilItEnds) {
+  // A program of this version, and one of an older version, which flocks the lock file
+  // only: the lock file as the program makes it, before flock opens it.
+  EXPECT_EQ(Probe(QStringLiteral("Home")), FarmLockResult::Taken);
+  const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "an older program" : "a program of this version");
+    if (older && flock.isEmpty()) continue;
+    std::optional<FarmHeldElsewhere> program;
+    QProcess olderProgram;
+    if (older) {
+      EndWithTestProgram(olderProgram);
+      olderProgram.start(flock, {QStringLiteral("--close"), FarmLockPath(folder_, QStringLiteral("Home")),
+                                 QStringLiteral("cat")});
+      ASSERT_TRUE(olderProgram.waitForStarted());
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Probe(QStringLiteral("Home")) == FarmLockResult::InUse; }, 20000));
+    } else {
+      program.emplace(folder_, QStringLiteral("Home"));
+      ASSERT_EQ(program->said().toStdString(), "taken");
+      EXPECT_EQ(Probe(QStringLiteral("Home")), FarmLockResult::InUse);
+    }
+    // Killed, not ended: the kernel releases the lock all the same. flock(1) forks the
+    // command, and a child not yet past closing its copy of the descriptor still holds
+    // the lock for a moment after the holder is gone.
+    if (older) {
+      olderProgram.kill();
+      olderProgram.waitForFinished();
+    } else {
+      program->release();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Probe(QStringLiteral("Home")) == FarmLockResult::Taken; }, 10000));
+  }
+}
 
-  // A folder, a link (to a file elsewhere, which is neither followed nor changed) and a
-  // pipe (which holds nothing up): each is named, with who may remove it.
+TEST_F(FarmLockTest, WhatIsAtTheDatabasesNameThatIsNoPlainFileIsSaidAndLeftAsItIs) {
+  // At the database's name: a folder, a link (to a file elsewhere, which is neither
+  // followed nor changed) and a pipe (which holds nothing up), each named, with who may
+  // remove it. At the older programs' lock file's name the same are passed by, left as
+  // they are: the farm is taken all the same.
   const QString elsewhere = TestHome() + QStringLiteral("/elsewhere");
   QFile target(elsewhere);
   ASSERT_TRUE(target.open(QIODevice::WriteOnly));
   target.write("a file of the user's");
   target.close();
-  const QString path = FarmLockPath(folder_, QStringLiteral("Dale"));
   const struct {
     const char* name;
-    std::function<bool()> make;
+    std::function<bool(const QString&)> make;
     QString kind;
   } entries[] = {
-      {"folder", [&] { return QDir().mkpath(path); },
+      {"folder", [&](const QString& path) { return QDir().mkpath(path); },
        QStringLiteral("is not a plain file but a pipe, a device, a socket or a folder, which the program never opens")},
-      {"link", [&] { return QFile::link(elsewhere, path); },
+      {"link", [&](const QString& path) { return QFile::link(elsewhere, path); },
        QStringLiteral("is a symbolic link, which the program never follows")},
-      {"pipe", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0666) == 0; },
+      {"pipe", [&](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0666) == 0; },
        QStringLiteral("is not a plain file but a pipe, a device, a socket or a folder, which the program never opens")},
   };
+  const QString database = folder_ + QStringLiteral("Dale.db");
+  const QString lockFile = FarmLockPath(folder_, QStringLiteral("Dale"));
   for (const auto& entry : entries) {
     SCOPED_TRACE(entry.name);
-    ASSERT_TRUE(entry.make());
+    ASSERT_TRUE(entry.make(database));
+    FarmLock lock;
+    int error = 0;
     QString refusal;
     EXPECT_EQ(TryLockFarm(folder_, QStringLiteral("Dale"), &lock, &error, &refusal), FarmLockResult::Failed);
-    EXPECT_EQ(lock, -1);
+    EXPECT_FALSE(lock.held());
     EXPECT_EQ(FarmLockFailedText(QStringLiteral("Dale"), error, refusal),
               QStringLiteral("The Acrefield 'Dale' cannot be opened: its file %1 %2; this user may remove it")
-                  .arg(path, entry.kind));
+                  .arg(database, entry.kind));
     EXPECT_FALSE(ReadFarmLockHolder(folder_, QStringLiteral("Dale")).known());
+    ASSERT_TRUE(QDir(database).exists() ? QDir().rmdir(database) : QFile::remove(database));
+
+    MakeDatabase(QStringLiteral("Dale"));
+    ASSERT_TRUE(entry.make(lockFile));
+    const struct stat before = Stat(lockFile);
+    EXPECT_EQ(TryLockFarm(folder_, QStringLiteral("Dale"), &lock), FarmLockResult::Taken);
+    EXPECT_EQ(Probe(QStringLiteral("Dale")), FarmLockResult::InUse);
+    EXPECT_FALSE(ReadFarmLockHolder(folder_, QStringLiteral("Dale")).file.isEmpty());
+    lock.Release();
+    const struct stat after = Stat(lockFile);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(WholeFileOf(elsewhere), QByteArray("a file of the user's"));
-    ASSERT_TRUE(QDir(path).exists() ? QDir().rmdir(path) : QFile::remove(path));
+    ASSERT_TRUE(QDir(lockFile).exists() ? QDir().rmdir(lockFile) : QFile::remove(lockFile));
+    ASSERT_TRUE(QFile::remove(database));
   }
 }
 
-TEST_F(FarmLockTest, OneHolderAtATimeAndNamesThatDifferInCaseShareTheLock) {
-  EXPECT_EQ(FarmLockPath(folder_, QStringLiteral("Müller Farm")), folder_ + QStringLiteral(".müller farm.lock"));
-  int held = -1;
-  ASSERT_EQ(TryLockFarm(folder_, QStringLiteral("Müller Farm"), &held), FarmLockResult::Taken);
-  EXPECT_GE(held, 0);
-  EXPECT_TRUE(QFileInfo(FarmLockPath(folder_, QStringLiteral("MÜLLER FARM"))).isHidden());
-  EXPECT_EQ(Probe(QStringLiteral("MÜLLER FARM")), FarmLockResult::InUse);
-  EXPECT_EQ(Probe(QStringLiteral("Other")), FarmLockResult::Taken);
-  ReleaseFarmLock(&held);
-  EXPECT_EQ(held, -1);
-  ReleaseFarmLock(&held);  // a second release does nothing
-  EXPECT_EQ(Probe(QStringLiteral("müller farm")), FarmLockResult::Taken);
-}
-
-TEST_F(FarmLockTest, ALockHeldByAnotherProcessIsInUseUntilThatProcessEnds) {
-  // The lock file as the program makes it, before flock opens it (one flock made could be
-  // replaced between its open and its lock).
-  EXPECT_EQ(Probe(QStringLiteral("Home")), FarmLockResult::Taken);
-  QProcess holder;
-  holder.start(QStringLiteral("flock"), {QStringLiteral("--close"), FarmLockPath(folder_, QStringLiteral("Home")), QStringLiteral("cat")});
-  ASSERT_TRUE(holder.waitForStarted());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Probe(QStringLiteral("Home")) == FarmLockResult::InUse; }, 20000));
-  // Killed, not ended: the kernel releases the lock all the same. flock(1) forks the
-  // command, and a child not yet past closing its copy of the descriptor still holds
-  // the lock for a moment after the holder is gone.
-  holder.kill();
-  holder.waitForFinished();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Probe(QStringLiteral("Home")) == FarmLockResult::Taken; }, 10000));
-}
-
-TEST_F(FarmLockTest, ANameThatCannotBeALockFileFails) {
-  int lock = 7;
+TEST_F(FarmLockTest, ANameThatCannotBeAFarmFails) {
+  FarmLock lock;
   EXPECT_EQ(TryLockFarm(folder_, QString(), &lock), FarmLockResult::Failed);
-  EXPECT_EQ(lock, -1);
+  EXPECT_FALSE(lock.held());
   EXPECT_EQ(TryLockFarm(folder_, QStringLiteral("a/b"), &lock), FarmLockResult::Failed);
   EXPECT_EQ(TryLockFarm(folder_ + QStringLiteral("missing/"), QStringLiteral("Home"), &lock), FarmLockResult::Failed);
 }
 
-TEST_F(FarmLockTest, WhoeverFindsTheFarmInUseIsToldWhoHoldsIt) {
-  int held = -1;
+TEST_F(FarmLockTest, WhoeverFindsTheFarmInUseIsToldWhoHoldsItAndWhere) {
+  // Held by this very process, on another description: the kernel shows it, and its
+  // words name its program.
+  FarmLock held;
   ASSERT_EQ(TryLockFarm(folder_, QStringLiteral("Home"), &held), FarmLockResult::Taken);
+  EXPECT_EQ(Probe(QStringLiteral("Home")), FarmLockResult::InUse);
   const FarmLockHolder holder = ReadFarmLockHolder(folder_, QStringLiteral("HOME"));
-  EXPECT_EQ(holder.program, QCoreApplication::applicationName());
-  EXPECT_FALSE(holder.user.isEmpty());
-  EXPECT_EQ(holder.host, QSysInfo::machineHostName());
-  const QString text = FarmInUseText(QStringLiteral("Home"), holder);
-  EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot open 'Home': ") + holder.user)) << text.toStdString();
-  EXPECT_FALSE(text.contains(QStringLiteral("reminder"))) << text.toStdString();
-  ReleaseFarmLock(&held);
+  const QString user = UserAccountName(::geteuid());
+  EXPECT_EQ(FarmInUseText(QStringLiteral("Home"), holder),
+            QStringLiteral("Cannot open 'Home': the program %1 (process %2) of the user %3 holds the lock on %4. "
+                           "Close that program, then try again.")
+                .arg(QCoreApplication::applicationName())
+                .arg(::getpid())
+                .arg(user, folder_ + QStringLiteral("Home.db")));
 
-  // A lock file that names nobody (a holder that wrote nothing, and nothing the kernel
-  // lists): another program, never this user's reminder.
+  // What the lock file says of that process is shown as plain short words.
   QFile file(FarmLockPath(folder_, QStringLiteral("Home")));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.close();
-  EXPECT_FALSE(ReadFarmLockHolder(folder_, QStringLiteral("Home")).known());
-  EXPECT_EQ(FarmInUseText(QStringLiteral("Home"), {}),
-            QStringLiteral("Cannot open 'Home': another program has it open. Close that program, then try again."));
-}
-
-TEST_F(FarmLockTest, WhatALockFileSaysIsOnlyShownAsPlainShortWords) {
-  // Anyone who can write the folder can write the file.
-  QFile file(FarmLockPath(folder_, QStringLiteral("Home")));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(QStringLiteral("program=<img src=x>Acre\u202Eevil\r\nuser=%1\x01\nhost=%s%d\nuser=second\n")
-                 .arg(QString(500, u'a'))
+  file.write(QStringLiteral("program=<img src=x>Acre\u202Eevil\r\nuser=%1\x01\nhost=%2\npid=%3\nprogram=%4\n")
+                 .arg(user, QSysInfo::machineHostName())
+                 .arg(::getpid())
+                 .arg(QStringLiteral("<b>") + QString(500, u'a'))
                  .toUtf8());
   file.write(QByteArray(4096, 'x'));
   file.close();
-  const FarmLockHolder holder = ReadFarmLockHolder(folder_, QStringLiteral("Home"));
-  EXPECT_EQ(holder.program, QStringLiteral("img src=xAcreevil"));
-  EXPECT_EQ(holder.user, QStringLiteral("second"));
-  EXPECT_EQ(holder.host, QStringLiteral("%s%d"));
-  EXPECT_EQ(FarmInUseText(QStringLiteral("Home"), {QStringLiteral("P"), QStringLiteral("%s"), QStringLiteral("%s")}),
-            QStringLiteral("Cannot open 'Home': %s (%s) has it open in P"));
+  EXPECT_EQ(ReadFarmLockHolder(folder_, QStringLiteral("Home")).program, QStringLiteral("b") + QString(63, u'a'));
+  held.Release();
 
-  // Something other than a file under the lock file's name neither blocks nor is read.
-  ASSERT_TRUE(QFile::remove(FarmLockPath(folder_, QStringLiteral("Home"))));
-  ASSERT_EQ(::mkfifo(FarmLockPath(folder_, QStringLiteral("Home")).toLocal8Bit().constData(), 0600), 0);
+  // Nothing holds it: nothing is known, and who finds it so is told of another program.
   EXPECT_FALSE(ReadFarmLockHolder(folder_, QStringLiteral("Home")).known());
+  EXPECT_EQ(FarmInUseText(QStringLiteral("Home"), {}),
+            QStringLiteral("Cannot open 'Home': another program has it open. Close that program, then try again."));
+
+  // Something other than a file at the lock file's name neither blocks nor is read.
+  ASSERT_TRUE(QFile::remove(FarmLockPath(folder_, QStringLiteral("Home"))));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(FarmLockPath(folder_, QStringLiteral("Home"))).constData(), 0600), 0);
+  ASSERT_EQ(TryLockFarm(folder_, QStringLiteral("Home"), &held), FarmLockResult::Taken);
+  EXPECT_EQ(ReadFarmLockHolder(folder_, QStringLiteral("Home")).process, qint64(::getpid()));
+}
+
+// The database engine of this process locks the farm's database where the farm's lock
+// opens it too: the close of any descriptor of a file lets go of every lock the process
+// holds on it by record. Takes of the farm's lock, found in use or not, its release and
+// the look for its holder leave the engine's locks held, and the descriptors they held
+// back are closed once the engine has closed the database.
+TEST_F(FarmLockTest, TheEnginesLocksOnTheDatabaseOutliveTheFarmLocksDescriptors) {
+  const QString path = folder_ + QStringLiteral("Hill.db");
+  sqlite3* made = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &made), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(made, "CREATE TABLE t(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(made);
+  DbHandle handle = 0;
+  ASSERT_EQ(fnODBCGetHandle(&handle, 0), 1);
+  const std::u16string native = path.toStdU16String();
+  ASSERT_EQ(fnODBCOpenDatabase(handle, kDatabaseSqlite, native.c_str(), 0, u"FarmLockTest", __LINE__), 1);
+  // The engine's reserved lock, which a writing connection holds until it commits.
+  constexpr off_t kReservedByte = 0x40000001;
+  ASSERT_EQ(fnODBCTransaction(handle, kTransactionBegin), 1);
+  ASSERT_TRUE(LockedByAProcess(path, kReservedByte));
+
+  FarmLock held;
+  ASSERT_EQ(TryLockFarm(folder_, QStringLiteral("Hill"), &held), FarmLockResult::Taken);
+  EXPECT_EQ(Probe(QStringLiteral("Hill")), FarmLockResult::InUse);
+  EXPECT_TRUE(ReadFarmLockHolder(folder_, QStringLiteral("Hill")).known());
+  held.Release();
+  EXPECT_EQ(Probe(QStringLiteral("Hill")), FarmLockResult::Taken);
+  EXPECT_TRUE(LockedByAProcess(path, kReservedByte));
+  // Only the engine's own descriptor is open once it has the database closed... none.
+  EXPECT_EQ(fnODBCTransaction(handle, kTransactionCommit), 1);
+  fnODBCCloseDatabase(handle, u"FarmLockTest", __LINE__);
+  fnODBCReleaseHandle(handle);
+  EXPECT_EQ(DescriptorsOf(path), 0);
 }
 
 // On a share that shows every file alike (each writable by all, as a file system without
 // modes shows them; each of one mode, or each another user's, as a mount for one owner
-// does), where no mode can be given, the lock file is as open as the database is shown:
-// it is made, taken and excludes, and nothing is left beside it.
+// does), where no mode can be given, the lock is taken and excludes, and nothing but the
+// older programs' lock file is left beside the database.
 TEST_F(FarmLockTest, OnAShareThatShowsEveryFileAlikeTheLockIsTakenAndExcludes) {
   const QString share = RefusedModesFolder();
   if (share.isEmpty()) return RunCaseWithModesRefused(TestHome() + QStringLiteral("/share"));
@@ -310,14 +330,13 @@ TEST_F(FarmLockTest, OnAShareThatShowsEveryFileAlikeTheLockIsTakenAndExcludes) {
     ASSERT_TRUE(database.open(QIODevice::WriteOnly));
     database.close();
     for (int time = 0; time < 2; ++time) {
-      int held = -1;
+      FarmLock held;
       int error = 0;
       QString refusal;
       ASSERT_EQ(TryLockFarm(folder, QStringLiteral("Hill"), &held, &error, &refusal), FarmLockResult::Taken)
           << error << " " << refusal.toStdString();
-      int other = -1;
+      FarmLock other;
       EXPECT_EQ(TryLockFarm(folder, QStringLiteral("Hill"), &other), FarmLockResult::InUse);
-      ReleaseFarmLock(&held);
     }
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
@@ -329,11 +348,26 @@ TEST_F(FarmLockTest, OnAShareThatShowsEveryFileAlikeTheLockIsTakenAndExcludes) {
 namespace {
 
 // The users of a shared group folder (setgid, 2775, the farm's group that of kOtherUser),
-// as an office keeps one: A, the farm's owner; B, another member of the farm's group; C, a
-// local user in no group of the folder, who may read the farm but not change it.
-const TestUser kUserA{64000, 64000, {kOtherUser}};
-const TestUser kUserB{kOtherUser, kOtherUser, {}};
-const TestUser kUserC{64001, 64001, {}};
+// as an office keeps one: A, the farm's owner; B, another member of the farm's group as
+// the account files list it (nobody, in nogroup); B2, a member only through a group its
+// process holds, which the account files do not give it; C, a local user in no group of
+// the folder, who may read the farm but not change it; D, who may write a farm only
+// through an entry of its access list.
+constexpr gid_t kFarmGroup = kOtherUser;
+const TestUser kUserA{64000, 64000, {64000, kFarmGroup}};
+const TestUser kUserB{kOtherUser, kOtherUser, {kOtherUser}};
+const TestUser kUserB2{64002, 64002, {64002, kFarmGroup}};
+const TestUser kUserC{64001, 64001, {64001}};
+const TestUser kUserD{64003, 64003, {64003}};
+// A user whose process holds a group no account file lists.
+const TestUser kUserE{64004, 64004, {64004, kUnlistedGroup}};
+
+// In a child made with fork(): becomes `user` as a program that user started is, one its
+// user may look into (a change of ids hides a process from its new user otherwise).
+void BecomeUsersProgram(const TestUser& user) {
+  BecomeUser(user);
+  ::prctl(PR_SET_DUMPABLE, 1);
+}
 
 // A process of `user` that runs `take` (its one-character answer told to the test), then
 // holds whatever it took (a lock, an open file) until the test ends it.
@@ -345,7 +379,7 @@ class HeldBy {
     process_ = ::fork();
     if (process_ == 0) {
       ::close(ends[0]);
-      BecomeUser(user);
+      BecomeUsersProgram(user);
       const char said = take();
       [[maybe_unused]] const ssize_t told = ::write(ends[1], &said, 1);
       for (;;) ::pause();
@@ -370,6 +404,93 @@ class HeldBy {
   char said_ = 0;
 };
 
+// A hold that outlived the process that took it: a process of `user` runs `take` (its
+// one-character answer told to the test), forks a child that keeps every descriptor it
+// has, and ends at once; the child holds on until the test ends it.
+class OutlivedHold {
+ public:
+  OutlivedHold(const TestUser& user, const std::function<char()>& take) {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    const pid_t taker = ::fork();
+    if (taker == 0) {
+      ::close(ends[0]);
+      BecomeUsersProgram(user);
+      struct {
+        char said;
+        pid_t holder;
+      } told{take(), 0};
+      told.holder = ::fork();
+      if (told.holder == 0) {
+        for (;;) ::pause();
+      }
+      [[maybe_unused]] const ssize_t written = ::write(ends[1], &told, sizeof told);
+      ::_exit(0);
+    }
+    ::close(ends[1]);
+    struct {
+      char said;
+      pid_t holder;
+    } told{0, 0};
+    if (taker < 0 || ::read(ends[0], &told, sizeof told) != ssize_t(sizeof told)) told = {0, 0};
+    ::close(ends[0]);
+    if (taker > 0) ::waitpid(taker, nullptr, 0);
+    taker_ = taker;
+    said_ = told.said;
+    if (told.holder > 0) holder_ = int(::syscall(SYS_pidfd_open, told.holder, 0));
+    holderProcess_ = told.holder;
+  }
+  ~OutlivedHold() {
+    if (holder_ < 0) return;
+    ::syscall(SYS_pidfd_send_signal, holder_, SIGKILL, nullptr, 0);
+    pollfd ended{holder_, POLLIN, 0};
+    while (::poll(&ended, 1, -1) < 0 && errno == EINTR) {
+    }
+    ::close(holder_);
+  }
+  OutlivedHold(const OutlivedHold&) = delete;
+  OutlivedHold& operator=(const OutlivedHold&) = delete;
+
+  char said() const { return said_; }
+  pid_t taker() const { return taker_; }
+  pid_t holder() const { return holderProcess_; }
+
+ private:
+  pid_t taker_ = -1;
+  pid_t holderProcess_ = -1;
+  int holder_ = -1;
+  char said_ = 0;
+};
+
+// Opens the file at `path` for reading only and takes an exclusive flock on it, as any
+// program of a user who may read it can: 'y' when it holds it, 'o' when it could not
+// open it, 'l' when it could not lock it.
+char OpenForReadingAndLock(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return 'o';
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'l';
+}
+
+// The same for an older program: its lock file opened for reading and writing.
+char OpenAsAnOlderProgramAndLock(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return 'o';
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'l';
+}
+
+// Takes a read lock on the byte of the database at `path` the farm's lock is on, as any
+// program of a user who may read it can: 'y' when it holds it.
+char ReadLockTheDatabase(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return 'o';
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kLockedByte;
+  lock.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'l';
+}
+
 class FarmLockUsersTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -385,44 +506,70 @@ class FarmLockUsersTest : public testing::Test {
     folder_ = top_.path() + QStringLiteral("/Databases%1/").arg(++folders_);
     ASSERT_TRUE(QDir().mkpath(folder_));
     const QByteArray folder = QFile::encodeName(folder_);
-    ASSERT_EQ(::chown(folder.constData(), owner, kOtherUser), 0);
+    ASSERT_EQ(::chown(folder.constData(), owner, kFarmGroup), 0);
     ASSERT_EQ(::chmod(folder.constData(), mode), 0);
-    QFile database(folder_ + QStringLiteral("Hill.db"));
+    ASSERT_NO_FATAL_FAILURE(MakeFarm(QStringLiteral("Hill"), 0664, kFarmGroup));
+  }
+  // The farm `farm` of A in the folder, with `mode` and `group`.
+  void MakeFarm(const QString& farm, mode_t mode, gid_t group) const {
+    QFile database(folder_ + farm + QStringLiteral(".db"));
     ASSERT_TRUE(database.open(QIODevice::WriteOnly));
     database.write("the farm");
     database.close();
     const QByteArray name = QFile::encodeName(database.fileName());
-    ASSERT_EQ(::chown(name.constData(), kUserA.uid, kOtherUser), 0);
-    ASSERT_EQ(::chmod(name.constData(), 0664), 0);
+    ASSERT_EQ(::chown(name.constData(), kUserA.uid, group), 0);
+    ASSERT_EQ(::chmod(name.constData(), mode), 0);
   }
 
   QString LockPath() const { return FarmLockPath(folder_, QStringLiteral("Hill")); }
+  QString DatabasePath(const QString& farm = QStringLiteral("Hill")) const {
+    return folder_ + farm + QStringLiteral(".db");
+  }
 
-  // What TryLockFarm gives `user` for Hill (taken and let go again), as a number.
-  int TakeAs(const TestUser& user) const {
+  // What TryLockFarm gives `user` for `farm` (taken and let go again), as a number.
+  int TakeAs(const TestUser& user, const QString& farm = QStringLiteral("Hill"), mode_t umask = 002) const {
     return AsUser(user, [&] {
-      ::umask(002);
-      int lock = -1;
-      const FarmLockResult result = TryLockFarm(folder_, QStringLiteral("Hill"), &lock);
-      ReleaseFarmLock(&lock);
-      return int(result);
+      ::umask(umask);
+      FarmLock lock;
+      return int(TryLockFarm(folder_, farm, &lock));
     });
   }
-  // A process of `user` that holds Hill's lock as the program takes it; `then` runs on
-  // the held lock's descriptor.
-  std::unique_ptr<HeldBy> HoldAs(const TestUser& user, const std::function<void(int)>& then = {}) const {
+  // What the system answers: whether `user` may open the database of `farm` for writing.
+  bool SystemLetsWrite(const TestUser& user, const QString& farm = QStringLiteral("Hill")) const {
+    return acltest::SystemLetsWrite(user, {DatabasePath(farm)}) == "1";
+  }
+  // A process of `user` that holds Hill's lock as the program takes it; `then` runs with
+  // the held lock.
+  std::unique_ptr<HeldBy> HoldAs(const TestUser& user, const std::function<void(FarmLock&)>& then = {}) const {
     return std::make_unique<HeldBy>(user, [this, then] {
       ::umask(002);
-      int lock = -1;
-      if (TryLockFarm(folder_, QStringLiteral("Hill"), &lock) != FarmLockResult::Taken) return 'n';
-      if (then) then(lock);
+      auto* lock = new FarmLock;  // held until the process ends
+      if (TryLockFarm(folder_, QStringLiteral("Hill"), lock) != FarmLockResult::Taken) return 'n';
+      if (then) then(*lock);
       return 'y';
     });
   }
-  // What `user` is told of who holds Hill.
+  // What `user` is told of who holds Hill, and whether it is offered to switch to its
+  // reminders program.
   std::string InUseTextFor(const TestUser& user) const {
     return AsUserAnswering(user, [&] {
-      return FarmInUseText(QStringLiteral("Hill"), ReadFarmLockHolder(folder_, QStringLiteral("Hill"))).toStdString();
+      const FarmLockHolder holder = ReadFarmLockHolder(folder_, QStringLiteral("Hill"));
+      return std::string(SwitchingCanFree(holder, QStringLiteral("/opt/acrefield/AFReminders")) ? "offered: "
+                                                                                                  : "not offered: ") +
+             FarmInUseText(QStringLiteral("Hill"), holder).toStdString();
+    });
+  }
+  // What `user` is told when its take of Hill fails.
+  std::string FailureFor(const TestUser& user) const {
+    return AsUserAnswering(user, [&] {
+      FarmLock lock;
+      int error = 0;
+      QString refusal;
+      const FarmLockResult result = TryLockFarm(folder_, QStringLiteral("Hill"), &lock, &error, &refusal);
+      if (result == FarmLockResult::Taken) return std::string("taken");
+      if (result == FarmLockResult::InUse) return std::string("in use");
+      return std::string(result == FarmLockResult::ReadOnly ? "read only: " : "failed: ") +
+             FarmLockFailedText(QStringLiteral("Hill"), error, refusal).toStdString();
     });
   }
   // The names in the folder.
@@ -439,161 +586,355 @@ class FarmLockUsersTest : public testing::Test {
 
 const int kTaken = int(FarmLockResult::Taken);
 const int kInUse = int(FarmLockResult::InUse);
+const int kReadOnly = int(FarmLockResult::ReadOnly);
 
-// Opens the file at `path` for reading only and takes an exclusive flock on it, as any
-// program of a user who may read it can: 'y' when it holds it, 'o' when it could not
-// open it, 'l' when it could not lock it.
-char OpenForReadingAndLock(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return 'o';
-  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'l';
-}
+std::string Name(const TestUser& user) { return UserAccountName(user.uid).toStdString(); }
+
+std::string ProcessName() { return ThisProcessName().toStdString(); }
 
 }  // namespace
 
-TEST_F(FarmLockUsersTest, AUserInNoGroupOfTheFolderCannotTakeTheLock) {
-  // A opens the farm: the lock file is made, as open as the farm's database lets its
-  // users write it, and no more.
-  ASSERT_EQ(TakeAs(kUserA), kTaken);
-  const struct stat made = Stat(LockPath());
-  EXPECT_EQ(made.st_mode & 07777, 0660u);
-  EXPECT_EQ(made.st_uid, kUserA.uid);
-  EXPECT_EQ(made.st_gid, kOtherUser);
-
-  // C, who may read the farm, can neither open the lock file to hold it nor take the
-  // lock through the program.
-  const HeldBy reader(kUserC, [&] { return OpenForReadingAndLock(LockPath()); });
-  EXPECT_EQ(reader.said(), 'o');
-  const HeldBy program(kUserC, [&] {
-    int lock = -1;
-    return TryLockFarm(folder_, QStringLiteral("Hill"), &lock) == FarmLockResult::Taken ? 'y' : 'n';
-  });
-  EXPECT_EQ(program.said(), 'n');
-  EXPECT_EQ(TakeAs(kUserA), kTaken);
-  EXPECT_EQ(TakeAs(kUserB), kTaken);
-
-  // The lock still excludes among those who may change the farm.
-  const auto held = HoldAs(kUserB);
-  ASSERT_EQ(held->said(), 'y');
-  EXPECT_EQ(TakeAs(kUserA), kInUse);
-}
-
-TEST_F(FarmLockUsersTest, AnOldLockFileOpenToEveryUserIsNoWayIn) {
-  // Made open to every user by an earlier version (0666), or only for reading (0664: no
-  // more open than the farm, whose lock a reader could hold all the same), for A or for
-  // B, and held by C through an open for reading, as C's program can.
-  for (const mode_t oldMode : {mode_t(0666), mode_t(0664)}) {
-    for (const mode_t folderMode : {mode_t(02775), mode_t(01777)}) {
-      for (const TestUser* maker : {&kUserA, &kUserB}) {
-        // In a folder where only owners remove their files, only A's own can be replaced.
-        if (folderMode == 01777 && maker != &kUserA) continue;
-        SCOPED_TRACE(QStringLiteral("old file %1, folder %2, made by %3")
-                         .arg(oldMode, 0, 8)
-                         .arg(folderMode, 0, 8)
-                         .arg(maker->uid)
-                         .toStdString());
-        ASSERT_NO_FATAL_FAILURE(MakeFolder(folderMode));
-        const QByteArray path = QFile::encodeName(LockPath());
-        QFile old(LockPath());
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.close();
-        ASSERT_EQ(::chown(path.constData(), maker->uid, kOtherUser), 0);
-        ASSERT_EQ(::chmod(path.constData(), oldMode), 0);
-        const ino_t oldFile = Stat(LockPath()).st_ino;
-        const HeldBy intruder(kUserC, [&] { return OpenForReadingAndLock(LockPath()); });
-        ASSERT_EQ(intruder.said(), 'y');
-
-        // A opens the farm all the same, on a new lock file C cannot open.
-        const auto opened = HoldAs(kUserA);
-        EXPECT_EQ(opened->said(), 'y');
-        const struct stat now = Stat(LockPath());
-        EXPECT_NE(now.st_ino, oldFile);
-        EXPECT_EQ(now.st_mode & 07777, 0660u);
-        EXPECT_EQ(now.st_uid, kUserA.uid);
-        EXPECT_EQ(now.st_nlink, 1u);
-        // Nothing else is left beside it.
-        EXPECT_EQ(Entries(), (QStringList{QStringLiteral(".hill.lock"), QStringLiteral("Hill.db")}));
-        const HeldBy again(kUserC, [&] { return OpenForReadingAndLock(LockPath()); });
-        EXPECT_EQ(again.said(), 'o');
-
-        // The new lock excludes B while A holds it, and names A.
-        EXPECT_EQ(TakeAs(kUserB), kInUse);
-        const std::string said = InUseTextFor(kUserB);
-        EXPECT_NE(said.find(UserAccountName(kUserA.uid).toStdString()), std::string::npos) << said;
-        EXPECT_EQ(said.find("reminder"), std::string::npos) << said;
-      }
+// The system decides who may take a farm's lock: whom it lets write the farm's database,
+// by its mode, the groups the account files give a user or only its process holds, or
+// an access list; whom it lets only read it is told so, apart from a farm in use.
+TEST_F(FarmLockUsersTest, WhoMayTakeTheLockIsWhomTheSystemLetsWriteTheDatabase) {
+  const struct {
+    const char* farm;
+    mode_t mode;
+    gid_t group;
+    bool accessList;  // user:D:rw-
+  } farms[] = {
+      {"Shared", 0664, kFarmGroup, false},
+      {"Kept", 0644, kFarmGroup, false},
+      {"Unlisted", 0664, kUnlistedGroup, false},
+      {"Listed", 0644, kFarmGroup, true},
+  };
+  const struct {
+    const char* name;
+    const TestUser* user;
+  } users[] = {{"A", &kUserA}, {"B", &kUserB}, {"B2", &kUserB2}, {"C", &kUserC}, {"D", &kUserD}, {"E", &kUserE}};
+  int taken = 0;
+  int readOnly = 0;
+  for (const auto& farm : farms) {
+    const QString name = QString::fromLatin1(farm.farm);
+    ASSERT_NO_FATAL_FAILURE(MakeFarm(name, farm.mode, farm.group));
+    if (farm.accessList) {
+      ASSERT_TRUE(acltest::SetAccessList(DatabasePath(name),
+                                         acltest::ModeAnd(farm.mode, {{acltest::kUserEntry, 6, kUserD.uid}}, 6)));
+    }
+    for (const auto& user : users) {
+      SCOPED_TRACE(std::string(farm.farm) + " taken by " + user.name);
+      const bool writes = SystemLetsWrite(*user.user, name);
+      EXPECT_EQ(TakeAs(*user.user, name), writes ? kTaken : kReadOnly);
+      (writes ? taken : readOnly) += 1;
     }
   }
+  // Both answers were met.
+  EXPECT_GT(taken, 0);
+  EXPECT_GT(readOnly, 0);
 }
 
-TEST_F(FarmLockUsersTest, TheKernelNamesAHolderThatWroteNothing) {
-  ASSERT_EQ(TakeAs(kUserA), kTaken);
-  // B's program holds the farm, its words gone from the lock file (a program that writes
-  // none, or one that has not yet written them).
-  const auto held = HoldAs(kUserB, [](int lock) { [[maybe_unused]] const int emptied = ::ftruncate(lock, 0); });
-  ASSERT_EQ(held->said(), 'y');
-  EXPECT_EQ(TakeAs(kUserA), kInUse);
-  const std::string said = InUseTextFor(kUserA);
-  const std::string user = UserAccountName(kUserB.uid).toStdString();
-  EXPECT_NE(said.find("of the user " + user), std::string::npos) << said;
-  EXPECT_NE(said.find("(process " + std::to_string(held->process()) + ")"), std::string::npos) << said;
-  EXPECT_NE(said.find("Close that program"), std::string::npos) << said;
-  EXPECT_EQ(said.find("reminder"), std::string::npos) << said;
+TEST_F(FarmLockUsersTest, AFarmCopiedFromAReadOnlyDiscIsForViewingAndNothingIsMadeThere) {
+  // Folders 0555, files 0444, and the lock file an earlier open left.
+  QFile old(LockPath());
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.close();
+  for (const QString& path : {LockPath(), DatabasePath()}) {
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUserA.uid, kUserA.group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(folder_).constData(), 0555), 0);
+  const QStringList before = Entries();
+  for (const TestUser* user : {&kUserA, &kUserB}) {
+    SCOPED_TRACE(Name(*user));
+    EXPECT_EQ(FailureFor(*user), "read only: The Acrefield 'Hill' cannot be opened: the system does not let this user "
+                                 "change it: its database " +
+                                     DatabasePath().toStdString() +
+                                     " cannot be opened for writing (Permission denied)");
+  }
+  EXPECT_EQ(Entries(), before);
+  EXPECT_EQ(Stat(LockPath()).st_mode & 07777, 0444u);
 }
 
-TEST_F(FarmLockUsersTest, AHolderWrittenIntoTheLockFileIsNotBelievedWhereTheKernelNamesAnother) {
-  ASSERT_EQ(TakeAs(kUserA), kTaken);
-  const QString here = QSysInfo::machineHostName();
-  const std::string b = UserAccountName(kUserB.uid).toStdString();
-  const std::string a = UserAccountName(kUserA.uid).toStdString();
-  // B holds the farm and writes that A does, in the main program: with B's own process's
-  // number, and with another's.
-  for (const bool ownProcess : {true, false}) {
-    SCOPED_TRACE(ownProcess ? "B's own process" : "another process");
-    const auto held = HoldAs(kUserB, [&](int lock) {
-      const QByteArray words = QStringLiteral("program=Acrefield Manager\nuser=%1\nhost=%2\npid=%3\n")
-                                   .arg(QString::fromStdString(a), here)
-                                   .arg(ownProcess ? qint64(::getpid()) : qint64(1))
-                                   .toUtf8();
-      [[maybe_unused]] const int emptied = ::ftruncate(lock, 0);
-      [[maybe_unused]] const ssize_t written = ::pwrite(lock, words.constData(), size_t(words.size()), 0);
+// A makes its farms in a folder where only owners remove their files, each then its own
+// alone (and the older programs' lock file with it), and shares them later: Grp with the
+// farm's group, Acl with D through its access list. Everyone the system now lets write
+// a farm takes its lock, also after A opened it again, one at a time.
+TEST_F(FarmLockUsersTest, AFarmSharedAfterItWasMadeIsTakenByEveryoneWhoMayNowWriteIt) {
+  ASSERT_NO_FATAL_FAILURE(MakeFolder(01777, 0));
+  ASSERT_NO_FATAL_FAILURE(MakeFarm(QStringLiteral("Grp"), 0600, kUserA.group));
+  ASSERT_NO_FATAL_FAILURE(MakeFarm(QStringLiteral("Acl"), 0600, kUserA.group));
+  for (const QString& farm : {QStringLiteral("Grp"), QStringLiteral("Acl")}) {
+    ASSERT_EQ(TakeAs(kUserA, farm, 077), kTaken);
+    EXPECT_EQ(Stat(FarmLockPath(folder_, farm)).st_mode & 07777, 0600u);
+  }
+  const QByteArray grp = QFile::encodeName(DatabasePath(QStringLiteral("Grp")));
+  ASSERT_EQ(::chown(grp.constData(), kUserA.uid, kFarmGroup), 0);
+  ASSERT_EQ(::chmod(grp.constData(), 0664), 0);
+  ASSERT_TRUE(acltest::SetAccessList(DatabasePath(QStringLiteral("Acl")),
+                                     acltest::ModeAnd(0600, {{acltest::kUserEntry, 6, kUserD.uid}}, 6)));
+
+  const struct {
+    const char* farm;
+    const TestUser* user;
+    int taken;
+  } takes[] = {
+      {"Grp", &kUserB, kTaken},   {"Grp", &kUserB2, kTaken},   {"Grp", &kUserC, kReadOnly},
+      {"Acl", &kUserD, kTaken},   {"Acl", &kUserB, kReadOnly}, {"Acl", &kUserC, kReadOnly},
+  };
+  for (const bool again : {false, true}) {
+    // A opens its farms again: its own lock files are brought to the farms' access as it
+    // is now, and the other takes go on as before.
+    if (again) {
+      ASSERT_EQ(TakeAs(kUserA, QStringLiteral("Grp")), kTaken);
+      ASSERT_EQ(TakeAs(kUserA, QStringLiteral("Acl")), kTaken);
+      const struct stat made = Stat(FarmLockPath(folder_, QStringLiteral("Grp")));
+      EXPECT_EQ(made.st_mode & 07777, 0660u);
+      EXPECT_EQ(made.st_gid, kFarmGroup);
+      EXPECT_EQ(made.st_uid, kUserA.uid);
+    }
+    for (const auto& take : takes) {
+      const QString farm = QString::fromLatin1(take.farm);
+      SCOPED_TRACE(std::string(take.farm) + " by " + Name(*take.user) + (again ? ", A having opened it again" : ""));
+      EXPECT_EQ(SystemLetsWrite(*take.user, farm), take.taken == kTaken);
+      EXPECT_EQ(TakeAs(*take.user, farm), take.taken);
+    }
+  }
+
+  // One at a time.
+  {
+    const auto held = std::make_unique<HeldBy>(kUserA, [&] {
+      auto* lock = new FarmLock;
+      return TryLockFarm(folder_, QStringLiteral("Grp"), lock) == FarmLockResult::Taken ? 'y' : 'n';
     });
     ASSERT_EQ(held->said(), 'y');
-    const std::string said = InUseTextFor(kUserA);
-    EXPECT_NE(said.find("of the user " + b), std::string::npos) << said;
-    EXPECT_NE(said.find("(process " + std::to_string(held->process()) + ")"), std::string::npos) << said;
-    EXPECT_EQ(said.find("user " + a), std::string::npos) << said;
-    EXPECT_EQ(said.find(a + " ("), std::string::npos) << said;
-    EXPECT_EQ(said.find("Acrefield Manager"), std::string::npos) << said;
+    EXPECT_EQ(TakeAs(kUserB, QStringLiteral("Grp")), kInUse);
+    EXPECT_EQ(TakeAs(kUserB2, QStringLiteral("Grp")), kInUse);
   }
-  // What B's program wrote of itself is believed.
-  const auto held = HoldAs(kUserB);
+  const auto held = std::make_unique<HeldBy>(kUserD, [&] {
+    auto* lock = new FarmLock;
+    return TryLockFarm(folder_, QStringLiteral("Acl"), lock) == FarmLockResult::Taken ? 'y' : 'n';
+  });
   ASSERT_EQ(held->said(), 'y');
-  const std::string said = InUseTextFor(kUserA);
-  EXPECT_EQ(said, "Cannot open 'Hill': " + b + " (" + here.toStdString() + ") has it open in " +
-                      QCoreApplication::applicationName().toStdString())
-      << said;
+  EXPECT_EQ(TakeAs(kUserA, QStringLiteral("Acl")), kInUse);
 }
 
-// "Switch To" starts this user's reminders program: it is offered only where the holder
-// may be that program (its words, or a process of this user's that bears its name, as it
-// is before it has written them), never for another user's program or another of this
-// user's; the text then names the holder. Who holds it not known: offered.
-TEST_F(FarmLockUsersTest, SwitchToIsOfferedOnlyWhereTheHolderMayBeThisUsersRemindersProgram) {
-  const QString reminders = QStringLiteral("AFReminders");
-  const QString executable = QStringLiteral("/opt/acrefield/") + reminders;
+// A lock outlives the process that took it for as long as a child it forked holds its
+// descriptor; the kernel's list names the process that took it, which may have ended or,
+// its number given to another process since, be any process. A hold counts only as the
+// kernel shows its holder: on the older programs' lock file only where that holder may
+// change the farm, which neither an ended process nor one this user cannot look into is
+// shown to; on the database, whose lock only a process that may write it can hold, always.
+TEST_F(FarmLockUsersTest, AHoldThatOutlivedItsTakerCountsOnlyAsTheKernelShowsItsHolder) {
+  // C on an old lock file open to every user, as programs before left beside every farm;
+  // B on the lock file as A's program left it for the farm's group.
+  QFile old(LockPath());
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.close();
+  ASSERT_EQ(::chown(QFile::encodeName(LockPath()).constData(), kUserA.uid, kFarmGroup), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(LockPath()).constData(), 0666), 0);
+  {
+    const OutlivedHold outlived(kUserC, [&] { return OpenForReadingAndLock(LockPath()); });
+    ASSERT_EQ(outlived.said(), 'y');
+    EXPECT_EQ(TakeAs(kUserA), kTaken);
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(LockPath()).constData(), 0660), 0);
+  {
+    const OutlivedHold outlived(kUserB, [&] { return OpenAsAnOlderProgramAndLock(LockPath()); });
+    ASSERT_EQ(outlived.said(), 'y');
+    EXPECT_EQ(TakeAs(kUserA), kTaken);
+  }
+
+  // The process the kernel's list names is A's reminders program now, which holds
+  // nothing: C took the lock as that process, which forked the child that holds it and
+  // became A's reminders program.
+  ASSERT_EQ(::chmod(QFile::encodeName(LockPath()).constData(), 0666), 0);
+  {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t taker = ::fork();
+    if (taker == 0) {
+      ::close(ends[0]);
+      char said = 'n';
+      if (::setgroups(kUserC.groups.size(), kUserC.groups.data()) == 0 &&
+          ::setresgid(kUserC.group, kUserC.group, 0) == 0 && ::setresuid(kUserC.uid, kUserC.uid, 0) == 0) {
+        const int fd = ::open(QFile::encodeName(LockPath()).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fork() == 0) {
+          if (::setresuid(0, 0, 0) != 0) ::_exit(1);
+          BecomeUser(kUserC);
+          for (;;) ::pause();
+        }
+        ::close(fd);
+        if (::setresuid(0, 0, 0) == 0) {
+          BecomeUsersProgram(kUserA);
+          ::prctl(PR_SET_NAME, "AFReminders");
+          said = 'y';
+        }
+      }
+      [[maybe_unused]] const ssize_t told = ::write(ends[1], &said, 1);
+      for (;;) ::pause();
+    }
+    ::close(ends[1]);
+    char said = 0;
+    EXPECT_EQ(::read(ends[0], &said, 1), 1);
+    ::close(ends[0]);
+    EXPECT_EQ(said, 'y');
+    EXPECT_EQ(TakeAs(kUserA), kTaken);
+    EXPECT_EQ(InUseTextFor(kUserA), "not offered: Cannot open 'Hill': another program has it open. Close that "
+                                     "program, then try again.");
+    // Its child, C's, is ended with it (it holds the lock file, which the next take
+    // would pass by all the same).
+    ::kill(taker, SIGKILL);
+    ::waitpid(taker, nullptr, 0);
+    const std::vector<FileLockHolder> left = FileLockHolders(Stat(LockPath()), FileLockKind::Flock);
+    for (const FileLockHolder& holder : left) ::kill(pid_t(holder.process), SIGKILL);
+  }
+
+  // The farm's own lock held by a child whose parent took it as the program does: B's,
+  // which A cannot look into, and A's own, which A can.
+  ASSERT_EQ(::chmod(QFile::encodeName(LockPath()).constData(), 0660), 0);
+  for (const TestUser* user : {&kUserB, &kUserA}) {
+    SCOPED_TRACE(Name(*user));
+    const OutlivedHold outlived(*user, [&] {
+      auto* lock = new FarmLock;
+      return TryLockFarm(folder_, QStringLiteral("Hill"), lock) == FarmLockResult::Taken ? 'y' : 'n';
+    });
+    ASSERT_EQ(outlived.said(), 'y');
+    EXPECT_EQ(TakeAs(kUserA), kInUse);
+    const std::string expected =
+        user == &kUserA
+            ? "not offered: Cannot open 'Hill': the program " + ProcessName() +
+                  " (process " + std::to_string(outlived.holder()) + ") of the user " + Name(kUserA) +
+                  " holds the lock on " + DatabasePath().toStdString() + ". Close that program, then try again."
+            : "not offered: Cannot open 'Hill': a program this user cannot see holds the lock on " +
+                  DatabasePath().toStdString() +
+                  ": a program of another user, or one on another computer. Ask whoever works on the farm to close "
+                  "it, then try again.";
+    EXPECT_EQ(InUseTextFor(kUserA), expected);
+  }
+}
+
+// An older program flocks only the lock file, which it opened for reading and writing
+// (as older versions made it, open to every user). While it holds it, the farm is in
+// use by it where the kernel shows it may change the farm; once this version holds the
+// farm, no older program can take the file, also one that opened it just before.
+TEST_F(FarmLockUsersTest, OlderProgramsAndThisVersionHoldTheFarmOneAtATime) {
+  // The lock file as an older version left it: B's, open to every user.
+  const auto leaveOldFile = [&] {
+    QFile::remove(LockPath());
+    QFile old(LockPath());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ASSERT_EQ(::chown(QFile::encodeName(LockPath()).constData(), kUserB.uid, kFarmGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(LockPath()).constData(), 0666), 0);
+  };
+  ASSERT_NO_FATAL_FAILURE(leaveOldFile());
+  {
+    const HeldBy older(kUserB, [&] { return OpenAsAnOlderProgramAndLock(LockPath()); });
+    ASSERT_EQ(older.said(), 'y');
+    EXPECT_EQ(TakeAs(kUserA), kInUse);
+    EXPECT_EQ(InUseTextFor(kUserA), "not offered: Cannot open 'Hill': the program " + ProcessName() + " (process " +
+                                         std::to_string(older.process()) + ") of the user " + Name(kUserB) +
+                                         " holds the lock on " + LockPath().toStdString() +
+                                         ". Close that program, then try again.");
+  }
+  {
+    // One of C's, which may only read the farm, is passed by.
+    const HeldBy older(kUserC, [&] { return OpenAsAnOlderProgramAndLock(LockPath()); });
+    ASSERT_EQ(older.said(), 'y');
+    EXPECT_EQ(TakeAs(kUserA), kTaken);
+  }
+
+  // B's older program opens the lock file just before A's program takes the farm, and
+  // flocks it after; another starts once A holds it.
+  ASSERT_NO_FATAL_FAILURE(leaveOldFile());
+  const ino_t file = Stat(LockPath()).st_ino;
+  int go[2];
+  int said[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t older = ::fork();
+  if (older == 0) {
+    ::close(go[1]);
+    ::close(said[0]);
+    BecomeUsersProgram(kUserB);
+    const int fd = ::open(QFile::encodeName(LockPath()).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    char answer = fd >= 0 ? 'o' : 'n';
+    [[maybe_unused]] ssize_t io = ::write(said[1], &answer, 1);
+    io = ::read(go[0], &answer, 1);
+    answer = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'l';
+    io = ::write(said[1], &answer, 1);
+    ::_exit(0);
+  }
+  ::close(go[0]);
+  ::close(said[1]);
+  char answer = 0;
+  ASSERT_EQ(::read(said[0], &answer, 1), 1);
+  EXPECT_EQ(answer, 'o');
+  {
+    const auto program = HoldAs(kUserA);
+    ASSERT_EQ(program->said(), 'y');
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ASSERT_EQ(::read(said[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'l') << "the older program took the farm A holds";
+    ::waitpid(older, nullptr, 0);
+    const HeldBy later(kUserB, [&] { return OpenAsAnOlderProgramAndLock(LockPath()); });
+    EXPECT_EQ(later.said(), 'l');
+  }
+  ::close(go[1]);
+  ::close(said[0]);
+  // The file is the one they all know.
+  EXPECT_EQ(Stat(LockPath()).st_ino, file);
+}
+
+// Whoever may read the database can put a read lock on the byte its lock is on: no holder
+// that may change the farm, never "in use" nor "Switch To", but no program can change
+// the farm meanwhile, which the refusal says, naming the process where it is shown.
+TEST_F(FarmLockUsersTest, AReadLockOnTheDatabaseIsSaidAsWhatKeepsEveryProgramFromChangingIt) {
+  ASSERT_EQ(TakeAs(kUserA), kTaken);
+  const struct {
+    const char* reader;
+    const TestUser* user;
+  } readers[] = {{"C's", &kUserC}, {"A's own", &kUserA}};
+  for (const auto& reader : readers) {
+    SCOPED_TRACE(reader.reader);
+    const HeldBy held(*reader.user, [&] { return ReadLockTheDatabase(DatabasePath()); });
+    ASSERT_EQ(held.said(), 'y');
+    const std::string who = reader.user == &kUserC
+                                ? "a program that may only read the farm, one this user cannot see, holds a lock on "
+                                  "its database " +
+                                      DatabasePath().toStdString() +
+                                      " that keeps every program from changing the farm; ask whoever reads the farm "
+                                      "to close it, then try again"
+                                : "the program " + ProcessName() + " (process " + std::to_string(held.process()) +
+                                      ") of the user " + Name(kUserA) + ", which may only read the farm, holds a lock "
+                                      "on its database " + DatabasePath().toStdString() +
+                                      " that keeps every program from changing the farm; close that program, then "
+                                      "try again";
+    EXPECT_EQ(FailureFor(kUserA), "failed: The Acrefield 'Hill' cannot be opened: " + who);
+    EXPECT_EQ(InUseTextFor(kUserA), "not offered: Cannot open 'Hill': another program has it open. Close that "
+                                     "program, then try again.");
+  }
+  EXPECT_EQ(TakeAs(kUserA), kTaken);
+}
+
+// "Switch To" starts this user's reminders program: it is offered only where the kernel
+// shows a process of this user's that bears its name holding the farm, never for
+// another user's program or another of this user's, nor where nobody is known; the
+// text names the holder and the file it holds.
+TEST_F(FarmLockUsersTest, SwitchToIsOfferedOnlyWhereTheKernelShowsThisUsersRemindersProgramHoldingIt) {
   ASSERT_EQ(TakeAs(kUserA), kTaken);
   const struct {
     const char* holder;
     const TestUser* user;
     const char* words;    // the program its words name; none: it wrote none
-    const char* process;  // its name, as the kernel lists it
+    const char* process;  // its name, as the kernel shows it
     bool offered;
   } cases[] = {
       {"A's reminders program", &kUserA, "AFReminders", "AFReminders", true},
       {"A's reminders program before it wrote its words", &kUserA, nullptr, "AFReminders", true},
       {"A's main program", &kUserA, "Acrefield Manager", "Acrefield", false},
-      {"another program of A's", &kUserA, nullptr, "flock", false},
+      {"another program of A's that says it is the reminders program", &kUserA, "AFReminders", "flock", false},
       {"B's reminders program", &kUserB, "AFReminders", "AFReminders", false},
       {"B's reminders program before it wrote its words", &kUserB, nullptr, "AFReminders", false},
   };
@@ -602,54 +943,159 @@ TEST_F(FarmLockUsersTest, SwitchToIsOfferedOnlyWhereTheHolderMayBeThisUsersRemin
     const auto held = std::make_unique<HeldBy>(*c.user, [&] {
       ::prctl(PR_SET_NAME, c.process);
       if (c.words) QCoreApplication::setApplicationName(QString::fromLatin1(c.words));
-      int lock = -1;
-      if (TryLockFarm(folder_, QStringLiteral("Hill"), &lock) != FarmLockResult::Taken) return 'n';
-      if (!c.words && ::ftruncate(lock, 0) != 0) return 'n';
+      auto* lock = new FarmLock;
+      if (TryLockFarm(folder_, QStringLiteral("Hill"), lock) != FarmLockResult::Taken) return 'n';
+      if (!c.words && ::truncate(QFile::encodeName(LockPath()).constData(), 0) != 0) return 'n';
       return 'y';
     });
     ASSERT_EQ(held->said(), 'y');
-    const std::string said = AsUserAnswering(kUserA, [&] {
-      const FarmLockHolder holder = ReadFarmLockHolder(folder_, QStringLiteral("Hill"));
-      return std::string(SwitchingCanFree(holder, reminders, executable) ? "offered: " : "not offered: ") +
-             FarmInUseText(QStringLiteral("Hill"), holder).toStdString();
-    });
+    const std::string said = InUseTextFor(kUserA);
     EXPECT_EQ(said.rfind(c.offered ? "offered: " : "not offered: ", 0), 0u) << said;
-    // The holder is named: its user and its program.
-    EXPECT_NE(said.find(UserAccountName(c.user->uid).toStdString()), std::string::npos) << said;
+    // The holder is named: its user and its program, and the file it holds.
+    EXPECT_NE(said.find(Name(*c.user)), std::string::npos) << said;
     EXPECT_NE(said.find(c.words ? c.words : c.process), std::string::npos) << said;
+    EXPECT_NE(said.find(" holds the lock on " + folder_.toStdString()), std::string::npos) << said;
   }
-  EXPECT_TRUE(SwitchingCanFree({}, reminders, executable));
+  EXPECT_FALSE(SwitchingCanFree({}, QStringLiteral("AFReminders")));
 }
 
-TEST_F(FarmLockUsersTest, ALockFileThisUserCannotReplaceIsRefusedAndNamedWithItsOwner) {
-  // In a folder of the administrator's where only owners remove their files, C's own
-  // file under the lock file's name, open to every user and held by C: A is told whose it
-  // is and who may remove it.
-  ASSERT_NO_FATAL_FAILURE(MakeFolder(01777, 0));
-  const HeldBy planted(kUserC, [&] {
-    const int fd = ::open(QFile::encodeName(LockPath()).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 || ::fchmod(fd, 0666) != 0) return 'n';
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+// What B's program writes of itself is believed where the kernel shows that very process
+// of B's holding the farm; words that claim another user or process are not. The words
+// are shown as plain short words.
+TEST_F(FarmLockUsersTest, AHolderWrittenIntoTheLockFileIsBelievedOnlyOfTheProcessTheKernelShows) {
+  ASSERT_EQ(TakeAs(kUserA), kTaken);
+  const QString here = QSysInfo::machineHostName();
+  const std::string b = Name(kUserB);
+  const std::string a = Name(kUserA);
+  const auto heldWriting = [&](const std::function<QString(pid_t)>& words) {
+    return HoldAs(kUserB, [&, words](FarmLock&) {
+      const QByteArray text = words(::getpid()).toUtf8();
+      const int fd = ::open(QFile::encodeName(LockPath()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      [[maybe_unused]] const ssize_t written = ::write(fd, text.constData(), size_t(text.size()));
+      ::close(fd);
+    });
+  };
+  const auto shown = [&](const std::string& program, pid_t process) {
+    return "not offered: Cannot open 'Hill': the program " + program + " (process " + std::to_string(process) +
+           ") of the user " + b + " holds the lock on " + LockPath().toStdString() +
+           ". Close that program, then try again.";
+  };
+  for (const bool ownProcess : {true, false}) {
+    SCOPED_TRACE(ownProcess ? "B's own process, A's name" : "another process");
+    const auto held = heldWriting([&](pid_t self) {
+      return QStringLiteral("program=Acrefield Manager\nuser=%1\nhost=%2\npid=%3\n")
+          .arg(QString::fromStdString(a), here)
+          .arg(ownProcess ? qint64(self) : qint64(1));
+    });
+    ASSERT_EQ(held->said(), 'y');
+    EXPECT_EQ(InUseTextFor(kUserA), shown(ProcessName(), held->process()));
+  }
+  const auto held = heldWriting([&](pid_t self) {
+    return QStringLiteral("program=<b>Acre\u202Efarm</b>\x01%1\nuser=%2\nhost=%3\npid=%4\n")
+        .arg(QString(100, u'x'), QString::fromStdString(b), here)
+        .arg(qint64(self));
   });
-  ASSERT_EQ(planted.said(), 'y');
-  const std::string said = AsUserAnswering(kUserA, [&] {
-    int lock = -1;
-    int error = 0;
-    QString refusal;
-    if (TryLockFarm(folder_, QStringLiteral("Hill"), &lock, &error, &refusal) != FarmLockResult::Failed) return std::string("taken");
-    return FarmLockFailedText(QStringLiteral("Hill"), error, refusal).toStdString();
-  });
-  const std::string c = UserAccountName(kUserC.uid).toStdString();
-  EXPECT_EQ(said, "The Acrefield 'Hill' cannot be opened: its file " + LockPath().toStdString() + " belongs to " + c +
-                      ", who may not change the farm, and is not used; only " + c + " or an administrator may remove it");
-  // Nothing was made beside it.
-  EXPECT_EQ(Entries(), (QStringList{QStringLiteral(".hill.lock"), QStringLiteral("Hill.db")}));
+  ASSERT_EQ(held->said(), 'y');
+  EXPECT_EQ(InUseTextFor(kUserA), shown("bAcrefarm/b" + std::string(53, 'x'), held->process()));
 }
 
-// Programs of A and B that start together on a lock file an earlier version left open to
-// every user, held by C or not: one of them at a time holds the farm, and each replacement
-// leaves nothing but the lock file behind.
-TEST_F(FarmLockUsersTest, ProgramsThatReplaceTheLockFileTogetherHoldTheFarmOneAtATime) {
+// A program of another user on another computer across a share is in no list of this
+// computer's: the kernel shows the farm's lock held, and its words name it.
+TEST_F(FarmLockUsersTest, AHolderThisUserCannotSeeIsNamedByWordsOnlyWhereTheyNameAnotherComputer) {
+  for (const bool otherComputer : {false, true}) {
+    SCOPED_TRACE(otherComputer ? "words of another computer" : "words of this computer");
+    const OutlivedHold held(kUserB, [&] {
+      auto* lock = new FarmLock;
+      if (TryLockFarm(folder_, QStringLiteral("Hill"), lock) != FarmLockResult::Taken) return 'n';
+      const QByteArray words =
+          QStringLiteral("program=Acrefield\nuser=%1\nhost=%2\npid=4\n")
+              .arg(QString::fromStdString(Name(kUserB)),
+                   otherComputer ? QStringLiteral("barn-pc") : QSysInfo::machineHostName())
+              .toUtf8();
+      const int fd = ::open(QFile::encodeName(LockPath()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      return fd >= 0 && ::write(fd, words.constData(), size_t(words.size())) == words.size() ? 'y' : 'n';
+    });
+    ASSERT_EQ(held.said(), 'y');
+    EXPECT_EQ(InUseTextFor(kUserA),
+              otherComputer ? "not offered: Cannot open 'Hill': a program on another computer holds the lock on " +
+                                  DatabasePath().toStdString() + "; it names itself Acrefield of the user " +
+                                  Name(kUserB) + " on barn-pc. Close that program, then try again."
+                            : "not offered: Cannot open 'Hill': a program this user cannot see holds the lock on " +
+                                  DatabasePath().toStdString() +
+                                  ": a program of another user, or one on another computer. Ask whoever works on "
+                                  "the farm to close it, then try again.");
+  }
+}
+
+// Older versions replaced their lock file under "<lock file>-next" and left scratch
+// files beside it: another user's, held or not, neither keeps the farm nor is touched.
+TEST_F(FarmLockUsersTest, WhatOlderVersionsLeftBesideTheLockFileNeitherKeepsTheFarmNorIsTouched) {
+  const QStringList left = {LockPath() + QStringLiteral("-next"), folder_ + QStringLiteral(".part-0123456789abcdef")};
+  for (const QString& path : left) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUserB.uid, kFarmGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+  }
+  const HeldBy next(kUserB, [&] { return OpenAsAnOlderProgramAndLock(left[0]); });
+  ASSERT_EQ(next.said(), 'y');
+  const HeldBy part(kUserB, [&] { return OpenAsAnOlderProgramAndLock(left[1]); });
+  ASSERT_EQ(part.said(), 'y');
+  EXPECT_EQ(TakeAs(kUserA), kTaken);
+  EXPECT_EQ(TakeAs(kUserB), kTaken);
+  const auto held = HoldAs(kUserA);
+  ASSERT_EQ(held->said(), 'y');
+  // B, finding the farm in use, is told of A's program, not of its own files.
+  const std::string said = InUseTextFor(kUserB);
+  EXPECT_NE(said.find("of the user " + Name(kUserA) + " holds the lock on " + LockPath().toStdString()),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(Entries(), (QStringList{QStringLiteral(".hill.lock"), QStringLiteral(".hill.lock-next"),
+                                    QStringLiteral(".part-0123456789abcdef"), QStringLiteral("Hill.db")}));
+}
+
+// A lock file an older version left open to every user (0666), or to everyone for
+// reading (0664), of A or of B, in the group folder or in one where only owners remove
+// their files, held by C through an open for reading as C's program can: C's hold is
+// passed by, the file left as it is, and the farm is held one at a time.
+TEST_F(FarmLockUsersTest, AnOldLockFileHeldByAUserWhoMayOnlyReadTheFarmIsPassedBy) {
+  for (const mode_t oldMode : {mode_t(0666), mode_t(0664)}) {
+    for (const mode_t folderMode : {mode_t(02775), mode_t(01777)}) {
+      for (const TestUser* maker : {&kUserA, &kUserB, &kUserC}) {
+        SCOPED_TRACE(QStringLiteral("old file %1, folder %2, made by %3")
+                         .arg(oldMode, 0, 8)
+                         .arg(folderMode, 0, 8)
+                         .arg(maker->uid)
+                         .toStdString());
+        ASSERT_NO_FATAL_FAILURE(MakeFolder(folderMode, folderMode == 01777 ? 0 : kUserA.uid));
+        const QByteArray path = QFile::encodeName(LockPath());
+        QFile old(LockPath());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.close();
+        ASSERT_EQ(::chown(path.constData(), maker->uid, maker == &kUserC ? kUserC.group : kFarmGroup), 0);
+        ASSERT_EQ(::chmod(path.constData(), oldMode), 0);
+        const struct stat before = Stat(LockPath());
+        const HeldBy intruder(kUserC, [&] { return OpenForReadingAndLock(LockPath()); });
+        ASSERT_EQ(intruder.said(), 'y');
+
+        const auto opened = HoldAs(kUserA);
+        EXPECT_EQ(opened->said(), 'y');
+        EXPECT_EQ(TakeAs(kUserB), kInUse);
+        EXPECT_EQ(TakeAs(kUserC), kReadOnly);
+        const struct stat now = Stat(LockPath());
+        EXPECT_EQ(now.st_ino, before.st_ino);
+        EXPECT_EQ(now.st_mode, before.st_mode);
+        EXPECT_EQ(now.st_uid, before.st_uid);
+        EXPECT_EQ(Entries(), (QStringList{QStringLiteral(".hill.lock"), QStringLiteral("Hill.db")}));
+      }
+    }
+  }
+}
+
+// Programs of A, B, B2 and D that start together, on a lock file an earlier version left
+// open to every user, held by C or not: one of them at a time holds the farm.
+TEST_F(FarmLockUsersTest, ProgramsOfEveryoneWhoMayChangeTheFarmHoldItOneAtATime) {
   struct Shared {
     std::atomic<int> holding;
     std::atomic<int> most;
@@ -659,16 +1105,17 @@ TEST_F(FarmLockUsersTest, ProgramsThatReplaceTheLockFileTogetherHoldTheFarmOneAt
   ASSERT_NE(memory, MAP_FAILED);
   auto* shared = new (memory) Shared{};
   constexpr int kRounds = 12;
-  constexpr int kPrograms = 6;
   constexpr int kTakes = 15;
+  const TestUser* programs[] = {&kUserA, &kUserB, &kUserB2, &kUserD, &kUserA, &kUserB};
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
     ASSERT_NO_FATAL_FAILURE(MakeFolder(02775));
+    ASSERT_TRUE(acltest::SetAccessList(DatabasePath(), acltest::ModeAnd(0664, {{acltest::kUserEntry, 6, kUserD.uid}}, 6)));
     const QByteArray path = QFile::encodeName(LockPath());
     QFile old(LockPath());
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.close();
-    ASSERT_EQ(::chown(path.constData(), kUserB.uid, kOtherUser), 0);
+    ASSERT_EQ(::chown(path.constData(), kUserB.uid, kFarmGroup), 0);
     ASSERT_EQ(::chmod(path.constData(), 0666), 0);
     std::unique_ptr<HeldBy> intruder;
     if (round % 2 == 0) {
@@ -680,16 +1127,16 @@ TEST_F(FarmLockUsersTest, ProgramsThatReplaceTheLockFileTogetherHoldTheFarmOneAt
     shared->taken = 0;
     int start[2];
     ASSERT_EQ(::pipe(start), 0);
-    std::vector<pid_t> programs;
-    for (int i = 0; i < kPrograms; ++i) {
+    std::vector<pid_t> started;
+    for (const TestUser* user : programs) {
       const pid_t program = ::fork();
       if (program == 0) {
         ::close(start[1]);
-        BecomeUser(i % 2 ? kUserA : kUserB);
+        BecomeUsersProgram(*user);
         char go;
-        [[maybe_unused]] const ssize_t started = ::read(start[0], &go, 1);
+        [[maybe_unused]] const ssize_t begun = ::read(start[0], &go, 1);
         for (int take = 0; take < kTakes; ++take) {
-          int lock = -1;
+          FarmLock lock;
           if (TryLockFarm(folder_, QStringLiteral("Hill"), &lock) == FarmLockResult::Taken) {
             const int now = ++shared->holding;
             for (int most = shared->most; now > most && !shared->most.compare_exchange_weak(most, now);) {
@@ -698,17 +1145,16 @@ TEST_F(FarmLockUsersTest, ProgramsThatReplaceTheLockFileTogetherHoldTheFarmOneAt
             // Held while the others try.
             for (int turn = 0; turn < 20; ++turn) ::sched_yield();
             --shared->holding;
-            ReleaseFarmLock(&lock);
           }
           ::sched_yield();
         }
         ::_exit(0);
       }
-      programs.push_back(program);
+      started.push_back(program);
     }
     ::close(start[0]);
     ::close(start[1]);
-    for (const pid_t program : programs) {
+    for (const pid_t program : started) {
       int status = 0;
       EXPECT_EQ(::waitpid(program, &status, 0), program);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -716,92 +1162,69 @@ TEST_F(FarmLockUsersTest, ProgramsThatReplaceTheLockFileTogetherHoldTheFarmOneAt
     EXPECT_EQ(shared->most.load(), 1);
     EXPECT_GT(shared->taken.load(), 0);
     EXPECT_EQ(Entries(), (QStringList{QStringLiteral(".hill.lock"), QStringLiteral("Hill.db")}));
-    EXPECT_EQ(Stat(LockPath()).st_mode & 07777, 0660u);
   }
   ::munmap(memory, sizeof(Shared));
 }
 
-// An open that replaces an old lock file open to every user, killed at each of its calls:
-// A's open of B's old file in the group folder (free, or held by C), and B's of A's old
-// file in a folder where only owners remove their files (which B may not replace). A's
-// next start and open take the lock as always, while C holds whatever it can open of
-// what the kill left; nothing of the replacement is left beside the lock file, and the
-// lock is for the farm's users only: B can take it, C can neither open its file nor
-// take it.
-TEST_F(FarmLockUsersTest, AReplacementOfTheLockFileKilledAtAnyCallLeavesTheLockToTheFarmsUsers) {
+// A take killed at each of its calls (making the older programs' lock file, giving it
+// the farm's group and mode, writing who holds it), in the group folder and in one where
+// only owners remove their files: the next start and take go as always, nothing is left
+// beside the lock file, and the lock is for the farm's users only.
+TEST_F(FarmLockUsersTest, ATakeKilledAtAnyCallLeavesTheFarmToItsUsers) {
   if (!InCopyCountingCalls()) return;
   const struct {
     const char* what;
     mode_t folderMode;
     uid_t folderOwner;
-    const TestUser* oldOwner;
-    const TestUser* opener;
-    bool held;
   } cases[] = {
-      {"A replaces B's file", 02775, kUserA.uid, &kUserB, &kUserA, false},
-      {"A replaces B's file, held by C", 02775, kUserA.uid, &kUserB, &kUserA, true},
-      {"B in a sticky folder, on A's file", 01777, 0, &kUserA, &kUserB, false},
+      {"in the group folder", 02775, kUserA.uid},
+      {"in a sticky folder", 01777, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::unique_ptr<HeldBy> intruder;
     ForEachKillPoint(
         {.setUp =
              [&] {
-               intruder.reset();
                folders_ = 0;
                ASSERT_NO_FATAL_FAILURE(MakeFolder(c.folderMode, c.folderOwner));
-               QFile old(LockPath());
-               ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-               old.close();
-               const QByteArray path = QFile::encodeName(LockPath());
-               ASSERT_EQ(::chown(path.constData(), c.oldOwner->uid, kOtherUser), 0);
-               ASSERT_EQ(::chmod(path.constData(), 0666), 0);
-               if (!c.held) return;
-               intruder = std::make_unique<HeldBy>(kUserC, [&] { return OpenForReadingAndLock(LockPath()); });
-               ASSERT_EQ(intruder->said(), 'y');
              },
          .writer =
              [&] {
-               BecomeUser(*c.opener);
-               ::umask(002);
-               int lock = -1;
+               BecomeUser(kUserA);
+               ::umask(077);
+               FarmLock lock;
                (void)TryLockFarm(folder_, QStringLiteral("Hill"), &lock);
              },
-         // What the next start of each user does in the folder of farms: it removes that
-         // user's scratch files that no write can still be using.
-         .start =
-             [&] {
-               for (const QString& name : Entries()) {
-                 if (IsWholeFileScratchName(name)) {
-                   EXPECT_TRUE(MakeAbandoned(folder_ + name)) << name.toStdString();
-                 }
-               }
-               for (const TestUser* user : {&kUserA, &kUserB})
-                 EXPECT_EQ(AsUser(*user,
-                                  [&] {
-                                    RemoveAbandonedScratchFiles(folder_, IsWholeFileScratchName);
-                                    return 0;
-                                  }),
-                           0);
-               return QStringList();
-             },
+         // A take leaves nothing for a start to finish.
+         .start = [] { return QStringList(); },
          .folder = top_.path() + QStringLiteral("/Databases1/"),
          .check =
              [&](const KillRun&) {
-               // C holds whatever it can open of what the kill left, to keep the farm closed.
-               const HeldBy onTheLockFile(kUserC, [&] { return OpenForReadingAndLock(LockPath()); });
-               const HeldBy onTheClaim(kUserC,
-                                       [&] { return OpenForReadingAndLock(LockPath() + QStringLiteral("-next")); });
                EXPECT_EQ(TakeAs(kUserA), kTaken);
                EXPECT_EQ(Entries(), (QStringList{QStringLiteral(".hill.lock"), QStringLiteral("Hill.db")}));
                const struct stat now = Stat(LockPath());
                EXPECT_EQ(now.st_mode & 07777, 0660u);
                EXPECT_EQ(now.st_uid, kUserA.uid);
+               EXPECT_EQ(now.st_gid, kFarmGroup);
+               EXPECT_EQ(TakeAs(kUserB), kTaken);
+               EXPECT_EQ(TakeAs(kUserC), kReadOnly);
                const HeldBy reader(kUserC, [&] { return OpenForReadingAndLock(LockPath()); });
                EXPECT_EQ(reader.said(), 'o');
-               EXPECT_NE(TakeAs(kUserC), kTaken);
-               EXPECT_EQ(TakeAs(kUserB), kTaken);
              }});
   }
+}
+
+// A holder that wrote nothing (a program that writes none, or has not yet written them)
+// is named by the kernel.
+TEST_F(FarmLockUsersTest, TheKernelNamesAHolderThatWroteNothing) {
+  ASSERT_EQ(TakeAs(kUserA), kTaken);
+  const auto held = HoldAs(kUserB, [this](FarmLock&) {
+    [[maybe_unused]] const int emptied = ::truncate(QFile::encodeName(LockPath()).constData(), 0);
+  });
+  ASSERT_EQ(held->said(), 'y');
+  EXPECT_EQ(TakeAs(kUserA), kInUse);
+  EXPECT_EQ(InUseTextFor(kUserA), "not offered: Cannot open 'Hill': the program " + ProcessName() + " (process " +
+                                       std::to_string(held->process()) + ") of the user " + Name(kUserB) +
+                                       " holds the lock on " + LockPath().toStdString() +
+                                       ". Close that program, then try again.");
 }

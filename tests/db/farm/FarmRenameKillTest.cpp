@@ -195,14 +195,14 @@ TEST_F(FarmRenameKillTest, ARestoreOrAnOpenSettlesTheRenamePendingFirst) {
     const auto daleMedia = Files(app + QStringLiteral("Media/Hill"));
     const QStringList daleRows = Rows(FarmDatabasePath(QStringLiteral("Dale")));
 
-    int held = -1;
+    FarmLock held;
     if (restore) {
       ASSERT_EQ(TryLockFarm(DatabasesFolder(), QStringLiteral("Dale"), &held), FarmLockResult::Taken);
       const auto before = AllFiles();
       EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), archive, progress, &error), ArchiveResult::Failed);
       EXPECT_TRUE(error.contains(QStringLiteral("rename of Hill to Dale"))) << error.toStdString();
       EXPECT_EQ(AllFiles(), before);
-      ReleaseFarmLock(&held);
+      held.Release();
       EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), archive, progress, &error), ArchiveResult::Ok) << error.toStdString();
       EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Hill"))), backupRows);
       EXPECT_EQ(Files(app + QStringLiteral("Media/Hill")), backupMedia);
@@ -211,7 +211,7 @@ TEST_F(FarmRenameKillTest, ARestoreOrAnOpenSettlesTheRenamePendingFirst) {
       ASSERT_EQ(TryLockFarm(DatabasesFolder(), QStringLiteral("Dale"), &held), FarmLockResult::Taken);
       const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Open, QStringLiteral("Dale"));
       EXPECT_FALSE(obstacle) << obstacle.reason.toStdString();
-      ReleaseFarmLock(&held);
+      held.Release();
       EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("Media/Hill")));
     }
     EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Dale"))), daleRows);
@@ -272,10 +272,10 @@ TEST_F(FarmRenameKillTest, ARenameLeftForALaterStartIsSaid) {
     const auto before = FreshFarm();
     ASSERT_TRUE(KillRenameAt({App() + QStringLiteral("Media/Dale")}, false, QStringLiteral("Dale")));
     const auto killed = AllFiles();
-    int lock = -1;
+    FarmLock lock;
     ASSERT_EQ(TryLockFarm(DatabasesFolder(), QString::fromLatin1(held), &lock), FarmLockResult::Taken);
     const QStringList left = FinishInterruptedRenames();
-    ReleaseFarmLock(&lock);
+    lock.Release();
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left.front().contains(QStringLiteral("Hill")) && left.front().contains(QStringLiteral("Dale")))
         << left.front().toStdString();
@@ -399,10 +399,10 @@ TEST_F(FarmRenameKillTest, ARenameDroppedByAnOpenUnderItsOldNameIsSaidOnceAtTheN
   RemoveAbandonedScratch();
   ASSERT_TRUE(QFileInfo::exists(Marker(QStringLiteral("Dale"))));
 
-  int held = -1;
+  FarmLock held;
   ASSERT_EQ(TryLockFarm(DatabasesFolder(), QStringLiteral("Hill"), &held), FarmLockResult::Taken);
   const FarmObstacle obstacle = FarmCommandObstacle(FarmCommand::Open, QStringLiteral("Hill"));
-  ReleaseFarmLock(&held);
+  held.Release();
   EXPECT_FALSE(obstacle) << obstacle.reason.toStdString();
   EXPECT_FALSE(QFileInfo::exists(Marker(QStringLiteral("Dale"))));
 

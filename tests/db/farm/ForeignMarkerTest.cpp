@@ -86,9 +86,9 @@ bool HasLineWith(const QStringList& said, const QString& a, const QString& b) {
 // Hill: the owner's start neither swaps the other user's database in nor renames the
 // farm, says what the file is, and the farm's commands go ahead.
 TEST_F(ForeignMarkerTest, AMarkerLinkedToAnotherUsersFileIsNeverActedOn) {
-  int lock = -1;
+  FarmLock lock;
   ASSERT_EQ(TryLockFarm(DatabasesFolder(), QStringLiteral("Vale"), &lock), FarmLockResult::Taken);
-  ReleaseFarmLock(&lock);
+  lock.Release();
   const QString lockFile = FarmLockPath(DatabasesFolder(), QStringLiteral("Vale"));
   ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0666), 0);
   const QString scratch = app_ + QStringLiteral("Temp/.restore-abc123");

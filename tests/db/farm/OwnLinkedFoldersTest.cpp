@@ -14,6 +14,8 @@
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmMediaFolder.h"
 #include "db/FarmUserFolder.h"
+#include "db/farm/FarmPending.h"
+#include "db/farm/FarmRename.h"
 #include "support/ActingUser.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
@@ -298,6 +300,60 @@ TEST_F(OwnLinkedFolders, ALinkToADiskThatIsNotThereHoldsTheBackupBack) {
     EXPECT_TRUE(error.contains(link)) << error.toStdString();
     EXPECT_EQ(StateOf(FarmDatabasePath(QStringLiteral("Hill"))), database);
     ASSERT_TRUE(QDir().rename(disk + QStringLiteral("-unmounted"), disk));
+  }
+}
+
+// A user's own link to a disk that is not there (a folder that is not there stands for
+// it) is a part of the application folder missing, not a folder refused: the start goes
+// on, naming the link at Media or Backups, and leaves it as it is. What needs that part
+// is refused, naming the link: the farm's backups, a rename that takes them along, and
+// for the pictures their folder (marked as not there rather than refused) and what would
+// move or delete them (a rename, a delete, a restore), which a missing backups folder
+// lets go on.
+TEST_F(OwnLinkedFolders, ALinkToADiskThatIsNotThereIsAPartMissing) {
+  for (const auto& at : kAt) {
+    SCOPED_TRACE(at.name);
+    const QString app = MakeApplicationFolder();
+    QString refusal;
+    ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
+    ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
+    const QString link = app + QLatin1String(at.name);
+    ASSERT_TRUE(QDir(link).removeRecursively());
+    const QString disk = TestHome() + QStringLiteral("/disk/not-mounted");
+    ASSERT_EQ(::symlink(QFile::encodeName(disk).constData(), QFile::encodeName(link).constData()), 0);
+    const EntryState planted = StateOf(link);
+    const bool pictures = at.at != At::Backups;
+
+    QStringList missing;
+    EXPECT_EQ(PrepareApplicationFolder({}, {}, &refusal, &missing), ApplicationFolderResult::Ready)
+        << refusal.toStdString();
+    if (at.at == At::FarmMedia) {
+      EXPECT_EQ(missing, QStringList());  // the start looks at no farm's folder
+    } else {
+      ASSERT_EQ(missing.size(), 1);
+      EXPECT_TRUE(missing[0].startsWith(link + QStringLiteral(" is a symbolic link to "))) << missing[0].toStdString();
+    }
+
+    const FarmMediaFolderAccess media = OpenFarmMediaFolder(QStringLiteral("Hill"), true);
+    EXPECT_EQ(media.unreachable, pictures);
+    EXPECT_EQ(media.folder.valid(), !pictures);
+    JobProgress progress;
+    QString error;
+    EXPECT_EQ(BackupFarm(QStringLiteral("Hill"), QString(), progress, nullptr, &error), ArchiveResult::Failed);
+    EXPECT_TRUE(error.contains(link)) << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), true, &error));
+    EXPECT_TRUE(error.contains(link)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(FarmDatabasePath(QStringLiteral("Hill"))));
+    for (const FarmCommand command : {FarmCommand::Delete, FarmCommand::Restore}) {
+      const FarmObstacle obstacle = FarmCommandObstacle(command, QStringLiteral("Hill"));
+      EXPECT_EQ(bool(obstacle), pictures) << int(command);
+      if (pictures) {
+        EXPECT_TRUE(obstacle.reason.contains(link)) << obstacle.reason.toStdString();
+      }
+    }
+    EXPECT_EQ(StateOf(link), planted);
+    EXPECT_FALSE(QFileInfo::exists(disk));
   }
 }
 

@@ -8,11 +8,13 @@
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
 #include "core/files/UserAccounts.h"
+#include "core/texts/Texts.h"
 #include "db/farm/FarmBackup.h"
 #include "support/OtherUser.h"
 
 #include <QDirIterator>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -246,9 +248,79 @@ TEST_F(SharedFolderRestoreTest, ARestoreThatWouldTakeTheFarmFromItsOwnerIsRefuse
   // The owner's farm, kept to the owner (umask 077).
   GiveToOwner(01777, 0600);
   const auto before = AllFiles();
-  EXPECT_EQ(RefusedRestore(archive, QStringLiteral("nobody")), 0);
+  EXPECT_EQ(RefusedRestore(archive, QStringLiteral("cannot be opened for writing")), 0);
   EXPECT_EQ(AllFiles(), before);
   EXPECT_TRUE(Markers().isEmpty());
+}
+
+// Whether `user` can open each of `paths` for reading: 0 when every open gives
+// `opens`, else 1 after saying which did not.
+int OpensEach(const TestUser& user, const QStringList& paths, bool opens) {
+  return AsUser(user, [&] {
+    for (const QString& path : paths) {
+      const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      if ((fd >= 0) != opens) return Said(path + (opens ? QStringLiteral(": not opened") : QStringLiteral(": opened")));
+    }
+    return 0;
+  });
+}
+
+// A restore puts the pictures back no more open than the farm (0660), as the database
+// keeps its access: a user outside the farm's group opens none of them, and the farm's
+// other user opens them all, whoever restored them under whatever umask, also where
+// the folder they were unpacked in gives new files that user's own group.
+TEST_F(SharedFolderRestoreTest, RestoredPicturesAreNoMoreOpenThanTheFarm) {
+  const struct {
+    const char* what;
+    const TestUser* restorer;
+    const TestUser* other;
+    mode_t umask;
+    mode_t folders;      // of the application folder and its sub-folders
+    mode_t mediaFolder;  // the farm's media folder and its sub-folder, its pictures the same less search
+  } cases[] = {
+      {"the owner, umask 022, its pictures kept from the others", &kOwner, &kSecond, 022, 02775, 02750},
+      {"the owner, umask 002", &kOwner, &kSecond, 002, 02775, 02770},
+      {"the member, umask 007, in folders whose new files take the member's own group", &kSecond, &kOwner, 007, 0775,
+       0770},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GiveToOwner(c.folders, 0660);
+    QStringList pictures;
+    QDirIterator it(app_ + QStringLiteral("Media/Hill"), QDir::AllEntries | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      const bool folder = QFileInfo(path).isDir();
+      if (!folder && !path.endsWith(QStringLiteral("Thumbs.db"))) pictures << path;
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), folder ? c.mediaFolder : c.mediaFolder & 0666), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(app_ + QStringLiteral("Media/Hill")).constData(), c.mediaFolder), 0);
+    const auto media = Media();
+    const std::string backup = AsUserAnswering(kOwner, [&] {
+      ::umask(c.umask);
+      JobProgress progress;
+      QString path, error;
+      const ArchiveResult result = BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &error);
+      return QFile::encodeName(result == ArchiveResult::Ok ? path : QString()).toStdString();
+    });
+    ASSERT_FALSE(backup.empty());
+    ASSERT_EQ(AsUser(*c.restorer,
+                     [&] {
+                       ::umask(c.umask);
+                       JobProgress progress;
+                       QString error;
+                       const ArchiveResult result = RestoreFarm(QStringLiteral("Hill"), QFile::decodeName(backup.c_str()),
+                                                                progress, &error, {}, kOwner.uid);
+                       return result == ArchiveResult::Ok ? 0 : Said(error);
+                     }),
+              0);
+    EXPECT_EQ(Media(), media);
+    EXPECT_EQ(OpensEach(kStranger, pictures, false), 0);
+    EXPECT_EQ(OpensEach(*c.other, pictures, true), 0);
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(backup.c_str())));
+  }
 }
 
 // A file of the farm that a member may not read (a private picture of the owner's) fails
@@ -273,8 +345,7 @@ TEST_F(SharedFolderRestoreTest, ABackupThatCannotReadAFileNamesIt) {
 
 // A member of the group moves the owner's private farm (0600) among the pictures of the
 // shared farm; the owner's backup of that farm must not hand the member a copy of it: the
-// archive is no more open than its most private file. A file of a user who may not
-// change the farm is no picture of the farm's: the backup fails, naming it and its owner.
+// archive is no more open than its most private file.
 TEST_F(SharedFolderRestoreTest, ABackupLetsNobodyReadWhatTheyCouldNotReadBefore) {
   ASSERT_TRUE(CreateFarm(QStringLiteral("Dale"), 2));
   GiveToOwner(02775, 0660);
@@ -314,21 +385,71 @@ TEST_F(SharedFolderRestoreTest, ABackupLetsNobodyReadWhatTheyCouldNotReadBefore)
                    }),
             0);
   ASSERT_EQ(::unlink(QFile::encodeName(archive).constData()), 0);
+}
 
-  // A stranger's file among the pictures (put there by whoever could write the folder):
-  // the backup fails, naming it and its owner, and leaves no archive.
-  ASSERT_EQ(::unlink(QFile::encodeName(moved).constData()), 0);
-  const QString strangers = app_ + QStringLiteral("Media/Hill/lamb.jpg");
-  PlantFile(strangers, "a stranger's picture");
-  ASSERT_EQ(::chown(QFile::encodeName(strangers).constData(), kStranger.uid, kStranger.group), 0);
-  ASSERT_EQ(::chmod(QFile::encodeName(strangers).constData(), 0644), 0);
-  const QString refused = backup();
-  EXPECT_EQ(refused.section(u'\n', 0, 0), QStringLiteral("failed"));
-  EXPECT_TRUE(refused.section(u'\n', 1).startsWith(strangers + QStringLiteral(": it belongs to the user ") +
-                                                    UserAccountName(kStranger.uid)))
-      << refused.toStdString();
-  EXPECT_TRUE(QDir(app_ + QStringLiteral("Backups")).entryList({QStringLiteral("*.bdb")}, QDir::AllEntries | QDir::Hidden)
-                  .isEmpty());
+// A picture of a user who has left the farm's group (one the account files give no group
+// of the folder's) is no file of the farm's: whoever that user is could have written it.
+// A backup is made without it and names it, its owner and who may remove it as the
+// system lets them: whoever may write its folder, and of them in a sticky folder only the
+// file's owner and the folder's. A restore of that backup brings back the rest.
+TEST_F(SharedFolderRestoreTest, AFileOfAFormerMemberIsLeftOutOfTheBackupAndNamed) {
+  const struct {
+    const char* what;
+    const TestUser* backer;
+    mode_t mediaFolder;
+    QString remover;
+  } cases[] = {
+      {"the owner's backup, from a group folder", &kOwner, 02770, Text(kTextThisUserMayRemoveIt)},
+      {"the member's backup, from a sticky group folder of the owner's", &kSecond, 03770,
+       FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(kOwner.uid)})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GiveToOwner(02775, 0660);
+    ASSERT_EQ(::chmod(QFile::encodeName(app_ + QStringLiteral("Media/Hill")).constData(), c.mediaFolder), 0);
+    const auto media = Media();
+    const QString former = app_ + QStringLiteral("Media/Hill/lamb.jpg");
+    PlantFile(former, "a picture of a former member's");
+    ASSERT_EQ(::chown(QFile::encodeName(former).constData(), kStranger.uid, kOwner.group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(former).constData(), 0664), 0);
+    // "ok" or "failed", then the archive's path or why it failed, then what was left out.
+    const QStringList said = QString::fromStdString(AsUserAnswering(*c.backer, [&] {
+                               JobProgress progress;
+                               QString path, error;
+                               QStringList leftOut;
+                               const ArchiveResult result =
+                                   BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &error, nullptr, &leftOut);
+                               return (QStringList{result == ArchiveResult::Ok ? QStringLiteral("ok") : QStringLiteral("failed"),
+                                                   result == ArchiveResult::Ok ? path : error} +
+                                       leftOut)
+                                   .join(u'\n')
+                                   .toStdString();
+                             })).split(u'\n');
+    ASSERT_EQ(said.value(0), QStringLiteral("ok")) << said.join(u'\n').toStdString();
+    EXPECT_EQ(said.mid(2), QStringList{FillPlaceholders(Text(kTextFileOfAnotherUserLeftOutOfTheBackup),
+                                                        {former, UserAccountName(kStranger.uid), c.remover})})
+        << said.join(u'\n').toStdString();
+    const QString archive = said.value(1);
+    OpenedArchive opened;
+    std::vector<QString> names;
+    QString error;
+    ASSERT_TRUE(opened.Open(archive, &error)) << error.toStdString();
+    ASSERT_EQ(ReadArchiveNames(opened, &names, &error), ArchiveResult::Ok) << error.toStdString();
+    EXPECT_EQ(std::count(names.begin(), names.end(), QStringLiteral("lamb.jpg")), 0);
+    EXPECT_EQ(names.size(), media.size() + 1);
+
+    ASSERT_EQ(AsUser(kOwner,
+                     [&] {
+                       JobProgress progress;
+                       QString why;
+                       const ArchiveResult result =
+                           RestoreFarm(QStringLiteral("Hill"), archive, progress, &why, {}, c.backer->uid);
+                       return result == ArchiveResult::Ok ? 0 : Said(why);
+                     }),
+              0);
+    EXPECT_EQ(Media(), media);
+    ASSERT_EQ(::unlink(QFile::encodeName(archive).constData()), 0);
+  }
 }
 
 // In a backups folder every user may write (sticky, as the temporary folder), another

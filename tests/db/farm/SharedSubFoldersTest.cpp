@@ -200,9 +200,9 @@ TEST_F(SharedSubFolders, NoFarmIsMadeInOrListedFromADatabasesFolderThatIsRefused
       const FarmCreation made = CreateFarmDatabase(QStringLiteral("Hill"));
       const QStringList farms = ListFarmNames();
       // The lock of a farm there: its file is never made in or through what was left.
-      int lock = -1;
+      FarmLock lock;
       const FarmLockResult locked = TryLockFarm(databases + u'/', QStringLiteral("Dale"), &lock);
-      ReleaseFarmLock(&lock);
+      lock.Release();
       // A farm's file renamed there: nothing is renamed in or through what was left.
       QString why;
       const bool renamed =

@@ -12,6 +12,7 @@
 #include "db/reminders/ReminderList.h"
 #include "db/SqliteFile.h"
 
+#include "support/FarmHeldElsewhere.h"
 #include "support/ChildProcess.h"
 #include "support/OtherUser.h"
 #include "support/PlantedEntries.h"
@@ -348,16 +349,16 @@ TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
     ASSERT_EQ(session.open(folder_, first), ListedReminderCheck::Ready);
     EXPECT_NE(session.database(), 0);
     // While the session holds the farm, nobody else gets it.
-    int other = -1;
+    FarmLock other;
     EXPECT_EQ(TryLockFarm(folder_, "hill", &other), FarmLockResult::InUse);
   }
-  int held = -1;
+  FarmLock held;
   ASSERT_EQ(TryLockFarm(folder_, "Hill", &held), FarmLockResult::Taken);
   {
     FarmChangeSession session;
     EXPECT_EQ(session.open(folder_, first), ListedReminderCheck::InUse);
   }
-  ReleaseFarmLock(&held);
+  held.Release();
 
   // Changed after the scan, or deleted: refused, and the farm is free again.
   ASSERT_TRUE(SqliteExec(folder_ + "Hill.db",
@@ -374,7 +375,7 @@ TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
     EXPECT_EQ(session.open(folder_, *listed), ListedReminderCheck::Changed);
   }
   ASSERT_EQ(TryLockFarm(folder_, "Hill", &held), FarmLockResult::Taken);
-  ReleaseFarmLock(&held);
+  held.Release();
 
   // A farm whose database went away (renamed or removed since the scan).
   auto gone = std::make_unique<ListedReminder>(first);
@@ -384,13 +385,12 @@ TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
   EXPECT_FALSE(QFile::exists(folder_ + "Gone.db"));
 
   // A farm that cannot be opened: why is kept for the user.
-  ASSERT_TRUE(QFile::remove(FarmLockPath(folder_, "Hill")));
-  ASSERT_TRUE(QDir().mkpath(FarmLockPath(folder_, "Hill")));
-  EXPECT_EQ(session.open(folder_, *scan.rows[0]), ListedReminderCheck::NotOpened);
-  EXPECT_EQ(session.failure(), "The Acrefield 'Hill' cannot be opened: its file " + FarmLockPath(folder_, "Hill") +
-                                   " is not a plain file but a pipe, a device, a socket or a folder, which the program "
-                                   "never opens; this user may remove it");
-  ASSERT_TRUE(QDir().rmdir(FarmLockPath(folder_, "Hill")));
+  {
+    const FarmDatabaseReadLocked reader(folder_ + "Hill.db");
+    ASSERT_TRUE(reader.held());
+    EXPECT_EQ(session.open(folder_, *scan.rows[0]), ListedReminderCheck::NotOpened);
+    EXPECT_EQ(session.failure(), ReadLockedFarmText("Hill", reader, UserAccountName(::geteuid()), folder_ + "Hill.db"));
+  }
   ASSERT_TRUE(QFile::rename(folder_ + "Hill.db", folder_ + "Hill.db-x"));
   ASSERT_TRUE(QDir().mkpath(folder_ + "Hill.db"));
   EXPECT_EQ(session.open(folder_, *scan.rows[0]), ListedReminderCheck::NotOpened);
@@ -428,9 +428,9 @@ TEST_F(FarmRemindersTest, AFarmWhoseRestoreIsPendingIsNotOpenedForChanges) {
         << session.failure().toStdString();
     EXPECT_EQ(session.database(), 0);
     // Refused, the farm is free again.
-    int held = -1;
+    FarmLock held;
     EXPECT_EQ(TryLockFarm(folder_, "Hill", &held), FarmLockResult::Taken);
-    ReleaseFarmLock(&held);
+    held.Release();
   }
   ASSERT_TRUE(QFile::remove(marker));
   FarmChangeSession session;

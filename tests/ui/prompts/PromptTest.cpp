@@ -102,6 +102,9 @@ TEST(Prompt, EveryPromptShowsItsWholeMessage) {
                            QStringLiteral("/Documents/Acrefield Manager/Exports/") + QString(168, u'e') +
                            QStringLiteral(".csv");
   EXPECT_EQ(longPath.size(), 255);
+  // A farm's database in an application folder of a long path.
+  const QString longFile = QStringLiteral("/home/") + QString(40, u'u') + QStringLiteral("/Documents/Acrefield Manager/Databases/") +
+                           longFarm + QStringLiteral(".db");
   // A prompt made as its caller makes it: the Yes/No form, the OK form or the choice
   // (which has no check box); the notices of an outcome hide the check box too.
   const auto composed = [](int yesNo, int okOnly, std::initializer_list<QString> parts) {
@@ -124,10 +127,14 @@ TEST(Prompt, EveryPromptShowsItsWholeMessage) {
       {"event-type-location", [] { AskSaveEventTypeLocation(nullptr); }},
       {"edit-media-notice", [] { ShowEditMediaNotice(nullptr); }},
       {"duplicate-media-notice", [] { ShowDuplicateMediaNotice(nullptr); }},
-      {"farm-in-use", [&] { RunFarmInUsePrompt(nullptr, FarmInUseText(longFarm, {long64, long64, long64})); }},
+      {"farm-in-use",
+       [&] { RunFarmInUsePrompt(nullptr, FarmInUseText(longFarm, {long64, long64, long64, 0, false, {}, longFile})); }},
       {"farm-in-use-unknown", [&] { RunFarmInUsePrompt(nullptr, FarmInUseText(longFarm, {})); }},
       {"farm-in-use-kernel",
-       [&] { RunFarmInUsePrompt(nullptr, FarmInUseText(longFarm, {long64, long64, long64, 4194304, true})); }},
+       [&] {
+         RunFarmInUsePrompt(nullptr,
+                            FarmInUseText(longFarm, {long64, long64, long64, 4194304, true, long64, longFile}));
+       }},
       {"farm-busy",
        [&] { RunFarmInUsePrompt(nullptr, FillPlaceholders(Text(kTextCannotMakeChangesToWhileOpen), {longFarm})); }},
       {"duplicate-name-setting", composed(1, 0, {Text(kTextAllowDuplicateAnimalNameWithinSpecies)})},

@@ -7,15 +7,19 @@
 #include "ui/settings/ApplicationFolderUi.h"
 #include "ui/DialogLayout.h"
 
+#include "TWACMisc.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -62,6 +66,31 @@ TEST(ApplicationFolderUi, ARefusedSubFolderIsNamedAndTheStartEnds) {
   const QString text = ui.boxes()[0].text;
   EXPECT_TRUE(text.contains(folder + "Exports is a symbolic link, not a folder; remove it")) << text.toStdString();
   EXPECT_TRUE(QFileInfo(folder + "Exports").isSymLink());
+}
+
+// The pictures and the backups kept through the user's own links on a disk that is not
+// there (a folder that is not there stands for it): both programs start, without a box;
+// the log names each link, and the links stay as they are.
+TEST(ApplicationFolderUi, PartsOnADiskThatIsNotThereLetTheStartGoOn) {
+  const QString folder = TestHome() + "/Farm data/AcrefieldManager/";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, folder.toStdU16String().c_str());
+  for (const char* part : {"Media", "Backups"})
+    ASSERT_TRUE(QFile::link(TestHome() + "/disk/not-mounted/" + part, folder + part));
+  static QStringList logged;
+  logged.clear();
+  fnSetMessageHandle(nullptr, [](void*, const char16_t* line) { logged << QString::fromUtf16(line); });
+  const auto unhook = qScopeGuard([] { fnSetMessageHandle(nullptr, nullptr); });
+  UiScript ui;
+  EXPECT_EQ(SetupApplicationFolder(), 1);
+  EXPECT_TRUE(ui.boxes().empty());
+  for (const char* part : {"Media", "Backups"}) {
+    const QString link = folder + part;
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << part;
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                            [&](const QString& line) { return line.contains(link + " is a symbolic link to "); }))
+        << logged.join(u'\n').toStdString();
+  }
 }
 
 TEST(ApplicationFolderUi, ASettingsFileThatCannotBeReadIsNamedToTheUser) {
