@@ -64,7 +64,8 @@ struct FarmSwapPlan {
 // Records the swap and carries it out; the caller holds the farm's lock (plan.lock). False with
 // `error` when a move failed: when the database could not be moved in, the farm stays
 // as it was and the staged files go; after that, the marker stays, and the next start
-// finishes the swap.
+// finishes the swap. Nothing moves, and the staged files go, where what stands at the
+// names the farm's files are set aside to cannot be cleared (ClearSetAsideNames).
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep = {});
 
 // A restored database takes the permissions, owner and group of the one it replaces,
