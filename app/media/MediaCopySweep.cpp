@@ -3,6 +3,10 @@
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/WholeFile.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "db/farm/FarmFiles.h"
 #include "db/farm/FarmMediaFolder.h"
 #include "db/queries/QueryIo.h"
 #include "db/records/MediaRecords.h"
@@ -11,6 +15,8 @@
 #include "db/schema/Schema.h"
 #include "media/MediaItems.h"
 #include "media/StagedMediaCopy.h"
+
+#include "TWACMisc.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +45,7 @@ bool IsStagedName(const QString& name) {
 
 }  // namespace
 
-void SettleStagedMediaCopies(DbHandle database, int folder) {
+void SettleStagedMediaCopies(DbHandle database, int folder, bool removeUnwritten) {
   auto row = std::make_unique<MediaObjectRecord>();
   bool settled = true;  // every staged copy was read against its row, and placed where it is the row's
   for (const QByteArray& entry : EntryNamesAt(folder)) {
@@ -62,7 +68,7 @@ void SettleStagedMediaCopies(DbHandle database, int folder) {
       settled = false;
   }
   // The rest belong to rows never written, once no save can still be writing them.
-  if (settled) RemoveAbandonedScratchFilesAt(folder, IsStagedName);
+  if (settled && removeUnwritten) RemoveAbandonedScratchFilesAt(folder, IsStagedName);
 }
 
 int RemoveAbandonedCopyScratch(int folder) { return RemoveAbandonedScratchFilesAt(folder, IsWholeFileScratchName); }
@@ -70,10 +76,14 @@ int RemoveAbandonedCopyScratch(int folder) { return RemoveAbandonedScratchFilesA
 int RemoveUnnamedMediaCopies(DbHandle database, const QString& farmName) {
   // Only a folder that may hold the farm's pictures is swept, through the descriptor it
   // was proven on: a link in its place, or another user's folder, is never swept.
-  const FarmMediaFolderAccess media = OpenFarmMediaFolder(farmName, false);
+  const FarmMediaFolderAccess media = OpenFarmMediaFolder(farmName, false, true);
   if (ApplicationFolderPath().isEmpty() || !media.folder.valid()) return 0;
   RemoveAbandonedCopyScratch(media.folder.get());
-  SettleStagedMediaCopies(database, media.folder.get());
+  // What no row names is removed only from a folder no other user could have put at the
+  // farm's name: another user who may write Media can rename there another farm's
+  // folder, whose pictures that user may not remove.
+  const bool placed = media.placement.isEmpty();
+  SettleStagedMediaCopies(database, media.folder.get(), placed);
   QStringList files;
   for (const QByteArray& entry : EntryNamesAt(media.folder.get())) files << QFile::decodeName(entry);
   if (!std::any_of(files.begin(), files.end(), IsCopyName)) return 0;
@@ -86,6 +96,17 @@ int RemoveUnnamedMediaCopies(DbHandle database, const QString& farmName) {
       },
       0, {TableOrdinal(t, u"AFID_OBJ"), TableOrdinal(t, u"ORIGINAL")});
   if (!read) return 0;
+  if (!placed) {
+    const auto unnamed = std::count_if(files.begin(), files.end(), [&named](const QString& name) {
+      return IsCopyName(name) && !named.contains(name.toLower());
+    });
+    if (unnamed > 0) {
+      const QString line = FillPlaceholders(Text(kTextUnnamedCopiesLeft), {FarmMediaFolder(farmName), farmName,
+                                                                          QString::number(unnamed), media.placement});
+      fnLogMsg(0, ProductKeyPath, kLogNotice, kTextUnnamedCopiesLeft.number, u"%s", Utf16Chars(line));
+    }
+    return 0;
+  }
   int removed = 0;
   for (const QString& name : files) {
     if (!IsCopyName(name) || named.contains(name.toLower())) continue;

@@ -19,14 +19,17 @@ int RemoveAbandonedCopyScratch(int folder);
 // copies they replace (StagedMediaCopy.h): one whose row is stored as it was staged for
 // is put in place, as its save was killed before it could; one of a row never written is
 // removed once no save can still be using it (as RemoveAbandonedCopyScratch judges),
-// and none when the rows cannot be read. Only this user's plain files are touched.
-void SettleStagedMediaCopies(DbHandle database, int folder);
+// and none when the rows cannot be read or not `removeUnwritten`. Only this user's plain
+// files are touched.
+void SettleStagedMediaCopies(DbHandle database, int folder, bool removeUnwritten);
 
 // The open's sweep of the farm's media folder: the abandoned scratch files of copies
 // (RemoveAbandonedCopyScratch), the staged copies (SettleStagedMediaCopies), then the files named as the program names its copies
 // ("<8 digits>.<extension>", BuildMediaCopyPath) that no dbObjects row of the farm names,
 // in any case of the letters. The user's own files (any other name, and everything in
-// sub-folders) stay, and no copy goes when the rows cannot be read. Run while the farm's
-// lock is held, so that no copy of a row being written is taken for one. Answers how
-// many copies went.
+// sub-folders) stay, and no copy goes when the rows cannot be read. Nor does any, nor a
+// staged copy of a row never written, where another user could have put the folder at
+// the farm's name (FarmMediaFolderAccess::placement): it may be another farm's, and what
+// stays is logged once. Run while the farm's lock is held, so that no copy of a row being
+// written is taken for one. Answers how many copies went.
 int RemoveUnnamedMediaCopies(DbHandle database, const QString& farmName);

@@ -4,10 +4,13 @@
 // user's. The administrator alone makes entries another user's.
 #pragma once
 
+#include "core/files/ApplicationFolder.h"
 #include "core/settings/GeneralOptions.h"
 #include "core/settings/SettingsStore.h"
+#include "db/farm/FarmFiles.h"
 #include "support/ActingUser.h"
 #include "support/OtherUser.h"
+#include "support/PlantedEntries.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -18,9 +21,23 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <sys/stat.h>
+
+// Another user who may write a folder of the farm user's through the folder's group, and
+// that group: a member of it by the account files, or only through a group its program
+// holds, which no account file lists.
+struct GroupWriter {
+  const char* name;
+  gid_t group;
+  TestUser other;
+};
+inline const GroupWriter kGroupWriters[] = {
+    {"a member by the account files", kOtherUser, {kOtherUser, kOtherUser, {kOtherUser}}},
+    {"a member only through a group its program holds", kUnlistedGroup, {kOtherUser, kOtherUser, {kUnlistedGroup}}},
+};
 
 class FarmUserFolderTest : public testing::Test {
  protected:
@@ -51,6 +68,30 @@ class FarmUserFolderTest : public testing::Test {
     WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
     EXPECT_TRUE(SaveBackupsFolder(QString()));
     return app;
+  }
+
+  // The same, made ready as a start makes it, with the farms `farms`.
+  QString MakeApplicationFolderWithFarms(const QStringList& farms) {
+    const QString app = MakeApplicationFolder();
+    QString refusal;
+    EXPECT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
+    for (const QString& farm : farms) EXPECT_EQ(CreateFarmDatabase(farm).result, FarmCreateResult::Created);
+    return app;
+  }
+
+  static void WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(content), content.size());
+  }
+
+  // Every entry of `folder` with its state, by name.
+  static std::map<QString, EntryState> Entries(const QString& folder) {
+    std::map<QString, EntryState> entries;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+      entries[name] = StateOf(folder + u'/' + name);
+    return entries;
   }
 
   std::optional<ActingUser> acting_;

@@ -110,7 +110,7 @@ int RemoveAbandonedIn(const QString& folder, bool (*isScratchName)(const QString
 int OpenScratchRecord(int fd, const QString& path, QString* why) {
   struct stat folder {};
   if (::fstat(fd, &folder) != 0) {
-    *why = path + QStringLiteral(": ") + SystemErrorText(errno);
+    *why = SubjectWithReason(path, SystemErrorText(errno));
     return -1;
   }
   if (QString flaw = OwnEntryFlaw(folder, S_IFDIR, path); !flaw.isEmpty()) {
@@ -130,11 +130,11 @@ int OpenScratchRecord(int fd, const QString& path, QString* why) {
     const int error = errno;
     if (error == ENOENT) *why = QStringLiteral("there is no %1").arg(record);
     else if (error == ELOOP) *why = QStringLiteral("%1 is a symbolic link").arg(record);
-    else *why = record + QStringLiteral(": ") + SystemErrorText(error);
+    else *why = SubjectWithReason(record, SystemErrorText(error));
     return -1;
   }
   struct stat info {};
-  QString flaw = ::fstat(owner, &info) != 0 ? record + QStringLiteral(": ") + SystemErrorText(errno)
+  QString flaw = ::fstat(owner, &info) != 0 ? SubjectWithReason(record, SystemErrorText(errno))
                                             : OwnEntryFlaw(info, S_IFREG, record);
   if (flaw.isEmpty())
     if (const OtherAccounts others = writers.Of(record, info, owner); !others.None())

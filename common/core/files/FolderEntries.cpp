@@ -141,34 +141,56 @@ QString JoinPath(const QString& folder, const QString& name) {
   return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
-// Why the entry `entry` of the open folder `folder` (at `path`), on the way of the link
-// `link`, could have been put there, or put in place of another, by a user other than
-// this one and the administrator: it is a link of another user's, or the folder lets
-// such a user write it (OtherWriters.h: its owner, its mode and access list for the groups
-// the account files give each account, and every group but this user's own, which any
-// user's program may hold), unless it is a sticky folder of this user's or the
-// administrator's and the entry is theirs too (none other may then remove or rename it).
-// Empty when no other user could; else the link's refusal, ending with `remover`.
-QString PlacementFlaw(int folder, const QString& path, const struct stat& entry, const QString& entryPath,
-                      const QString& link, const QString& remover) {
+// Who besides this user and the administrator could have put the entry `entry` of the
+// open folder `folder` (at `path`) at its name, or put it in place of another: another
+// user whose link it is (whoever made a link chose where it leads, wherever it stands
+// now), or whom the folder lets write it (OtherWriters.h: its owner, its mode and access
+// list for the groups the account files give each account, and every group but this
+// user's own, which any user's program may hold), unless it is a sticky folder of this
+// user's or the administrator's and the entry is theirs too (none other may then remove
+// or rename it; a second name of a file could be made anywhere on its file system).
+struct Placement {
+  enum Kind { NoOther, OthersLink, OthersEntryInStickyFolder, FolderOthersMayWrite, FolderUnseen };
+  Kind kind = NoOther;
+  OtherAccounts writers;  // FolderOthersMayWrite
+  int error = 0;          // FolderUnseen
+};
+
+Placement PlacementOf(int folder, const QString& path, const struct stat& entry) {
   struct stat info {};
-  if (::fstat(folder, &info) != 0) return SubjectWithReason(path, SystemErrorText(errno));
+  if (::fstat(folder, &info) != 0) return {Placement::FolderUnseen, {}, errno};
   const uid_t self = ::geteuid();
   const auto own = [self](uid_t user) { return user == self || user == 0; };
-  // Whoever made it chose where it leads, wherever it stands now.
-  if (S_ISLNK(entry.st_mode) && !own(entry.st_uid))
-    return FillPlaceholders(Text(kTextLinkNotFollowedOthersLink),
-                            {link, entryPath, UserAccountName(entry.st_uid), remover});
-  // A second name of a link could be made anywhere on its file system.
+  if (S_ISLNK(entry.st_mode) && !own(entry.st_uid)) return {Placement::OthersLink, {}, 0};
   if ((info.st_mode & S_ISVTX) && own(info.st_uid)) {
     if (own(entry.st_uid) && (S_ISDIR(entry.st_mode) || entry.st_nlink == 1)) return {};
-    if (!own(entry.st_uid))
+    if (!own(entry.st_uid)) return {Placement::OthersEntryInStickyFolder, {}, 0};
+  }
+  OtherAccounts writers = OtherWriters().Of(path, info, folder);
+  if (writers.None()) return {};
+  return {Placement::FolderOthersMayWrite, std::move(writers), 0};
+}
+
+// Why the entry `entry` of the open folder `folder` (at `path`), on the way of the link
+// `link`, could have been put there, or put in place of another, by a user other than
+// this one and the administrator (PlacementOf). Empty when no other user could; else the
+// link's refusal, ending with `remover`.
+QString PlacementFlaw(int folder, const QString& path, const struct stat& entry, const QString& entryPath,
+                      const QString& link, const QString& remover) {
+  const Placement placement = PlacementOf(folder, path, entry);
+  switch (placement.kind) {
+    case Placement::NoOther: return {};
+    case Placement::FolderUnseen: return SubjectWithReason(path, SystemErrorText(placement.error));
+    case Placement::OthersLink:
+      return FillPlaceholders(Text(kTextLinkNotFollowedOthersLink),
+                              {link, entryPath, UserAccountName(entry.st_uid), remover});
+    case Placement::OthersEntryInStickyFolder:
       return FillPlaceholders(Text(kTextLinkNotFollowedOthersEntry),
                               {link, entryPath, UserAccountName(entry.st_uid), path, remover});
+    case Placement::FolderOthersMayWrite: break;
   }
-  const OtherAccounts writers = OtherWriters().Of(path, info, folder);
-  if (writers.None()) return {};
-  return FillPlaceholders(Text(kTextLinkNotFollowedInOthersFolder), {link, path, OtherAccountsText(writers), remover});
+  return FillPlaceholders(Text(kTextLinkNotFollowedInOthersFolder),
+                          {link, path, OtherAccountsText(placement.writers), remover});
 }
 
 }  // namespace
@@ -266,6 +288,21 @@ QString WhoMayRemoveEntry(const struct stat& entry, int folder) {
     return FillPlaceholders(Text(kTextOnlyUserMayRemoveIt), {UserAccountName(entry.st_uid)});
   return FillPlaceholders(Text(kTextOnlyOwnersMayRemoveIt),
                           {UserAccountName(entry.st_uid), UserAccountName(info.st_uid)});
+}
+
+QString EntryPlacementFlaw(int folder, const QString& path, const struct stat& entry, const QString& entryPath) {
+  const Placement placement = PlacementOf(folder, path, entry);
+  switch (placement.kind) {
+    case Placement::NoOther: return {};
+    case Placement::FolderUnseen: return SubjectWithReason(path, SystemErrorText(placement.error));
+    case Placement::OthersLink:
+      return FillPlaceholders(Text(kTextEntryIsOthersLink), {entryPath, UserAccountName(entry.st_uid)});
+    case Placement::OthersEntryInStickyFolder:
+      return FillPlaceholders(Text(kTextEntryOfOthersInStickyFolder), {entryPath, UserAccountName(entry.st_uid), path});
+    case Placement::FolderOthersMayWrite: break;
+  }
+  return FillPlaceholders(Text(kTextEntryInFolderOthersMayWrite),
+                          {entryPath, path, OtherAccountsText(placement.writers)});
 }
 
 namespace {
@@ -553,6 +590,13 @@ int RemoveEntryBelow(const QString& path) {
 }
 
 bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, QString* why, const QByteArray& last) {
+  return RemoveFolderAt(
+      folder, name, path, why, [&path](int, const struct stat& opened) { return OwnEntryFlaw(opened, S_IFDIR, path); },
+      last);
+}
+
+bool RemoveFolderAt(int folder, const QByteArray& name, const QString& path, QString* why,
+                    const std::function<QString(int fd, const struct stat& opened)>& flawOf, const QByteArray& last) {
   const int fd = OpenSubFolderAt(folder, name);
   if (fd < 0) {
     if (errno == ENOENT) return true;
@@ -567,7 +611,7 @@ bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, 
     ::close(fd);
     return false;
   }
-  if (QString flaw = OwnEntryFlaw(opened, S_IFDIR, path); !flaw.isEmpty()) {
+  if (QString flaw = flawOf(fd, opened); !flaw.isEmpty()) {
     *why = flaw;
     ::close(fd);
     return false;

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <functional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -92,6 +93,17 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
 // Who may remove the entry `entry` of the open folder `folder`, as a message ends: this
 // user, or in a sticky folder only the entry's owner, the folder's and the administrator.
 QString WhoMayRemoveEntry(const struct stat& entry, int folder);
+
+// Why a user other than this one and the administrator could have put the entry `entry`
+// of the open folder `folder` (at `path`) at its name, or put it in place of another, as
+// FollowOwnLink judges every entry on a link's way: it is another user's link, or the
+// folder lets another user write it, unless it is a sticky folder of this user's or the
+// administrator's and the entry is theirs too (and no second name of a file). Empty when
+// no other user could. What the programs remove, or sweep inside, by a name in a folder
+// of the application folder is surely what was given that name only then: another user
+// who may write the folder can rename there a folder of this user's that it may not
+// empty itself. `entryPath` names the entry in the answer.
+QString EntryPlacementFlaw(int folder, const QString& path, const struct stat& entry, const QString& entryPath);
 
 // Why the folder `info`, opened without following a link, may not be the sub-folder
 // `path` of the application folder `application` (with its access list `list`): it
@@ -201,6 +213,11 @@ int RemoveEntryBelow(const QString& path);
 // or cannot be removed. Its entry `last` goes last (EmptyFolderAt).
 bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, QString* why,
                        const QByteArray& last = {});
+// The same with `flawOf` judging the folder, open as `fd` and found as `opened`, in place
+// of OwnEntryFlaw: why it is not to be removed, empty when it is.
+bool RemoveFolderAt(int folder, const QByteArray& name, const QString& path, QString* why,
+                    const std::function<QString(int fd, const struct stat& opened)>& flawOf,
+                    const QByteArray& last = {});
 
 // Renames the entry `from` of `fromFolder` to `to` of `toFolder`, never replacing an
 // existing entry: EEXIST when one is there. A file system without that flag links a

@@ -1160,4 +1160,12 @@ inline constexpr TextId kTextViewOnlyReadOnlyDisk{12516, u"It lies on a disk tha
 inline constexpr TextId kTextViewOnlyReadOnlyFolder{12517, u"You may not write its folder %s (it belongs to %s), where every change writes beside the Acrefield. To change the Acrefield, have that folder made writable for you, then open the Acrefield again."};
 inline constexpr TextId kTextViewOnlyOpenedForViewing{12518, u"It was opened for viewing only. To change it, open it again."};
 inline constexpr TextId kTextApplicationFolderReadOnly{12519, u"The application folder %s cannot be written (%s): the program goes on, and says so where something cannot be kept there."};
+inline constexpr TextId kTextEntryIsOthersLink{12560, u"%s is a symbolic link of the user %s, who may have put it at its name"};
+inline constexpr TextId kTextEntryOfOthersInStickyFolder{12561, u"%s belongs to the user %s, who may have put it at its name in the sticky folder %s"};
+inline constexpr TextId kTextEntryInFolderOthersMayWrite{12562, u"%s may have been put at its name by another user: %s may be written by %s"};
+inline constexpr TextId kTextUnnamedCopiesLeft{12563, u"The copies of pictures in %s that no item of the farm %s names (%s) were not removed, as the folder may hold another farm's pictures: %s"};
+inline constexpr TextId kTextSetAsideNameTaken{12564, u"%s is in the way of the restore, which moves %s there before the restored one takes its place: it is %s of the user %s, which the restore does not remove, as %s; %s"};
+inline constexpr TextId kTextSetAsideLeft{12565, u"The restore of %s left %s as it is: %s"};
+inline constexpr TextId kTextEntryOfAnotherUser{12566, u"%s belongs to the user %s"};
+inline constexpr TextId kTextDeletedFarmsMediaFolderLeft{12567, u"The delete of %s left its media folder as it is, as the folder may hold another farm's pictures: %s"};
 // clang-format on

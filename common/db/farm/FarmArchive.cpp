@@ -155,7 +155,7 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t declared, int
   }
   const auto closer = qScopeGuard([fd] { ::close(fd); });
   if (place.farm && !KeepToFarmGroup(fd, *place.farm)) {
-    *error = shown + QStringLiteral(": ") + SystemErrorText(errno);
+    *error = SubjectWithReason(shown, SystemErrorText(errno));
     return false;
   }
   zip_uint64_t written = 0;

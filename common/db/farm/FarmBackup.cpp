@@ -449,6 +449,8 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
     why = place.refusal;
     return ArchiveResult::Failed;
   }
+  // Nothing is unpacked for a restore that could not set the farm's files aside.
+  if (!ClearSetAsideNames(name, place.intoLink, &why)) return ArchiveResult::Failed;
   std::optional<ScratchFolder> mediaScratch;
   if (place.folder.valid()) {
     mediaScratch.emplace(QStringLiteral("restore"), place.folder.get(), place.path);

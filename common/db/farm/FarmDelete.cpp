@@ -5,6 +5,8 @@
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
 #include "core/files/UserAccounts.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmJournal.h"
@@ -12,6 +14,8 @@
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmMarkers.h"
 #include "db/farm/FarmPending.h"
+
+#include "TWACMisc.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,9 +109,17 @@ void DeleteAfterDatabase(const QString& farm, JobProgress* progress = nullptr) {
   FolderDeleteProgress report;
   if (progress) report = [progress](qint64 removed, qint64 total) { progress->Percent(int(removed * 100 / total)); };
   // Only a folder that may hold the farm's pictures, through the descriptor it was proven
-  // on: a link or another user's folder put in its place keeps all it holds.
-  const FarmMediaFolderAccess media = OpenFarmMediaFolder(farm, false);
+  // on: a link or another user's folder put in its place keeps all it holds. So does one
+  // that another user could have put at the farm's name (another user who may write
+  // Media can rename there another farm's folder, whose pictures that user may not
+  // remove): it stays, and the log says why.
+  const FarmMediaFolderAccess media = OpenFarmMediaFolder(farm, false, true);
   if (!media.folder.valid()) return;
+  if (!media.placement.isEmpty()) {
+    const QString line = FillPlaceholders(Text(kTextDeletedFarmsMediaFolderLeft), {farm, media.placement});
+    fnLogMsg(0, ProductKeyPath, kLogNotice, kTextDeletedFarmsMediaFolderLeft.number, u"%s", Utf16Chars(line));
+    return;
+  }
   if (DeleteFolderFilesAt(media.folder.get(), QString(), report) != 0) return;
   const FolderFd mediaFolders = OpenApplicationSubFolder(QStringLiteral("Media"));
   if (mediaFolders.valid()) ::unlinkat(mediaFolders.get(), QFile::encodeName(farm).constData(), AT_REMOVEDIR);

@@ -99,7 +99,7 @@ QString MediaFolderFlaw(const struct stat& folder, const FarmDatabaseLook* datab
   return {};
 }
 
-FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
+FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create, bool judgePlacement) {
   FarmMediaFolderAccess access;
   const QString path = FarmMediaFolder(farm);
   QString mediaPath;
@@ -172,7 +172,10 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create) {
   access.refusal = MediaFolderFlaw(info, hasDatabase ? &database : nullptr, linked ? where : path, folder.get());
   if (linked && !access.refusal.isEmpty())
     access.refusal = FillPlaceholders(Text(kTextLinkLeadsToAFolderThatMayNotHoldPictures), {path, access.refusal});
-  if (access.refusal.isEmpty()) access.folder = std::move(folder);
+  if (!access.refusal.isEmpty()) return access;
+  // Judged on the folder opened, in the folder it was opened from.
+  if (judgePlacement && !linked) access.placement = EntryPlacementFlaw(media.get(), mediaPath, info, path);
+  access.folder = std::move(folder);
   return access;
 }
 

@@ -5,6 +5,7 @@
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
 #include "core/files/OtherWriters.h"
+#include "core/files/PlainFile.h"
 #include "core/files/ScratchFolder.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
@@ -28,6 +29,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 #include <ctime>
 #include <cerrno>
 #include <fcntl.h>
@@ -47,10 +49,6 @@ bool Exists(const QString& path) {
   const EntryLook look = LookAtPath(path);
   return look.there || look.error != 0;
 }
-
-// Removes the entry at `path` (below the application folder) with all it holds, reached
-// and emptied without following a link.
-void RemovePath(const QString& path) { RemoveEntryBelow(path); }
 
 // Renames `from` to `to`, both below the application folder and reached without
 // following a link, never over an entry at `to`; false with errno set.
@@ -81,10 +79,84 @@ Entry Look(const QString& path) {
   return {look.there, look.error, look.info};
 }
 
-bool SetAside(const QString& target) {
-  if (!Exists(target)) return true;
-  RemovePath(AsidePath(target));
-  return RenamePath(target, AsidePath(target));
+// Why the entry at the set-aside name `aside`, found as `info` in the open folder `folder`,
+// is not surely the farm's file a swap set aside there, so that neither the restore before
+// it moves the farm's files nor the swap once they are replaced may remove it: it is
+// neither the very entry this run of the swap set aside (`setAside`, when given), nor
+// one of this user's that no other user could have put at that name (EntryPlacementFlaw:
+// another user who may write Media can rename a folder of this user's there, another
+// farm's pictures that user may not remove), nor one the marker's record tells for the
+// farm's (`recorded`, when given, asked last: it may read every picture). Empty when it
+// is surely the farm's.
+QString SetAsideFlaw(int folder, const QString& aside, const struct stat& info, const struct stat* setAside,
+                     const std::function<bool()>& recorded) {
+  if (setAside && SameFile(*setAside, info)) return {};
+  QString flaw = EntryPlacementFlaw(folder, QFileInfo(aside).path(), info, aside);
+  if (flaw.isEmpty() && info.st_uid != ::geteuid())
+    flaw = FillPlaceholders(Text(kTextEntryOfAnotherUser), {aside, UserAccountName(info.st_uid)});
+  if (flaw.isEmpty() || (recorded && recorded())) return {};
+  return flaw;
+}
+
+// Why the farm file `target` cannot be moved to its set-aside name: an entry is there that
+// a restore may not remove (SetAsideFlaw), named with whose it is, why it stays and who
+// may remove it. Empty when nothing is there.
+QString SetAsideNameTakenText(const QString& target) {
+  const QString aside = AsidePath(target);
+  const ReachedEntry entry = ReachEntry(aside);
+  const EntryLook look = entry.valid() ? LookAt(entry.folder.get(), entry.name) : EntryLook{};
+  if (!look.there) return {};
+  const QString flaw = SetAsideFlaw(entry.folder.get(), aside, look.info, nullptr, {});
+  if (flaw.isEmpty()) return SubjectWithReason(aside, SystemErrorText(EEXIST));
+  return FillPlaceholders(Text(kTextSetAsideNameTaken), {aside, target, EntryKindText(look.info),
+                                                         UserAccountName(look.info.st_uid), flaw,
+                                                         WhoMayRemoveEntry(look.info, entry.folder.get())});
+}
+
+// The farm files a swap of `farm` sets aside: its database, the engine's files beside it,
+// and its media folder unless the pictures move in through the farm's own link.
+QStringList SetAsideTargets(const QString& farm, bool intoLink) {
+  const QString database = FarmDatabasePath(farm);
+  QStringList targets{database};
+  for (const char* suffix : kDatabaseSideSuffixes) targets << database + QLatin1String(suffix);
+  if (!intoLink) targets << FarmMediaFolder(farm);
+  return targets;
+}
+
+// Removes what stands at the set-aside name of the farm file `target` once the swap is
+// done with it, where it is surely the farm's (SetAsideFlaw, `setAside` what this run set
+// aside there): a folder emptied through the descriptor it was judged on
+// (`recordedFolder` tells it by the marker's record), and its name removed only while it
+// is still that folder's; anything else unlinked (`recordedFile` tells it by the record).
+// What is left, and why, is logged.
+void RemoveSetAside(const QString& farm, const QString& target, const struct stat* setAside,
+                    const std::function<bool()>& recordedFile,
+                    const std::function<bool(int fd, const struct stat& info)>& recordedFolder) {
+  const QString aside = AsidePath(target);
+  const ReachedEntry entry = ReachEntry(aside);
+  if (!entry.valid()) return;
+  const EntryLook look = LookAt(entry.folder.get(), entry.name);
+  if (!look.there) return;
+  const int folder = entry.folder.get();
+  QString why;
+  if (S_ISDIR(look.info.st_mode)) {
+    RemoveFolderAt(folder, entry.name, aside, &why, [&](int fd, const struct stat& opened) {
+      return SetAsideFlaw(folder, aside, opened, setAside,
+                          recordedFolder ? std::function<bool()>([&] { return recordedFolder(fd, opened); })
+                                         : std::function<bool()>());
+    });
+  } else {
+    // A file put in its place between the look and the unlink is one whoever put it there
+    // may remove: another user may rename a file into a folder only where that user may
+    // remove it from there.
+    why = SetAsideFlaw(folder, aside, look.info, setAside, recordedFile);
+    if (why.isEmpty() && ::unlinkat(folder, entry.name.constData(), 0) != 0 && errno != ENOENT)
+      why = SubjectWithReason(aside, SystemErrorText(errno));
+  }
+  if (why.isEmpty()) return;
+  const QString line = FillPlaceholders(Text(kTextSetAsideLeft), {farm, aside, why});
+  fnLogMsg(0, ProductKeyPath, kLogNotice, kTextSetAsideLeft.number, u"%s",
+           reinterpret_cast<const char16_t*>(line.utf16()));
 }
 
 // Undoes SetAside when nothing took the target's place.
@@ -229,6 +301,22 @@ class StagedFiles {
   QString DatabaseContent() const {
     return scratch_.valid() ? ContentStateAt(scratch_.fd(), database_) : QStringLiteral("none");
   }
+  // Moves the farm file `target` to its set-aside name, never over an entry there; what it
+  // set aside is kept in mind (SetAsideBy). False with errno set (EEXIST: the name is
+  // taken).
+  bool SetAside(const QString& target) {
+    const Entry before = Look(target);
+    if (!before.exists) return true;
+    if (!RenamePath(target, AsidePath(target))) return false;
+    setAside_[target] = before.info;
+    return true;
+  }
+  // The entry this object moved from `target` to its set-aside name, as it was found
+  // before it moved; null when it moved none.
+  const struct stat* SetAsideBy(const QString& target) const {
+    const auto found = setAside_.find(target);
+    return found == setAside_.end() ? nullptr : &found->second;
+  }
   // Puts the staged database in the place of `target`, the old one set aside first;
   // false with errno set. With the farm's lock `lock`, the staged database is locked
   // first and held by `lock` once it is in; one that cannot be locked is not moved.
@@ -272,15 +360,12 @@ class StagedFiles {
  private:
   const HeldScratch& MediaHolder() const { return mediaScratch_.path().isEmpty() ? scratch_ : mediaScratch_; }
 
-  static bool MoveIn(const HeldScratch& from, const QByteArray& name, const QString& target) {
+  bool MoveIn(const HeldScratch& from, const QByteArray& name, const QString& target) {
     if (!from.valid()) {
       errno = EBADF;
       return false;
     }
-    if (Exists(target)) {
-      RemovePath(AsidePath(target));
-      if (!RenamePath(target, AsidePath(target))) return false;
-    }
+    if (!SetAside(target)) return false;
     const ReachedEntry to = ReachEntry(target);
     const int error = !to.valid() ? to.error : RenameNoReplaceAt(from.fd(), name, to.folder.get(), to.name);
     errno = error;
@@ -344,6 +429,7 @@ class StagedFiles {
   HeldScratch mediaScratch_;
   QByteArray database_;
   QByteArray media_;
+  std::map<QString, struct stat> setAside_;  // by the farm file's path
 };
 
 // A swap as its marker records it: the plan, and the record of the files it acts on
@@ -645,16 +731,21 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
       // An empty one holds nothing of the old database: one that only the user whose
       // program left it may move (in a sticky folder) stays.
       const QString side = database + QLatin1String(suffix);
-      if (!SetAside(side) && !IsEmptyPlainFile(side)) {
-        const Entry entry = Look(side);
-        const uid_t owner = entry.exists ? entry.info.st_uid : 0;
-        *error = SubjectWithReason(side, QStringLiteral("cannot be set aside; ") + WhoMayRemove(side, owner));
-        for (const char* each : kDatabaseSideSuffixes) PutBack(database + QLatin1String(each));
-        return SwapEnd::NotSwapped;
-      }
+      if (staging.SetAside(side)) continue;
+      const int failure = errno;
+      if (IsEmptyPlainFile(side)) continue;
+      const Entry entry = Look(side);
+      const uid_t owner = entry.exists ? entry.info.st_uid : 0;
+      *error = failure == EEXIST ? SetAsideNameTakenText(side) : QString();
+      if (error->isEmpty()) *error = SubjectWithReason(side, QStringLiteral("cannot be set aside; ") + WhoMayRemove(side, owner));
+      for (const char* each : kDatabaseSideSuffixes) PutBack(database + QLatin1String(each));
+      return SwapEnd::NotSwapped;
     }
     if (!staging.MoveDatabaseIn(database, plan.lock)) {
-      *error = SubjectWithReason(database, QStringLiteral("cannot be replaced (") + SystemErrorText(errno) + u')');
+      const int failure = errno;
+      *error = failure == EEXIST && !staging.SetAsideBy(database) ? SetAsideNameTakenText(database) : QString();
+      if (error->isEmpty())
+        *error = SubjectWithReason(database, QStringLiteral("cannot be replaced (") + SystemErrorText(failure) + u')');
       PutBack(database);
       if (!Exists(database)) return SwapEnd::Failed;
       for (const char* suffix : kDatabaseSideSuffixes) PutBack(database + QLatin1String(suffix));
@@ -670,16 +761,26 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
   const FolderFd mediaFolders = OpenApplicationSubFolder(QStringLiteral("Media"), true);
   const Entry stagedMedia = staging.Media();
   if (stagedMedia.exists && (!mediaFolders.valid() || !staging.MoveMediaIn(media))) {
-    *error = SubjectWithReason(media, QStringLiteral("cannot be replaced (") + SystemErrorText(errno) + u')');
+    const int failure = errno;
+    *error = failure == EEXIST && !plan.intoLink && !staging.SetAsideBy(media) ? SetAsideNameTakenText(media)
+                                                                                : QString();
+    if (error->isEmpty())
+      *error = SubjectWithReason(media, QStringLiteral("cannot be replaced (") + SystemErrorText(failure) + u')');
     return SwapEnd::Failed;
   }
   // A backup without media leaves the farm without a media folder.
   if (!plan.hasMedia && mediaFolders.valid())
     ::unlinkat(mediaFolders.get(), QFile::encodeName(plan.farm).constData(), AT_REMOVEDIR);
   step(RestoreStep::MediaSwapped);
-  RemovePath(AsidePath(database));
-  for (const char* suffix : kDatabaseSideSuffixes) RemovePath(AsidePath(database + QLatin1String(suffix)));
-  RemovePath(AsidePath(media));
+  const bool databaseRecorded = !swap.record.farmDatabase.isEmpty() || !swap.record.farmDatabaseContent.isEmpty();
+  RemoveSetAside(plan.farm, database, staging.SetAsideBy(database),
+                 [&] { return databaseRecorded && files.IsFarmDatabase(AsidePath(database)); }, {});
+  for (const char* suffix : kDatabaseSideSuffixes) {
+    const QString side = database + QLatin1String(suffix);
+    RemoveSetAside(plan.farm, side, staging.SetAsideBy(side), {}, {});
+  }
+  RemoveSetAside(plan.farm, media, staging.SetAsideBy(media), {},
+                 [&](int fd, const struct stat& info) { return files.IsRecordedFarmMedia(fd, info); });
   step(RestoreStep::SetAsideRemoved);
   staging.Remove();
   if (UnlinkAtPath(marker) != 0) {
@@ -703,7 +804,7 @@ bool PutBackSetAside(const MarkedSwap& swap, RecordedFiles& files) {
     PutBack(side);
     // One whose place a file of the farm's present database took belonged to a database
     // that is no more.
-    if (Exists(side)) RemovePath(AsidePath(side));
+    if (Exists(side)) RemoveSetAside(swap.plan.farm, side, nullptr, {}, {});
   }
   PutBackAsMarked(media, [&](const QString& path) { return files.MayBeFarmMedia(path); });
   return !Exists(AsidePath(media));
@@ -881,6 +982,31 @@ bool KeepFarmFileAccess(const QString& current, int folder, const QByteArray& na
 
 QString RestoreMarkerPath(const QString& farm) { return MarkerIn(DatabasesFolder(), farm); }
 
+bool ClearSetAsideNames(const QString& farm, bool intoLink, QString* refusal) {
+  for (const QString& target : SetAsideTargets(farm, intoLink)) {
+    if (!Exists(target)) continue;
+    const QString aside = AsidePath(target);
+    const ReachedEntry entry = ReachEntry(aside);
+    if (!entry.valid()) continue;
+    const EntryLook look = LookAt(entry.folder.get(), entry.name);
+    if (look.error) {
+      *refusal = SubjectWithReason(aside, SystemErrorText(look.error));
+      return false;
+    }
+    if (!look.there) continue;
+    if (!SetAsideFlaw(entry.folder.get(), aside, look.info, nullptr, {}).isEmpty()) {
+      *refusal = SetAsideNameTakenText(target);
+      return false;
+    }
+    // What a killed program of this user's left there, which no other user can take.
+    if (const int error = RemoveEntryAt(entry.folder.get(), entry.name)) {
+      *refusal = SubjectWithReason(aside, SystemErrorText(error));
+      return false;
+    }
+  }
+  return true;
+}
+
 QString ReplacedFilePath(const QString& path) { return AsidePath(path); }
 
 QString UnfinishedRestoreOf(const QString& databasesFolder, const QString& farm) {
@@ -910,6 +1036,10 @@ bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const Restore
   const Entry staged = staging.Database();
   if (!staged.exists) {
     *error = SubjectWithReason(plan.stagedDatabase, SystemErrorText(staged.error ? staged.error : ENOENT));
+    return false;
+  }
+  if (!ClearSetAsideNames(plan.farm, plan.intoLink, error)) {
+    staging.Remove();
     return false;
   }
   swap.record = SwapRecord::Take(FarmDatabasePath(plan.farm), FarmMediaFolder(plan.farm), staged.info,

@@ -64,7 +64,8 @@ struct FarmSwapPlan {
 // Records the swap and carries it out; the caller holds the farm's lock (plan.lock). False with
 // `error` when a move failed: when the database could not be moved in, the farm stays
 // as it was and the staged files go; after that, the marker stays, and the next start
-// finishes the swap.
+// finishes the swap. Nothing moves, and the staged files go, where what stands at the
+// names the farm's files are set aside to cannot be cleared (ClearSetAsideNames).
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep = {});
 
 // A restored database takes the permissions, owner and group of the one it replaces,
@@ -82,6 +83,17 @@ QString RestoreMarkerPath(const QString& farm);
 // The name a swap gives a farm file (`path`) while it moves the restored one in: between
 // the two renames the farm has no file under its own name, only this one.
 QString ReplacedFilePath(const QString& path);
+
+// Clears those names for a restore of `farm` before it moves anything: the database's,
+// the engine's files' beside it and, unless the pictures move in through the farm's own
+// link (`intoLink`), the media folder's, where the farm has that file. What a killed
+// program left there is removed where it is this user's and no other user could have
+// put it at that name (another user who may write Media can rename there another farm's
+// folder, whose pictures that user may not remove); anything else stays and refuses the
+// restore (false), `refusal` naming it, whose it is and who may remove it. The swap
+// never moves a farm file over what is there, and removes what it set aside only where
+// it is surely that.
+bool ClearSetAsideNames(const QString& farm, bool intoLink, QString* refusal);
 
 // Finishes every swap that a killed restore of this user left behind, for farms whose
 // lock it can take, from the scratch folder and staged files of this user's restore

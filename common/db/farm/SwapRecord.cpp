@@ -207,6 +207,12 @@ bool IsRestoreScratch(const QByteArray& name) {
 // of the folder itself only the user's own link is followed (FollowOwnLink), its state
 // that of the link, and what lies in the folder it leads to but restores' scratch folders
 // listed. Names are the bytes on the disk, whether or not they are UTF-8.
+QString DigestOf(QList<QByteArray> entries) {
+  std::sort(entries.begin() + 1, entries.end());
+  const QByteArray digest = QCryptographicHash::hash(entries.join('\n'), QCryptographicHash::Sha256);
+  return QString::fromLatin1(digest.toHex());
+}
+
 QString FolderDigest(const QString& folder, StateOf state) {
   const QFileInfo place(folder);
   const QByteArray name = QFile::encodeName(place.fileName());
@@ -224,9 +230,14 @@ QString FolderDigest(const QString& folder, StateOf state) {
     const FolderFd linked = OpenFolderAnywhere(folder);
     if (linked.valid()) ListBelow(linked.get(), "/", state, &entries, IsRestoreScratch);
   }
-  std::sort(entries.begin() + 1, entries.end());
-  const QByteArray digest = QCryptographicHash::hash(entries.join('\n'), QCryptographicHash::Sha256);
-  return QString::fromLatin1(digest.toHex());
+  return DigestOf(std::move(entries));
+}
+
+// The same of the folder open as `fd`, found as `info`.
+QString OpenedFolderDigest(int fd, const struct stat& info, StateOf state) {
+  QList<QByteArray> entries{state(-1, {}, info).toUtf8()};
+  ListBelow(fd, "/", state, &entries);
+  return DigestOf(std::move(entries));
 }
 
 // Of every entry its EntryState.
@@ -367,6 +378,14 @@ bool RecordedFiles::IsFarmMedia(const QString& path) {
   auto known = mediaContents_.constFind(entries);
   if (known == mediaContents_.cend()) known = mediaContents_.insert(entries, MediaContentState(path));
   return *known == record.farmMediaContent;
+}
+
+bool RecordedFiles::IsRecordedFarmMedia(int fd, const struct stat& info) {
+  const SwapRecord& record = record_;
+  if (!S_ISDIR(info.st_mode)) return false;
+  if (!record.farmMedia.isEmpty() && OpenedFolderDigest(fd, info, EntryStateOf) == record.farmMedia) return true;
+  if (!record.farmMediaContent.isEmpty()) return OpenedFolderDigest(fd, info, HeldState) == record.farmMediaContent;
+  return !record.farmMediaListing.isEmpty() && OpenedFolderDigest(fd, info, OutlineOf) == record.farmMediaListing;
 }
 
 bool RecordedFiles::MayBeFarmMedia(const QString& path) {

@@ -129,6 +129,9 @@ class RecordedFiles {
   // changed one (MediaCopyUntold). What the swap itself set aside is the farm's then,
   // and may take back its place.
   bool MayBeFarmMedia(const QString& path);
+  // Whether the folder open as `fd` (found as `info`) is the farm's media folder the
+  // record names, as IsFarmMedia tells it: false where the record names none.
+  bool IsRecordedFarmMedia(int fd, const struct stat& info);
   // The restored database as it was staged.
   bool IsRestoredUntouched(const QString& path);
   // The restored database, perhaps worked on since: the very file, or as it was staged.

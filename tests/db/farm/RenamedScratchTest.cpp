@@ -56,47 +56,16 @@ constexpr struct {
     {"nothing", Holding::Nothing, 02755},
 };
 
-// The other user, and the group of the shared folder that lets it write there.
-const struct {
-  const char* name;
-  gid_t group;
-  TestUser other;
-} kOthers[] = {
-    {"a member by the account files", kOtherUser, {kOtherUser, kOtherUser, {kOtherUser}}},
-    {"a member only through a group its program holds", kUnlistedGroup, {kOtherUser, kOtherUser, {kUnlistedGroup}}},
-};
-
 class RenamedScratch : public FarmUserFolderTest {
  protected:
   // A fresh application folder, ready, with the farm Hill.
-  QString MakeApplicationFolder() {
-    const QString app = FarmUserFolderTest::MakeApplicationFolder();
-    QString refusal;
-    EXPECT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
-    EXPECT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
-    return app;
-  }
-
-  static void WriteFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(content), content.size());
-  }
-
-  // Every entry below `folder` with its state.
-  static std::map<QString, EntryState> Entries(const QString& folder) {
-    std::map<QString, EntryState> entries;
-    for (const QString& name :
-         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-      entries[name] = StateOf(folder + u'/' + name);
-    return entries;
-  }
+  QString MakeApplicationFolder() { return MakeApplicationFolderWithFarms({QStringLiteral("Hill")}); }
 };
 
 TEST_F(RenamedScratch, AFolderRenamedToAScratchNameIsRemovedOnlyWhenItHoldsNothing) {
   for (const auto& rename : kRenames) {
     for (const auto& holding : kHoldings) {
-      for (const auto& other : kOthers) {
+      for (const auto& other : kGroupWriters) {
         SCOPED_TRACE(std::string(rename.name) + ", holding " + holding.name + ", by " + other.name);
         const QString app = MakeApplicationFolder();
         const QString shared = app + QLatin1String(rename.in);
