@@ -51,6 +51,32 @@ class MultimediaDlgTest : public MediaFarmTest {
       if (dialog.keyAt(row) == key) return row;
     return -1;
   }
+
+  // A picture of the user's, as the editor's chooser answers it.
+  QString UsersPicture() {
+    const QString original = TestHome() + QStringLiteral("/pictures/moo.png");
+    QDir().mkpath(TestHome() + QStringLiteral("/pictures"));
+    EXPECT_TRUE(WriteTestPicture(original, 120, 80, 96, Qt::blue));
+    return original;
+  }
+
+  // Adds `original` as `item` through the editor, where OK is refused: the editor stays
+  // open with the user's input, and what it showed is the one box, returned.
+  MessageBoxCall RefusedAdd(const QString& original, MediaItem& item) {
+    UiScript script;
+    script.planChoice(original);
+    EditMultimediaDlg editor(nullptr, owner_, item);
+    editor.show();
+    // The chooser's file is read once the editor is on screen.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Control<QLineEdit>(editor, kMediaOriginal)->text() == original; }));
+    script.planAnswer(IDOK);
+    AcceptAndWait(editor);
+    EXPECT_NE(editor.result(), 1);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(Control<QLineEdit>(editor, kMediaOriginal)->text(), original);
+    EXPECT_EQ(script.boxes().size(), 1u);
+    return script.boxes().empty() ? MessageBoxCall{} : script.boxes()[0];
+  }
 };
 
 TEST_F(MultimediaDlgTest, MakingAnItemPrimaryClearsThePreviousOne) {
@@ -210,26 +236,13 @@ TEST_F(MultimediaDlgTest, TheEditorAddsAPictureWithItsCopyAndMetadata) {
 }
 
 TEST_F(MultimediaDlgTest, ARefusedWriteShowsOneBoxAndKeepsTheEditorOpen) {
-  const QString original = TestHome() + QStringLiteral("/pictures/moo.png");
-  QDir().mkpath(TestHome() + QStringLiteral("/pictures"));
-  ASSERT_TRUE(WriteTestPicture(original, 120, 80, 96, Qt::blue));
+  const QString original = UsersPicture();
   Exec("CREATE TRIGGER refuse BEFORE INSERT ON dbObjects BEGIN SELECT RAISE(ABORT, 'refused'); END");
 
-  UiScript script;
-  script.planChoice(original);
-  auto item = NewMediaItem();
-  item->ownerKey = owner_.ownerKey;
-  item->ownerKind = owner_.ownerKind;
-  EditMultimediaDlg editor(nullptr, owner_, *item);
-  editor.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QLineEdit>(editor, kMediaOriginal)->text() == original; }));
-  script.planAnswer(IDOK);
-  AcceptAndWait(editor);
-  EXPECT_NE(editor.result(), 1);
-  EXPECT_TRUE(editor.isVisible());
-  ASSERT_EQ(script.boxes().size(), 1u);
-  EXPECT_TRUE(script.boxes()[0].text.contains(QStringLiteral("refused")));
-  EXPECT_EQ(script.boxes()[0].flags & 0xF0, MB_ICONERROR);
+  auto item = NewOwnedItem(false);
+  const MessageBoxCall box = RefusedAdd(original, *item);
+  EXPECT_TRUE(box.text.contains(QStringLiteral("refused")));
+  EXPECT_EQ(box.flags & 0xF0, MB_ICONERROR);
   EXPECT_EQ(item->row.AFID_OBJ, 0);
   // The copy made for the item goes with it.
   EXPECT_TRUE(QDir(QFileInfo(GetMediaCopyPath(farm_, 1, QStringLiteral("png"))).absolutePath())
@@ -239,28 +252,14 @@ TEST_F(MultimediaDlgTest, ARefusedWriteShowsOneBoxAndKeepsTheEditorOpen) {
 // A farm open for viewing only: the picture is refused with the sentence that says why,
 // before its copy is written into the farm's media folder; the editor keeps the input.
 TEST_F(MultimediaDlgTest, APictureAddedToAFarmOpenForViewingIsRefusedBeforeItsCopyIsWritten) {
-  const QString original = TestHome() + QStringLiteral("/pictures/moo.png");
-  QDir().mkpath(TestHome() + QStringLiteral("/pictures"));
-  ASSERT_TRUE(WriteTestPicture(original, 120, 80, 96, Qt::blue));
+  const QString original = UsersPicture();
   ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, path_.c_str(), kOpenReadOnly | kOpenWaitLong, u"test", __LINE__),
             1);
   const QString media = QFileInfo(GetMediaCopyPath(farm_, 1, QStringLiteral("png"))).absolutePath();
   ASSERT_FALSE(QFileInfo::exists(media));
 
-  UiScript script;
-  script.planChoice(original);
-  auto item = NewMediaItem();
-  item->ownerKey = owner_.ownerKey;
-  item->ownerKind = owner_.ownerKind;
-  EditMultimediaDlg editor(nullptr, owner_, *item);
-  editor.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QLineEdit>(editor, kMediaOriginal)->text() == original; }));
-  script.planAnswer(IDOK);
-  AcceptAndWait(editor);
-  EXPECT_NE(editor.result(), 1);
-  EXPECT_TRUE(editor.isVisible());
-  ASSERT_EQ(script.boxes().size(), 1u);
-  EXPECT_EQ(script.boxes()[0].text.toStdString(),
+  auto item = NewOwnedItem(false);
+  EXPECT_EQ(RefusedAdd(original, *item).text.toStdString(),
             "This change was not made: you may only view the Acrefield 'Home'. It was opened for viewing only. To "
             "change it, open it again.");
   EXPECT_EQ(item->row.AFID_OBJ, 0);
@@ -270,9 +269,7 @@ TEST_F(MultimediaDlgTest, APictureAddedToAFarmOpenForViewingIsRefusedBeforeItsCo
 // A link put in place of the farm's media folder (to another farm's pictures, say): the
 // editor names it once, writes no item and no copy, and stays open with the user's input.
 TEST_F(MultimediaDlgTest, AMediaFolderThatMayNotHoldTheFarmsPicturesIsNamedAndNothingIsWritten) {
-  const QString original = TestHome() + QStringLiteral("/pictures/moo.png");
-  QDir().mkpath(TestHome() + QStringLiteral("/pictures"));
-  ASSERT_TRUE(WriteTestPicture(original, 120, 80, 96, Qt::blue));
+  const QString original = UsersPicture();
   const QString media = QFileInfo(GetMediaCopyPath(farm_, 1, QStringLiteral("png"))).absolutePath();
   const QString elsewhere = TestHome() + QStringLiteral("/elsewhere");
   ASSERT_TRUE(QDir().mkpath(elsewhere));
@@ -281,21 +278,10 @@ TEST_F(MultimediaDlgTest, AMediaFolderThatMayNotHoldTheFarmsPicturesIsNamedAndNo
   if (!CanBeOtherUser()) GTEST_SKIP() << "another user's link needs a test run as root";
   ASSERT_TRUE(PlantOthersLink(media, elsewhere));
 
-  UiScript script;
-  script.planChoice(original);
   auto item = NewOwnedItem(false);
-  EditMultimediaDlg editor(nullptr, owner_, *item);
-  editor.show();
-  // The chooser's file is read once the editor is on screen.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QLineEdit>(editor, kMediaOriginal)->text() == original; }));
-  script.planAnswer(IDOK);
-  AcceptAndWait(editor);
-  EXPECT_NE(editor.result(), 1);
-  EXPECT_TRUE(editor.isVisible());
-  ASSERT_EQ(script.boxes().size(), 1u);
-  EXPECT_TRUE(script.boxes()[0].text.startsWith(QStringLiteral("The file %1 cannot be added: ").arg(original)))
-      << script.boxes()[0].text.toStdString();
-  EXPECT_TRUE(script.boxes()[0].text.contains(media + QStringLiteral(" is a symbolic link"))) << script.boxes()[0].text.toStdString();
+  const QString box = RefusedAdd(original, *item).text;
+  EXPECT_TRUE(box.startsWith(QStringLiteral("The file %1 cannot be added: ").arg(original))) << box.toStdString();
+  EXPECT_TRUE(box.contains(media + QStringLiteral(" is a symbolic link"))) << box.toStdString();
   EXPECT_EQ(item->row.AFID_OBJ, 0);
   EXPECT_EQ(SqliteRows(QString::fromStdU16String(path_), "SELECT COUNT(*) FROM dbObjects").rows, QStringList{"0"});
   EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
