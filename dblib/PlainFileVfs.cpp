@@ -68,9 +68,13 @@ struct OpenDatabase {
 };
 std::mutex g_databasesLock;
 std::vector<OpenDatabase> g_databases;
-// Descriptors of database files handed to CloseBesideOpenDatabases while a connection had
-// the file open, with the file each is of.
-std::vector<std::pair<DbFileIdentity, int>> g_closesHeldBack;
+// A descriptor of a database file handed to CloseBesideOpenDatabases while a connection
+// had the file open, with the file it is of.
+struct HeldClose {
+  DbFileIdentity file;
+  int fd;
+};
+std::vector<HeldClose> g_closesHeldBack;
 
 // Whether a connection may have the file `identity` open; with g_databasesLock held. By
 // device and inode alone: the descriptors closed here are of files a connection of this
@@ -96,9 +100,9 @@ void NoteOpenDatabase(const sqlite3_file* file, const char* path, const DbFileId
 void ForgetOpenDatabase(const sqlite3_file* file) {
   std::lock_guard<std::mutex> lock(g_databasesLock);
   std::erase_if(g_databases, [file](const OpenDatabase& d) { return d.file == file; });
-  std::erase_if(g_closesHeldBack, [](const std::pair<DbFileIdentity, int>& held) {
-    if (OpenThroughThisVfs(held.first)) return false;
-    ::close(held.second);
+  std::erase_if(g_closesHeldBack, [](const HeldClose& held) {
+    if (OpenThroughThisVfs(held.file)) return false;
+    ::close(held.fd);
     return true;
   });
 }
@@ -415,9 +419,13 @@ void CloseBesideOpenDatabases(int fd) {
     ::close(fd);
     return;
   }
-  const DbFileIdentity identity = DbFileIdentityOf(info);
+  const HeldClose held{DbFileIdentityOf(info), fd};
   std::lock_guard<std::mutex> lock(g_databasesLock);
-  if (OpenThroughThisVfs(identity)) g_closesHeldBack.emplace_back(identity, fd);
+  if (OpenThroughThisVfs(held.file)) {
+    // Copied into place, not handed to the vector by reference: the optimiser's check of
+    // dangling pointers (GCC 12) takes that reference for one that outlives `held`.
+    g_closesHeldBack.emplace_back() = held;
+  }
   else ::close(fd);
 }
 
