@@ -1,5 +1,7 @@
 #include "MainProgramFixture.h"
 
+#include "AnimalNameCell.h"
+
 #include "app/media/HeldWorker.h"
 #include "app/media/PictureTestUtil.h"
 #include "support/TestEnv.h"
@@ -432,22 +434,10 @@ TEST_F(MainListsTest, AFieldEditedInPlaceWaitsForSaveAndUndoOrCancelDropIt) {
     const RecordId daisy = AddAnimal(QStringLiteral("Daisy"));
     const RecordId herd = AddCategory(QStringLiteral("Herd"));
     LinkCategory(daisy, herd);
-    MainSelection selection;
-    selection.categoryKey = herd;
-    selection.animalKey = daisy;
-    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAll, selection, 1), 1);
-    RecordListView* details1 = main.list(MainDlg::kDetails1);
-    for (int row = 0; row < details1->records()->count(); ++row)
-      if (DetailNodeAt(details1, row)->kind == kRowAnimal) SelectListRow(details1, row);
-    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails2, MainSelection{}, 1), 1);
-    RecordListView* details2 = main.list(MainDlg::kDetails2);
+    RecordListView* details2 = ShowAnimalFields(main, herd, daisy);
     DialogLayout* layout = main.dialogLayout();
     const auto rename = [&](const QString& name) {
-      const int row = FindDetailRow(details2, kRowAnimal, 0x4);
-      ASSERT_GE(row, 0);
-      const QRect cell = details2->visualRect(details2->records()->index(row, 1));
-      QTest::mouseClick(details2->viewport(), Qt::LeftButton, {}, cell.center());
-      QLineEdit* edit = CellEditingOf(details2) ? CellEditingOf(details2)->lineEdit() : nullptr;
+      QLineEdit* edit = ClickAnimalNameCell(details2);
       ASSERT_NE(edit, nullptr);
       EXPECT_TRUE(main.edits.CellEditOpen);
       EXPECT_FALSE(main.list(MainDlg::kAnimals)->isEnabled()) << "the other lists wait while a cell is edited";

@@ -7,6 +7,8 @@
 // whose group the farm's user is.
 #include "MainProgramFixture.h"
 
+#include "AnimalNameCell.h"
+
 #include "details/DetailCellEditors.h"
 #include "details/DetailNodes.h"
 #include "main/MainCommands.h"
@@ -366,20 +368,7 @@ TEST_F(ViewOnlyFarmTest, EveryChangeOfAFarmOpenForViewingIsRefusedWithOneSentenc
        }},
       {"an animal's name edited in place in the details list and saved",
        [&](UiScript& script, MainDlg& main) {
-         MainSelection selection;
-         selection.categoryKey = herd;
-         selection.animalKey = daisy;
-         ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAll, selection, 1), 1);
-         RecordListView* details1 = main.list(MainDlg::kDetails1);
-         for (int row = 0; row < details1->records()->count(); ++row)
-           if (DetailNodeAt(details1, row)->kind == kRowAnimal) SelectListRow(details1, row);
-         ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails2, MainSelection{}, 1), 1);
-         RecordListView* details2 = main.list(MainDlg::kDetails2);
-         const int row = FindDetailRow(details2, kRowAnimal, 0x4);
-         ASSERT_GE(row, 0);
-         const QRect cell = details2->visualRect(details2->records()->index(row, 1));
-         QTest::mouseClick(details2->viewport(), Qt::LeftButton, {}, cell.center());
-         QLineEdit* edit = CellEditingOf(details2) ? CellEditingOf(details2)->lineEdit() : nullptr;
+         QLineEdit* edit = ClickAnimalNameCell(ShowAnimalFields(main, herd, daisy));
          ASSERT_NE(edit, nullptr);
          edit->setText(QStringLiteral("Dot"));
          QTest::keyClick(edit, Qt::Key_Return);
