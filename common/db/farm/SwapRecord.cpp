@@ -201,18 +201,20 @@ bool IsRestoreScratch(const QByteArray& name) {
   return text.startsWith(QLatin1String(".restore-")) && IsScratchFolderName(text);
 }
 
-// The state of a media folder and of everything below it, as one digest: `state` of the
-// folder and of every entry below it by name. The folder that holds it is reached as the
-// farms' folders are, through the user's own link at Media to another disk too; in place
-// of the folder itself only the user's own link is followed (FollowOwnLink), its state
-// that of the link, and what lies in the folder it leads to but restores' scratch folders
-// listed. Names are the bytes on the disk, whether or not they are UTF-8.
+// One digest of a folder's entries: the folder's own first, the others in the order of
+// their bytes.
 QString DigestOf(QList<QByteArray> entries) {
   std::sort(entries.begin() + 1, entries.end());
   const QByteArray digest = QCryptographicHash::hash(entries.join('\n'), QCryptographicHash::Sha256);
   return QString::fromLatin1(digest.toHex());
 }
 
+// The state of a media folder and of everything below it, as one digest: `state` of the
+// folder and of every entry below it by name. The folder that holds it is reached as the
+// farms' folders are, through the user's own link at Media to another disk too; in place
+// of the folder itself only the user's own link is followed (FollowOwnLink), its state
+// that of the link, and what lies in the folder it leads to but restores' scratch folders
+// listed. Names are the bytes on the disk, whether or not they are UTF-8.
 QString FolderDigest(const QString& folder, StateOf state) {
   const QFileInfo place(folder);
   const QByteArray name = QFile::encodeName(place.fileName());

@@ -12,6 +12,7 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/files/UserAccounts.h"
 #include "db/FarmUserFolder.h"
+#include "db/KilledRestore.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmSwap.h"
@@ -190,6 +191,33 @@ TEST_F(RenamedSetAside, ARestoreRemovesNothingSwappedInAtTheNameItSetTheFarmsPic
     EXPECT_EQ(Tree(movedAway), vale);
     EXPECT_EQ(Tree(Media(QStringLiteral("Vale"))).size(), 1u);
     EXPECT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+  }
+}
+
+// A restore killed once it set Vale's files aside, in a shared application folder whose
+// Media and Databases the group may write: the next start finishes it, and what the
+// restore set aside goes, told for Vale's by what the marker recorded of them. Dale's
+// pictures stay, and the next restore finds nothing in its way.
+TEST_F(RenamedSetAside, ARestoreKilledInASharedFolderIsFinishedAndWhatItSetAsideGoes) {
+  const GroupWriter& other = kGroupWriters[0];
+  for (RestoreStep killAt : {RestoreStep::DatabaseSwapped, RestoreStep::MediaSwapped}) {
+    SCOPED_TRACE(int(killAt));
+    ASSERT_NO_FATAL_FAILURE(MakeFarms());
+    ShareWithGroup("Media", other.group);
+    ShareWithGroup("Databases", other.group);
+    const auto dale = Tree(Media(QStringLiteral("Dale")));
+
+    ASSERT_TRUE(KillRestoreAt(killAt, archive_, QStringLiteral("Vale")));
+    int finished = 0;
+    EXPECT_EQ(FinishInterruptedRestores(&finished), QStringList());
+    EXPECT_EQ(finished, 1);
+
+    EXPECT_FALSE(QFileInfo::exists(Media(QStringLiteral(".Vale.replaced"))));
+    EXPECT_FALSE(QFileInfo::exists(app_ + QStringLiteral("Databases/.Vale.db.replaced")));
+    EXPECT_EQ(Tree(Media(QStringLiteral("Vale"))).size(), 1u) << "the backup's one picture";
+    EXPECT_EQ(Tree(Media(QStringLiteral("Dale"))), dale);
+    QString error;
+    EXPECT_EQ(Restore(&error), ArchiveResult::Ok) << error.toStdString();
   }
 }
 
