@@ -62,6 +62,9 @@ struct ConnectionRecord {
   bool readOnlyInFolder;
   int64_t readOnlyOwner;
   char16_t readOnlyPath[kDbMessageCapacity];
+  // The database's path when the last failure was kDbErrBusy: another connection held a
+  // lock the statement waited for until its wait ran out.
+  char16_t busyPath[kDbMessageCapacity];
 };
 
 // Finds the record of `handle` under the list lock; with `clearError` its last error and

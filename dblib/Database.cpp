@@ -134,6 +134,14 @@ int fnODBCGetReadOnlyCause(DbHandle handle, DbReadOnlyCause* cause) {
   return 1;
 }
 
+int fnODBCGetBusyDatabase(DbHandle handle, char16_t* path, int capacity) {
+  if (path && capacity > 0) path[0] = 0;
+  const ConnectionRecord* rec = FindConnection(handle, false);
+  if (!rec || !path || capacity <= 0 || rec->lastError != kDbErrBusy || !rec->busyPath[0]) return 0;
+  FormatMessage(path, capacity, rec->busyPath);
+  return 1;
+}
+
 int fnODBCMayChange(DbHandle handle) {
   ConnectionRecord* rec = FindConnection(handle);
   if (!rec) return 0;

@@ -256,7 +256,12 @@ void SetSqliteError(ConnectionRecord* rec, sqlite3* db, std::u16string_view data
   }
   const char* msg = api->errmsg(db);
   int error = (code == 12 || code == 16) ? kDbErrNoData : kDbErrGeneric;
-  if (code == kSqliteBusy || code == kSqliteLocked) error = kDbErrBusy;
+  if (code == kSqliteBusy || code == kSqliteLocked) {
+    error = kDbErrBusy;
+    const char* path = api->db_filename ? api->db_filename(db, "main") : nullptr;
+    rec->busyPath[0] = 0;
+    if (path) FormatMessage(rec->busyPath, kDbMessageCapacity, utf16::FromUtf8(path));
+  }
   if (code == kSqliteInterrupt && rec->readTimedOut) {
     SetError(rec, kDbErrReadLimit, u"The read was stopped: it ran longer than its limit.");
     return;

@@ -45,6 +45,10 @@ struct DbReadOnlyCause {
 // 1 with `cause` filled when the handle's last error is kDbErrReadOnly or
 // kDbErrJournalLeft, else 0.
 TWACODBC_API int fnODBCGetReadOnlyCause(DbHandle handle, DbReadOnlyCause* cause);
+// The path of the database (UTF-16, cut to `capacity` characters with its end) whose lock
+// another connection held when the handle's last statement failed with kDbErrBusy (its
+// wait ran out): 1 with `path` filled, else 0, `path` empty.
+TWACODBC_API int fnODBCGetBusyDatabase(DbHandle handle, char16_t* path, int capacity);
 // 1 when the handle's open SQLite database may be changed through it; 0 when the
 // connection may only read it, with the last error kDbErrReadOnly and its cause as a
 // refused change leaves them: a change that writes files besides its rows is refused

@@ -8,6 +8,7 @@
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
 #include "db/reminders/FarmReminders.h"
+#include "ui/DialogLayout.h"
 #include "ui/prompts/FarmInUsePrompt.h"
 #include "ui/lists/ListView.h"
 #include "ui/prompts/MessageBox.h"
@@ -36,7 +37,12 @@ constexpr int kProgramEndLookMs = 200;
 // "Cannot make changes": OK (give up), Retry, and "Switch To" where switching to the
 // main program can free the farm. The holder is named when it is known.
 int AskFarmBusy(QWidget* window, const QString& farm) {
-  const FarmLockHolder holder = ReadFarmLockHolder(DatabasesFolder(), farm);
+  FarmLockHolder holder;
+  {
+    // Looking for who holds it may look into many processes.
+    const BusyCursorScope busy(window);
+    holder = ReadFarmLockHolder(DatabasesFolder(), farm);
+  }
   const QString message = holder.known() ? FarmInUseText(farm, holder)
                                          : FillPlaceholders(Text(kTextCannotMakeChangesToWhileOpen), {farm});
   return RunFarmInUsePrompt(window, message, SwitchingCanFree(holder, MainProgramPath()));
@@ -92,7 +98,12 @@ int ChangeListedReminder(QWidget* window, RecordListView* list, int filter, Remi
   const QString farm = listed->farmName;
   for (;;) {
     FarmChangeSession session;
-    switch (session.open(DatabasesFolder(), *listed)) {
+    ListedReminderCheck check = ListedReminderCheck::NotOpened;
+    {
+      const BusyCursorScope busy(window);
+      check = session.open(DatabasesFolder(), *listed);
+    }
+    switch (check) {
       case ListedReminderCheck::Ready:
         return RunCommand(window, session.database(), list, filter, command);
       case ListedReminderCheck::Changed:

@@ -113,11 +113,16 @@ FarmLock CloseFarmsKeepingLock(QWidget* window, const QString& farm) {
   lock.Release();
   int error = 0;
   QString refusal;
-  const FarmLockResult locked = TryLockFarm(DatabasesFolder(), farm, &lock, &error, &refusal);
-  if (locked == FarmLockResult::Taken) return lock;
-  ShowErrorBox(window, locked == FarmLockResult::InUse
-                           ? FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm))
-                           : FarmLockFailedText(farm, error, refusal));
+  QString said;
+  {
+    // Looking for who holds it may look into many processes.
+    const BusyCursorScope busy(window);
+    const FarmLockResult locked = TryLockFarm(DatabasesFolder(), farm, &lock, &error, &refusal);
+    if (locked == FarmLockResult::Taken) return lock;
+    said = locked == FarmLockResult::InUse ? FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm))
+                                           : FarmLockFailedText(farm, error, refusal);
+  }
+  ShowErrorBox(window, said);
   return {};
 }
 

@@ -48,6 +48,7 @@
 #include "ui/ProgressDlg.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/prompts/PromptSettingsUi.h"
+#include "ui/DialogLayout.h"
 #include "ui/UiThread.h"
 #include "ui/prompts/UpgradeQuestionUi.h"
 
@@ -63,6 +64,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -94,7 +96,14 @@ QString RemindersProgramPath() {
 // holder may be this user's reminders program, which switching to it can free; the
 // holder is named when it is known.
 int AskFarmInUse(QWidget* window, const QString& name) {
-  const FarmLockHolder holder = ReadFarmLockHolder(DatabasesFolder(), name);
+  FarmLockHolder holder;
+  {
+    // Looking for who holds it may look into many processes: on the window's thread the
+    // window shows it is busy meanwhile.
+    std::optional<BusyCursorScope> busy;
+    if (IsUiThread()) busy.emplace(window);
+    holder = ReadFarmLockHolder(DatabasesFolder(), name);
+  }
   const QString message = FarmInUseText(name, holder);
   const bool offerSwitch = SwitchingCanFree(holder, RemindersProgramPath());
   int answer = 0;
@@ -102,31 +111,51 @@ int AskFarmInUse(QWidget* window, const QString& name) {
   return answer;
 }
 
+// What the take of a farm's lock came to.
+enum class LockTake { Taken, KeptBack, NotTaken };
+
 // Takes the lock of the farm, whose database is the file `farmFile`, into
-// AcrefieldMutex, asking while another program holds it. A lock that cannot be had for
-// another reason is said. Waiting for the program switched to ends when *cancelled is
-// set (the program exits, or the open was cancelled).
-bool TakeFarmLock(QWidget* window, const QString& name, const DbFileIdentity& farmFile,
-                  const std::atomic<int32_t>* cancelled) {
+// AcrefieldMutex, asking while another program holds it. Where a reader's lock keeps
+// every program from changing the farm, *keptBack says so, and the farm is viewed: the
+// engine lets every reader read beside that lock. A lock that cannot be had for another
+// reason is said. Waiting for the program switched to ends when *cancelled is set (the
+// program exits, or the open was cancelled).
+LockTake TakeFarmLock(QWidget* window, const QString& name, const DbFileIdentity& farmFile,
+                      const std::atomic<int32_t>* cancelled, FarmAccess* keptBack) {
   for (;;) {
     FarmLock lock;
     int error = 0;
     QString refusal;
-    const FarmLockResult result = TryLockFarm(DatabasesFolder(), name, &lock, &error, &refusal, &farmFile);
+    FarmLockResult result = FarmLockResult::Failed;
+    {
+      // A hold whose holder is not where the kernel's list says may be looked for in
+      // every process.
+      std::optional<BusyCursorScope> busy;
+      if (IsUiThread()) busy.emplace(window);
+      result = TryLockFarm(DatabasesFolder(), name, &lock, &error, &refusal, &farmFile);
+    }
     if (result == FarmLockResult::Taken) {
       AcrefieldMutex.Hold(std::move(lock));
-      return true;
+      return LockTake::Taken;
+    }
+    if (result == FarmLockResult::KeptBack) {
+      const QString path = FarmDatabasePath(name);
+      const ChangesKeptBack kept = ChangesKeptBackAt(path);
+      // Let go meanwhile: taken again.
+      if (!kept.kept) continue;
+      *keptBack = KeptBackAccess(path, kept.holder);
+      return LockTake::KeptBack;
     }
     if (result == FarmLockResult::Failed || result == FarmLockResult::ReadOnly) {
       MessageBox(window, FarmLockFailedText(name, error, refusal), ProductTitle(), MB_OK | MB_ICONERROR);
-      return false;
+      return LockTake::NotTaken;
     }
     const int answer = AskFarmInUse(window, name);
     if (answer == kPromptThird) {
       StartProgram(RemindersProgramPath(), QString(), QString(), true, false, cancelled);
-      if (cancelled && cancelled->load()) return false;
+      if (cancelled && cancelled->load()) return LockTake::NotTaken;
     } else if (answer != kPromptSecond) {
-      return false;
+      return LockTake::NotTaken;
     }
   }
 }
@@ -354,13 +383,21 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
   const DbFileIdentity proven = DbFileIdentityOf(farmFile.info());
   // Who may change the farm takes its lock and opens it to change it; who may only read
   // it views it, without the lock (which is for those who change it), and nothing of the
-  // open writes to it.
-  const FarmAccess access = JudgeFarmFile(farmFile.fd(), path);
-  const bool viewOnly = access.viewOnly();
+  // open writes to it. So does who may change it while a reader's lock keeps every
+  // program from changing it.
+  FarmAccess access = JudgeFarmFile(farmFile.fd(), path);
+  bool viewOnly = access.viewOnly();
   if (!viewOnly) {
     // A farm just made comes with its lock, held since before the file took the farm's name.
-    if (made && madeLock.held() && madeLock.Holds(farmFile.info())) AcrefieldMutex.Hold(std::move(madeLock));
-    else if (!TakeFarmLock(window, name, proven, cancelled)) return fail();
+    if (made && madeLock.held() && madeLock.Holds(farmFile.info())) {
+      AcrefieldMutex.Hold(std::move(madeLock));
+    } else {
+      switch (TakeFarmLock(window, name, proven, cancelled, &access)) {
+        case LockTake::Taken: break;
+        case LockTake::KeptBack: viewOnly = true; break;
+        case LockTake::NotTaken: return fail();
+      }
+    }
   }
   if (stop()) return fail();
   // Work done on the farm while a restore, rename or delete of it is pending would stop

@@ -3,6 +3,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/texts/Texts.h"
 #include "db/farm/FarmAccess.h"
+#include "db/farm/FarmLock.h"
 
 #include "TWACMisc.h"
 #include "TWACODBCReadOnly.h"
@@ -19,6 +20,14 @@ DbResult DbLastFailure(DbHandle database) {
     const FarmAccess access = AccessOfRefusal(database, &farm);
     const QString said = code == kDbErrReadOnly ? ViewOnlyRefusal(farm, access) : JournalLeftRefusal(farm, access);
     failure.message = said.toStdU16String();
+    failure.sentence = true;
+    return failure;
+  }
+  // Another program's lock that the change waited for until the wait ran out: who keeps
+  // it back where the kernel shows it, never the engine's words.
+  if (char16_t busy[kDbMessageCapacity] = {};
+      code == kDbErrBusy && fnODBCGetBusyDatabase(database, busy, kDbMessageCapacity) == 1) {
+    failure.message = ChangeBusyText(QString::fromUtf16(busy)).toStdU16String();
     failure.sentence = true;
     return failure;
   }

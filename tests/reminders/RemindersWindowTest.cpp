@@ -514,7 +514,7 @@ TEST_F(RemindersWindowTest, ACommandOnAFarmRenamedOrRemovedSaysSoAndRefreshesThe
   Press(window, ListManagerDlg::kCustomButton1);
   settle();
   EXPECT_EQ(script_.boxes().back().text,
-            ReadLockedFarmText("Vale", reader, UserAccountName(::geteuid()), databases_ + "Vale.db"));
+            KeptBackFarmText("Vale", reader, UserAccountName(::geteuid()), databases_ + "Vale.db"));
   EXPECT_EQ(tasks(), QStringList{"Fix the gate"});
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/ChildProcess.h"
+#include "support/OtherUser.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,11 +70,19 @@ inline QString ThisProcessName() {
   return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
 }
 
-// Another process that holds a read lock on the byte of a farm's database its lock is
-// on, as a program that may only read the farm can put there, until the test ends.
+// The read locks any program of a user who may read a farm's database can put there: on
+// the byte the farm's lock is on, of an open file description or of the process (a
+// record lock); a record lock on the whole file; one on the bytes the database engine
+// locks (whose writers lock the first but one of them first).
+enum class ReadLock { OwnDescription, Record, WholeFile, EngineBytes };
+
+// Another process that holds the read lock `kind` on a farm's database, as a program that
+// may only read the farm can put there, until the test ends; a program of `user` where
+// one is given (which only a test run as root can start), else of this test's user.
 class FarmDatabaseReadLocked {
  public:
-  explicit FarmDatabaseReadLocked(const QString& database) {
+  explicit FarmDatabaseReadLocked(const QString& database, ReadLock kind = ReadLock::OwnDescription,
+                                  const TestUser* user = nullptr) {
     const QByteArray path = QFile::encodeName(database);
     int told[2];
     if (::pipe(told) != 0) return;
@@ -80,13 +90,17 @@ class FarmDatabaseReadLocked {
     if (process_ == 0) {
       // Only calls a child of a process of many threads may make.
       ::close(told[0]);
+      if (user) BecomeUser(*user);
+      // A program its user started, which that user may look into.
+      ::prctl(PR_SET_DUMPABLE, 1);
       const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
       struct flock lock {};
       lock.l_type = F_RDLCK;
       lock.l_whence = SEEK_SET;
-      lock.l_start = off_t(1) << 62;
-      lock.l_len = 1;
-      const char said = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'n';
+      lock.l_start = kind == ReadLock::WholeFile ? 0 : kind == ReadLock::EngineBytes ? 0x40000000 : off_t(1) << 62;
+      lock.l_len = kind == ReadLock::WholeFile ? 0 : kind == ReadLock::EngineBytes ? 512 : 1;
+      const char said =
+          fd >= 0 && ::fcntl(fd, kind == ReadLock::OwnDescription ? F_OFD_SETLK : F_SETLK, &lock) == 0 ? 'y' : 'n';
       [[maybe_unused]] const ssize_t written = ::write(told[1], &said, 1);
       for (;;) ::pause();
     }
@@ -95,6 +109,7 @@ class FarmDatabaseReadLocked {
     held_ = process_ > 0 && ::read(told[0], &said, 1) == 1 && said == 'y';
     ::close(told[0]);
   }
+  // Ends its process, which only its user or the administrator may.
   ~FarmDatabaseReadLocked() {
     if (process_ <= 0) return;
     ::kill(process_, SIGKILL);
@@ -111,14 +126,18 @@ class FarmDatabaseReadLocked {
   bool held_ = false;
 };
 
-// What a program is told of the farm `farm` whose database `database` `reader` keeps from
-// being changed, `user` (its user's name) holding it.
-inline QString ReadLockedFarmText(const QString& farm, const FarmDatabaseReadLocked& reader, const QString& user,
-                                  const QString& database) {
-  return QStringLiteral("The Acrefield '%1' cannot be opened: the program %2 (process %3) of the user %4, which may "
-                        "only read the farm, holds a lock on its database %5 that keeps every program from changing "
-                        "the farm; close that program, then try again")
-      .arg(farm, ThisProcessName())
-      .arg(reader.process())
-      .arg(user, database);
+// Who keeps the farm's changes back, as the program names `reader` of `user` (its user's
+// name).
+inline QString KeptBackHolderText(const FarmDatabaseReadLocked& reader, const QString& user) {
+  return QStringLiteral("the program %1 (process %2) of the user %3").arg(ThisProcessName()).arg(reader.process()).arg(user);
+}
+
+// What a program is told of a change of the farm `farm` whose database `database`
+// `reader` keeps back, `user` (its user's name) holding it.
+inline QString KeptBackFarmText(const QString& farm, const FarmDatabaseReadLocked& reader, const QString& user,
+                                const QString& database) {
+  return QStringLiteral("No change can be made to the Acrefield '%1' now: %2 holds a lock on its database %3 that lets "
+                        "programs read the farm but keeps every program from changing it. Once that program has ended "
+                        "(whoever runs it can close it, and an administrator can end it), try again.")
+      .arg(farm, KeptBackHolderText(reader, user), database);
 }

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     case FarmLockResult::Taken: std::puts("taken"); break;
     case FarmLockResult::InUse: std::puts("in use"); break;
     case FarmLockResult::ReadOnly: std::puts("read only"); break;
+    case FarmLockResult::KeptBack: std::printf("kept back: %s\n", refusal.toUtf8().constData()); break;
     case FarmLockResult::Failed:
       std::printf("failed: %s\n", FarmLockFailedText(QString::fromLocal8Bit(argv[2]), error, refusal).toUtf8().constData());
       break;

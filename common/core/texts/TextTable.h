@@ -1146,8 +1146,6 @@ inline constexpr TextId kTextFarmLockCannotBeTakenBecause{12500, u"The Acrefield
 inline constexpr TextId kTextFarmLockHeldByProgramOfUser{12501, u"Cannot open '%s': the program %s (process %s) of the user %s holds the lock on %s. Close that program, then try again."};
 inline constexpr TextId kTextFarmLockHeldUnseen{12502, u"Cannot open '%s': a program this user cannot see holds the lock on %s: a program of another user, or one on another computer. Ask whoever works on the farm to close it, then try again."};
 inline constexpr TextId kTextFarmLockHeldOnAnotherComputer{12503, u"Cannot open '%s': a program on another computer holds the lock on %s; it names itself %s of the user %s on %s. Close that program, then try again."};
-inline constexpr TextId kTextFarmReadLockHeldByProgramOfUser{12504, u"the program %s (process %s) of the user %s, which may only read the farm, holds a lock on its database %s that keeps every program from changing the farm; close that program, then try again"};
-inline constexpr TextId kTextFarmReadLockHeldUnseen{12505, u"a program that may only read the farm, one this user cannot see, holds a lock on its database %s that keeps every program from changing the farm; ask whoever reads the farm to close it, then try again"};
 inline constexpr TextId kTextFarmDatabaseNotWritable{12506, u"the system does not let this user change it: its database %s cannot be opened for writing (%s)"};
 inline constexpr TextId kTextFarmDatabaseReplacedMeanwhile{12507, u"its database %s is no longer the file the program found there: another file took its name meanwhile; try again"};
 inline constexpr TextId kTextFarmOpenForViewingOnly{12510, u"The Acrefield '%s' is open for viewing only: nothing in it can be changed. %s"};
@@ -1168,4 +1166,9 @@ inline constexpr TextId kTextSetAsideNameTaken{12564, u"%s is in the way of the 
 inline constexpr TextId kTextSetAsideLeft{12565, u"The restore of %s left %s as it is: %s"};
 inline constexpr TextId kTextEntryOfAnotherUser{12566, u"%s belongs to the user %s"};
 inline constexpr TextId kTextDeletedFarmsMediaFolderLeft{12567, u"The delete of %s left its media folder as it is, as the folder may hold another farm's pictures: %s"};
+inline constexpr TextId kTextKeptBackByProgramOfUser{12650, u"the program %s (process %s) of the user %s"};
+inline constexpr TextId kTextKeptBackByUnseenProgram{12651, u"a program this user cannot see (another user's, or one on another computer)"};
+inline constexpr TextId kTextFarmChangesKeptBack{12652, u"No change can be made to the Acrefield '%s' now: %s holds a lock on its database %s that lets programs read the farm but keeps every program from changing it. Once that program has ended (whoever runs it can close it, and an administrator can end it), try again."};
+inline constexpr TextId kTextViewOnlyKeptBack{12653, u"Changes to it are kept back: %s holds a lock on its database %s that lets programs read it but keeps every program from changing it. To change it, open it again once that program has ended (whoever runs it can close it, and an administrator can end it)."};
+inline constexpr TextId kTextFarmChangeWaitedTooLong{12654, u"No change was made to the Acrefield '%s': another program was changing it and did not finish within the time this program waits. Try again once it has finished."};
 // clang-format on

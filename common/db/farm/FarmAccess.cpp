@@ -5,6 +5,7 @@
 #include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmLock.h"
 
 #include "Permissions.h"
 #include "TWACODBCReadOnly.h"
@@ -55,6 +56,8 @@ QString ViewOnlyReasonText(const FarmAccess& access) {
     case ViewOnlyReason::ReadOnlyDisk: return FillPlaceholders(Text(kTextViewOnlyReadOnlyDisk), {path});
     case ViewOnlyReason::ReadOnlyFolder: return FillPlaceholders(Text(kTextViewOnlyReadOnlyFolder), {path, owner});
     case ViewOnlyReason::OpenedForViewing: return Text(kTextViewOnlyOpenedForViewing);
+    case ViewOnlyReason::KeptBack:
+      return FillPlaceholders(Text(kTextViewOnlyKeptBack), {access.holder, path});
   }
   return {};
 }
@@ -86,8 +89,19 @@ FarmAccess AccessOfRefusal(DbHandle database, QString* farm) {
   refusal.inFolder = cause.inFolder != 0;
   refusal.owner = uid_t(cause.owner);
   FarmAccess access = AccessOf(refusal, path);
-  // The file and its folder may be changed by now: only the open was for viewing.
-  if (!access.viewOnly()) access.reason = ViewOnlyReason::OpenedForViewing;
+  if (access.viewOnly()) return access;
+  // The file and its folder may be changed: only the open was for viewing, for a reader's
+  // lock that may still keep every change back, or may have gone by now.
+  if (const ChangesKeptBack kept = ChangesKeptBackAt(path); kept.kept) return KeptBackAccess(path, kept.holder);
+  access.reason = ViewOnlyReason::OpenedForViewing;
+  return access;
+}
+
+FarmAccess KeptBackAccess(const QString& path, const QString& holder) {
+  FarmAccess access;
+  access.reason = ViewOnlyReason::KeptBack;
+  access.path = path;
+  access.holder = holder;
   return access;
 }
 

@@ -21,12 +21,14 @@ enum class ViewOnlyReason {
   ReadOnlyDisk,      // the file system that holds it may only be read
   ReadOnlyFolder,    // the folder that holds it may not be written by this user
   OpenedForViewing,  // it was opened for viewing only, and may be changed by now
+  KeptBack,          // another program's read lock on its database keeps every program from changing it
 };
 
 struct FarmAccess {
   ViewOnlyReason reason = ViewOnlyReason::None;
   uid_t owner = 0;  // of what refused
   QString path;     // what refused: the farm's database file, or its folder
+  QString holder;   // KeptBack: who holds the lock, as a sentence names it (ChangesKeptBackAt)
   bool viewOnly() const { return reason != ViewOnlyReason::None; }
 };
 
@@ -41,8 +43,14 @@ FarmAccess JudgeFarmAccess(const QString& farm);
 
 // What stood in the way of the change the last failure of `database` refused
 // (kDbErrReadOnly, kDbErrJournalLeft), with the farm's name in *farm; None for any
-// other failure.
+// other failure. A farm opened for viewing only that a reader's lock keeps from changes
+// still is KeptBack.
 FarmAccess AccessOfRefusal(DbHandle database, QString* farm);
+
+// The access of a farm whose database at `path` this user may change but another
+// program's read lock keeps from every change (FarmLockResult::KeptBack), as `holder`
+// names it.
+FarmAccess KeptBackAccess(const QString& path, const QString& holder);
 
 // Success when the farm open on `database` may be changed through it; else the refusal of
 // a change (DbLastFailure), for a change that writes files besides its rows, before any

@@ -397,7 +397,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   int lockError = 0;
   QString lockRefusal;
   const FarmLockResult locked = TryLockFarm(DatabasesFolder(), name, &lock, &lockError, &lockRefusal);
-  if (locked == FarmLockResult::Failed || locked == FarmLockResult::ReadOnly) {
+  if (locked == FarmLockResult::Failed || locked == FarmLockResult::ReadOnly || locked == FarmLockResult::KeptBack) {
     why = FarmLockFailedText(name, lockError, lockRefusal);
     return ArchiveResult::Failed;
   }

@@ -218,6 +218,7 @@ QStringList FinishInterruptedDeletes(MarkerScan* shared) {
             kDeleteBusySummary);
         continue;
       case FarmLockResult::ReadOnly:
+      case FarmLockResult::KeptBack:
       case FarmLockResult::Failed:
         left.Said(marked.farm,
                   FillNumbered(QStringLiteral("The delete of %1 is left for a later start: %2"),

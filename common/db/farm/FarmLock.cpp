@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -33,6 +34,13 @@ namespace {
 // locks (around 1 GiB) or a database may hold, within what every file system that keeps
 // such locks can show.
 constexpr off_t kLockedByte = off_t(1) << 62;
+// The bytes the database engine locks: its readers lock the first of them for a moment
+// and then the shared ones for as long as they read; its writers lock the reserved one
+// first, for writing, and every one of them to write the file. No program of the
+// engine's locks the reserved byte for reading.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kReservedByte = kPendingByte + 1;
+constexpr off_t kLastSharedByte = kPendingByte + 2 + 510 - 1;
 // Never through a link, and never waiting for something other than a file under the name.
 constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 // How often a take starts again when a name changed under it (a file put at the farm's
@@ -100,13 +108,13 @@ int SetLock(int fd, short type) {
   return errno == EACCES ? EAGAIN : errno;
 }
 
-// The type of a lock on the locked byte that keeps the database open as `fd` from being
-// locked for writing: F_WRLCK, F_RDLCK, or F_UNLCK when none does (any more).
-short ConflictingLock(int fd) {
+// The type of a lock on `byte` (the locked one) that keeps the database open as `fd` from
+// being locked for writing: F_WRLCK, F_RDLCK, or F_UNLCK when none does (any more).
+short ConflictingLock(int fd, off_t byte = kLockedByte) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  lock.l_start = kLockedByte;
+  lock.l_start = byte;
   lock.l_len = 1;
   if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return F_UNLCK;
   return lock.l_type;
@@ -148,14 +156,31 @@ bool MayChange(const Reference& reference, const permissions::Credentials& who) 
          permissions::Grants(reference.info, reference.list, who, permissions::kWrite | permissions::kSearch);
 }
 
-// The holders of the older versions' lock file `file` that count: those the kernel shows
-// as processes that may change the farm.
-std::vector<FileLockHolder> CountingHolders(const struct stat& file, const Reference& reference) {
-  std::vector<FileLockHolder> holders = FileLockHolders(file, FileLockKind::Flock);
-  std::erase_if(holders, [&](const FileLockHolder& holder) {
-    return !holder.described || !MayChange(reference, holder.credentials);
-  });
-  return holders;
+// What the holds the kernel lists on the older versions' lock file come to: its holders
+// that may change the farm, and whether a hold is listed whose holder is not shown or
+// cannot be described, which may be one too.
+struct OlderHolds {
+  std::vector<FileLockHolder> counting;
+  std::vector<qint64> processes;  // every holder shown
+  bool unseen = false;
+  bool listed = false;
+  bool count() const { return !counting.empty() || unseen; }
+};
+
+// The holds on the older versions' lock file `name` of `folder`.
+OlderHolds HoldsOnOlderFile(int folder, const QByteArray& name, const Reference& reference) {
+  FileLockQuestion question;
+  question.kinds = {FileLockKind::Flock};
+  const FileLocks locks = FindFileLocks(folder, name, question);
+  OlderHolds holds;
+  holds.listed = locks.listed > 0;
+  holds.unseen = locks.unseen;
+  for (const FileLockHolder& holder : locks.holders) {
+    holds.processes.push_back(holder.process);
+    if (!holder.described) holds.unseen = true;
+    else if (MayChange(reference, holder.credentials)) holds.counting.push_back(holder);
+  }
+  return holds;
 }
 
 // ---- The older versions' lock file ----
@@ -224,10 +249,10 @@ struct OlderHold {
 };
 
 // Takes the flock of the older versions' lock file `name` of `folder`: made where there
-// is none; otherwise only a plain file of one name, opened never through a link, for
-// writing where this user may (to write its words), else for reading, which flock needs
-// no more than. A hold the kernel shows by a process that may change the farm is InUse;
-// one that does not count, or a file that cannot be held, is passed by.
+// is none; otherwise only a plain file, opened never through a link, for writing where
+// it has one name and this user may (to write its words), else for reading, which flock
+// needs no more than. A hold counts (InUse) unless the kernel shows every hold of it held
+// by processes that may not change the farm; a file that cannot be held is passed by.
 OlderHold HoldOlderFile(int folder, const QByteArray& name, const Reference& reference) {
   OlderHold hold;
   const EntryLook look = LookAt(folder, name);
@@ -244,32 +269,44 @@ OlderHold HoldOlderFile(int folder, const QByteArray& name, const Reference& ref
     if (::fstat(hold.fd.get(), &info) != 0) return {};
     Shape(hold.fd.get(), info, reference);
   } else {
-    // Something else (a folder, a link, a pipe, a file of more names) is no lock file of
-    // theirs, and is left as it is.
-    if (!S_ISREG(look.info.st_mode) || look.info.st_nlink != 1) return hold;
-    hold.fd = Descriptor(::openat(folder, name.constData(), O_RDWR | kOpenFlags));
+    // Something else (a folder, a link, a pipe) is no lock file of theirs, and is left as
+    // it is. A file of several names is held, as an older program opening the name would
+    // hold it, but neither written nor reshaped: it may be another user's file elsewhere.
+    if (!S_ISREG(look.info.st_mode)) return hold;
+    const bool ownName = look.info.st_nlink == 1;
+    if (ownName) hold.fd = Descriptor(::openat(folder, name.constData(), O_RDWR | kOpenFlags));
     hold.writable = hold.fd.valid();
-    if (!hold.fd.valid() && (errno == EACCES || errno == EPERM || errno == EROFS))
+    if (!hold.fd.valid() && (!ownName || errno == EACCES || errno == EPERM || errno == EROFS))
       hold.fd = Descriptor(::openat(folder, name.constData(), O_RDONLY | kOpenFlags));
     if (!hold.fd.valid()) {
       if (errno == ENOENT || errno == ELOOP) hold.kind = OlderHold::Again;
-      // Where this user cannot open it, its holder is judged all the same.
-      else if (!CountingHolders(look.info, reference).empty()) hold.kind = OlderHold::InUse;
+      // Where this user cannot open it, its holds are judged all the same.
+      else if (HoldsOnOlderFile(folder, name, reference).count()) hold.kind = OlderHold::InUse;
       return hold;
     }
     if (::fstat(hold.fd.get(), &info) != 0 || !SameFile(info, look.info)) return {OlderHold::Again, {}, false};
-    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return {};
+    if (!S_ISREG(info.st_mode)) return {};
+    if (info.st_nlink != 1) hold.writable = false;
   }
-  int status;
-  do {
-    status = ::flock(hold.fd.get(), LOCK_EX | LOCK_NB);
-  } while (status != 0 && errno == EINTR);
-  if (status != 0) {
-    if (errno == EWOULDBLOCK && !CountingHolders(info, reference).empty()) return {OlderHold::InUse, {}, false};
-    return {};
+  const auto lockOlder = [&] {
+    int status;
+    do {
+      status = ::flock(hold.fd.get(), LOCK_EX | LOCK_NB);
+    } while (status != 0 && errno == EINTR);
+    return status == 0 ? 0 : errno;
+  };
+  if (const int locked = lockOlder()) {
+    if (locked != EWOULDBLOCK) return {};
+    const OlderHolds holds = HoldsOnOlderFile(folder, name, reference);
+    if (holds.count()) return {OlderHold::InUse, {}, false};
+    // The kernel's list leaves out a holder of another name space of processes: a hold
+    // it does not list that is still there is such a one.
+    if (!holds.listed && lockOlder() != 0) return {OlderHold::InUse, {}, false};
+    // Every hold shown, each by a process that may not change the farm.
+    if (holds.listed) return {};
   }
   if (!StillAt(folder, name, hold.fd.get())) return {OlderHold::Again, {}, false};
-  if (look.there) Shape(hold.fd.get(), info, reference);
+  if (look.there && hold.writable) Shape(hold.fd.get(), info, reference);
   hold.kind = OlderHold::Held;
   return hold;
 }
@@ -307,20 +344,50 @@ QString RefusalOf(const struct stat& info, const QString& path) {
   return FillPlaceholders(Text(kTextFarmFileHasOtherNames), {path, remover});
 }
 
-// The holder of a read lock on the database `info` at `path`, as a refusal says.
-QString ReadLockRefusal(const struct stat& info, const QString& path) {
-  for (const FileLockHolder& holder : FileLockHolders(info, FileLockKind::OwnDescription, kLockedByte)) {
-    if (holder.exclusive || !holder.described) continue;
-    return FillPlaceholders(Text(kTextFarmReadLockHeldByProgramOfUser),
+// The read locks of programs other than this one on the bytes [first, last] of the
+// database open as `fd`, and their holders.
+FileLocks ReadLocksOn(int fd, off_t first, off_t last) {
+  FileLockQuestion question;
+  question.kinds = {FileLockKind::OwnDescription, FileLockKind::Record};
+  question.first = first;
+  question.last = last;
+  question.type = FileLockQuestion::Type::Read;
+  question.othersOnly = true;
+  return FindFileLocks(fd, {}, question);
+}
+
+// Who holds a read lock of `locks`, as a sentence names it.
+QString ReadHolderOf(const FileLocks& locks) {
+  for (const FileLockHolder& holder : locks.holders) {
+    if (!holder.described) continue;
+    return FillPlaceholders(Text(kTextKeptBackByProgramOfUser),
                             {HolderField(holder.name), QString::number(holder.process),
-                             HolderField(UserAccountName(holder.credentials.user)), path});
+                             HolderField(UserAccountName(holder.credentials.user))});
   }
-  return FillPlaceholders(Text(kTextFarmReadLockHeldUnseen), {path});
+  return Text(kTextKeptBackByUnseenProgram);
+}
+
+// Whether a read lock no program that changes the farm takes keeps every program from
+// changing the database open as `fd`, and who holds it.
+ChangesKeptBack KeptBackOn(int fd) {
+  ChangesKeptBack kept;
+  for (const off_t byte : {kLockedByte, kReservedByte}) {
+    if (ConflictingLock(fd, byte) != F_RDLCK) continue;
+    kept.kept = true;
+    kept.holder = ReadHolderOf(ReadLocksOn(fd, byte, byte));
+    break;
+  }
+  return kept;
+}
+
+// The refusal of a change of the farm `farm` whose database `path` `kept` keeps back.
+QString KeptBackRefusal(const QString& farm, const ChangesKeptBack& kept, const QString& path) {
+  return FillPlaceholders(Text(kTextFarmChangesKeptBack), {farm, kept.holder, path});
 }
 
 // What one try to take the farm came to.
 struct Step {
-  enum Kind { Taken, InUse, ReadOnly, Failed, Again } kind = Again;
+  enum Kind { Taken, InUse, ReadOnly, KeptBack, Failed, Again } kind = Again;
   int error = 0;
   QString refusal;
 };
@@ -442,6 +509,7 @@ FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmNa
     switch (step.kind) {
       case Step::Taken: return FarmLockResult::Taken;
       case Step::ReadOnly: return FarmLockResult::ReadOnly;
+      case Step::KeptBack: return FarmLockResult::KeptBack;
       case Step::Failed: return FarmLockResult::Failed;
       case Step::InUse:
       case Step::Again: break;
@@ -486,10 +554,17 @@ FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmNa
         if (locked != EAGAIN) return end(Failed(locked));
         switch (ConflictingLock(database.get())) {
           case F_WRLCK: return end({Step::InUse, 0, {}});
-          case F_RDLCK: return end(Failed(EAGAIN, ReadLockRefusal(info, path)));
+          case F_RDLCK:
+            if (const ChangesKeptBack keptBack = KeptBackOn(database.get()); keptBack.kept)
+              return end({Step::KeptBack, 0, KeptBackRefusal(farmName, keptBack, path)});
+            continue;  // let go meanwhile
           default: continue;  // let go meanwhile
         }
       }
+      // A reader's lock on the bytes the engine's writers lock first keeps every write
+      // back as well: the farm's users may view it.
+      if (const ChangesKeptBack keptBack = KeptBackOn(database.get()); keptBack.kept)
+        return end({Step::KeptBack, 0, KeptBackRefusal(farmName, keptBack, path)});
       if (!StillAt(folder, found.name, database.get())) continue;
     } else if (file) {
       return end(Failed(ESTALE, FillPlaceholders(Text(kTextFarmDatabaseReplacedMeanwhile), {path})));
@@ -510,17 +585,20 @@ FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmNa
 }
 
 QString FarmLockFailedText(const QString& farmName, int error, const QString& refusal) {
+  // KeptBack's: a whole sentence.
+  if (error == 0 && !refusal.isEmpty()) return refusal;
   if (!refusal.isEmpty()) return FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {farmName, refusal});
   return FillPlaceholders(Text(kTextFarmLockCannotBeTakenBecause), {farmName, SystemErrorText(error)});
 }
 
 namespace {
 
-// What a holder wrote into the older versions' lock file `name` of `folder`.
+// What a holder wrote into the older versions' lock file `name` of `folder`; nothing of
+// a file of several names, which whoever owns it may have written anything into.
 FarmLockHolder WrittenHolder(int folder, const QByteArray& name) {
   FarmLockHolder written;
   const EntryLook look = LookAt(folder, name);
-  if (!look.there || !S_ISREG(look.info.st_mode)) return written;
+  if (!look.there || !S_ISREG(look.info.st_mode) || look.info.st_nlink != 1) return written;
   // Not blocking: whatever sits under the name must not stop the program.
   const Descriptor fd(::openat(folder, name.constData(), O_RDONLY | kOpenFlags));
   struct stat info {};
@@ -575,48 +653,90 @@ FarmLockHolder ReadFarmLockHolder(const QString& databasesFolder, const QString&
   if (!entry.valid()) return {};
   const int folder = entry.folder.get();
   const FarmLockHolder written = WrittenHolder(folder, entry.name);
+  const QString olderPath = databasesFolder + QFile::decodeName(entry.name);
 
-  // The database's lock, held for writing.
   Reference reference = ReferenceOf(folder, false);
+  Descriptor database;
+  QString path;
   const Found found = FindDatabase(folder, farmName);
   if (found.look.there && S_ISREG(found.look.info.st_mode)) {
-    const Descriptor database(::openat(folder, found.name.constData(), O_RDONLY | kOpenFlags), true);
+    database = Descriptor(::openat(folder, found.name.constData(), O_RDONLY | kOpenFlags), true);
     struct stat info {};
-    if (database.valid() && ::fstat(database.get(), &info) == 0 && SameFile(info, found.look.info)) {
+    if (database.valid() && (::fstat(database.get(), &info) != 0 || !SameFile(info, found.look.info))) database.reset();
+    if (database.valid()) {
       reference = ReferenceOf(database.get(), true);
-      if (ConflictingLock(database.get()) == F_WRLCK) {
-        const QString path = databasesFolder + QFile::decodeName(found.name);
-        std::vector<FileLockHolder> holders = FileLockHolders(info, FileLockKind::OwnDescription, kLockedByte);
-        std::erase_if(holders, [](const FileLockHolder& holder) { return !holder.exclusive || !holder.described; });
-        if (!holders.empty()) return ShownHolder(holders, written, path);
-        // One this user cannot look into (another user's) is named where the kernel shows
-        // it holding the older versions' lock file, as this version's programs hold it too.
-        const EntryLook older = LookAt(folder, entry.name);
-        if (older.there && S_ISREG(older.info.st_mode)) {
-          const std::vector<FileLockHolder> others = CountingHolders(older.info, reference);
-          if (!others.empty()) return ShownHolder(others, written, databasesFolder + QFile::decodeName(entry.name));
-        }
-        FarmLockHolder unseen;
-        unseen.unseen = true;
-        unseen.file = path;
-        // A holder across a network share, which no list of this computer shows, is named
-        // by its words where they name another computer.
-        if (!written.host.isEmpty() && written.host != HolderField(QSysInfo::machineHostName())) {
-          unseen.program = written.program;
-          unseen.user = written.user;
-          unseen.host = written.host;
-        }
-        return unseen;
-      }
+      path = databasesFolder + QFile::decodeName(found.name);
     }
   }
+  // This version's programs hold the older versions' lock file beside the database's
+  // lock: the processes the kernel names there are looked into first.
+  const EntryLook older = LookAt(folder, entry.name);
+  const OlderHolds holds =
+      older.there && S_ISREG(older.info.st_mode) ? HoldsOnOlderFile(folder, entry.name, reference) : OlderHolds();
+  const auto unseenHolder = [&](const QString& file) {
+    FarmLockHolder unseen;
+    unseen.unseen = true;
+    unseen.file = file;
+    // A holder across a network share, which no list of this computer shows, is named
+    // by its words where they name another computer.
+    if (!written.host.isEmpty() && written.host != HolderField(QSysInfo::machineHostName())) {
+      unseen.program = written.program;
+      unseen.user = written.user;
+      unseen.host = written.host;
+    }
+    return unseen;
+  };
 
-  // The older versions' lock file, held by a process that may change the farm.
-  const EntryLook look = LookAt(folder, entry.name);
-  if (!look.there || !S_ISREG(look.info.st_mode)) return {};
-  const std::vector<FileLockHolder> holders = CountingHolders(look.info, reference);
-  if (holders.empty()) return {};
-  return ShownHolder(holders, written, databasesFolder + QFile::decodeName(entry.name));
+  // The database's lock, held for writing.
+  if (database.valid() && ConflictingLock(database.get()) == F_WRLCK) {
+    FileLockQuestion question;
+    question.kinds = {FileLockKind::OwnDescription, FileLockKind::Record};
+    question.first = kLockedByte;
+    question.last = kLockedByte;
+    question.type = FileLockQuestion::Type::Write;
+    question.lookFirst = holds.processes;
+    question.lookFirst.insert(question.lookFirst.begin(), written.process);
+    std::vector<FileLockHolder> holders = FindFileLocks(database.get(), {}, question).holders;
+    std::erase_if(holders, [](const FileLockHolder& holder) { return !holder.described; });
+    if (!holders.empty()) return ShownHolder(holders, written, path);
+    // One this user cannot look into (another user's) is named where the kernel shows
+    // it holding the older versions' lock file, as this version's programs hold it too.
+    if (!holds.counting.empty()) return ShownHolder(holds.counting, written, olderPath);
+    return unseenHolder(path);
+  }
+
+  // The older versions' lock file, held by a process that may change the farm, or by one
+  // the kernel does not let this user see.
+  if (!holds.counting.empty()) return ShownHolder(holds.counting, written, olderPath);
+  if (holds.unseen) return unseenHolder(olderPath);
+  return {};
+}
+
+ChangesKeptBack ChangesKeptBackAt(const QString& databasePath) {
+  const Descriptor database(
+      ::open(QFile::encodeName(databasePath).constData(), O_RDONLY | O_NOCTTY | kOpenFlags), true);
+  struct stat info {};
+  if (!database.valid() || ::fstat(database.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  return KeptBackOn(database.get());
+}
+
+QString ChangeBusyText(const QString& databasePath) {
+  const QString farm = QFileInfo(databasePath).completeBaseName();
+  const Descriptor database(
+      ::open(QFile::encodeName(databasePath).constData(), O_RDONLY | O_NOCTTY | kOpenFlags), true);
+  struct stat info {};
+  if (database.valid() && ::fstat(database.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+    // Another program's read locks where the engine's writers need every byte, or one
+    // that keeps every write back; this program's own (its engine's) are no obstacle.
+    ChangesKeptBack kept = KeptBackOn(database.get());
+    if (!kept.kept) {
+      const FileLocks readers = ReadLocksOn(database.get(), kPendingByte, kLastSharedByte);
+      kept.kept = readers.listed > 0;
+      kept.holder = ReadHolderOf(readers);
+    }
+    if (kept.kept) return KeptBackRefusal(farm, kept, databasePath);
+  }
+  return FillPlaceholders(Text(kTextFarmChangeWaitedTooLong), {farm});
 }
 
 QString FarmInUseText(const QString& farmName, const FarmLockHolder& holder) {

@@ -9,10 +9,12 @@
 // only whom it lets write the database hold it: every user who may change the farm,
 // however that came to be (the farm's group, a group the user's process holds, an access
 // list, a farm shared after it was made), and no one else. A user who may only read the
-// farm needs no lock to view it. A read lock on that byte, which whoever may read the
-// database can place, is no holder who may change the farm: never "in use", it keeps
-// this program from the farm as it keeps every program from writing the database, and is
-// said as such. A lock of an open file description is its own: the engine's locks of
+// farm needs no lock to view it. A read lock on that byte, or on the byte the database
+// engine's writers lock first (which its readers never lock), which whoever may read the
+// database can place, comes from no program that changes the farm: never "in use", it
+// keeps every program from changing the farm while the engine lets every reader read
+// beside it, so the farm is viewed meanwhile, and who holds it is said where the kernel
+// shows it (KeptBack). A lock of an open file description is its own: the engine's locks of
 // this process, and the close of another descriptor of the file, leave it held. The
 // other way round, the close of any descriptor of a file lets go of the locks the process
 // holds on it by record (the engine's): the lock's own descriptors of the database are
@@ -24,10 +26,14 @@
 // for reading and writing to the classes of users that may write the database), so that
 // an older program finds the farm in use; the words it writes there name it to older
 // programs. This user's own such file is given the database's group and mode as they are
-// now (a farm shared after it was made). A flock there counts only where the kernel shows its holder a process that
-// may change the farm: an older program that has the farm open. A hold that does not
-// count (a process that ended, or may only read, or is not shown) is passed by: the farm
-// is taken without that file's flock.
+// now (a farm shared after it was made); a file of several names there (another user may
+// have made it a second name of a file of theirs) is held as it is, never written or
+// reshaped. A flock there is passed by (the farm taken without that file's flock) only
+// where the kernel shows every hold of it held by processes that may not change the farm:
+// a hold the kernel does not show (a holder in another name space of processes, or on
+// another computer), or whose holder it does not let this user see or describe (another
+// user's, where the processes' details are hidden), counts as in use, as one of a
+// process that may change the farm: an older program that has the farm open.
 //
 // Where no database is at the farm's name (a rename's new name, a delete or restore
 // that ended half way), there is nothing the kernel could judge; the lock is then that
@@ -47,6 +53,9 @@ enum class FarmLockResult {
   Taken,
   InUse,     // a program that may change the farm holds it
   ReadOnly,  // the system does not let this user write the farm's database: it may at most view the farm
+  // A read lock on the farm's database keeps every program from changing the farm: it
+  // may be viewed; the refusal says so whole (the farm, who holds the lock, how to go on).
+  KeptBack,
   Failed,
 };
 
@@ -106,16 +115,31 @@ QString FarmLockPath(const QString& databasesFolder, const QString& farmName);
 // then. Whatever else *lock held is let go first. On Failed and ReadOnly *error (when
 // given) is the system's reason (an errno value), else 0, and *refusal (when given) says
 // what stands in the way and who may remove it where that is more than the reason; else
-// it is empty.
+// it is empty. On KeptBack *refusal is the whole sentence to show.
 FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmName, FarmLock* lock,
                            int* error = nullptr, QString* refusal = nullptr, const DbFileIdentity* file = nullptr);
 // Locks the database file open as `fd` (for writing) that is to take a farm's name (a
 // new or restored database), before any other program can find it there: *lock holds
 // it, and nothing else (TryLockFarm then adds the rest, TakeDatabaseOf hands it on).
 FarmLockResult LockDatabaseFile(int fd, FarmLock* lock, int* error = nullptr);
-// What to tell a program whose TryLockFarm failed (or found the farm read-only) with
-// `error` and `refusal`.
+// What to tell a program whose TryLockFarm failed (or found the farm read-only, or kept
+// back) with `error` and `refusal`.
 QString FarmLockFailedText(const QString& farmName, int error, const QString& refusal = {});
+
+// Who keeps every program from changing the farm whose database is at `databasePath`, now:
+// a read lock there that no program that changes the farm takes (KeptBack), and its
+// holder as a sentence names it: the program, its process and user where the kernel shows
+// them, else one this user cannot see.
+struct ChangesKeptBack {
+  bool kept = false;
+  QString holder;
+};
+ChangesKeptBack ChangesKeptBackAt(const QString& databasePath);
+// What to tell of a change of the farm whose database is at `databasePath` that the
+// database engine refused because another program held a lock it waited for until its
+// wait ran out: who keeps every change back where a read lock does, else that another
+// program was changing the farm.
+QString ChangeBusyText(const QString& databasePath);
 
 // Who holds a farm's lock.
 struct FarmLockHolder {
@@ -134,12 +158,13 @@ struct FarmLockHolder {
   bool known() const { return !program.isEmpty() || !user.isEmpty() || process > 0 || unseen; }
 };
 // Who holds the lock of `farmName`: the process the kernel shows holding its database's
-// lock, else one it shows holding the older versions' lock file that may change the farm.
-// The words a holder wrote into that file are believed only where the kernel shows that
-// very process of that user; where the kernel shows the database's lock held but not by
-// whom, only words that name another computer (a holder across a network share) are
-// shown. Each field cut to 64 characters, without control or direction characters. Not
-// known() when nothing holds it, or nothing can be known.
+// lock, else one it shows holding the older versions' lock file that may change the farm,
+// else (unseen) a hold of either the kernel shows but not by whom. The words a holder
+// wrote into that file are believed only where the kernel shows that very process of that
+// user; where the kernel shows a hold but not by whom, only words that name another
+// computer (a holder across a network share) are shown. Each field cut to 64 characters,
+// without control or direction characters. Not known() when nothing holds it, or nothing
+// can be known.
 FarmLockHolder ReadFarmLockHolder(const QString& databasesFolder, const QString& farmName);
 // What to tell a program that found the farm in use: who holds it and the file it holds,
 // when that is known, and how to go on.

@@ -106,6 +106,7 @@ QString TakeLock(const QString& farm, FarmLock* lock) {
     case FarmLockResult::InUse:
       return FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm));
     case FarmLockResult::ReadOnly:
+    case FarmLockResult::KeptBack:
     case FarmLockResult::Failed:
       break;
   }

@@ -1091,6 +1091,7 @@ QStringList FinishInterruptedRestores(int* finished, MarkerScan* shared) {
                   kRestoreBusySummary);
         continue;
       case FarmLockResult::ReadOnly:
+      case FarmLockResult::KeptBack:
       case FarmLockResult::Failed:
         left.Said(swap.plan.farm,
                   FillNumbered(QStringLiteral("The restore of %1 is left for a later start: %2"),

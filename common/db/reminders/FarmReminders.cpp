@@ -202,6 +202,7 @@ Recovery RollBackInterruptedChange(const QString& folder, const QString& farm, c
     case FarmLockResult::Taken: break;
     case FarmLockResult::InUse: return Recovery::InUse;
     case FarmLockResult::ReadOnly:
+    case FarmLockResult::KeptBack:
     case FarmLockResult::Failed: *why = refusal.isEmpty() ? SystemErrorText(error) : refusal; return Recovery::Failed;
   }
   Recovery result = Recovery::Failed;
@@ -452,6 +453,7 @@ ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, cons
   switch (TryLockFarm(databasesFolder, farm, &lock_, &error, &refusal)) {
     case FarmLockResult::Taken: break;
     case FarmLockResult::InUse: return ListedReminderCheck::InUse;
+    case FarmLockResult::KeptBack:
     case FarmLockResult::ReadOnly:
     case FarmLockResult::Failed:
       close();

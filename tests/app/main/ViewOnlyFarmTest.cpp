@@ -24,9 +24,12 @@
 #include "db/rows/ChangeTracking.h"
 #include "db/rows/KeyCounters.h"
 #include "db/rows/RowAccess.h"
+#include "db/DbError.h"
 #include "db/SqliteFile.h"
+#include "db/farm/FarmAccess.h"
 #include "support/ActingUser.h"
 #include "support/DialogDriving.h"
+#include "support/FarmHeldElsewhere.h"
 #include "support/HotJournal.h"
 #include "support/OtherUser.h"
 #include "support/ReadOnlyMount.h"
@@ -492,4 +495,104 @@ TEST_F(ViewOnlyFarmTest, TheStartInAFolderThisUserMayNotWriteOpensTheFarmForView
       << said.toStdString();
   EXPECT_EQ(script.boxes()[0].flags, unsigned(MB_OK | MB_ICONWARNING));
   EXPECT_EQ(MarksBelow(appFolder_), before);
+}
+
+// C, a user in no group of the folder who may read the farm's 0644 file, holds a read
+// lock on its database that keeps every program from changing it: a record lock on the
+// byte the farm's lock is on, on the whole file or on the engine's bytes, or a lock of an
+// open file description. The farm's user views the farm, told who keeps its changes back
+// wherever the kernel shows it (the record lock's process in the kernel's list; C's open
+// file description is in no process this user may look into) and how to go on; the open
+// writes nothing, and a change is refused with the same words. Once C's program has
+// ended, the farm opens to be changed again. While it is open so, a read lock C's program
+// puts on the engine's bytes makes the engine refuse a save: that is said the same way,
+// never as the engine's "database is locked".
+TEST_F(ViewOnlyFarmTest, AReadersLockKeepsChangesBackTheFarmIsViewedAndARefusedSaveSaysWhoHoldsIt) {
+  const TestUser reader{64001, 64001, {64001}};
+  // C may reach and read the farm, as in an office's shared folder.
+  for (const QString& folder : {TestHome(), appFolder_, DatabasesFolder()}) Chmod(folder, 0755);
+  Chmod(farm_, 0644);
+  const QString unseen = QStringLiteral("a program this user cannot see (another user's, or one on another computer)");
+  const auto shown = [&](pid_t process) {
+    return QStringLiteral("the program %1 (process %2) of the user %3")
+        .arg(ThisProcessName())
+        .arg(process)
+        .arg(UserAccountName(reader.uid));
+  };
+  const auto keptBack = [&](const QString& who) {
+    return QStringLiteral("Changes to it are kept back: %1 holds a lock on its database %2 that lets programs read it "
+                          "but keeps every program from changing it. To change it, open it again once that program "
+                          "has ended (whoever runs it can close it, and an administrator can end it).")
+        .arg(who, farm_);
+  };
+  const struct {
+    const char* lock;
+    ReadLock kind;
+    bool shown;
+  } locks[] = {
+      {"a record lock on the farm lock's byte", ReadLock::Record, true},
+      {"a record lock on the whole file", ReadLock::WholeFile, true},
+      {"a record lock on the engine's bytes", ReadLock::EngineBytes, true},
+      {"a lock of an open file description", ReadLock::OwnDescription, false},
+  };
+  for (const auto& lock : locks) {
+    SCOPED_TRACE(lock.lock);
+    std::optional<FarmDatabaseReadLocked> held;
+    AsRoot([&] { held.emplace(farm_, lock.kind, &reader); });
+    ASSERT_TRUE(held->held());
+    // The kernel's own answer: a record lock is listed by C's process.
+    if (lock.shown) {
+      struct stat info {};
+      ASSERT_EQ(::stat(QFile::encodeName(farm_).constData(), &info), 0);
+      const QByteArray inode = ':' + QByteArray::number(qulonglong(info.st_ino)) + ' ';
+      QList<QByteArray> listed;
+      for (const QByteArray& line : FileBytesOrMissing(QStringLiteral("/proc/locks")).split('\n'))
+        if (line.contains(" POSIX ") && line.contains(inode)) listed << line.simplified().split(' ').value(4);
+      EXPECT_EQ(listed, QList<QByteArray>{QByteArray::number(held->process())});
+    }
+    const QString why = keptBack(lock.shown ? shown(held->process()) : unseen);
+    const FolderMarks before = MarksBelow(appFolder_);
+    {
+      UiScript script;
+      script.planAnswer(IDOK);
+      ASSERT_EQ(Open(QStringLiteral("Home")), 1);
+      ASSERT_EQ(script.boxes().size(), 1u);
+      EXPECT_EQ(script.boxes()[0].text,
+                QStringLiteral("The Acrefield 'Home' is open for viewing only: nothing in it can be changed. ") + why);
+    }
+    EXPECT_FALSE(AcrefieldMutex.held());
+    const DbResult change = MayChangeFarm(handle_);
+    EXPECT_EQ(QString::fromStdU16String(change.message),
+              QStringLiteral("This change was not made: you may only view the Acrefield 'Home'. ") + why);
+    Close();
+    EXPECT_EQ(MarksBelow(appFolder_), before) << "nothing below the application folder was made or changed";
+    AsRoot([&] { held.reset(); });
+    {
+      UiScript script;
+      ASSERT_EQ(Open(QStringLiteral("Home")), 1);
+      EXPECT_TRUE(script.boxes().empty());
+      EXPECT_TRUE(AcrefieldMutex.held());
+    }
+    Close();
+  }
+
+  UiScript script;
+  ASSERT_EQ(Open(QStringLiteral("Home")), 1);
+  ASSERT_TRUE(AcrefieldMutex.held());
+  std::optional<FarmDatabaseReadLocked> held;
+  AsRoot([&] { held.emplace(farm_, ReadLock::EngineBytes, &reader); });
+  ASSERT_TRUE(held->held());
+  OptionRecord option{};
+  option.OPTKEY = kOptionOpenCount;
+  option.LONGVALUE = 7;
+  EXPECT_NE(WriteOption(handle_, option), 1);
+  const DbResult refused = DbLastFailure(handle_);
+  EXPECT_TRUE(refused.sentence);
+  EXPECT_EQ(QString::fromStdU16String(refused.message),
+            QStringLiteral("No change can be made to the Acrefield 'Home' now: %1 holds a lock on its database %2 that "
+                           "lets programs read the farm but keeps every program from changing it. Once that program "
+                           "has ended (whoever runs it can close it, and an administrator can end it), try again.")
+                .arg(shown(held->process()), farm_));
+  Close();
+  AsRoot([&] { held.reset(); });
 }

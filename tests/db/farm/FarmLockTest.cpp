@@ -44,6 +44,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -51,9 +52,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The byte of a farm's database its lock is on, as every program takes it.
-constexpr off_t kLockedByte = off_t(1) << 62;
 
 class FarmLockTest : public testing::Test {
  protected:
@@ -478,17 +476,74 @@ char OpenAsAnOlderProgramAndLock(const QString& path) {
   return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'l';
 }
 
-// Takes a read lock on the byte of the database at `path` the farm's lock is on, as any
-// program of a user who may read it can: 'y' when it holds it.
-char ReadLockTheDatabase(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return 'o';
-  struct flock lock {};
-  lock.l_type = F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = kLockedByte;
-  lock.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'l';
+// The processes the kernel's list of locks names holding a lock of `kind` ("FLOCK",
+// "POSIX") on the file at `path`, as this test program sees them.
+std::vector<pid_t> KernelListed(const QString& path, const QByteArray& kind) {
+  const QByteArray inode = ':' + QByteArray::number(qulonglong(Stat(path).st_ino));
+  std::vector<pid_t> listed;
+  for (const QByteArray& line : WholeFileOf(QStringLiteral("/proc/locks")).split('\n')) {
+    const QList<QByteArray> words = line.simplified().split(' ');
+    if (words.size() >= 8 && words[1] == kind && words[5].endsWith(inode)) listed.push_back(pid_t(words[4].toInt()));
+  }
+  return listed;
+}
+
+// How a program sees the computer's processes: as the system shows them; from a name
+// space of processes of its own (as a sandboxed desktop program runs), which shows it its
+// own only; or with the details of other users' processes hidden (/proc mounted
+// hidepid=2).
+enum class ProcessView { Whole, OwnNameSpace, DetailsHidden };
+
+// What `work` answers, run by a program of `user` that sees the processes as `view` says:
+// "child failed: <code>" when it could not be run so.
+std::string AsUserSeeing(const TestUser& user, ProcessView view, const std::function<std::string()>& work) {
+  int channel[2];
+  if (::pipe(channel) != 0) return "child failed: no pipe";
+  const pid_t parent = ::getpid();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    EndWithParent(parent);
+    if (view != ProcessView::Whole &&
+        (::unshare(CLONE_NEWNS | (view == ProcessView::OwnNameSpace ? CLONE_NEWPID : 0)) != 0 ||
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
+      ::_exit(110);
+    if (view == ProcessView::OwnNameSpace) {
+      // The first process of the new name space runs the program; this one waits for it.
+      const pid_t inside = ::fork();
+      if (inside != 0) {
+        int status = 0;
+        if (inside < 0 || ::waitpid(inside, &status, 0) != inside) ::_exit(111);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 102);
+      }
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    }
+    if (view != ProcessView::Whole &&
+        ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                view == ProcessView::DetailsHidden ? "hidepid=2" : nullptr) != 0)
+      ::_exit(112);
+    BecomeUsersProgram(user);
+    const std::string answer = work();
+    for (size_t written = 0; written < answer.size();) {
+      const ssize_t step = ::write(channel[1], answer.data() + written, answer.size() - written);
+      if (step <= 0) ::_exit(103);
+      written += size_t(step);
+    }
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; child > 0 && (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+    if (got > 0) answer.append(buffer, size_t(got));
+    else if (errno != EINTR) break;
+  }
+  ::close(channel[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return "child failed: 101";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "child failed: " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 102);
+  return answer;
 }
 
 class FarmLockUsersTest : public testing::Test {
@@ -568,7 +623,9 @@ class FarmLockUsersTest : public testing::Test {
       const FarmLockResult result = TryLockFarm(folder_, QStringLiteral("Hill"), &lock, &error, &refusal);
       if (result == FarmLockResult::Taken) return std::string("taken");
       if (result == FarmLockResult::InUse) return std::string("in use");
-      return std::string(result == FarmLockResult::ReadOnly ? "read only: " : "failed: ") +
+      return std::string(result == FarmLockResult::ReadOnly   ? "read only: "
+                         : result == FarmLockResult::KeptBack ? "kept back: "
+                                                              : "failed: ") +
              FarmLockFailedText(QStringLiteral("Hill"), error, refusal).toStdString();
     });
   }
@@ -587,6 +644,7 @@ class FarmLockUsersTest : public testing::Test {
 const int kTaken = int(FarmLockResult::Taken);
 const int kInUse = int(FarmLockResult::InUse);
 const int kReadOnly = int(FarmLockResult::ReadOnly);
+const int kKeptBack = int(FarmLockResult::KeptBack);
 
 std::string Name(const TestUser& user) { return UserAccountName(user.uid).toStdString(); }
 
@@ -721,11 +779,12 @@ TEST_F(FarmLockUsersTest, AFarmSharedAfterItWasMadeIsTakenByEveryoneWhoMayNowWri
 
 // A lock outlives the process that took it for as long as a child it forked holds its
 // descriptor; the kernel's list names the process that took it, which may have ended or,
-// its number given to another process since, be any process. A hold counts only as the
-// kernel shows its holder: on the older programs' lock file only where that holder may
-// change the farm, which neither an ended process nor one this user cannot look into is
-// shown to; on the database, whose lock only a process that may write it can hold, always.
-TEST_F(FarmLockUsersTest, AHoldThatOutlivedItsTakerCountsOnlyAsTheKernelShowsItsHolder) {
+// its number given to another process since, be any process. A hold on the older
+// programs' lock file is passed by only where the kernel shows its holder, and that
+// holder may not change the farm: one this user cannot look into counts (the
+// administrator sees C's child, which may only read the farm); on the database, whose
+// lock only a process that may write it can hold, a hold always counts.
+TEST_F(FarmLockUsersTest, AHoldThatOutlivedItsTakerIsPassedByOnlyWhereTheKernelShowsItsHolderMayNotChangeTheFarm) {
   // C on an old lock file open to every user, as programs before left beside every farm;
   // B on the lock file as A's program left it for the farm's group.
   QFile old(LockPath());
@@ -736,13 +795,18 @@ TEST_F(FarmLockUsersTest, AHoldThatOutlivedItsTakerCountsOnlyAsTheKernelShowsIts
   {
     const OutlivedHold outlived(kUserC, [&] { return OpenForReadingAndLock(LockPath()); });
     ASSERT_EQ(outlived.said(), 'y');
-    EXPECT_EQ(TakeAs(kUserA), kTaken);
+    EXPECT_EQ(TakeAs(kUserA), kInUse);
+    EXPECT_EQ(InUseTextFor(kUserA), "not offered: Cannot open 'Hill': a program this user cannot see holds the lock "
+                                     "on " + LockPath().toStdString() +
+                                     ": a program of another user, or one on another computer. Ask whoever works on "
+                                     "the farm to close it, then try again.");
+    EXPECT_EQ(TakeAs({0, 0, {}}), kTaken);
   }
   ASSERT_EQ(::chmod(QFile::encodeName(LockPath()).constData(), 0660), 0);
   {
     const OutlivedHold outlived(kUserB, [&] { return OpenAsAnOlderProgramAndLock(LockPath()); });
     ASSERT_EQ(outlived.said(), 'y');
-    EXPECT_EQ(TakeAs(kUserA), kTaken);
+    EXPECT_EQ(TakeAs(kUserA), kInUse);
   }
 
   // The process the kernel's list names is A's reminders program now, which holds
@@ -779,15 +843,19 @@ TEST_F(FarmLockUsersTest, AHoldThatOutlivedItsTakerCountsOnlyAsTheKernelShowsIts
     EXPECT_EQ(::read(ends[0], &said, 1), 1);
     ::close(ends[0]);
     EXPECT_EQ(said, 'y');
-    EXPECT_EQ(TakeAs(kUserA), kTaken);
-    EXPECT_EQ(InUseTextFor(kUserA), "not offered: Cannot open 'Hill': another program has it open. Close that "
-                                     "program, then try again.");
-    // Its child, C's, is ended with it (it holds the lock file, which the next take
-    // would pass by all the same).
+    // Never taken for the holder: A's reminders program is not named.
+    EXPECT_EQ(TakeAs(kUserA), kInUse);
+    EXPECT_EQ(InUseTextFor(kUserA), "not offered: Cannot open 'Hill': a program this user cannot see holds the lock "
+                                     "on " + LockPath().toStdString() +
+                                     ": a program of another user, or one on another computer. Ask whoever works on "
+                                     "the farm to close it, then try again.");
+    // Its child, C's, is ended with it (it holds the lock file).
     ::kill(taker, SIGKILL);
     ::waitpid(taker, nullptr, 0);
-    const std::vector<FileLockHolder> left = FileLockHolders(Stat(LockPath()), FileLockKind::Flock);
-    for (const FileLockHolder& holder : left) ::kill(pid_t(holder.process), SIGKILL);
+    FileLockQuestion flocks;
+    flocks.kinds = {FileLockKind::Flock};
+    for (const FileLockHolder& holder : FindFileLocks(AT_FDCWD, QFile::encodeName(LockPath()), flocks).holders)
+      ::kill(pid_t(holder.process), SIGKILL);
   }
 
   // The farm's own lock held by a child whose parent took it as the program does: B's,
@@ -887,35 +955,136 @@ TEST_F(FarmLockUsersTest, OlderProgramsAndThisVersionHoldTheFarmOneAtATime) {
   EXPECT_EQ(Stat(LockPath()).st_ino, file);
 }
 
-// Whoever may read the database can put a read lock on the byte its lock is on: no holder
-// that may change the farm, never "in use" nor "Switch To", but no program can change
-// the farm meanwhile, which the refusal says, naming the process where it is shown.
-TEST_F(FarmLockUsersTest, AReadLockOnTheDatabaseIsSaidAsWhatKeepsEveryProgramFromChangingIt) {
+// Whoever may read the database can put a read lock on the byte its lock is on, or on
+// the engine's: no program that changes the farm takes one, so it is never "in use" nor
+// "Switch To"; the engine lets readers read beside it, but no program can change the farm
+// meanwhile, which the refusal says (KeptBack: the farm is viewed), naming the process
+// wherever the kernel shows it: a record lock by its process in the kernel's list, a lock
+// of an open file description by the descriptors of a process this user may look into.
+TEST_F(FarmLockUsersTest, AReadLockOnTheDatabaseKeepsChangesBackAndIsSaidWithItsHolder) {
   ASSERT_EQ(TakeAs(kUserA), kTaken);
   const struct {
     const char* reader;
     const TestUser* user;
-  } readers[] = {{"C's", &kUserC}, {"A's own", &kUserA}};
+    ReadLock lock;
+    bool shown;  // the kernel shows this user who holds it
+  } readers[] = {
+      {"C's lock of an open file description", &kUserC, ReadLock::OwnDescription, false},
+      {"C's record lock", &kUserC, ReadLock::Record, true},
+      {"C's record lock on the whole file", &kUserC, ReadLock::WholeFile, true},
+      {"C's record lock on the engine's bytes", &kUserC, ReadLock::EngineBytes, true},
+      {"A's own lock of an open file description", &kUserA, ReadLock::OwnDescription, true},
+  };
   for (const auto& reader : readers) {
     SCOPED_TRACE(reader.reader);
-    const HeldBy held(*reader.user, [&] { return ReadLockTheDatabase(DatabasePath()); });
-    ASSERT_EQ(held.said(), 'y');
-    const std::string who = reader.user == &kUserC
-                                ? "a program that may only read the farm, one this user cannot see, holds a lock on "
-                                  "its database " +
-                                      DatabasePath().toStdString() +
-                                      " that keeps every program from changing the farm; ask whoever reads the farm "
-                                      "to close it, then try again"
-                                : "the program " + ProcessName() + " (process " + std::to_string(held.process()) +
-                                      ") of the user " + Name(kUserA) + ", which may only read the farm, holds a lock "
-                                      "on its database " + DatabasePath().toStdString() +
-                                      " that keeps every program from changing the farm; close that program, then "
-                                      "try again";
-    EXPECT_EQ(FailureFor(kUserA), "failed: The Acrefield 'Hill' cannot be opened: " + who);
+    const FarmDatabaseReadLocked held(DatabasePath(), reader.lock, reader.user);
+    ASSERT_TRUE(held.held());
+    // The kernel's own answer: a record lock is listed by its process.
+    if (reader.lock != ReadLock::OwnDescription) {
+      EXPECT_EQ(KernelListed(DatabasePath(), "POSIX"), std::vector<pid_t>{held.process()});
+    }
+    const std::string who = reader.shown ? "the program " + ProcessName() + " (process " +
+                                               std::to_string(held.process()) + ") of the user " + Name(*reader.user)
+                                         : std::string("a program this user cannot see (another user's, or one on "
+                                                       "another computer)");
+    EXPECT_EQ(TakeAs(kUserA), kKeptBack);
+    EXPECT_EQ(FailureFor(kUserA), "kept back: No change can be made to the Acrefield 'Hill' now: " + who +
+                                      " holds a lock on its database " + DatabasePath().toStdString() +
+                                      " that lets programs read the farm but keeps every program from changing it. "
+                                      "Once that program has ended (whoever runs it can close it, and an "
+                                      "administrator can end it), try again.");
     EXPECT_EQ(InUseTextFor(kUserA), "not offered: Cannot open 'Hill': another program has it open. Close that "
                                      "program, then try again.");
   }
   EXPECT_EQ(TakeAs(kUserA), kTaken);
+}
+
+// A sandboxed program sees only the processes of its own name space, and /proc mounted
+// hidepid=2 hides the details of other users' processes: an older program of B's that
+// holds the older programs' lock file is not shown to A's program then, and counts all
+// the same. The kernel's list, read outside, shows B's hold on that very file meanwhile.
+TEST_F(FarmLockUsersTest, AHoldOnTheOlderLockFileThatIsNotShownCountsAsInUse) {
+  ASSERT_EQ(TakeAs(kUserA), kTaken);
+  const auto takeSeeing = [&](ProcessView view) {
+    return AsUserSeeing(kUserA, view, [&] {
+      FarmLock lock;
+      const FarmLockResult result = TryLockFarm(folder_, QStringLiteral("Hill"), &lock);
+      lock.Release();
+      return std::to_string(int(result)) + ": " +
+             FarmInUseText(QStringLiteral("Hill"), ReadFarmLockHolder(folder_, QStringLiteral("Hill"))).toStdString();
+    });
+  };
+  const std::string unseen = std::to_string(kInUse) +
+                             ": Cannot open 'Hill': a program this user cannot see holds the lock on " +
+                             LockPath().toStdString() +
+                             ": a program of another user, or one on another computer. Ask whoever works on the "
+                             "farm to close it, then try again.";
+  const std::string unknown =
+      std::to_string(kInUse) + ": Cannot open 'Hill': another program has it open. Close that program, then try again.";
+  const struct {
+    const char* view;
+    ProcessView seeing;
+    std::string said;
+  } views[] = {
+      {"in a name space of its own", ProcessView::OwnNameSpace, unknown},
+      {"with other users' details hidden", ProcessView::DetailsHidden, unseen},
+  };
+  {
+    auto older = std::make_unique<HeldBy>(kUserB, [&] { return OpenAsAnOlderProgramAndLock(LockPath()); });
+    ASSERT_EQ(older->said(), 'y');
+    for (const auto& view : views) {
+      SCOPED_TRACE(view.view);
+      EXPECT_EQ(takeSeeing(view.seeing), view.said);
+      EXPECT_EQ(KernelListed(LockPath(), "FLOCK"), std::vector<pid_t>{older->process()});
+    }
+  }
+  for (const auto& view : views) {
+    SCOPED_TRACE(std::string(view.view) + ", once the older program has ended");
+    EXPECT_EQ(takeSeeing(view.seeing).substr(0, 2), std::to_string(kTaken) + ":");
+  }
+}
+
+// B, who may not change the farm, makes the older programs' lock file, gone while nobody
+// held the farm, a second name of a file of B's own: this version's programs hold it as
+// the older programs find it at that name, name its holder as the kernel shows it for
+// that very file, and neither write nor reshape it.
+TEST_F(FarmLockUsersTest, ALockFileMadeASecondNameOfAnotherUsersFileIsHeldAsItIsFound) {
+  ASSERT_EQ(::chmod(QFile::encodeName(DatabasePath()).constData(), 0644), 0);
+  ASSERT_FALSE(SystemLetsWrite(kUserB));
+  const QString own = folder_ + QStringLiteral("notes");
+  ASSERT_EQ(AsUser(kUserB,
+                   [&] {
+                     ::umask(002);
+                     QFile notes(own);
+                     if (!notes.open(QIODevice::WriteOnly) || notes.write("B's notes\n") != 10) return 1;
+                     notes.close();
+                     return ::link(QFile::encodeName(own).constData(), QFile::encodeName(LockPath()).constData());
+                   }),
+            0);
+  const struct stat before = Stat(own);
+  ASSERT_EQ(before.st_nlink, 2u);
+  {
+    const auto program = HoldAs(kUserA);
+    ASSERT_EQ(program->said(), 'y');
+    const HeldBy older(kUserA, [&] { return OpenAsAnOlderProgramAndLock(LockPath()); });
+    EXPECT_EQ(older.said(), 'l') << "A's older program took the farm A's program holds";
+  }
+  {
+    const HeldBy older(kUserA, [&] { return OpenAsAnOlderProgramAndLock(LockPath()); });
+    ASSERT_EQ(older.said(), 'y');
+    EXPECT_EQ(TakeAs(kUserA), kInUse);
+    EXPECT_EQ(KernelListed(LockPath(), "FLOCK"), std::vector<pid_t>{older.process()});
+    EXPECT_EQ(InUseTextFor(kUserA), "not offered: Cannot open 'Hill': the program " + ProcessName() + " (process " +
+                                         std::to_string(older.process()) + ") of the user " + Name(kUserA) +
+                                         " holds the lock on " + LockPath().toStdString() +
+                                         ". Close that program, then try again.");
+  }
+  const struct stat after = Stat(own);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(WholeFileOf(own), "B's notes\n");
 }
 
 // "Switch To" starts this user's reminders program: it is offered only where the kernel

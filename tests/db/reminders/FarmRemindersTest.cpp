@@ -390,7 +390,7 @@ TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
     const FarmDatabaseReadLocked reader(folder_ + "Hill.db");
     ASSERT_TRUE(reader.held());
     EXPECT_EQ(session.open(folder_, *scan.rows[0]), ListedReminderCheck::NotOpened);
-    EXPECT_EQ(session.failure(), ReadLockedFarmText("Hill", reader, UserAccountName(::geteuid()), folder_ + "Hill.db"));
+    EXPECT_EQ(session.failure(), KeptBackFarmText("Hill", reader, UserAccountName(::geteuid()), folder_ + "Hill.db"));
   }
   ASSERT_TRUE(QFile::rename(folder_ + "Hill.db", folder_ + "Hill.db-x"));
   ASSERT_TRUE(QDir().mkpath(folder_ + "Hill.db"));
