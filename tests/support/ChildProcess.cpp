@@ -11,8 +11,10 @@
 
 void EndWithParent(pid_t parent) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  // The parent may have ended before the request was made: then nobody would send it.
-  if (::getppid() != parent) ::_exit(1);
+  // The parent may have ended before the request was made: then nobody would send it. A
+  // parent outside the child's name space of processes shows as none.
+  const pid_t now = ::getppid();
+  if (now != parent && now != 0) ::_exit(1);
 }
 
 void EndWithTestProgram(QProcess& process) {

@@ -111,6 +111,16 @@ class ViewOnlyFarmTest : public MainProgramTest {
   }
 
   int Open(const QString& name) { return OpenAcrefield(nullptr, name, &handle_, 0); }
+  // Opens the farm Home, which says once that it is open for viewing only, and `why`.
+  void OpenForViewing(const QString& why) {
+    UiScript script;
+    script.planAnswer(IDOK);
+    ASSERT_EQ(Open(QStringLiteral("Home")), 1);
+    ASSERT_EQ(script.boxes().size(), 1u);
+    EXPECT_EQ(script.boxes()[0].text,
+              QStringLiteral("The Acrefield 'Home' is open for viewing only: nothing in it can be changed. ") + why);
+    EXPECT_EQ(script.boxes()[0].flags, unsigned(MB_OK | MB_ICONINFORMATION));
+  }
   void Close() {
     CloseAcrefieldHandle(handle_);
     handle_ = 0;
@@ -204,15 +214,7 @@ TEST_F(ViewOnlyFarmTest, AFarmThisUserMayOnlyReadOpensForViewingWithoutItsLockSa
     ASSERT_EQ(::access(QFile::encodeName(farm_).constData(), R_OK), 0);
     ASSERT_LT(::open(QFile::encodeName(farm_).constData(), O_RDWR | O_CLOEXEC), 0);
     const FolderMarks before = MarksBelow(appFolder_);
-    {
-      UiScript script;
-      script.planAnswer(IDOK);
-      ASSERT_EQ(Open(QStringLiteral("Home")), 1);
-      ASSERT_EQ(script.boxes().size(), 1u);
-      EXPECT_EQ(script.boxes()[0].text,
-                QStringLiteral("The Acrefield 'Home' is open for viewing only: nothing in it can be changed. ") + c.why);
-      EXPECT_EQ(script.boxes()[0].flags, unsigned(MB_OK | MB_ICONINFORMATION));
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenForViewing(c.why));
     EXPECT_FALSE(AcrefieldMutex.held()) << "no lock is held";
     // The farm is read: its rows and its key counters.
     OptionRecord format{};
@@ -552,14 +554,7 @@ TEST_F(ViewOnlyFarmTest, AReadersLockKeepsChangesBackTheFarmIsViewedAndARefusedS
     }
     const QString why = keptBack(lock.shown ? shown(held->process()) : unseen);
     const FolderMarks before = MarksBelow(appFolder_);
-    {
-      UiScript script;
-      script.planAnswer(IDOK);
-      ASSERT_EQ(Open(QStringLiteral("Home")), 1);
-      ASSERT_EQ(script.boxes().size(), 1u);
-      EXPECT_EQ(script.boxes()[0].text,
-                QStringLiteral("The Acrefield 'Home' is open for viewing only: nothing in it can be changed. ") + why);
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenForViewing(why));
     EXPECT_FALSE(AcrefieldMutex.held());
     const DbResult change = MayChangeFarm(handle_);
     EXPECT_EQ(QString::fromStdU16String(change.message),

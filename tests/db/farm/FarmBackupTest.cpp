@@ -530,6 +530,22 @@ TEST_F(FarmBackupTest, AFarmAnotherProgramHoldsIsNotRestored) {
   EXPECT_EQ(Restore(QStringLiteral("Hill"), archive), ArchiveResult::Ok);
 }
 
+// A read lock another program holds on the farm's database keeps every program from
+// changing the farm: the restore is refused, saying who holds it and how to go on, and
+// nothing changes.
+TEST_F(FarmBackupTest, AFarmAReadLockKeepsFromChangesIsNotRestoredAndTheRefusalSaysWhoHoldsIt) {
+  const QString archive = Backup(QStringLiteral("Hill"), QString());
+  const auto before = AllFiles();
+  const QString database = FarmDatabasePath(QStringLiteral("Hill"));
+  const FarmDatabaseReadLocked reader(database, ReadLock::Record);
+  ASSERT_TRUE(reader.held());
+  JobProgress progress;
+  QString error;
+  EXPECT_EQ(RestoreFarm(QStringLiteral("Hill"), archive, progress, &error), ArchiveResult::Failed);
+  EXPECT_EQ(error, KeptBackFarmText(QStringLiteral("Hill"), reader, UserAccountName(::geteuid()), database));
+  EXPECT_EQ(AllFiles(), before);
+}
+
 // The restored database is locked before it takes the farm's name, and the restore holds
 // it from then on: at no step does another program find the farm free, also where older
 // programs' lock file cannot be held (something else is at its name).

@@ -497,53 +497,29 @@ enum class ProcessView { Whole, OwnNameSpace, DetailsHidden };
 // What `work` answers, run by a program of `user` that sees the processes as `view` says:
 // "child failed: <code>" when it could not be run so.
 std::string AsUserSeeing(const TestUser& user, ProcessView view, const std::function<std::string()>& work) {
-  int channel[2];
-  if (::pipe(channel) != 0) return "child failed: no pipe";
-  const pid_t parent = ::getpid();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
-    EndWithParent(parent);
-    if (view != ProcessView::Whole &&
-        (::unshare(CLONE_NEWNS | (view == ProcessView::OwnNameSpace ? CLONE_NEWPID : 0)) != 0 ||
-         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
-      ::_exit(110);
-    if (view == ProcessView::OwnNameSpace) {
-      // The first process of the new name space runs the program; this one waits for it.
-      const pid_t inside = ::fork();
-      if (inside != 0) {
-        int status = 0;
-        if (inside < 0 || ::waitpid(inside, &status, 0) != inside) ::_exit(111);
-        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 102);
-      }
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    }
-    if (view != ProcessView::Whole &&
-        ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC,
-                view == ProcessView::DetailsHidden ? "hidepid=2" : nullptr) != 0)
-      ::_exit(112);
-    BecomeUsersProgram(user);
-    const std::string answer = work();
-    for (size_t written = 0; written < answer.size();) {
-      const ssize_t step = ::write(channel[1], answer.data() + written, answer.size() - written);
-      if (step <= 0) ::_exit(103);
-      written += size_t(step);
-    }
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string answer;
-  char buffer[4096];
-  for (ssize_t got; child > 0 && (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-    if (got > 0) answer.append(buffer, size_t(got));
-    else if (errno != EINTR) break;
-  }
-  ::close(channel[0]);
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return "child failed: 101";
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "child failed: " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 102);
-  return answer;
+  return InChildAnswering(
+      [&] {
+        if (view != ProcessView::Whole &&
+            (::unshare(CLONE_NEWNS | (view == ProcessView::OwnNameSpace ? CLONE_NEWPID : 0)) != 0 ||
+             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
+          ::_exit(110);
+        if (view == ProcessView::OwnNameSpace) {
+          // The first process of the new name space runs the program; this one waits for it.
+          EndWithParent(::getppid());
+          const pid_t inside = ::fork();
+          if (inside != 0) {
+            int status = 0;
+            if (inside < 0 || ::waitpid(inside, &status, 0) != inside) ::_exit(111);
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 102);
+          }
+        }
+        if (view != ProcessView::Whole &&
+            ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                    view == ProcessView::DetailsHidden ? "hidepid=2" : nullptr) != 0)
+          ::_exit(112);
+        BecomeUsersProgram(user);
+      },
+      work);
 }
 
 class FarmLockUsersTest : public testing::Test {
