@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <cerrno>
 #include <csignal>
 
 #include <fcntl.h>
@@ -78,21 +79,32 @@ enum class ReadLock { OwnDescription, Record, WholeFile, EngineBytes };
 
 // Another process that holds the read lock `kind` on a farm's database, as a program that
 // may only read the farm can put there, until the test ends; a program of `user` where
-// one is given (which only a test run as root can start), else of this test's user.
+// one is given (which only a test run as root can start), else of this test's user. It
+// ends when this object goes, however the test went, also where the test acts as a
+// user who may not end it.
 class FarmDatabaseReadLocked {
  public:
   explicit FarmDatabaseReadLocked(const QString& database, ReadLock kind = ReadLock::OwnDescription,
                                   const TestUser* user = nullptr) {
     const QByteArray path = QFile::encodeName(database);
     int told[2];
+    int end[2];
     if (::pipe(told) != 0) return;
+    if (::pipe2(end, O_CLOEXEC) != 0) {
+      ::close(told[0]);
+      ::close(told[1]);
+      return;
+    }
+    const pid_t parent = ::getpid();
     process_ = ::fork();
     if (process_ == 0) {
       // Only calls a child of a process of many threads may make.
       ::close(told[0]);
+      ::close(end[1]);
       if (user) BecomeUser(*user);
       // A program its user started, which that user may look into.
       ::prctl(PR_SET_DUMPABLE, 1);
+      EndWithParent(parent);
       const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
       struct flock lock {};
       lock.l_type = F_RDLCK;
@@ -102,15 +114,21 @@ class FarmDatabaseReadLocked {
       const char said =
           fd >= 0 && ::fcntl(fd, kind == ReadLock::OwnDescription ? F_OFD_SETLK : F_SETLK, &lock) == 0 ? 'y' : 'n';
       [[maybe_unused]] const ssize_t written = ::write(told[1], &said, 1);
-      for (;;) ::pause();
+      // Held until the test lets go of its end of the pipe.
+      char none;
+      while (::read(end[0], &none, 1) != 0 && errno == EINTR) {
+      }
+      ::_exit(0);
     }
     ::close(told[1]);
+    ::close(end[0]);
+    end_ = end[1];
     char said = 0;
     held_ = process_ > 0 && ::read(told[0], &said, 1) == 1 && said == 'y';
     ::close(told[0]);
   }
-  // Ends its process, which only its user or the administrator may.
   ~FarmDatabaseReadLocked() {
+    if (end_ >= 0) ::close(end_);
     if (process_ <= 0) return;
     ::kill(process_, SIGKILL);
     ::waitpid(process_, nullptr, 0);
@@ -123,6 +141,7 @@ class FarmDatabaseReadLocked {
 
  private:
   pid_t process_ = -1;
+  int end_ = -1;
   bool held_ = false;
 };
 

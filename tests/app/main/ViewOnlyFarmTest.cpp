@@ -561,7 +561,7 @@ TEST_F(ViewOnlyFarmTest, AReadersLockKeepsChangesBackTheFarmIsViewedAndARefusedS
               QStringLiteral("This change was not made: you may only view the Acrefield 'Home'. ") + why);
     Close();
     EXPECT_EQ(MarksBelow(appFolder_), before) << "nothing below the application folder was made or changed";
-    AsRoot([&] { held.reset(); });
+    held.reset();
     {
       UiScript script;
       ASSERT_EQ(Open(QStringLiteral("Home")), 1);
@@ -589,5 +589,5 @@ TEST_F(ViewOnlyFarmTest, AReadersLockKeepsChangesBackTheFarmIsViewedAndARefusedS
                            "has ended (whoever runs it can close it, and an administrator can end it), try again.")
                 .arg(shown(held->process()), farm_));
   Close();
-  AsRoot([&] { held.reset(); });
+  held.reset();
 }
