@@ -1,5 +1,6 @@
 #include "media/PictureDemand.h"
 
+#include <QByteArrayView>
 #include <QIODevice>
 
 #include <zlib.h>
@@ -64,6 +65,11 @@ class Source {
       }
       if (!fill()) return false;
     }
+  }
+  // The bytes read ahead from the position on: none only at the end.
+  QByteArrayView ahead() {
+    if (at_ == block_.size()) fill();
+    return QByteArrayView(block_).sliced(at_);
   }
   qint64 position() const { return device_->pos() - (block_.size() - at_); }
   qint64 size() const { return device_->size(); }
@@ -154,71 +160,157 @@ PictureDemand JudgeGif(Source& in) {
 
 // ---- PNG ----
 
-// The bytes that `compressed` bytes of zlib data at the source's position inflate to,
-// counted up to a little past `limit`; the source is left after them.
-qint64 InflatedSize(Source& in, qint64 compressed, qint64 limit) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return 0;
-  char input[16 * 1024];
-  char output[64 * 1024];
-  qint64 total = 0;
-  int status = Z_OK;
-  while (compressed > 0 && status == Z_OK && total <= limit) {
-    const qint64 part = std::min<qint64>(compressed, sizeof input);
-    if (!in.take(input, part)) break;
-    compressed -= part;
-    stream.next_in = reinterpret_cast<Bytef*>(input);
-    stream.avail_in = uInt(part);
-    do {
-      stream.next_out = reinterpret_cast<Bytef*>(output);
-      stream.avail_out = sizeof output;
-      status = inflate(&stream, Z_NO_FLUSH);
-      total += qint64(sizeof output - stream.avail_out);
-    } while (status == Z_OK && stream.avail_out == 0 && total <= limit);
-  }
-  inflateEnd(&stream);
-  in.skip(compressed);
-  return total;
-}
-
-// Reads up to `length` bytes of a chunk through the first NUL; the bytes read, or -1
-// when the chunk holds none.
-qint64 SkipThroughNul(Source& in, qint64 length) {
-  for (qint64 read = 0; read < length;) {
-    const int byte = in.next();
-    if (byte < 0) return -1;
-    ++read;
-    if (byte == 0) return read;
-  }
-  return -1;
-}
-
 quint32 BigEndian32(const uchar* bytes) {
   return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
 }
 
-// The most of one chunk the reader's library builds for Qt's reader: a compressed text
-// that inflates past it is dropped whole (only a warning is logged), and a colour profile
-// is never longer. Chunks stored as they are, texts included, are kept whatever their
-// length.
+// What the reader's library keeps of a picture's chunks, as the library of this system
+// reads them for Qt's reader:
+// - of a compressed chunk, its bytes before the stream, the stream inflated and a NUL
+//   after it, no more than this in all: a compressed text that inflates past it is
+//   dropped whole (only a warning is logged), and a colour profile is never longer.
+//   Chunks stored as they are, texts included, are kept whatever their length.
 constexpr qint64 kPngChunkKept = 8'000'000;
+// - the texts and suggested palettes it caches, in the order of the file (after the
+//   picture's data too): from the 999th on, each is dropped unread. One it drops for its
+//   damage takes its place in that count all the same.
+constexpr int kPngChunksCached = 998;
 
-// What a compressed text or colour profile at the source's position keeps once the
-// reader's library inflated it: its bytes, none for a text that inflates past what the
-// library keeps, and no more than that of a profile.
-qint64 KeptOfCompressed(Source& in, qint64 compressed, bool text) {
-  const qint64 inflated = InflatedSize(in, compressed, kPngChunkKept);
-  if (inflated <= kPngChunkKept) return inflated;
-  return text ? 0 : kPngChunkKept;
+// The data of one chunk, read from its start on: its CRC is reckoned on the way.
+class PngChunkData {
+ public:
+  PngChunkData(Source& in, const uchar* type, qint64 length)
+      : in_(in), left_(length), crc_(uLong(crc32(0, type, 4))) {}
+
+  // Up to `size` bytes of the chunk into `out`: the bytes read, fewer at its end (or the
+  // file's).
+  qint64 read(char* out, qint64 size) {
+    const qint64 part = std::min(size, left_);
+    if (part <= 0 || !in_.take(out, part)) {
+      left_ = 0;
+      return 0;
+    }
+    crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(out), uInt(part));
+    left_ -= part;
+    return part;
+  }
+  // The next byte of the chunk, or -1 at its end.
+  int next() {
+    char byte;
+    return read(&byte, 1) == 1 ? uchar(byte) : -1;
+  }
+  // Reads through the first NUL among the next `most` bytes: the bytes before it, or -1
+  // when there is none.
+  qint64 throughNul(qint64 most) {
+    for (qint64 before = 0; before < most && left_ > 0;) {
+      const QByteArrayView ahead = in_.ahead();
+      if (ahead.isEmpty()) break;
+      const qint64 span = std::min({qint64(ahead.size()), left_, most - before});
+      const void* nul = std::memchr(ahead.data(), 0, size_t(span));
+      const qint64 taken = nul ? static_cast<const char*>(nul) - ahead.data() + 1 : span;
+      crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(ahead.data()), uInt(taken));
+      in_.skip(taken);
+      left_ -= taken;
+      if (nul) return before + taken - 1;
+      before += taken;
+    }
+    return -1;
+  }
+  // Whether the chunk is whole: the rest of its data read, and the CRC after it matches.
+  bool sound() {
+    char block[16 * 1024];
+    while (left_ > 0)
+      if (read(block, sizeof block) == 0) return false;
+    uchar stored[4];
+    return in_.take(stored, sizeof stored) && BigEndian32(stored) == crc_;
+  }
+
+ private:
+  Source& in_;
+  qint64 left_;
+  uLong crc_;
+};
+
+// What the rest of a chunk's zlib stream inflates to, counted up to a little past
+// `most`: the bytes, and whether the stream ended soundly within them (bytes after its
+// end earn a warning only).
+struct Inflated {
+  qint64 bytes = 0;
+  bool ended = false;
+};
+Inflated Inflate(PngChunkData& chunk, qint64 most) {
+  Inflated inflated;
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return inflated;
+  char input[16 * 1024];
+  char output[64 * 1024];
+  int status = Z_OK;
+  while (status == Z_OK && inflated.bytes <= most) {
+    if (stream.avail_in == 0) {
+      const qint64 part = chunk.read(input, sizeof input);
+      if (part == 0) break;  // the chunk ends before the stream
+      stream.next_in = reinterpret_cast<Bytef*>(input);
+      stream.avail_in = uInt(part);
+    }
+    stream.next_out = reinterpret_cast<Bytef*>(output);
+    stream.avail_out = sizeof output;
+    status = inflate(&stream, Z_NO_FLUSH);
+    inflated.bytes += qint64(sizeof output - stream.avail_out);
+  }
+  inflateEnd(&stream);
+  inflated.ended = status == Z_STREAM_END && inflated.bytes <= most;
+  return inflated;
 }
 
-// Qt's reader keeps every text chunk as the picture's text and the colour profile; the
-// reader's library keeps suggested palettes and EXIF blocks. Compressed ones count as
-// they inflate, as far as the library keeps them. Only the first frame is decoded,
-// whatever an animation's chunks say.
+// What the reader's library keeps of a compressed text whose stream follows `prefix`
+// bytes of its chunk: its inflated bytes when the stream ends soundly within what the
+// library keeps, else -1 (the text is dropped).
+qint64 KeptOfCompressedText(PngChunkData& chunk, qint64 prefix) {
+  const Inflated inflated = Inflate(chunk, kPngChunkKept - prefix - 1);
+  return inflated.ended ? inflated.bytes : -1;
+}
+
+// The text bytes the reader's library keeps of a text chunk, -1 when it drops it. A
+// compressed text (and an international one, which may be compressed) needs a keyword
+// of 1 to 79 bytes, a known way of compression and a stream that ends soundly within
+// what the library keeps, and every text a sound CRC.
+qint64 KeptOfText(PngChunkData& chunk, const QByteArray& type, qint64 length) {
+  constexpr qint64 kLongestKeyword = 79;
+  qint64 kept = -1;
+  if (type == "tEXt") {
+    kept = length;
+  } else if (const qint64 keyword = chunk.throughNul(kLongestKeyword + 1); keyword < 1) {
+    return -1;
+  } else if (type == "zTXt") {
+    if (keyword + 3 > length || chunk.next() != 0) return -1;
+    kept = KeptOfCompressedText(chunk, keyword + 2);
+  } else {
+    if (keyword + 5 > length) return -1;
+    const int compressed = chunk.next();
+    const int method = chunk.next();
+    if (compressed != 0 && (compressed != 1 || method != 0)) return -1;
+    const qint64 language = chunk.throughNul(length);
+    const qint64 translated = language >= 0 ? chunk.throughNul(length) : -1;
+    if (translated < 0) return -1;
+    const qint64 prefix = keyword + 3 + language + 1 + translated + 1;
+    if (compressed == 0) {
+      kept = length - prefix;
+    } else {
+      if (prefix >= length) return -1;
+      kept = KeptOfCompressedText(chunk, prefix);
+    }
+  }
+  return kept >= 0 && chunk.sound() ? kept : -1;
+}
+
+// Qt's reader keeps every text chunk the reader's library keeps as the picture's text,
+// and the colour profile; the library keeps suggested palettes and EXIF blocks.
+// Compressed ones count as they inflate, as far as the library keeps them. Only the first
+// frame is decoded, whatever an animation's chunks say.
 PictureDemand JudgePng(Source& in, qint64 textLimit) {
   PictureDemand demand;
   if (!in.skip(8)) return demand;
+  int cached = 0;
   for (;;) {
     uchar head[8];
     if (!in.take(head, sizeof head)) break;
@@ -226,33 +318,29 @@ PictureDemand JudgePng(Source& in, qint64 textLimit) {
     const QByteArray type(reinterpret_cast<const char*>(head + 4), 4);
     if (length > 0x7FFFFFFF) break;
     const qint64 end = in.position() + length + 4;  // the CRC
+    const bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
+    const bool dropped = (text || type == "sPLT") && ++cached > kPngChunksCached;
     if (type == "IHDR" && length >= 8) {
       uchar size[8];
       if (!in.take(size, sizeof size)) break;
       demand.canvas = QSize(int(std::min<quint32>(BigEndian32(size), 0x7FFFFFFF)),
                             int(std::min<quint32>(BigEndian32(size + 4), 0x7FFFFFFF)));
-    } else if (type == "tEXt" || type == "sPLT" || type == "eXIf") {
+    } else if (text && !dropped) {
+      PngChunkData chunk(in, head + 4, length);
+      demand.textBytes += std::max<qint64>(KeptOfText(chunk, type, length), 0);
+    } else if ((type == "sPLT" && !dropped) || type == "eXIf") {
       demand.textBytes += length;
-    } else if (type == "zTXt" || type == "iCCP") {
-      const qint64 keyword = SkipThroughNul(in, length);
-      if (keyword >= 0 && length - keyword >= 1 && in.skip(1))
-        demand.textBytes += KeptOfCompressed(in, length - keyword - 1, type == "zTXt");
-    } else if (type == "iTXt") {
-      const qint64 keyword = SkipThroughNul(in, length);
-      uchar flags[2];
-      if (keyword >= 0 && length - keyword >= 2 && in.take(flags, 2)) {
-        qint64 left = length - keyword - 2;
-        const qint64 language = SkipThroughNul(in, left);
-        const qint64 translated = language >= 0 ? SkipThroughNul(in, left - language) : -1;
-        if (translated >= 0) {
-          left -= language + translated;
-          demand.textBytes += flags[0] ? KeptOfCompressed(in, left, true) : left;
-        }
-      }
+    } else if (type == "iCCP") {
+      PngChunkData chunk(in, head + 4, length);
+      if (chunk.throughNul(length) >= 0 && chunk.next() >= 0)
+        demand.textBytes += std::min(Inflate(chunk, kPngChunkKept).bytes, kPngChunkKept);
     } else if (type == "IEND") {
       break;
     }
-    if (demand.textBytes > textLimit || !in.seek(end)) break;
+    if (demand.textBytes > textLimit) break;
+    // Most chunks are read through already, or lie in the block read.
+    const qint64 ahead = end - in.position();
+    if (!(ahead >= 0 ? in.skip(ahead) : in.seek(end))) break;
   }
   return demand;
 }

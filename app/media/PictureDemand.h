@@ -26,9 +26,10 @@ struct PictureDemand {
   // of several scans), the saved background of the first frame (GIF).
   qint64 bufferBytes = 0;
   // The text, colour profile and EXIF blocks Qt keeps as the picture's (PNG, JPEG), as
-  // they are once decompressed: several times over, as texts of its own. A compressed
-  // text the reader drops for its size counts nothing. Counting stops once it is past
-  // the limit it was given.
+  // they are once decompressed: several times over, as texts of its own. A text the
+  // reader drops (a PNG's compressed text for its size or its damage, any PNG text for
+  // its CRC or past the texts the reader caches) counts nothing. Counting stops once it
+  // is past the limit it was given.
   qint64 textBytes = 0;
   // Why the headers describe no picture a reader shows (a TIFF pixel of more samples
   // than any picture holds, tags that name more data than the file holds); empty

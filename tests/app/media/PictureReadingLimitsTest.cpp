@@ -6,6 +6,7 @@
 // the limits), or decoded within the limits; none makes a reader allocate past them,
 // whichever way the program reads the file. And the reader is capped itself.
 #include "media/MediaFiles.h"
+#include "media/PictureDemand.h"
 #include "media/PictureLibrary.h"
 #include "CraftedPictures.h"
 #include "PictureTestUtil.h"
@@ -357,6 +358,137 @@ TEST_F(PictureReadingLimitsTest, QtsReadersAreCappedAtTheLargestPictureAccepted)
   if (peak.measured()) {
     EXPECT_LT(peak.bytes(), kSmallReading);
   }
+}
+
+// ---- The texts of a PNG, counted as its reader keeps them ----
+
+// A compressed text chunk: `keyword`, then `inflated` bytes of text as a zlib stream.
+// `flag` and `method` lead an international text's stream (and its language and
+// translated keyword); a zTXt has only its method.
+QByteArray Ztxt(const QByteArray& keyword, int inflated, char method = 0) {
+  return PngChunk("zTXt", keyword + '\0' + method + ZlibStream(QByteArray(inflated, 'a')));
+}
+QByteArray Itxt(const QByteArray& keyword, const QByteArray& language, const QByteArray& translated, int length,
+                char flag = 1, char method = 0) {
+  const QByteArray text(length, 'a');
+  return PngChunk("iTXt", keyword + '\0' + flag + method + language + '\0' + translated + '\0' +
+                              (flag ? ZlibStream(text) : text));
+}
+// A compressed text whose stream is `stream`, as it is.
+QByteArray ZtxtOf(const QByteArray& stream) { return PngChunk("zTXt", QByteArray("Comment\0\0", 9) + stream); }
+
+// `count` compressed texts of 3 bytes each under keys of their own, numbered from `from`.
+QByteArray ManyTexts(int count, int from = 0) {
+  QByteArray chunks;
+  for (int n = from; n < from + count; ++n) chunks += Ztxt("k" + QByteArray::number(n), 3);
+  return chunks;
+}
+
+// A 1 x 1 PNG with `before` ahead of its picture's data and `after` behind it.
+QByteArray PngWithChunks(const QByteArray& before, const QByteArray& after = {}) {
+  QByteArray png = CraftedPng(1, 1, 8, before);
+  png.insert(png.size() - 12, after);  // before the closing chunk
+  return png;
+}
+
+// The bytes of text Qt's reader keeps with the picture, every text's length added up;
+// -1 when it reads no picture.
+qint64 TextKeptByReader(QByteArray png) {
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "png");
+  const QImage image = reader.read();
+  if (image.isNull()) return -1;
+  qint64 kept = 0;
+  for (const QString& key : image.textKeys()) kept += image.text(key).size();
+  return kept;
+}
+
+qint64 TextJudged(QByteArray png) {
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::ReadOnly);
+  return JudgePictureDemand(&buffer, "png", qint64(1) << 40).textBytes;
+}
+
+// The rule counts a PNG's texts exactly as its reader keeps them: a compressed text while
+// it inflates to no more than the reader's library keeps of a chunk less the bytes before
+// its stream and a NUL after it, a sound stream only, and no more texts than the library
+// caches. Each case is checked against what Qt's reader keeps as well.
+TEST_F(PictureReadingLimitsTest, APngsTextsCountAsItsReaderKeepsThem) {
+  // The most a chunk's text inflates to with `prefix` bytes before its stream.
+  const auto most = [](int prefix) { return 8'000'000 - prefix - 1; };
+  const QByteArray longest(79, 'k');
+  // A stream that breaks in its middle: a text that does not repeat, a byte changed.
+  QByteArray varied(200'000, '\0');
+  for (qsizetype n = 0; n < varied.size(); ++n) varied[n] = char('a' + (n * 7919 + n / 13) % 26);
+  QByteArray broken = ZlibStream(varied);
+  broken[broken.size() / 2] = char(broken[broken.size() / 2] ^ 0x5A);
+  QByteArray badSum = ZlibStream(varied);
+  badSum[badSum.size() - 1] = char(badSum[badSum.size() - 1] ^ 1);
+  QByteArray badCrc = Ztxt("Comment", 100);
+  badCrc[badCrc.size() - 1] = char(badCrc[badCrc.size() - 1] ^ 1);
+  const QByteArray palette = PngChunk("sPLT", QByteArray("Palette\0\x08", 9) + QByteArray(6, '\x01'));
+
+  struct Case {
+    const char* name;
+    QByteArray before;
+    qint64 kept;                // the bytes of text the reader keeps
+    QByteArray after = {};      // behind the picture's data
+    qint64 alsoCounted = 0;     // what the rule counts of other chunks (a palette)
+  };
+  const std::vector<Case> cases = {
+      {"a compressed text just under the most kept", Ztxt("a", most(3) - 1), most(3) - 1},
+      {"a compressed text at the most kept", Ztxt("a", most(3)), most(3)},
+      {"a compressed text just over the most kept", Ztxt("a", most(3) + 1), 0},
+      {"a compressed text of the longest keyword, at the most kept", Ztxt(longest, most(81)), most(81)},
+      {"a compressed text of the longest keyword, just over", Ztxt(longest, most(81) + 1), 0},
+      {"an international text at the most kept", Itxt("a", "", "", most(6)), most(6)},
+      {"an international text just over the most kept", Itxt("a", "", "", most(6) + 1), 0},
+      {"an international text of a language and a translation, just under",
+       Itxt("Comment", "en-GB", "Kommentar", most(26) - 1), most(26) - 1},
+      {"an international text of a language and a translation, at the most kept",
+       Itxt("Comment", "en-GB", "Kommentar", most(26)), most(26)},
+      {"an international text of a language and a translation, just over",
+       Itxt("Comment", "en-GB", "Kommentar", most(26) + 1), 0},
+      {"an international text stored as it is", Itxt("Comment", "en", "", 1000, 0), 1000},
+      {"a compressed text that breaks in its middle", ZtxtOf(broken), 0},
+      {"a compressed text cut short", ZtxtOf(ZlibStream(varied).chopped(8)), 0},
+      {"a compressed text whose checksum is wrong", ZtxtOf(badSum), 0},
+      {"a compressed text with bytes after its stream", ZtxtOf(ZlibStream(varied) + "more"), varied.size()},
+      {"a text whose chunk's CRC is wrong", badCrc, 0},
+      {"a compressed text of no keyword", Ztxt("", 100), 0},
+      {"a compressed text of a keyword of 80 bytes", Ztxt(QByteArray(80, 'k'), 100), 0},
+      {"a compressed text of an unknown compression", Ztxt("Comment", 100, 1), 0},
+      {"an international text of an unknown compression", Itxt("Comment", "", "", 100, 1, 1), 0},
+      {"an international text of an unknown flag", Itxt("Comment", "", "", 100, 2), 0},
+      {"998 texts", ManyTexts(998), 998 * 3},
+      {"999 texts: the last is dropped", ManyTexts(999), 998 * 3},
+      {"999 texts, some behind the picture's data", ManyTexts(500), 998 * 3, ManyTexts(499, 500)},
+      {"a broken text and 998 more: it takes its place", ZtxtOf(broken) + ManyTexts(998), 997 * 3},
+      {"a palette and 998 texts: it takes its place", palette + ManyTexts(998), 997 * 3, {}, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray png = PngWithChunks(c.before, c.after);
+    EXPECT_EQ(TextKeptByReader(png), c.kept) << "the case is not what Qt's reader makes of it";
+    EXPECT_EQ(TextJudged(png), c.kept + c.alsoCounted);
+  }
+}
+
+// Texts the reader drops take nothing of the picture's share of text: three that each
+// inflate one byte past what it keeps are taken in, three at that are refused.
+TEST_F(PictureReadingLimitsTest, TextsTheReaderDropsDoNotRefuseAPicture) {
+  const int most = 8'000'000 - 3 - 1;
+  const QString dropped = file(QStringLiteral("dropped.png"));
+  const QString kept = file(QStringLiteral("kept.png"));
+  for (const auto& [path, size] : {std::pair{dropped, most + 1}, std::pair{kept, most}}) {
+    QFile out(path);
+    const QByteArray png = PngWithChunks(Ztxt("a", size).repeated(3));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(png) == png.size());
+  }
+  EXPECT_EQ(CheckPictureFile(dropped), QString());
+  EXPECT_EQ(CheckPictureFile(kept), QStringLiteral("the picture carries more than the 16 MB of text, colour "
+                                                   "profiles and EXIF blocks this program reads with a picture"));
 }
 
 }  // namespace
