@@ -1166,6 +1166,8 @@ inline constexpr TextId kTextSetAsideNameTaken{12564, u"%s is in the way of the 
 inline constexpr TextId kTextSetAsideLeft{12565, u"The restore of %s left %s as it is: %s"};
 inline constexpr TextId kTextEntryOfAnotherUser{12566, u"%s belongs to the user %s"};
 inline constexpr TextId kTextDeletedFarmsMediaFolderLeft{12567, u"The delete of %s left its media folder as it is, as the folder may hold another farm's pictures: %s"};
+inline constexpr TextId kTextNotTheFarmsOwnLeft{12600, u"%s is not surely the farm's own, which the restore replaces: it is %s of the user %s, and %s; %s. The restore neither sets it aside nor removes it, and the farm is left as it was."};
+inline constexpr TextId kTextNotTheFarmsOwnHoldsTheRestore{12601, u"%s is not surely the farm's own, which the restore replaces: it is %s of the user %s, and %s; %s. The restore neither sets it aside nor removes it, and is finished at the next start of the program once it is moved away."};
 inline constexpr TextId kTextKeptBackByProgramOfUser{12650, u"the program %s (process %s) of the user %s"};
 inline constexpr TextId kTextKeptBackByUnseenProgram{12651, u"a program this user cannot see (another user's, or one on another computer)"};
 inline constexpr TextId kTextFarmChangesKeptBack{12652, u"No change can be made to the Acrefield '%s' now: %s holds a lock on its database %s that lets programs read the farm but keeps every program from changing it. Once that program has ended (whoever runs it can close it, and an administrator can end it), try again."};
