@@ -3,6 +3,8 @@
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
 #include "db/rows/RowAccess.h"
+#include "core/files/UserAccounts.h"
+#include "support/FarmHeldElsewhere.h"
 #include "support/LoggedLines.h"
 
 #include "TWACMisc.h"
@@ -43,6 +45,41 @@ TEST_F(DbErrors, AFailureWithoutAStatementLogsOneLine) {
   const QStringList lines = LoggedLines([] { LogDbFailure(999999, u"ACFMDB", 12); });
   ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
   EXPECT_TRUE(lines[0].contains("[3] Database error: KNSLODBC: Unable to retrieve Last Error Message (See Log"));
+}
+
+// A change the engine refused because another connection held a lock it waited for
+// until its wait ran out is said in a sentence, never in the engine's words: another
+// program's read lock where the engine's writers need every byte is named with its
+// holder; another connection's write says that it took too long.
+TEST_F(DbErrors, AChangeThatWaitedForAnotherProgramsLockUntilItsWaitRanOutIsSaidInASentence) {
+  const QString database = farmPath();
+  {
+    const FarmDatabaseReadLocked reader(database, ReadLock::SharedBytes);
+    ASSERT_TRUE(reader.held());
+    CategoryRecord category = NewCategory(7);
+    EXPECT_EQ(WriteCategory(db_, category), 0);
+    const DbResult failure = DbLastFailure(db_);
+    EXPECT_TRUE(failure.sentence);
+    EXPECT_EQ(QString::fromStdU16String(failure.message),
+              KeptBackFarmText(QStringLiteral("Farm"), reader, UserAccountName(::geteuid()), database));
+  }
+  DbHandle writer = 0;
+  ASSERT_EQ(fnODBCGetHandle(&writer, 0), 1);
+  ASSERT_EQ(fnODBCOpenDatabase(writer, kDatabaseSqlite, path_.c_str(), 0, u"test", __LINE__), 1);
+  {
+    DbTransaction writing(writer);
+    CategoryRecord first = NewCategory(8);
+    ASSERT_EQ(WriteCategory(writer, first), 1);
+    CategoryRecord category = NewCategory(9);
+    EXPECT_EQ(WriteCategory(db_, category), 0);
+    const DbResult failure = DbLastFailure(db_);
+    EXPECT_TRUE(failure.sentence);
+    EXPECT_EQ(QString::fromStdU16String(failure.message),
+              QStringLiteral("The Acrefield 'Farm' could not be used now: another program was changing it and did not "
+                             "finish within the time this program waits. Try again once it has finished."));
+  }
+  fnODBCCloseDatabase(writer, u"test", __LINE__);
+  fnODBCReleaseHandle(writer);
 }
 
 TEST_F(DbErrors, WritesThatBelongTogetherAreUndoneUnlessCommitted) {

@@ -74,8 +74,9 @@ inline QString ThisProcessName() {
 // The read locks any program of a user who may read a farm's database can put there: on
 // the byte the farm's lock is on, of an open file description or of the process (a
 // record lock); a record lock on the whole file; one on the bytes the database engine
-// locks (whose writers lock the first but one of them first).
-enum class ReadLock { OwnDescription, Record, WholeFile, EngineBytes };
+// locks (whose writers lock the first but one of them first), or only on those its
+// readers lock while they read.
+enum class ReadLock { OwnDescription, Record, WholeFile, EngineBytes, SharedBytes };
 
 // Another process that holds the read lock `kind` on a farm's database, as a program that
 // may only read the farm can put there, until the test ends; a program of `user` where
@@ -109,8 +110,13 @@ class FarmDatabaseReadLocked {
       struct flock lock {};
       lock.l_type = F_RDLCK;
       lock.l_whence = SEEK_SET;
-      lock.l_start = kind == ReadLock::WholeFile ? 0 : kind == ReadLock::EngineBytes ? 0x40000000 : off_t(1) << 62;
-      lock.l_len = kind == ReadLock::WholeFile ? 0 : kind == ReadLock::EngineBytes ? 512 : 1;
+      switch (kind) {
+        case ReadLock::OwnDescription:
+        case ReadLock::Record: lock.l_start = off_t(1) << 62, lock.l_len = 1; break;
+        case ReadLock::WholeFile: lock.l_start = 0, lock.l_len = 0; break;
+        case ReadLock::EngineBytes: lock.l_start = 0x40000000, lock.l_len = 512; break;
+        case ReadLock::SharedBytes: lock.l_start = 0x40000002, lock.l_len = 510; break;
+      }
       const char said =
           fd >= 0 && ::fcntl(fd, kind == ReadLock::OwnDescription ? F_OFD_SETLK : F_SETLK, &lock) == 0 ? 'y' : 'n';
       [[maybe_unused]] const ssize_t written = ::write(told[1], &said, 1);

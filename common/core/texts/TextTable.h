@@ -1172,5 +1172,5 @@ inline constexpr TextId kTextKeptBackByProgramOfUser{12650, u"the program %s (pr
 inline constexpr TextId kTextKeptBackByUnseenProgram{12651, u"a program this user cannot see (another user's, or one on another computer)"};
 inline constexpr TextId kTextFarmChangesKeptBack{12652, u"No change can be made to the Acrefield '%s' now: %s holds a lock on its database %s that lets programs read the farm but keeps every program from changing it. Once that program has ended (whoever runs it can close it, and an administrator can end it), try again."};
 inline constexpr TextId kTextViewOnlyKeptBack{12653, u"Changes to it are kept back: %s holds a lock on its database %s that lets programs read it but keeps every program from changing it. To change it, open it again once that program has ended (whoever runs it can close it, and an administrator can end it)."};
-inline constexpr TextId kTextFarmChangeWaitedTooLong{12654, u"No change was made to the Acrefield '%s': another program was changing it and did not finish within the time this program waits. Try again once it has finished."};
+inline constexpr TextId kTextFarmChangeWaitedTooLong{12654, u"The Acrefield '%s' could not be used now: another program was changing it and did not finish within the time this program waits. Try again once it has finished."};
 // clang-format on

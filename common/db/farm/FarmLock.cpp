@@ -712,20 +712,31 @@ FarmLockHolder ReadFarmLockHolder(const QString& databasesFolder, const QString&
   return {};
 }
 
-ChangesKeptBack ChangesKeptBackAt(const QString& databasePath) {
-  const Descriptor database(
-      ::open(QFile::encodeName(databasePath).constData(), O_RDONLY | O_NOCTTY | kOpenFlags), true);
+namespace {
+
+// The database at `path`, opened to look at its locks: only a plain file, its folder
+// reached as the farm's lock reaches it, never through a link at its name.
+Descriptor DatabaseToLookAt(const QString& path) {
+  const ReachedEntry entry = ReachEntryAnywhere(path);
+  if (!entry.valid()) return {};
+  const EntryLook look = LookAt(entry.folder.get(), entry.name);
+  if (!look.there || !S_ISREG(look.info.st_mode)) return {};
+  Descriptor database(::openat(entry.folder.get(), entry.name.constData(), O_RDONLY | kOpenFlags), true);
   struct stat info {};
-  if (!database.valid() || ::fstat(database.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  return KeptBackOn(database.get());
+  if (!database.valid() || ::fstat(database.get(), &info) != 0 || !SameFile(info, look.info)) return {};
+  return database;
+}
+
+}  // namespace
+
+ChangesKeptBack ChangesKeptBackAt(const QString& databasePath) {
+  const Descriptor database = DatabaseToLookAt(databasePath);
+  return database.valid() ? KeptBackOn(database.get()) : ChangesKeptBack();
 }
 
 QString ChangeBusyText(const QString& databasePath) {
   const QString farm = QFileInfo(databasePath).completeBaseName();
-  const Descriptor database(
-      ::open(QFile::encodeName(databasePath).constData(), O_RDONLY | O_NOCTTY | kOpenFlags), true);
-  struct stat info {};
-  if (database.valid() && ::fstat(database.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+  if (const Descriptor database = DatabaseToLookAt(databasePath); database.valid()) {
     // Another program's read locks where the engine's writers need every byte, or one
     // that keeps every write back; this program's own (its engine's) are no obstacle.
     ChangesKeptBack kept = KeptBackOn(database.get());
