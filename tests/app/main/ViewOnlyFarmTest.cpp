@@ -190,9 +190,9 @@ TEST_F(ViewOnlyFarmTest, AFarmThisUserMayOnlyReadOpensForViewingWithoutItsLockSa
                       "open the Acrefield again.")
            .arg(farm_)},
       {"a copy from a disc, with the lock file an earlier open left", [this] { MakeDiscCopy(); },
-       QStringLiteral("Its file %1 is read-only. To change the Acrefield, allow yourself to write that file, then "
-                      "open the Acrefield again.")
-           .arg(farm_)},
+       QStringLiteral("Neither its file %1 nor its folder %2, where every change writes beside the Acrefield, may be "
+                      "written by you. Both are yours: make them writable. Then open the Acrefield again.")
+           .arg(farm_, DatabasesFolder().chopped(1))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
