@@ -440,12 +440,19 @@ TEST_F(MainProgramTest, APartOnADiskThatIsNotThereNeitherStopsTheStartNorClosesT
     const QString link = appFolder_ + QLatin1String(c.link);
     ASSERT_TRUE(QDir(link).removeRecursively());
     const QString disk = TestHome() + QLatin1String(c.shared ? "/disk/mounted" : "/disk/not-mounted");
-    if (c.shared) ASSERT_TRUE(QDir().mkpath(disk));
+    if (c.shared) {
+      ASSERT_TRUE(QDir().mkpath(disk));
+    }
     ASSERT_TRUE(QFile::link(disk, link));
     const QByteArray app = QFile::encodeName(appFolder_);
+    // Shared with the group, whose members reach it.
+    const QByteArray home = QFile::encodeName(TestHome());
+    struct stat homeInfo {};
+    ASSERT_EQ(::stat(home.constData(), &homeInfo), 0);
     if (c.shared) {
       ASSERT_EQ(::chown(app.constData(), uid_t(-1), kOtherUser), 0);
       ASSERT_EQ(::chmod(app.constData(), 02775), 0);
+      ASSERT_EQ(::chmod(home.constData(), (homeInfo.st_mode & 07777) | 0011), 0);
     }
     UiScript script;
     QString current;
@@ -469,6 +476,7 @@ TEST_F(MainProgramTest, APartOnADiskThatIsNotThereNeitherStopsTheStartNorClosesT
     EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     ASSERT_TRUE(QFile::remove(link));
     ASSERT_EQ(::chmod(app.constData(), 0755), 0);
+    ASSERT_EQ(::chmod(home.constData(), homeInfo.st_mode & 07777), 0);
   }
 }
 
