@@ -36,6 +36,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/KeyFilters.h"
 #include "ui/lists/ListView.h"
+#include "ui/lists/RowFollower.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/desktop/SingleInstance.h"
@@ -235,11 +236,15 @@ void MainDlg::buildControls() {
     lists_[i]->watchColumnChanges(listIds[i]);
     layout_->registerControl(listIds[i], lists_[i], anchors[i]);
     RecordListView* view = lists_[i];
-    connect(view, &QAbstractItemView::clicked, this, [this, view] { OnMainSelectionChanged(this, view); });
-    connect(view, &QAbstractItemView::doubleClicked, this, [this, view] { EditInFocusedList(this, view); });
+    followers_[i] = new RowFollower(view, [this, view] { followRow(view); });
+    connect(view, &QAbstractItemView::doubleClicked, this, [this, view] {
+      flushFollowers();
+      EditInFocusedList(this, view);
+    });
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     const int listId = listIds[i];
     connect(view, &QWidget::customContextMenuRequested, this, [this, view, listId](const QPoint& at) {
+      flushFollowers();
       ShowListContextMenu(this, listId, view->viewport()->mapToGlobal(at));
     });
   }
@@ -307,6 +312,24 @@ void MainDlg::buildControls() {
 
 RecordListView* MainDlg::list(int controlId) const {
   return layout_ ? layout_->control<RecordListView>(controlId) : nullptr;
+}
+
+RowFollower* MainDlg::follower(int controlId) const {
+  for (int i = 0; i < 4; ++i)
+    if (lists_[i] && lists_[i] == list(controlId)) return followers_[i];
+  return nullptr;
+}
+
+void MainDlg::followRow(RecordListView* view) {
+  // Before the start's farm is in the lists nothing follows: the lists are empty.
+  if (!opened_ || exiting_ || !startupFilled_) return;
+  OnMainSelectionChanged(this, view);
+}
+
+void MainDlg::flushFollowers() {
+  // From the left: a list's answer refills those to its right, which settles them.
+  for (RowFollower* follower : followers_)
+    if (follower) follower->flush();
 }
 
 void MainDlg::startLog() {
@@ -425,14 +448,14 @@ void MainDlg::onAppMessage(const AppMessageEvent& message) {
     return;
   }
   if (!opened_ || exiting_) return;
+  const int number = message.number();
+  // The keys act on the row the panes show.
+  if (number == kMsgInsertKey || number == kMsgEnterKey || number == kMsgDeleteKey) flushFollowers();
   QWidget* focused = nullptr;
   for (RecordListView* view : lists_) {
     if (view->hasFocus()) focused = view;
   }
-  switch (message.number()) {
-    case kMsgSelectionMoved:
-      if (focused) OnMainSelectionChanged(this, focused);
-      break;
+  switch (number) {
     case kMsgInsertKey:
       if (focused) AddInFocusedList(this, focused);
       break;
@@ -638,6 +661,7 @@ void MainDlg::onCommand(int commandId, int listId) {
     return;
   }
   if (!waitForStartupFill()) return;
+  flushFollowers();
   RunMainCommand(this, commandId, listId);
 }
 

@@ -28,6 +28,7 @@ class QLineEdit;
 class QMenuBar;
 class QToolButton;
 class RecordListView;
+class RowFollower;
 class SingleInstance;
 
 class MainDlg : public QDialog {
@@ -63,6 +64,8 @@ class MainDlg : public QDialog {
 
   DialogLayout* dialogLayout() const { return layout_; }
   RecordListView* list(int controlId) const;
+  // What answers the row changes of a list (null for another control).
+  RowFollower* follower(int controlId) const;
   QComboBox* farmCombo() const { return combo_; }
   QToolButton* ownersButton() const { return owners_; }
   PictureBox* picture() const { return picture_; }
@@ -122,6 +125,10 @@ class MainDlg : public QDialog {
   // Sets the exit flag, wakes the mail sender and joins both threads.
   void stopThreads();
   void onCommand(int commandId, int listId);
+  // The lists to the right of `view`, the picture or the edit buttons, after its row moved.
+  void followRow(RecordListView* view);
+  // Answers the row changes still waiting, before a key or command acts on a row.
+  void flushFollowers();
   // Until the start-up open has handed its farm over, waits for it; false when the
   // program ends meanwhile.
   bool waitForStartupFill();
@@ -135,6 +142,7 @@ class MainDlg : public QDialog {
   QComboBox* combo_ = nullptr;
   QLabel* emailStatus_ = nullptr;
   RecordListView* lists_[4] = {};
+  RowFollower* followers_[4] = {};
   PictureBox* picture_ = nullptr;
   QToolButton* owners_ = nullptr;
   QToolButton* logs_ = nullptr;

@@ -29,6 +29,7 @@
 #include "db/queries/Queries.h"
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListView.h"
+#include "ui/lists/RowFollower.h"
 
 #include "TWACMisc.h"
 #include "ui/prompts/DbErrorBox.h"
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -57,6 +59,13 @@ void EmptyLists(MainDlg* window, int level) {
     view->records()->clear();
   }
   if (level <= kRefillDetails1) window->edits.CurrentDetails1Row = nullptr;
+}
+
+// A fill from `level` on selected the rows of its lists and filled what they drive from
+// them, and from the row of the list to their left: those rows are answered.
+void SettleFollowers(MainDlg* window, int level) {
+  for (int i = std::max(level - 2, 0); i < 4; ++i)
+    if (RowFollower* follower = window->follower(kListIds[i])) follower->settle();
 }
 
 PictureBox* Picture(MainDlg* window) { return window->picture(); }
@@ -244,6 +253,7 @@ int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection
     focus->setFocus();
   }
   for (int i = level - 1; i < 4; ++i) window->list(kListIds[i])->setUpdatesEnabled(true);
+  SettleFollowers(window, level);
   return result;
 }
 
@@ -255,6 +265,7 @@ int RefillSelectedAnimalParts(MainDlg* window, DbHandle db) {
   const bool listed = db != 0 && SelectedRecord<AnimalListRow>(window->list(MainDlg::kAnimals)) != nullptr;
   const int result = FillSelectedAnimalParts(window, db, kRefillDetails1, selection, listed, 1);
   for (int id : {MainDlg::kDetails1, MainDlg::kDetails2}) window->list(id)->setUpdatesEnabled(true);
+  SettleFollowers(window, kRefillDetails1);
   return result;
 }
 
@@ -288,6 +299,7 @@ int ClearMainLists(MainDlg* window) {
   EmptyLists(window, kRefillAll);
   for (int id : kListIds) window->list(id)->setUpdatesEnabled(true);
   if (window->dialogLayout()->ready) ReleasePicture(window);
+  SettleFollowers(window, kRefillAll);
   return 1;
 }
 

@@ -56,8 +56,9 @@ MainSelection GetMainSelection(MainDlg* window);
 // Empties and disables the four lists and drops the picture. Answers 1.
 int ClearMainLists(MainDlg* window);
 
-// A click or a movement key in a list, and the add, edit and delete of the list's kind
-// of record (Insert, Enter or a double click, Delete).
+// The row of a list moved, whatever moved it: the lists to its right and the picture
+// follow it (Details 2: the edit buttons). And the add, edit and delete of the list's
+// kind of record (Insert, Enter or a double click, Delete).
 int OnMainSelectionChanged(MainDlg* window, QWidget* list);
 int AddInFocusedList(MainDlg* window, QWidget* list);
 int EditInFocusedList(MainDlg* window, QWidget* list);

@@ -1,5 +1,6 @@
 #include "media/PictureDemand.h"
 
+#include <QByteArrayView>
 #include <QIODevice>
 
 #include <zlib.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -64,6 +66,11 @@ class Source {
       }
       if (!fill()) return false;
     }
+  }
+  // The bytes read ahead from the position on: none only at the end.
+  QByteArrayView ahead() {
+    if (at_ == block_.size()) fill();
+    return QByteArrayView(block_).sliced(at_);
   }
   qint64 position() const { return device_->pos() - (block_.size() - at_); }
   qint64 size() const { return device_->size(); }
@@ -154,71 +161,295 @@ PictureDemand JudgeGif(Source& in) {
 
 // ---- PNG ----
 
-// The bytes that `compressed` bytes of zlib data at the source's position inflate to,
-// counted up to a little past `limit`; the source is left after them.
-qint64 InflatedSize(Source& in, qint64 compressed, qint64 limit) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return 0;
-  char input[16 * 1024];
-  char output[64 * 1024];
-  qint64 total = 0;
-  int status = Z_OK;
-  while (compressed > 0 && status == Z_OK && total <= limit) {
-    const qint64 part = std::min<qint64>(compressed, sizeof input);
-    if (!in.take(input, part)) break;
-    compressed -= part;
-    stream.next_in = reinterpret_cast<Bytef*>(input);
-    stream.avail_in = uInt(part);
-    do {
-      stream.next_out = reinterpret_cast<Bytef*>(output);
-      stream.avail_out = sizeof output;
-      status = inflate(&stream, Z_NO_FLUSH);
-      total += qint64(sizeof output - stream.avail_out);
-    } while (status == Z_OK && stream.avail_out == 0 && total <= limit);
-  }
-  inflateEnd(&stream);
-  in.skip(compressed);
-  return total;
-}
-
-// Reads up to `length` bytes of a chunk through the first NUL; the bytes read, or -1
-// when the chunk holds none.
-qint64 SkipThroughNul(Source& in, qint64 length) {
-  for (qint64 read = 0; read < length;) {
-    const int byte = in.next();
-    if (byte < 0) return -1;
-    ++read;
-    if (byte == 0) return read;
-  }
-  return -1;
-}
-
 quint32 BigEndian32(const uchar* bytes) {
   return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
 }
 
-// The most of one chunk the reader's library builds for Qt's reader: a compressed text
-// that inflates past it is dropped whole (only a warning is logged), and a colour profile
-// is never longer. Chunks stored as they are, texts included, are kept whatever their
-// length.
+// What the reader's library keeps of a picture's chunks, as the library of this system
+// reads them for Qt's reader:
+// - of a compressed chunk, its bytes before the stream, the stream inflated and a NUL
+//   after it, no more than this in all: a compressed text that inflates past it is
+//   dropped whole (only a warning is logged), and so is a colour profile that says it
+//   is longer. Chunks stored as they are, texts included, are kept whatever their
+//   length.
 constexpr qint64 kPngChunkKept = 8'000'000;
+// - the texts and suggested palettes it caches, in the order of the file (after the
+//   picture's data too): from the 999th on, each is dropped unread. One it drops for its
+//   damage or its place takes its place in that count all the same.
+constexpr int kPngChunksCached = 998;
 
-// What a compressed text or colour profile at the source's position keeps once the
-// reader's library inflated it: its bytes, none for a text that inflates past what the
-// library keeps, and no more than that of a profile.
-qint64 KeptOfCompressed(Source& in, qint64 compressed, bool text) {
-  const qint64 inflated = InflatedSize(in, compressed, kPngChunkKept);
-  if (inflated <= kPngChunkKept) return inflated;
-  return text ? 0 : kPngChunkKept;
+// The data of one chunk, read from its start on: its CRC is reckoned on the way.
+class PngChunkData {
+ public:
+  PngChunkData(Source& in, const uchar* type, qint64 length)
+      : in_(in), left_(length), crc_(uLong(crc32(0, type, 4))) {}
+
+  // Up to `size` bytes of the chunk into `out`: the bytes read, fewer at its end (or the
+  // file's).
+  qint64 read(char* out, qint64 size) {
+    const qint64 part = std::min(size, left_);
+    if (part <= 0 || !in_.take(out, part)) {
+      left_ = 0;
+      return 0;
+    }
+    crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(out), uInt(part));
+    left_ -= part;
+    return part;
+  }
+  // The next byte of the chunk, or -1 at its end.
+  int next() {
+    char byte;
+    return read(&byte, 1) == 1 ? uchar(byte) : -1;
+  }
+  // Reads through the first NUL among the next `most` bytes: the bytes before it, or -1
+  // when there is none.
+  qint64 throughNul(qint64 most) {
+    for (qint64 before = 0; before < most && left_ > 0;) {
+      const QByteArrayView ahead = in_.ahead();
+      if (ahead.isEmpty()) break;
+      const qint64 span = std::min({qint64(ahead.size()), left_, most - before});
+      const void* nul = std::memchr(ahead.data(), 0, size_t(span));
+      const qint64 taken = nul ? static_cast<const char*>(nul) - ahead.data() + 1 : span;
+      crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(ahead.data()), uInt(taken));
+      in_.skip(taken);
+      left_ -= taken;
+      if (nul) return before + taken - 1;
+      before += taken;
+    }
+    return -1;
+  }
+  // Whether the chunk is whole: the rest of its data read, and the CRC after it matches.
+  bool sound() {
+    char block[16 * 1024];
+    while (left_ > 0)
+      if (read(block, sizeof block) == 0) return false;
+    uchar stored[4];
+    return in_.take(stored, sizeof stored) && BigEndian32(stored) == crc_;
+  }
+
+ private:
+  Source& in_;
+  qint64 left_;
+  uLong crc_;
+};
+
+// The rest of a chunk's data as a zlib stream, inflated as far as it is read.
+class PngStream {
+ public:
+  explicit PngStream(PngChunkData& chunk) : chunk_(chunk) {
+    if (inflateInit(&stream_) != Z_OK) status_ = Z_STREAM_ERROR;
+  }
+  ~PngStream() { inflateEnd(&stream_); }
+  PngStream(const PngStream&) = delete;
+  PngStream& operator=(const PngStream&) = delete;
+
+  // Up to `size` inflated bytes into `out`, or read past when it is null: the bytes
+  // inflated, fewer where the stream ends or breaks or the chunk ends before it.
+  qint64 read(char* out, qint64 size) {
+    char past[64 * 1024];
+    qint64 done = 0;
+    while (done < size && status_ == Z_OK) {
+      if (stream_.avail_in == 0) {
+        const qint64 part = chunk_.read(input_, sizeof input_);
+        if (part == 0) break;
+        stream_.next_in = reinterpret_cast<Bytef*>(input_);
+        stream_.avail_in = uInt(part);
+      }
+      const qint64 room = std::min<qint64>(size - done, out ? std::numeric_limits<uInt>::max() : sizeof past);
+      stream_.next_out = reinterpret_cast<Bytef*>(out ? out + done : past);
+      stream_.avail_out = uInt(room);
+      status_ = inflate(&stream_, Z_NO_FLUSH);
+      done += room - stream_.avail_out;
+      if (status_ == Z_BUF_ERROR) status_ = Z_OK;  // it wants more of the chunk
+    }
+    return done;
+  }
+  // Whether the stream ended soundly (bytes after its end earn a warning only).
+  bool ended() const { return status_ == Z_STREAM_END; }
+
+ private:
+  PngChunkData& chunk_;
+  z_stream stream_{};
+  int status_ = Z_OK;
+  char input_[16 * 1024];
+};
+
+// What the reader's library keeps of a compressed text whose stream follows `prefix`
+// bytes of its chunk: its inflated bytes when the stream ends soundly within what the
+// library keeps, else -1 (the text is dropped).
+qint64 KeptOfCompressedText(PngChunkData& chunk, qint64 prefix) {
+  const qint64 most = kPngChunkKept - prefix - 1;
+  PngStream stream(chunk);
+  const qint64 inflated = stream.read(nullptr, most + 1);
+  return stream.ended() && inflated <= most ? inflated : -1;
 }
 
-// Qt's reader keeps every text chunk as the picture's text and the colour profile; the
-// reader's library keeps suggested palettes and EXIF blocks. Compressed ones count as
-// they inflate, as far as the library keeps them. Only the first frame is decoded,
-// whatever an animation's chunks say.
+// The text bytes the reader's library keeps of a text chunk, -1 when it drops it. A
+// compressed text (and an international one, which may be compressed) needs a keyword
+// of 1 to 79 bytes, a known way of compression and a stream that ends soundly within
+// what the library keeps, and every text a sound CRC.
+qint64 KeptOfText(PngChunkData& chunk, const QByteArray& type, qint64 length) {
+  constexpr qint64 kLongestKeyword = 79;
+  qint64 kept = -1;
+  if (type == "tEXt") {
+    kept = length;
+  } else if (const qint64 keyword = chunk.throughNul(kLongestKeyword + 1); keyword < 1) {
+    return -1;
+  } else if (type == "zTXt") {
+    if (keyword + 3 > length || chunk.next() != 0) return -1;
+    kept = KeptOfCompressedText(chunk, keyword + 2);
+  } else {
+    if (keyword + 5 > length) return -1;
+    const int compressed = chunk.next();
+    const int method = chunk.next();
+    if (compressed != 0 && (compressed != 1 || method != 0)) return -1;
+    const qint64 language = chunk.throughNul(length);
+    const qint64 translated = language >= 0 ? chunk.throughNul(length) : -1;
+    if (translated < 0) return -1;
+    const qint64 prefix = keyword + 3 + language + 1 + translated + 1;
+    if (compressed == 0) {
+      kept = length - prefix;
+    } else {
+      if (prefix >= length) return -1;
+      kept = KeptOfCompressedText(chunk, prefix);
+    }
+  }
+  return kept >= 0 && chunk.sound() ? kept : -1;
+}
+
+// The bytes the reader's library holds of a suggested palette, -1 when it drops it: its
+// name and its entries of 10 bytes each (of 6 in the file at 8 bits a sample), when its
+// CRC is sound and its entries fill it.
+qint64 KeptOfPalette(PngChunkData& chunk, qint64 length) {
+  const qint64 name = chunk.throughNul(length);
+  const int depth = chunk.next();
+  if (name < 0 || depth < 0 || name + 2 >= length || !chunk.sound()) return -1;
+  const qint64 entries = length - name - 2;
+  const int entrySize = depth == 8 ? 6 : 10;
+  return entries % entrySize == 0 ? name + 1 + entries / entrySize * 10 : -1;
+}
+
+// The bytes the reader's library holds of an EXIF block, -1 when it drops it: a block
+// needs two bytes of byte order, "II" or "MM", and a sound CRC.
+qint64 KeptOfExif(PngChunkData& chunk, qint64 length) {
+  const int first = chunk.next();
+  const int second = chunk.next();
+  const bool order = first == second && (first == 'I' || first == 'M');
+  return order && chunk.sound() ? length : -1;
+}
+
+// The colour profile the reader's library keeps, from the colour chunks ahead of the
+// palette and the picture's data (it ignores later ones). Qt's reader takes the profile
+// from it after them, as the colour space when Qt can use it, and the library holds it
+// to the end of the read either way. The library keeps the last sound profile, each one
+// replacing the one before, until a chunk spoils the colour information, which drops
+// the profile and every later one: a damaged profile, a profile or an sRGB chunk after
+// an sRGB chunk, a second gamma or chromaticities, a gamma out of its range, an sRGB
+// chunk of an unknown rendering intent. Chunks too short to say anything, or whose CRC
+// fails (but a profile's), are ignored.
+//
+// Two things the library does are not judged here, so that the profile still counts:
+// chromaticities it cannot turn into colours spoil the information too, and a profile
+// it recognises as one of the published sRGB profiles counts as an sRGB chunk.
+class PngColourSpace {
+ public:
+  explicit PngColourSpace(int colourType) : colour_((colourType & 2) != 0) {}
+
+  void gamma(quint32 value) {
+    // (A value past 31 bits is out of range as well.)
+    if (value < 16 || value > 625'000'000 || gamma_) return spoil();
+    if (spoilt_) return;
+    // A gamma the library compares with sRGB's (after an sRGB chunk, or a profile it may
+    // recognise) and finds far from it is not taken, and so leaves a second gamma alone:
+    // one is judged taken there only well within the library's tolerance of 5%.
+    const qint64 againstSrgb = qint64(45'455) * 100'000 / value;
+    gamma_ = !srgbMaybe_ || (againstSrgb >= 96'000 && againstSrgb <= 104'000);
+  }
+  void chromaticities(const uchar* values) {
+    for (int n = 0; n < 8; ++n)
+      if (BigEndian32(values + 4 * n) > 0x7FFFFFFF) return;  // not a value: ignored
+    if (spoilt_) return;
+    if (chromaticities_) return spoil();
+    chromaticities_ = true;
+  }
+  void srgb(int intent) {
+    if (spoilt_) return;
+    if (intent_ || intent > 3) return spoil();
+    intent_ = srgbMaybe_ = true;
+  }
+  void profile(PngChunkData& chunk, qint64 length) {
+    // A chunk too short for a keyword and a stream, or (once the rest is judged) for the
+    // 81 bytes the library reads first and a stream after them.
+    if (length < 14 || spoilt_) return;
+    if (intent_) return spoil();
+    if (length < 92) return;
+    const qint64 kept = KeptOfProfile(chunk);
+    if (kept < 0) return spoil();
+    profile_ = kept;
+    srgbMaybe_ = true;
+  }
+  // The bytes of the profile kept.
+  qint64 kept() const { return spoilt_ ? 0 : profile_; }
+
+ private:
+  void spoil() { spoilt_ = true; }
+
+  // The profile's bytes when the library takes it, else -1. It needs a keyword of 1 to
+  // 79 bytes, deflate, and a stream that inflates to at least the length its header
+  // says (more is ignored), no more than the library keeps; a header of a profile for
+  // the picture's colours (RGB or grey), of a class and a connection space that may be
+  // embedded; and tags within the profile.
+  qint64 KeptOfProfile(PngChunkData& chunk) const {
+    const qint64 keyword = chunk.throughNul(80);
+    if (keyword < 1 || chunk.next() != 0) return -1;
+    PngStream stream(chunk);
+    uchar header[132];
+    if (stream.read(reinterpret_cast<char*>(header), sizeof header) != qint64(sizeof header)) return -1;
+    const qint64 length = BigEndian32(header);
+    const qint64 tags = BigEndian32(header + 128);
+    const quint32 space = BigEndian32(header + 16);
+    const quint32 kind = BigEndian32(header + 12);
+    const quint32 connection = BigEndian32(header + 20);
+    if (length < 132 || length > kPngChunkKept || (header[8] > 3 && length % 4 != 0) ||
+        length < 132 + 12 * tags || BigEndian32(header + 64) >= 0xFFFF || BigEndian32(header + 36) != 0x61637370 ||
+        !(space == 0x52474220 ? colour_ : space == 0x47524159 && !colour_) ||  // 'RGB ', 'GRAY'
+        kind == 0x61627374 || kind == 0x6C696E6B ||                         // 'abst', 'link'
+        (connection != 0x58595A20 && connection != 0x4C616220))              // 'XYZ ', 'Lab '
+      return -1;
+    for (qint64 n = 0; n < tags; ++n) {
+      uchar tag[12];
+      if (stream.read(reinterpret_cast<char*>(tag), sizeof tag) != qint64(sizeof tag)) return -1;
+      const qint64 start = BigEndian32(tag + 4);
+      if (start > length || BigEndian32(tag + 8) > length - start) return -1;
+    }
+    const qint64 rest = length - 132 - 12 * tags;
+    return stream.read(nullptr, rest) == rest ? length : -1;
+  }
+
+  bool colour_;
+  bool spoilt_ = false;
+  bool intent_ = false;     // an sRGB chunk taken
+  bool srgbMaybe_ = false;  // an sRGB chunk, or a profile the library may recognise
+  bool gamma_ = false;
+  bool chromaticities_ = false;
+  qint64 profile_ = 0;
+};
+
+// Qt's reader keeps every text chunk the reader's library keeps as the picture's text,
+// and the colour profile; the library keeps suggested palettes and EXIF blocks (one
+// ahead of the picture's data, one behind it). Compressed ones count as they inflate, as
+// far as the library keeps them. Only the first frame is decoded, whatever an
+// animation's chunks say.
 PictureDemand JudgePng(Source& in, qint64 textLimit) {
   PictureDemand demand;
   if (!in.skip(8)) return demand;
+  int cached = 0;
+  std::optional<PngColourSpace> colours;
+  bool paletteRead = false;
+  bool dataRead = false;
+  bool exifKept[2] = {false, false};  // ahead of the picture's data, behind it
+  qint64 metadata = 0;  // texts, palettes and EXIF blocks
+  const auto counted = [&] { return metadata + (colours ? colours->kept() : 0); };
   for (;;) {
     uchar head[8];
     if (!in.take(head, sizeof head)) break;
@@ -226,34 +457,53 @@ PictureDemand JudgePng(Source& in, qint64 textLimit) {
     const QByteArray type(reinterpret_cast<const char*>(head + 4), 4);
     if (length > 0x7FFFFFFF) break;
     const qint64 end = in.position() + length + 4;  // the CRC
+    const bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
+    const bool dropped = (text || type == "sPLT") && ++cached > kPngChunksCached;
+    // Colour chunks the library reads: after the header, ahead of the palette and data.
+    const bool colourRead = colours && !paletteRead && !dataRead;
+    PngChunkData chunk(in, head + 4, length);
     if (type == "IHDR" && length >= 8) {
-      uchar size[8];
-      if (!in.take(size, sizeof size)) break;
-      demand.canvas = QSize(int(std::min<quint32>(BigEndian32(size), 0x7FFFFFFF)),
-                            int(std::min<quint32>(BigEndian32(size + 4), 0x7FFFFFFF)));
-    } else if (type == "tEXt" || type == "sPLT" || type == "eXIf") {
-      demand.textBytes += length;
-    } else if (type == "zTXt" || type == "iCCP") {
-      const qint64 keyword = SkipThroughNul(in, length);
-      if (keyword >= 0 && length - keyword >= 1 && in.skip(1))
-        demand.textBytes += KeptOfCompressed(in, length - keyword - 1, type == "zTXt");
-    } else if (type == "iTXt") {
-      const qint64 keyword = SkipThroughNul(in, length);
-      uchar flags[2];
-      if (keyword >= 0 && length - keyword >= 2 && in.take(flags, 2)) {
-        qint64 left = length - keyword - 2;
-        const qint64 language = SkipThroughNul(in, left);
-        const qint64 translated = language >= 0 ? SkipThroughNul(in, left - language) : -1;
-        if (translated >= 0) {
-          left -= language + translated;
-          demand.textBytes += flags[0] ? KeptOfCompressed(in, left, true) : left;
-        }
+      uchar header[10];
+      const qint64 size = std::min<qint64>(length, sizeof header);
+      if (chunk.read(reinterpret_cast<char*>(header), size) != size) break;
+      demand.canvas = QSize(int(std::min<quint32>(BigEndian32(header), 0x7FFFFFFF)),
+                            int(std::min<quint32>(BigEndian32(header + 4), 0x7FFFFFFF)));
+      if (!colours && size == sizeof header) colours.emplace(header[9]);  // its colour type
+    } else if (text && !dropped) {
+      metadata += std::max<qint64>(KeptOfText(chunk, type, length), 0);
+    } else if (type == "sPLT" && !dropped && !dataRead) {
+      metadata += std::max<qint64>(KeptOfPalette(chunk, length), 0);
+    } else if (type == "eXIf" && length >= 2 && !exifKept[dataRead]) {
+      const qint64 kept = KeptOfExif(chunk, length);
+      exifKept[dataRead] = kept >= 0;
+      metadata += std::max<qint64>(kept, 0);
+    } else if (type == "iCCP" && colourRead) {
+      colours->profile(chunk, length);
+    } else if ((type == "gAMA" || type == "cHRM" || type == "sRGB") && colourRead) {
+      uchar values[32];
+      const qint64 size = type == "gAMA" ? 4 : type == "cHRM" ? 32 : 1;
+      if (length == size && chunk.read(reinterpret_cast<char*>(values), size) == size && chunk.sound()) {
+        if (type == "gAMA")
+          colours->gamma(BigEndian32(values));
+        else if (type == "sRGB")
+          colours->srgb(values[0]);
+        else
+          colours->chromaticities(values);
       }
+    } else if (type == "PLTE") {
+      paletteRead = true;
+    } else if (type == "IDAT") {
+      dataRead = true;
     } else if (type == "IEND") {
       break;
     }
-    if (demand.textBytes > textLimit || !in.seek(end)) break;
+    // A profile may yet be dropped while colour chunks are read.
+    if (metadata > textLimit || (!colourRead && counted() > textLimit)) break;
+    // Most chunks are read through already, or lie in the block read.
+    const qint64 ahead = end - in.position();
+    if (!(ahead >= 0 ? in.skip(ahead) : in.seek(end))) break;
   }
+  demand.textBytes = counted();
   return demand;
 }
 

@@ -111,26 +111,29 @@ PictureReadHook g_readHook;
 
 // A picture file as Qt's reader reads it: once `cancelled` (when given) is raised it
 // answers no more of the file, as a file cut short, so that a reader in the middle of a
-// picture ends at its next block instead of decoding the rest.
+// picture ends at its next block instead of decoding the rest. A stopped read is the end
+// of the file, never a failed read: a reader may count a failure's -1 as bytes read (the
+// TIFF reader's library then clears its buffer from one byte before it).
 class StoppableFile : public QFile {
  public:
-  explicit StoppableFile(const std::atomic<bool>* cancelled) : cancelled_(cancelled) {}
-  // From here on the reader decodes the picture's pixels (what a test may hold).
-  void decoding() {
+  explicit StoppableFile(const std::atomic<bool>* cancelled) : cancelled_(cancelled) {
     std::lock_guard lock(g_readHookMutex);
     hook_ = g_readHook;
   }
+  // From here on the reader decodes the picture's pixels.
+  void decoding() { read_ = PictureRead::Pixels; }
 
  protected:
   qint64 readData(char* data, qint64 size) override {
-    if (hook_) hook_(cancelled_);
-    if (cancelled_ && *cancelled_) return -1;
+    if (hook_) hook_(cancelled_, read_);
+    if (cancelled_ && *cancelled_) return 0;
     return QFile::readData(data, size);
   }
 
  private:
   const std::atomic<bool>* cancelled_;
   PictureReadHook hook_;
+  PictureRead read_ = PictureRead::Headers;
 };
 
 // The picture file at `path` for the image reader: opened as PlainFile opens it (below

@@ -19,9 +19,10 @@ struct FIBITMAP;
 class QImage;
 
 // For tests: `hook` runs on the thread that decodes a picture file, before each block
-// the decoder takes from the file for the picture's pixels, with the stop flag of the
-// read (null: none).
-using PictureReadHook = std::function<void(const std::atomic<bool>* cancelled)>;
+// taken from the file (its kind and headers judged, then its pixels decoded), with the
+// stop flag of the read (null: none) and what the block is read for.
+enum class PictureRead { Headers, Pixels };
+using PictureReadHook = std::function<void(const std::atomic<bool>* cancelled, PictureRead read)>;
 void SetPictureReadHookForTests(PictureReadHook hook);
 
 // Loads and starts, and stops, the picture library; its own messages go to the log. The

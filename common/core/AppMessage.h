@@ -23,7 +23,6 @@ enum AppMessageNumber : int {
   kMsgWorkEnd = 402,       // progress dialog: end
   kMsgListColumnsChanged = 50,  // the user resized or moved a list's columns: list id, list view
   kMsgDecimalSeparator = 51,    // a decimal separator was typed in a numeric field
-  kMsgSelectionMoved = 232,     // a list's selection moved by a key
   kMsgInsertKey = 233,          // Insert in a list
   kMsgEnterKey = 234,           // Enter or Space in a list
   kMsgDeleteKey = 235,          // Delete in a list

@@ -69,12 +69,6 @@ class KeyFilter : public QObject {
           if (enterDown_) post(kMsgEnterKey);
           enterDown_ = false;
           return true;
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_End:
-        case Qt::Key_Home:
-        case Qt::Key_Up:
-        case Qt::Key_Down: post(kMsgSelectionMoved); return true;
         case Qt::Key_Insert: post(kMsgInsertKey); return true;
         case Qt::Key_Delete: post(kMsgDeleteKey); return true;
         default: return false;

@@ -1,9 +1,9 @@
 // Keys and clicks of standard controls turned into private messages for the window that
 // owns them (the nearest window or page with a DialogLayout):
 // - lists: Enter (on release) and Space -> kMsgEnterKey, Insert -> kMsgInsertKey,
-//   Delete -> kMsgDeleteKey, Page Up/Down, Home, End, Up, Down (on release) ->
-//   kMsgSelectionMoved; Enter no longer presses the dialog's default button; header
-//   titles red on white;
+//   Delete -> kMsgDeleteKey; Enter no longer presses the dialog's default button; header
+//   titles red on white (what a list's row drives follows it through a RowFollower,
+//   whatever key or click moved it);
 // - activating controls: Enter (on release), Space or a left click -> kMsgActivate;
 // - tab controls: getting the focus other than by Tab or Shift+Tab tells the current
 //   page (kMsgTabFocused), which puts it into its first field;

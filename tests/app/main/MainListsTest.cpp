@@ -19,11 +19,14 @@
 
 #include "core/texts/TextBuffer.h"
 #include "ui/lists/ListedRow.h"
+#include "db/FarmFixture.h"
 #include "db/animals/AnimalLists.h"
+#include "db/rows/ColumnBits.h"
 #include "db/rows/ChangeTracking.h"
 #include "db/rows/KeyCounters.h"
 #include "db/rows/RowAccess.h"
 #include "support/DialogDriving.h"
+#include "ui/lists/RowFollower.h"
 #include "support/Screenshot.h"
 #include "support/WindowPaints.h"
 #include "ui/DialogLayout.h"
@@ -33,6 +36,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -54,6 +60,8 @@ class MainListsTest : public MainProgramTest {
       row.animal.AFID_ANI = key;
       InsertListItem(animals, animals->records()->count(), row, key == animal);
     }
+    // These rows stand for the category's fill.
+    main.follower(MainDlg::kCategories)->settle();
   }
   static std::vector<bool> Enabled(MainDlg& main) {
     std::vector<bool> enabled;
@@ -68,12 +76,13 @@ class MainListsTest : public MainProgramTest {
     return counts;
   }
   // An animal of the open farm.
-  static RecordId AddAnimal(const QString& name) {
+  static RecordId AddAnimal(const QString& name, int32_t flags = 0) {
     auto animal = std::make_unique<AnimalRecord>();
     animal->AFID_ANI = NewRecordId(CurrentDatabase, kTableAnimals, 1);
     animal->MODIFIED = kNewRow;
     CopyToField(animal->NAME, name);
     animal->GENDER = 2;
+    animal->FLAGS = flags;
     GetNowTimestamp(animal->TIMESTAMP);
     EXPECT_EQ(WriteAnimal(CurrentDatabase, *animal, false), 1);
     return animal->AFID_ANI;
@@ -136,6 +145,49 @@ class MainListsTest : public MainProgramTest {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
     ASSERT_TRUE(WriteTestPicture(copy, 800, 600, 96, color));
   }
+
+  // The row of `list` whose first column reads `text`, or -1.
+  static int RowOf(RecordListView* list, const QString& text) {
+    for (int row = 0; row < list->records()->count(); ++row)
+      if (list->records()->cellText(row, 0) == text) return row;
+    return -1;
+  }
+  static QString SelectedText(RecordListView* list) {
+    const int row = GetSelectedListItem(list);
+    return row < 0 ? QStringLiteral("none") : list->records()->cellText(row, 0);
+  }
+  // The user's keys and clicks on a list.
+  static void Click(RecordListView* list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->records()->index(row, 0)).center());
+  }
+  // Pressed on one row, let go on another: no click, the row moved all the same.
+  static void Drag(RecordListView* list, int from, int to) {
+    QWidget* viewport = list->viewport();
+    const QPoint start = list->visualRect(list->records()->index(from, 0)).center();
+    const QPoint end = list->visualRect(list->records()->index(to, 0)).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+  }
+  // A key pressed as the keyboard repeats it while it is held down.
+  static void RepeatKey(QWidget* widget, Qt::Key key) {
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(widget, &repeat);
+  }
+  // How often a list was filled again from now on.
+  class Refills {
+   public:
+    explicit Refills(RecordListView* list) {
+      connection_ = QObject::connect(list->records(), &QAbstractItemModel::modelReset, [this] { ++count_; });
+    }
+    ~Refills() { QObject::disconnect(connection_); }
+    int count() const { return count_; }
+
+   private:
+    QMetaObject::Connection connection_;
+    int count_ = 0;
+  };
 };
 
 TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
@@ -520,6 +572,227 @@ TEST_F(MainListsTest, TheAnimalListsAddEditAndDeleteGoThroughEditAnimal) {
     RunMainCommand(&main, kCommandDelete, MainDlg::kAnimals);
     EXPECT_TRUE(AnimalNames(main).empty());
     EXPECT_EQ(main.list(MainDlg::kDetails1)->records()->count(), 0) << "its details went with it";
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+
+// The picture and both details lists show the animal the animal list has selected, and
+// Enter opens that one, whatever moved the row: the list's type-ahead, Home, End, Page
+// Down, a click, a drag from one row to another, the program's own choice after a
+// delete. Each move fills them once; a key held down fills them once it is let go.
+TEST_F(MainListsTest, ThePanesShowTheAnimalThatEnterOpensWhateverMovedTheRow) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    const RecordId herd = AddCategory(QStringLiteral("Herd"));
+    std::map<QString, QString> animalOfPicture;
+    for (const char* name : {"Bramble", "Daisy", "Poppy", "Rosie"}) {
+      const RecordId animal = AddAnimal(QString::fromLatin1(name), kAnimalActive);
+      LinkCategory(animal, herd);
+      const QString picture = AddDefaultMedia(animal, QStringLiteral("/elsewhere/%1.mp4").arg(name));
+      animalOfPicture[picture] = QString::fromLatin1(name);
+    }
+    MainSelection selection;
+    selection.categoryKey = herd;
+    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAll, selection, 1), 1);
+    RecordListView* animals = main.list(MainDlg::kAnimals);
+    RecordListView* details1 = main.list(MainDlg::kDetails1);
+    RecordListView* details2 = main.list(MainDlg::kDetails2);
+    ASSERT_EQ(animals->records()->count(), 4);
+
+    // Which animal each pane shows: the picture's, the one whose own row Details 1 lists,
+    // and the one whose name Details 2 lists (the animal's own row is the one selected).
+    const auto shown = [&] {
+      const auto nameOf = [](const ListNode* node) {
+        const AnimalRecord* animal = node ? node->recordAs<AnimalRecord>() : nullptr;
+        return animal ? QString::fromUtf16(animal->NAME) : QStringLiteral("none");
+      };
+      const auto found = animalOfPicture.find(main.picture()->picturePath());
+      return QStringLiteral("picture %1, details 1 %2, details 2 %3")
+          .arg(found == animalOfPicture.end() ? QStringLiteral("none") : found->second,
+               nameOf(DetailNodeAt(details1, FindDetailRow(details1, kRowAnimal, 0))),
+               nameOf(DetailNodeAt(details2, FindDetailRow(details2, kRowAnimal, kAnimalBits.NAME))));
+    };
+    const auto showing = [](const QString& name) {
+      return QStringLiteral("picture %1, details 1 %1, details 2 %1").arg(name);
+    };
+    // Back on Daisy, as the program puts the user there, in the animal list.
+    const auto startOnDaisy = [&] {
+      SelectListRow(animals, RowOf(animals, QStringLiteral("Daisy")));
+      ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails1, MainSelection{}, 1), 1);
+      main.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+      animals->setFocus();
+      Settle();
+      ASSERT_EQ(shown(), showing(QStringLiteral("Daisy")));
+    };
+    ASSERT_NO_FATAL_FAILURE(startOnDaisy());
+    int fillsPerMove = 0;
+    {
+      const Refills refills(details1);
+      ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails1, MainSelection{}, 1), 1);
+      fillsPerMove = refills.count();
+    }
+
+    // Held down, Down is answered when it is let go: not at each of its repeats.
+    {
+      ASSERT_NO_FATAL_FAILURE(startOnDaisy());
+      const Refills refills(details1);
+      QTest::keyPress(animals, Qt::Key_Down);
+      Settle();
+      EXPECT_EQ(shown(), showing(QStringLiteral("Poppy")));
+      RepeatKey(animals, Qt::Key_Down);
+      Settle();
+      EXPECT_EQ(SelectedText(animals), QStringLiteral("Rosie"));
+      EXPECT_EQ(shown(), showing(QStringLiteral("Poppy"))) << "a repeat of a key held down filled the panes";
+      QTest::keyRelease(animals, Qt::Key_Down);
+      Settle();
+      EXPECT_EQ(shown(), showing(QStringLiteral("Rosie")));
+      EXPECT_EQ(refills.count(), 2 * fillsPerMove);
+    }
+
+    const struct {
+      const char* way;
+      std::function<void()> move;
+      const char* lands;  // null: where the program puts it
+    } ways[] = {
+        {"type-ahead", [&] { QTest::keyClick(animals, Qt::Key_P); }, "Poppy"},
+        {"Home", [&] { QTest::keyClick(animals, Qt::Key_Home); }, "Bramble"},
+        {"End", [&] { QTest::keyClick(animals, Qt::Key_End); }, "Rosie"},
+        {"Page Down", [&] { QTest::keyClick(animals, Qt::Key_PageDown); }, "Rosie"},
+        {"Down", [&] { QTest::keyClick(animals, Qt::Key_Down); }, "Poppy"},
+        {"a click", [&] { Click(animals, RowOf(animals, QStringLiteral("Bramble"))); }, "Bramble"},
+        {"a drag",
+         [&] { Drag(animals, RowOf(animals, QStringLiteral("Daisy")), RowOf(animals, QStringLiteral("Rosie"))); },
+         "Rosie"},
+        {"a delete",
+         [&] {
+           script.planAnswer(IDYES);
+           QTest::keyClick(animals, Qt::Key_Delete);
+         },
+         nullptr},
+    };
+    for (const auto& [way, move, lands] : ways) {
+      SCOPED_TRACE(way);
+      ASSERT_NO_FATAL_FAILURE(startOnDaisy());
+      const Refills refills(details1);
+      move();
+      Settle();
+      const QString selected = SelectedText(animals);
+      if (lands) {
+        EXPECT_EQ(selected, QString::fromLatin1(lands));
+      }
+      EXPECT_EQ(shown(), showing(selected));
+      EXPECT_EQ(refills.count(), fillsPerMove) << "the panes were filled more or less than once";
+
+      QString opened = QStringLiteral("nothing");
+      script.planDialog([&](QDialog& dialog) {
+        opened = Control<QLineEdit>(dialog, EditAnimalDlg::kName)->text();
+        Press(dialog, EditAnimalDlg::kCancel);
+      });
+      animals->setFocus();  // a whole refill leaves it in the category list
+      QTest::keyClick(animals, Qt::Key_Return);
+      Settle();
+      EXPECT_EQ(opened, selected) << "Enter opened another animal than the panes show";
+    }
+
+    EXPECT_EQ(script.boxes().size(), 1u) << "the delete's question alone";
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+// The lists to the right follow the category list and Details 1 the same way: a category
+// reached by type-ahead shows its animals, and Details 2 shows the fields of the Details-1
+// row that Home, End, type-ahead or the program's own delete of an event left selected.
+TEST_F(MainListsTest, TheListsToTheRightFollowTheCategoryAndTheDetailsRow) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    const RecordId herd = AddCategory(QStringLiteral("Herd"));
+    const RecordId daisy = AddAnimal(QStringLiteral("Daisy"), kAnimalActive);
+    LinkCategory(daisy, herd);
+    LinkCategory(AddAnimal(QStringLiteral("Shaun"), kAnimalActive), AddCategory(QStringLiteral("Sheep")));
+    for (const char* type : {"Check-up", "Vaccination"}) {
+      const auto typeOf = [&](EventTypeRecord& t) {
+        CopyToField(t.NAME, QString::fromLatin1(type));
+        t.TYPE = 1;
+      };
+      const RecordId eventType = StoreNewRow<EventTypeRecord>(CurrentDatabase, kTableEventTypes, typeOf, 1);
+      const RecordId event = StoreNewRow<EventRecord>(CurrentDatabase, kTableEvents, [&](EventRecord& e) {
+        e.AFID_ETY = eventType;
+        CopyToField(e.DATE, QStringLiteral("a20240301"));
+      }, 1);
+      StoreNewRow<EventXrefRecord>(CurrentDatabase, kTableEventXref, [&](EventXrefRecord& x) {
+        x.AFID_EVT = event;
+        x.AFID_ANI = daisy;
+      }, 1);
+    }
+    MainSelection selection;
+    selection.categoryKey = herd;
+    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAll, selection, 1), 1);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    RecordListView* categories = main.list(MainDlg::kCategories);
+    RecordListView* details1 = main.list(MainDlg::kDetails1);
+    RecordListView* details2 = main.list(MainDlg::kDetails2);
+
+    categories->setFocus();
+    QTest::keyClick(categories, Qt::Key_S);
+    Settle();
+    EXPECT_EQ(SelectedText(categories), QStringLiteral("Sheep"));
+    EXPECT_EQ(AnimalNames(main), (std::vector<QString>{QStringLiteral("Shaun")}));
+    Click(categories, RowOf(categories, QStringLiteral("Herd")));
+    Settle();
+    EXPECT_EQ(AnimalNames(main), (std::vector<QString>{QStringLiteral("Daisy")}));
+
+    // The Details-1 row selected, and the one whose fields Details 2 lists, by the record
+    // they hold: the animal's own row, an event's link; the pedigree by its kind alone.
+    const auto identity = [](const ListNode* node) {
+      if (node->kind == kRowAnimal || node->kind == kRowEventLink)
+        return QStringLiteral("%1 %2").arg(node->kind).arg(node->recordKey());
+      return QString::number(node->kind);
+    };
+    const auto selectedRow = [&] {
+      const ListNode* row = DetailNodeAt(details1, GetSelectedListItem(details1));
+      return row ? identity(row) : QStringLiteral("none");
+    };
+    const auto fieldsOf = [&] {
+      for (int row = 0; row < details2->records()->count(); ++row)
+        if (const ListNode* node = DetailNodeAt(details2, row); node->kind == kRowAnimal || node->kind == kRowEventLink)
+          return identity(node);
+      return details2->records()->count() > 0 ? identity(DetailNodeAt(details2, 0)) : QStringLiteral("none");
+    };
+    ASSERT_GE(details1->records()->count(), 3);
+    details1->setFocus();
+    // Its rows start with the animal's own (AN), the pedigree (PD) and the events (LC).
+    for (const auto& [way, key] : {std::pair{"End", Qt::Key_End}, std::pair{"Home", Qt::Key_Home},
+                                   std::pair{"type-ahead", Qt::Key_L}}) {
+      SCOPED_TRACE(way);
+      const QString before = selectedRow();
+      QTest::keyClick(details1, key);
+      Settle();
+      EXPECT_NE(selectedRow(), before);
+      EXPECT_EQ(fieldsOf(), selectedRow());
+    }
+
+    // An event deleted: its row goes, and its fields with it.
+    SelectListRow(details1, FindDetailRow(details1, kRowEventLink, 0));
+    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails2, MainSelection{}, 1), 1);
+    const QString deleted = selectedRow();
+    ASSERT_EQ(fieldsOf(), deleted);
+    script.planAnswer(IDYES);
+    QTest::keyClick(details1, Qt::Key_Delete);
+    Settle();
+    ASSERT_EQ(script.boxes().size(), 1u);
+    EXPECT_NE(fieldsOf(), deleted) << "Details 2 still lists the deleted event's fields";
+    EXPECT_EQ(fieldsOf(), selectedRow());
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);

@@ -23,6 +23,49 @@ QByteArray CraftedBigEndian32(quint32 value) {
   return out;
 }
 
+// `bytes` as LZW codes of 9 bits that each name one byte, the table cleared before it
+// grows past what 9 bits hold: what a reader of any LZW decodes. GIF packs the codes
+// from the least significant bit, TIFF from the most.
+QByteArray LiteralLzw(const QByteArray& bytes, bool mostSignificantFirst) {
+  constexpr int kClear = 256, kEnd = 257, kWidth = 9;
+  QByteArray out;
+  quint32 pending = 0;
+  int bits = 0;
+  const auto put = [&](int code) {
+    if (mostSignificantFirst) {
+      pending = pending << kWidth | quint32(code);
+      bits += kWidth;
+      for (; bits >= 8; bits -= 8) out.append(char(pending >> (bits - 8)));
+      pending &= (1u << bits) - 1;
+    } else {
+      pending |= quint32(code) << bits;
+      bits += kWidth;
+      for (; bits >= 8; bits -= 8, pending >>= 8) out.append(char(pending & 0xFF));
+    }
+  };
+  put(kClear);
+  int sinceClear = 0;
+  for (const char c : bytes) {
+    put(uchar(c));
+    if (++sinceClear == 250) {
+      put(kClear);
+      sinceClear = 0;
+    }
+  }
+  put(kEnd);
+  if (bits > 0) out.append(char(mostSignificantFirst ? pending << (8 - bits) : pending));
+  return out;
+}
+
+// The pixels of `image` as 8-bit RGB, row after row.
+QByteArray RgbRows(const QImage& image, int from, int rows) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  QByteArray out;
+  for (int y = from; y < std::min(from + rows, rgb.height()); ++y)
+    out.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), 3 * rgb.width());
+  return out;
+}
+
 quint32 CraftedCrc32(const QByteArray& bytes) {
   quint32 crc = 0xFFFFFFFF;
   for (const char c : bytes) {
@@ -170,4 +213,103 @@ QByteArray Gzipped(const QByteArray& bytes) {
   qToLittleEndian(CraftedCrc32(bytes), trailer.data());
   qToLittleEndian(quint32(bytes.size()), trailer.data() + 4);
   return QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10) + deflated + trailer;
+}
+
+QByteArray StripedTiff(const QImage& image, int rowsPerStrip, int compression) {
+  std::vector<QByteArray> strips;
+  for (int y = 0; y < image.height(); y += rowsPerStrip) {
+    const QByteArray raw = RgbRows(image, y, rowsPerStrip);
+    strips.push_back(compression == 5 ? LiteralLzw(raw, true) : compression == 8 ? ZlibStream(raw) : raw);
+  }
+  const int count = int(strips.size());
+  constexpr int kTags = 10;
+  const quint32 values = 8 + 2 + 12 * kTags + 4;  // where the values outside the entries go
+  const quint32 offsetsAt = values + 6;
+  const quint32 countsAt = offsetsAt + 4 * count;
+  quint32 stripAt = countsAt + 4 * count;
+  QByteArray out("II*\0\x08\0\0\0", 8);
+  const auto entry = [&out](int tag, int type, quint32 n, quint32 value) {
+    CraftedPut16(out, tag);
+    CraftedPut16(out, type);
+    CraftedPut32(out, n);
+    CraftedPut32(out, value);
+  };
+  CraftedPut16(out, kTags);
+  entry(256, 4, 1, quint32(image.width()));
+  entry(257, 4, 1, quint32(image.height()));
+  entry(258, 3, 3, values);
+  entry(259, 3, 1, quint32(compression));
+  entry(262, 3, 1, 2);  // RGB
+  entry(273, 4, quint32(count), count == 1 ? stripAt : offsetsAt);
+  entry(277, 3, 1, 3);
+  entry(278, 4, 1, quint32(rowsPerStrip));
+  entry(279, 4, quint32(count), count == 1 ? quint32(strips[0].size()) : countsAt);
+  entry(284, 3, 1, 1);  // the samples of a pixel together
+  CraftedPut32(out, 0);
+  for (int n = 0; n < 3; ++n) CraftedPut16(out, 8);
+  QByteArray offsets, counts;
+  for (const QByteArray& strip : strips) {
+    CraftedPut32(offsets, stripAt);
+    CraftedPut32(counts, quint32(strip.size()));
+    stripAt += quint32(strip.size());
+  }
+  out += offsets + counts;
+  for (const QByteArray& strip : strips) out += strip;
+  return out;
+}
+
+QByteArray InterlacedPng(const QImage& image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  struct Pass {
+    int x, y, stepX, stepY;
+  };
+  constexpr Pass kPasses[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                              {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  QByteArray rows;
+  for (const Pass& pass : kPasses) {
+    if (pass.x >= rgb.width()) continue;
+    for (int y = pass.y; y < rgb.height(); y += pass.stepY) {
+      rows.append('\0');  // no filter
+      for (int x = pass.x; x < rgb.width(); x += pass.stepX)
+        rows.append(reinterpret_cast<const char*>(rgb.constScanLine(y)) + 3 * x, 3);
+    }
+  }
+  QByteArray header = CraftedBigEndian32(quint32(rgb.width())) + CraftedBigEndian32(quint32(rgb.height()));
+  header.append(QByteArray("\x08\x02\x00\x00\x01", 5));  // 8 bits, RGB, deflate, no filter, Adam7
+  QByteArray data;
+  const QByteArray stream = ZlibStream(rows);
+  for (qsizetype at = 0; at < stream.size(); at += 8192) data += PngChunk("IDAT", stream.mid(at, 8192));
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + data + PngChunk("IEND", {});
+}
+
+QByteArray NoiseGif(int width, int height, int frames) {
+  QByteArray gif("GIF89a");
+  CraftedPut16(gif, width);
+  CraftedPut16(gif, height);
+  gif.append(QByteArray("\xF7\0\0", 3));  // a table of 256 colours
+  for (int n = 0; n < 256; ++n) gif.append(char(n)).append(char(255 - n)).append(char(n * 7));
+  quint32 seed = 7;
+  for (int frame = 0; frame < frames; ++frame) {
+    gif.append(QByteArray("!\xF9\x04\0\x0A\0\0\0", 8));  // a tenth of a second
+    gif.append(',');
+    CraftedPut16(gif, 0);
+    CraftedPut16(gif, 0);
+    CraftedPut16(gif, width);
+    CraftedPut16(gif, height);
+    gif.append('\0');
+    QByteArray pixels(qsizetype(width) * height, '\0');
+    for (char& pixel : pixels) {
+      seed = seed * 1103515245u + 12345u;
+      pixel = char(seed >> 16);
+    }
+    const QByteArray codes = LiteralLzw(pixels, false);
+    gif.append(char(8));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+      const QByteArray block = codes.mid(at, 255);
+      gif.append(char(block.size())).append(block);
+    }
+    gif.append('\0');
+  }
+  gif.append(';');
+  return gif;
 }

@@ -1,9 +1,12 @@
 // Picture files made byte by byte, claiming what no writer of pictures would: a canvas
 // far larger than its frames, a size their data does not fill, samples of any number,
 // metadata that inflates a thousandfold. For the tests of what reading a picture takes.
+// And sound pictures laid out as Qt's writers never lay them: in strips, interlaced, of
+// several frames.
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QRect>
 
 #include <vector>
@@ -52,3 +55,12 @@ std::vector<TiffTag> TiffPageTags(int width, int height, int samples, int bits, 
 QByteArray ZlibStream(const QByteArray& bytes);
 // A gzip member of `bytes` (a compressed SVG).
 QByteArray Gzipped(const QByteArray& bytes);
+
+// `image` as a TIFF of 8-bit RGB in strips of `rowsPerStrip` rows, each compressed as
+// `compression` says (1 none, 5 LZW, 8 deflate).
+QByteArray StripedTiff(const QImage& image, int rowsPerStrip, int compression);
+// `image` as an 8-bit RGB PNG interlaced in seven passes.
+QByteArray InterlacedPng(const QImage& image);
+// A GIF of `frames` frames of `width` x `height` pixels of noise, in colours of a table
+// of 256, every frame's pixels compressed.
+QByteArray NoiseGif(int width, int height, int frames);

@@ -1,7 +1,7 @@
 // Holds the decode of a picture file in the middle of its file: at the `atBlock`-th block
-// the decoder takes, the reading thread waits until the read's stop flag is raised or the
-// test lets it go, so that a test can act while the picture is half read. Counts the
-// blocks the decoder asks for once its stop flag is raised.
+// the decoder takes for the picture's pixels, the reading thread waits until the read's
+// stop flag is raised or the test lets it go, so that a test can act while the picture is
+// half read. Counts the blocks of pixels the decoder asks for once its stop flag is raised.
 #pragma once
 
 #include "media/PictureLibrary.h"
@@ -15,7 +15,9 @@
 class HeldRead {
  public:
   explicit HeldRead(int atBlock) : atBlock_(atBlock) {
-    SetPictureReadHookForTests([this](const std::atomic<bool>* cancelled) { block(cancelled); });
+    SetPictureReadHookForTests([this](const std::atomic<bool>* cancelled, PictureRead read) {
+      if (read == PictureRead::Pixels) block(cancelled);
+    });
   }
   ~HeldRead() {
     open();

@@ -6,6 +6,7 @@
 // the limits), or decoded within the limits; none makes a reader allocate past them,
 // whichever way the program reads the file. And the reader is capped itself.
 #include "media/MediaFiles.h"
+#include "media/PictureDemand.h"
 #include "media/PictureLibrary.h"
 #include "CraftedPictures.h"
 #include "PictureTestUtil.h"
@@ -13,12 +14,15 @@
 #include "support/TestEnv.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -356,6 +360,328 @@ TEST_F(PictureReadingLimitsTest, QtsReadersAreCappedAtTheLargestPictureAccepted)
   EXPECT_TRUE(reader.read().isNull());
   if (peak.measured()) {
     EXPECT_LT(peak.bytes(), kSmallReading);
+  }
+}
+
+// ---- The texts of a PNG, counted as its reader keeps them ----
+
+// A compressed text chunk: `keyword`, then `inflated` bytes of text as a zlib stream.
+// `flag` and `method` lead an international text's stream (and its language and
+// translated keyword); a zTXt has only its method.
+QByteArray Ztxt(const QByteArray& keyword, int inflated, char method = 0) {
+  return PngChunk("zTXt", keyword + '\0' + method + ZlibStream(QByteArray(inflated, 'a')));
+}
+QByteArray Itxt(const QByteArray& keyword, const QByteArray& language, const QByteArray& translated, int length,
+                char flag = 1, char method = 0) {
+  const QByteArray text(length, 'a');
+  return PngChunk("iTXt", keyword + '\0' + flag + method + language + '\0' + translated + '\0' +
+                              (flag ? ZlibStream(text) : text));
+}
+// A compressed text whose stream is `stream`, as it is.
+QByteArray ZtxtOf(const QByteArray& stream) { return PngChunk("zTXt", QByteArray("Comment\0\0", 9) + stream); }
+
+// `count` compressed texts of 3 bytes each under keys of their own, numbered from `from`.
+QByteArray ManyTexts(int count, int from = 0) {
+  QByteArray chunks;
+  for (int n = from; n < from + count; ++n) chunks += Ztxt("k" + QByteArray::number(n), 3);
+  return chunks;
+}
+
+// A 1 x 1 PNG with `before` ahead of its picture's data and `after` behind it.
+QByteArray PngWithChunks(const QByteArray& before, const QByteArray& after = {}) {
+  QByteArray png = CraftedPng(1, 1, 8, before);
+  png.insert(png.size() - 12, after);  // before the closing chunk
+  return png;
+}
+
+// A colour profile Qt can use (sRGB's, as Qt writes it), made `size` bytes long by zeros
+// after its tags when that is longer.
+QByteArray SrgbProfile(qsizetype size = 0) {
+  QByteArray profile = QColorSpace(QColorSpace::SRgb).iccProfile();
+  if (size > profile.size()) {
+    profile.resize(size, '\0');
+    qToBigEndian(quint32(size), profile.data());
+  }
+  return profile;
+}
+// `profile` with the four bytes at `at` set to `value`.
+QByteArray ProfileWith(QByteArray profile, int at, quint32 value) {
+  qToBigEndian(value, profile.data() + at);
+  return profile;
+}
+// A colour profile chunk of `stream` after its keyword and its way of compression.
+QByteArray IccpOf(const QByteArray& stream, const QByteArray& keyword = "ICC") {
+  return PngChunk("iCCP", keyword + '\0' + '\0' + stream);
+}
+QByteArray Iccp(const QByteArray& profile, const QByteArray& keyword = "ICC") {
+  return IccpOf(ZlibStream(profile), keyword);
+}
+// A zlib stream of the first `size` bytes of `bytes` stored as they are, then a block of
+// a kind deflate does not know.
+QByteArray StreamBrokenAfter(const QByteArray& bytes, quint16 size) {
+  QByteArray stream("\x78\x01\x00", 3);  // the stream's header, a stored block
+  stream += char(size & 0xFF);
+  stream += char(size >> 8);
+  stream += char(~size & 0xFF);
+  stream += char(~size >> 8 & 0xFF);
+  return stream + bytes.left(size) + '\x07';
+}
+QByteArray Srgb(char intent) { return PngChunk("sRGB", QByteArray(1, intent)); }
+QByteArray Gamma(quint32 value) {
+  QByteArray data(4, '\0');
+  qToBigEndian(value, data.data());
+  return PngChunk("gAMA", data);
+}
+QByteArray Chromaticities() {
+  QByteArray data;
+  for (const quint32 value : {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000}) {
+    data.resize(data.size() + 4);
+    qToBigEndian(value, data.data() + data.size() - 4);
+  }
+  return PngChunk("cHRM", data);
+}
+// An EXIF block of `size` bytes, of the byte order `order`.
+QByteArray Exif(int size, const QByteArray& order = "MM") {
+  return PngChunk("eXIf", order + QByteArray(size - order.size(), '\x01'));
+}
+// A suggested palette of `entries` entries of `depth` bits a sample.
+QByteArray Palette(int entries, char depth = 8) {
+  return PngChunk("sPLT", QByteArray("Palette\0", 8) + depth + QByteArray(entries * (depth == 8 ? 6 : 10), '\x01'));
+}
+QByteArray CrcFailing(QByteArray chunk) {
+  chunk[chunk.size() - 1] = char(chunk[chunk.size() - 1] ^ 1);
+  return chunk;
+}
+
+// What the reader keeps of a PNG, in bytes: the texts and the colour profile Qt's reader
+// gives the picture, and what its library holds to the end of the read that Qt does not
+// hand on (EXIF blocks and suggested palettes, as it holds them: 10 bytes a palette's
+// entry) or cannot use (a profile).
+struct ReaderKeeps {
+  bool read = false;
+  qint64 texts = 0;
+  qint64 qtProfile = 0;
+  bool libraryRead = false;
+  qint64 profile = 0;
+  qint64 exif = 0;
+  qint64 palettes = 0;
+  qint64 all() const { return read && libraryRead ? texts + profile + exif + palettes : -1; }
+};
+
+// Reads the 1-pixel-wide `png` with the PNG library as Qt's reader does, the chunks
+// ahead of the picture's data into `ahead` and those behind it into `behind`.
+bool ReadAsQtDoes(const QByteArray& png, png_structp read, png_infop ahead, png_infop behind) {
+  struct Input {
+    const QByteArray* bytes;
+    qsizetype at;
+  } input{&png, 0};
+  if (setjmp(png_jmpbuf(read))) return false;
+  png_set_read_fn(read, &input, [](png_structp from, png_bytep out, size_t size) {
+    auto* in = static_cast<Input*>(png_get_io_ptr(from));
+    if (qsizetype(size) > in->bytes->size() - in->at) png_error(from, "Read Error");
+    std::memcpy(out, in->bytes->constData() + in->at, size);
+    in->at += qsizetype(size);
+  });
+  png_read_info(read, ahead);
+  png_read_update_info(read, ahead);
+  png_byte row[64];
+  png_bytep rows[] = {row};
+  if (png_get_image_height(read, ahead) != 1 || png_get_rowbytes(read, ahead) > sizeof row) return false;
+  png_read_image(read, rows);
+  png_read_end(read, behind);
+  return true;
+}
+
+ReaderKeeps KeptByReader(QByteArray png) {
+  ReaderKeeps keeps;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    const QImage image = reader.read();
+    keeps.read = !image.isNull();
+    for (const QString& key : image.textKeys()) keeps.texts += image.text(key).size();
+    keeps.qtProfile = image.colorSpace().iccProfile().size();
+  }
+  png_structp read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_set_error_fn(read, nullptr, nullptr, [](png_structp, png_const_charp) {});
+  png_set_option(read, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+  png_infop ahead = png_create_info_struct(read);
+  png_infop behind = png_create_info_struct(read);
+  keeps.libraryRead = ReadAsQtDoes(png, read, ahead, behind);
+  if (keeps.libraryRead) {
+    png_charp name;
+    int compression;
+    png_bytep bytes;
+    png_uint_32 length;
+    if (png_get_iCCP(read, ahead, &name, &compression, &bytes, &length)) keeps.profile = length;
+    for (png_infop info : {ahead, behind}) {
+      if (png_get_eXIf_1(read, info, &length, &bytes)) keeps.exif += length;
+      png_sPLT_tp palettes;
+      const int count = png_get_sPLT(read, info, &palettes);
+      for (int n = 0; n < count; ++n)
+        keeps.palettes += qint64(std::strlen(palettes[n].name)) + 1 + palettes[n].nentries * qint64(sizeof(png_sPLT_entry));
+    }
+  }
+  png_destroy_read_struct(&read, &ahead, &behind);
+  return keeps;
+}
+
+qint64 TextJudged(QByteArray png) {
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::ReadOnly);
+  return JudgePictureDemand(&buffer, "png", qint64(1) << 40).textBytes;
+}
+
+// The rule counts what a PNG carries exactly as its reader keeps it. A compressed text
+// while it inflates to no more than the reader's library keeps of a chunk less the bytes
+// before its stream and a NUL after it, a sound stream only, and no more texts and
+// palettes than the library caches. The last sound colour profile of the colour chunks
+// ahead of the palette and the picture's data, whatever its CRC, unless a later one
+// spoils the colour information. One EXIF block on each side of the picture's data, of a
+// known byte order and a sound CRC. Palettes ahead of the picture's data, as the library
+// holds them. Each case is checked against what the reader keeps as well.
+TEST_F(PictureReadingLimitsTest, WhatAPngCarriesCountsAsItsReaderKeepsIt) {
+  // The most a chunk's text inflates to with `prefix` bytes before its stream.
+  const auto most = [](int prefix) { return 8'000'000 - prefix - 1; };
+  const QByteArray longest(79, 'k');
+  // A stream that breaks in its middle: a text that does not repeat, a byte changed.
+  QByteArray varied(200'000, '\0');
+  for (qsizetype n = 0; n < varied.size(); ++n) varied[n] = char('a' + (n * 7919 + n / 13) % 26);
+  QByteArray broken = ZlibStream(varied);
+  broken[broken.size() / 2] = char(broken[broken.size() / 2] ^ 0x5A);
+  QByteArray badSum = ZlibStream(varied);
+  badSum[badSum.size() - 1] = char(badSum[badSum.size() - 1] ^ 1);
+  const QByteArray badCrc = CrcFailing(Ztxt("Comment", 100));
+  const QByteArray palette = Palette(1);
+  const QByteArray profile = SrgbProfile();
+  const qint64 size = profile.size();
+  const QByteArray longer = SrgbProfile(2000);
+  const QByteArray damaged = ProfileWith(longer, 36, 0);  // no profile's signature
+  const QByteArray plte = PngChunk("PLTE", QByteArray(3, '\x01'));
+
+  struct Case {
+    const char* name;
+    QByteArray before;
+    qint64 kept;               // the bytes the reader keeps
+    QByteArray after = {};     // behind the picture's data
+    bool qtCannotUse = false;  // the profile kept, which Qt's colour space cannot take
+  };
+  const std::vector<Case> cases = {
+      {"a compressed text just under the most kept", Ztxt("a", most(3) - 1), most(3) - 1},
+      {"a compressed text at the most kept", Ztxt("a", most(3)), most(3)},
+      {"a compressed text just over the most kept", Ztxt("a", most(3) + 1), 0},
+      {"a compressed text of the longest keyword, at the most kept", Ztxt(longest, most(81)), most(81)},
+      {"a compressed text of the longest keyword, just over", Ztxt(longest, most(81) + 1), 0},
+      {"an international text at the most kept", Itxt("a", "", "", most(6)), most(6)},
+      {"an international text just over the most kept", Itxt("a", "", "", most(6) + 1), 0},
+      {"an international text of a language and a translation, just under",
+       Itxt("Comment", "en-GB", "Kommentar", most(26) - 1), most(26) - 1},
+      {"an international text of a language and a translation, at the most kept",
+       Itxt("Comment", "en-GB", "Kommentar", most(26)), most(26)},
+      {"an international text of a language and a translation, just over",
+       Itxt("Comment", "en-GB", "Kommentar", most(26) + 1), 0},
+      {"an international text stored as it is", Itxt("Comment", "en", "", 1000, 0), 1000},
+      {"a compressed text that breaks in its middle", ZtxtOf(broken), 0},
+      {"a compressed text cut short", ZtxtOf(ZlibStream(varied).chopped(8)), 0},
+      {"a compressed text whose checksum is wrong", ZtxtOf(badSum), 0},
+      {"a compressed text with bytes after its stream", ZtxtOf(ZlibStream(varied) + "more"), varied.size()},
+      {"a text whose chunk's CRC is wrong", badCrc, 0},
+      {"a compressed text of no keyword", Ztxt("", 100), 0},
+      {"a compressed text of a keyword of 80 bytes", Ztxt(QByteArray(80, 'k'), 100), 0},
+      {"a compressed text of an unknown compression", Ztxt("Comment", 100, 1), 0},
+      {"an international text of an unknown compression", Itxt("Comment", "", "", 100, 1, 1), 0},
+      {"an international text of an unknown flag", Itxt("Comment", "", "", 100, 2), 0},
+      {"998 texts", ManyTexts(998), 998 * 3},
+      {"999 texts: the last is dropped", ManyTexts(999), 998 * 3},
+      {"999 texts, some behind the picture's data", ManyTexts(500), 998 * 3, ManyTexts(499, 500)},
+      {"a broken text and 998 more: it takes its place", ZtxtOf(broken) + ManyTexts(998), 997 * 3},
+      {"a palette and 998 texts: it takes its place", palette + ManyTexts(998), 997 * 3 + 8 + 10},
+      {"a palette behind the picture's data is dropped, and takes its place", ManyTexts(500), 997 * 3,
+       palette + ManyTexts(498, 500)},
+      {"a palette of 8-bit samples, 10 bytes an entry as the library holds it", Palette(100), 8 + 1000},
+      {"a palette of 16-bit samples", Palette(100, 16), 8 + 1000},
+      {"a palette whose chunk's CRC is wrong", CrcFailing(Palette(100)), 0},
+      {"a palette its entries do not fill", PngChunk("sPLT", QByteArray("Palette\0\x08", 9) + QByteArray(601, 1)), 0},
+
+      {"a colour profile", Iccp(profile), size},
+      {"a colour profile whose chunk's CRC is wrong: the library keeps it", CrcFailing(Iccp(profile)), size},
+      {"a colour profile of the most the library keeps", Iccp(SrgbProfile(8'000'000)), 8'000'000},
+      {"a colour profile longer than the library keeps", Iccp(SrgbProfile(8'000'004)), 0},
+      {"a colour profile whose stream goes on past it", IccpOf(ZlibStream(profile + QByteArray(3000, '\0'))), size},
+      {"a colour profile whose stream ends before it does", IccpOf(ZlibStream(longer).left(100)), 0},
+      {"a colour profile whose stream breaks after its tags", IccpOf(StreamBrokenAfter(longer, 400)), 0},
+      {"a colour profile of no profile's signature", Iccp(damaged), 0},
+      {"a colour profile for grey in a colour picture", Iccp(ProfileWith(profile, 16, 0x47524159)), 0},
+      {"a colour profile whose tag lies outside it", Iccp(ProfileWith(profile, 132 + 8, 100'000)), 0},
+      {"a colour profile of a keyword of 80 bytes", Iccp(profile, QByteArray(80, 'k')), 0},
+      {"a colour profile Qt cannot use, which its library holds", Iccp(ProfileWith(profile, 20, 0x4C616220)), size,
+       {}, true},
+      {"a second colour profile replaces the first", Iccp(profile) + Iccp(longer), 2000},
+      {"a damaged colour profile after a sound one: neither is kept", Iccp(profile) + Iccp(damaged), 0},
+      {"a sound colour profile after a damaged one: neither is kept", Iccp(damaged) + Iccp(profile), 0},
+      {"a chunk too short to be a colour profile after one: that one is kept",
+       Iccp(profile) + IccpOf(ZlibStream(QByteArray(500, '\0')), "a"), size},
+      {"a colour profile after the palette", plte + Iccp(profile), 0},
+      {"a colour profile behind the picture's data", {}, 0, Iccp(profile)},
+      {"a colour profile after an sRGB chunk", Srgb(0) + Iccp(profile), 0},
+      {"an sRGB chunk after a colour profile: it is kept", Iccp(profile) + Srgb(0), size},
+      {"an sRGB chunk of an unknown rendering intent after a colour profile", Iccp(profile) + Srgb(4), 0},
+      {"a gamma out of its range after a colour profile", Iccp(profile) + Gamma(0), 0},
+      {"a gamma out of its range whose CRC is wrong: it is ignored", Iccp(profile) + CrcFailing(Gamma(0)), size},
+      {"a gamma out of its range after the palette: it is ignored", Iccp(profile) + plte + Gamma(0), size},
+      {"two gammas after a colour profile", Iccp(profile) + Gamma(45'455) + Gamma(45'455), 0},
+      {"two chromaticities after a colour profile", Iccp(profile) + Chromaticities() + Chromaticities(), 0},
+
+      {"an EXIF block", Exif(1000), 1000},
+      {"an EXIF block of the other byte order", Exif(1000, "II"), 1000},
+      {"an EXIF block of no known byte order", Exif(1000, "MI"), 0},
+      {"an EXIF block too short for its byte order", PngChunk("eXIf", "M"), 0},
+      {"a second EXIF block is dropped", Exif(1000) + Exif(2000), 1000},
+      {"an EXIF block whose chunk's CRC is wrong, then a sound one", CrcFailing(Exif(1000)) + Exif(2000), 2000},
+      {"an EXIF block on each side of the picture's data: both are kept", Exif(1000), 3000, Exif(2000)},
+      {"two EXIF blocks behind the picture's data", {}, 1000, Exif(1000) + Exif(2000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray png = PngWithChunks(c.before, c.after);
+    const ReaderKeeps keeps = KeptByReader(png);
+    EXPECT_EQ(keeps.all(), c.kept) << "the case is not what the reader makes of it";
+    EXPECT_EQ(keeps.qtProfile, c.qtCannotUse ? 0 : keeps.profile) << "Qt's reader and its library differ";
+    EXPECT_EQ(TextJudged(png), c.kept);
+  }
+}
+
+// What the reader drops takes nothing of the picture's share of text, and what it keeps
+// all of it: three texts that each inflate one byte past what the reader keeps are taken
+// in, three at that are refused; a large colour profile that a small one replaces is
+// taken in beside texts of almost all the share, one that replaces a small one refused.
+TEST_F(PictureReadingLimitsTest, WhatTheReaderDropsDoesNotRefuseAPicture) {
+  const int most = 8'000'000 - 3 - 1;
+  const QByteArray texts = Ztxt("a", most).repeated(2);
+  const QByteArray small = Iccp(SrgbProfile());
+  const QByteArray large = Iccp(SrgbProfile(8'000'000));
+  struct Case {
+    const char* name;
+    QByteArray dropped;  // chunks of a picture taken in
+    QByteArray kept;     // chunks of a picture refused
+  };
+  const std::vector<Case> cases = {
+      {"texts", Ztxt("a", most + 1).repeated(3), Ztxt("a", most).repeated(3)},
+      {"colour profiles", large + small + texts, small + large + texts},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString dropped = file(QStringLiteral("dropped.png"));
+    const QString kept = file(QStringLiteral("kept.png"));
+    for (const auto& [path, chunks] : {std::pair{dropped, c.dropped}, std::pair{kept, c.kept}}) {
+      QFile out(path);
+      const QByteArray png = PngWithChunks(chunks);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(png) == png.size());
+    }
+    EXPECT_EQ(CheckPictureFile(dropped), QString());
+    EXPECT_EQ(CheckPictureFile(kept), QStringLiteral("the picture carries more than the 16 MB of text, colour "
+                                                     "profiles and EXIF blocks this program reads with a picture"));
   }
 }
 

@@ -19,6 +19,7 @@
 #include "ui/KeyFilters.h"
 #include "ui/lists/ListExport.h"
 #include "ui/lists/ListSortTexts.h"
+#include "ui/lists/RowFollower.h"
 #include "ui/prompts/Prompt.h"
 
 #include <QApplication>
@@ -735,14 +736,14 @@ TEST(KeyFilters, ListKeysAndNumericFieldsPostMessages) {
   QTest::keyRelease(list, Qt::Key_Return);  // a release without its press posts nothing
   QTest::keyPress(list, Qt::Key_Space);
   HoldKey(list, Qt::Key_Space);  // held: every repeat counts
-  QTest::keyRelease(list, Qt::Key_Down);
+  QTest::keyRelease(list, Qt::Key_Down);  // the keys that move the row post nothing
   QTest::keyRelease(list, Qt::Key_Left);
   QTest::keyRelease(list, Qt::Key_Insert);
   QTest::keyRelease(list, Qt::Key_Delete);
   QTest::keyClicks(field, "1,5.2");  // the group mark is not typed, the decimal mark moves on
   Settle();
-  EXPECT_EQ(window.numbers, (std::vector<int>{kMsgEnterKey, kMsgEnterKey, kMsgEnterKey, kMsgSelectionMoved,
-                                              kMsgInsertKey, kMsgDeleteKey, kMsgDecimalSeparator}));
+  EXPECT_EQ(window.numbers, (std::vector<int>{kMsgEnterKey, kMsgEnterKey, kMsgEnterKey, kMsgInsertKey, kMsgDeleteKey,
+                                              kMsgDecimalSeparator}));
   EXPECT_EQ(field->text(), "152");
 
   RestoreKeyHandling(list);
@@ -750,6 +751,64 @@ TEST(KeyFilters, ListKeysAndNumericFieldsPostMessages) {
   QTest::keyRelease(list, Qt::Key_Insert);
   Settle();
   EXPECT_TRUE(window.numbers.empty());
+}
+
+// What a list's row drives is answered once for what moved the row in one turn of the
+// event loop, not at all when the program settled it, at once when flushed, and while a
+// key is held down only when it is let go or the list loses the keyboard.
+TEST(RowFollower, AnswersEachTurnOnceAndAHeldKeyWhenItEnds) {
+  QWidget window;
+  auto* list = new RecordListView(&window);
+  auto* other = new QLineEdit(&window);
+  SetupListColumns(list, 0, 1015, u"", u"", false);
+  for (int row = 0; row < 5; ++row) InsertListItem(list, row, row);
+  int answers = 0;
+  auto* follower = new RowFollower(list, [&] { ++answers; });
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  list->setFocus();
+  Settle();
+  answers = 0;  // the focus gave the list a current row
+
+  SelectListRow(list, 1);  // current row and selection: one answer
+  EXPECT_EQ(answers, 0) << "answered before the turn ended";
+  Settle();
+  EXPECT_EQ(answers, 1);
+  SelectListRow(list, 2);
+  follower->settle();
+  Settle();
+  EXPECT_EQ(answers, 1) << "the program's own fill was answered again";
+  SelectListRow(list, 3);
+  follower->flush();
+  EXPECT_EQ(answers, 2);
+  Settle();
+  EXPECT_EQ(answers, 2);
+
+  for (const bool letGo : {true, false}) {
+    SCOPED_TRACE(letGo ? "let go" : "focus elsewhere");
+    SelectListRow(list, 0);
+    follower->settle();
+    list->setFocus();
+    const int before = answers;
+    QTest::keyPress(list, Qt::Key_Down);
+    Settle();
+    EXPECT_EQ(answers, before + 1);
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(list, &release);
+      HoldKey(list, Qt::Key_Down);
+    }
+    Settle();
+    EXPECT_EQ(GetSelectedListItem(list), 3);
+    EXPECT_EQ(answers, before + 1) << "a repeat was answered";
+    if (letGo)
+      QTest::keyRelease(list, Qt::Key_Down);
+    else
+      other->setFocus();
+    Settle();
+    EXPECT_EQ(answers, before + 2);
+  }
 }
 
 // In every region (one of each pair of marks): only its decimal mark, the Arabic one and
