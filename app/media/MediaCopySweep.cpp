@@ -79,10 +79,10 @@ int RemoveUnnamedMediaCopies(DbHandle database, const QString& farmName) {
   const FarmMediaFolderAccess media = OpenFarmMediaFolder(farmName, false, true);
   if (ApplicationFolderPath().isEmpty() || !media.folder.valid()) return 0;
   RemoveAbandonedCopyScratch(media.folder.get());
-  // What no row names is removed only from a folder no other user could have put at the
-  // farm's name: another user who may write Media can rename there another farm's
-  // folder, whose pictures that user may not remove.
-  const bool placed = media.placement.isEmpty();
+  // What no row names is removed only from a folder this program may remove (RemovalFlaw:
+  // another user who may write Media can rename there another farm's folder, whose
+  // pictures that user may not remove).
+  const bool placed = media.removal.isEmpty();
   SettleStagedMediaCopies(database, media.folder.get(), placed);
   QStringList files;
   for (const QByteArray& entry : EntryNamesAt(media.folder.get())) files << QFile::decodeName(entry);
@@ -102,7 +102,7 @@ int RemoveUnnamedMediaCopies(DbHandle database, const QString& farmName) {
     });
     if (unnamed > 0) {
       const QString line = FillPlaceholders(Text(kTextUnnamedCopiesLeft), {FarmMediaFolder(farmName), farmName,
-                                                                          QString::number(unnamed), media.placement});
+                                                                          QString::number(unnamed), media.removal});
       fnLogMsg(0, ProductKeyPath, kLogNotice, kTextUnnamedCopiesLeft.number, u"%s", Utf16Chars(line));
     }
     return 0;

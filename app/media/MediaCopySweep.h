@@ -29,7 +29,7 @@ void SettleStagedMediaCopies(DbHandle database, int folder, bool removeUnwritten
 // in any case of the letters. The user's own files (any other name, and everything in
 // sub-folders) stay, and no copy goes when the rows cannot be read. Nor does any, nor a
 // staged copy of a row never written, where another user could have put the folder at
-// the farm's name (FarmMediaFolderAccess::placement): it may be another farm's, and what
+// the farm's name (FarmMediaFolderAccess::removal): it may be another farm's, and what
 // stays is logged once. Run while the farm's lock is held, so that no copy of a row being
 // written is taken for one. Answers how many copies went.
 int RemoveUnnamedMediaCopies(DbHandle database, const QString& farmName);

@@ -1,5 +1,6 @@
 #include "core/files/AbandonedScratch.h"
 
+#include "core/files/EntryRemoval.h"
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
 #include "core/files/OtherWriters.h"
@@ -21,7 +22,6 @@
 #include <cerrno>
 #include <ctime>
 #include <functional>
-#include <string_view>
 
 namespace {
 
@@ -73,30 +73,14 @@ QString JoinPath(const QString& folder, const QString& name) {
   return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
-// The scratch folder `name` of `folderFd` (at `folderPath`) removed when it holds nothing
-// or is proven the program's own and no job holds it; one not proven is logged. Its
-// content first: the program made it, so it holds no folder.
+// The scratch folder `name` of `folderFd` (at `folderPath`) removed as
+// RemoveScratchFolderAt removes it; one not proven is logged.
 bool RemoveFolder(int folderFd, const char* name, const QString& folderPath) {
-  const int fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  const ScratchFolderLook look = JudgeScratchFolder(fd, JoinPath(folderPath, QFile::decodeName(name)));
-  if (look.standing == ScratchFolderStanding::Unproven)
-    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(look.said.utf16()));
-  if (look.standing == ScratchFolderStanding::InUse || look.standing == ScratchFolderStanding::Unproven) {
-    ::close(fd);
-    return false;
-  }
-  if (DIR* entries = ::fdopendir(fd)) {
-    while (const dirent* entry = ::readdir(entries)) {
-      const std::string_view inner(entry->d_name);
-      if (inner != "." && inner != "..") ::unlinkat(fd, entry->d_name, 0);
-    }
-    ::closedir(entries);  // closes fd too
-  } else {
-    ::close(fd);
-  }
-  if (look.lock >= 0) ::close(look.lock);
-  return ::unlinkat(folderFd, name, AT_REMOVEDIR) == 0;
+  const ScratchFolderRemoval removal =
+      RemoveScratchFolderAt(folderFd, QByteArray(name), JoinPath(folderPath, QFile::decodeName(name)));
+  if (!removal.said.isEmpty())
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(removal.said.utf16()));
+  return removal.removed;
 }
 
 int RemoveAbandonedIn(const QString& folder, bool (*isScratchName)(const QString& name), bool (*isKind)(mode_t mode),
@@ -187,6 +171,43 @@ ScratchFolderLook JudgeScratchFolder(int fd, const QString& path) {
   look.standing = ScratchFolderStanding::Abandoned;
   look.lock = owner;
   return look;
+}
+
+ScratchFolderRemoval RemoveScratchFolderAt(int folder, const QByteArray& name, const QString& path) {
+  ScratchFolderRemoval removal;
+  ScratchFolderLook judged;
+  struct stat proven {};
+  RemovalAsk ask{path, S_IFDIR, true, [&](int fd, const struct stat& opened) -> QString {
+                   if (QString flaw = OwnEntryFlaw(opened, S_IFDIR, path); !flaw.isEmpty()) return flaw;
+                   judged = JudgeScratchFolder(fd, path);
+                   removal.judged = true;
+                   removal.standing = judged.standing;
+                   proven = opened;
+                   switch (judged.standing) {
+                     case ScratchFolderStanding::Empty:
+                     case ScratchFolderStanding::Abandoned: return {};
+                     case ScratchFolderStanding::InUse: return SubjectWithReason(path, QStringLiteral("a job uses it"));
+                     case ScratchFolderStanding::Unproven: break;
+                   }
+                   removal.said = judged.said;
+                   return judged.said;
+                 },
+                 false};
+  const QString folderPath = path.section(u'/', 0, -2);
+  QString why;
+  removal.removed = RemoveEntryIfMayAt(folder, folderPath, name, ask, &why, kScratchFolderOwnerFile);
+  if (judged.lock >= 0) ::close(judged.lock);
+  // Through FUSE the owner file, removed while locked, stays under a hidden name of the
+  // file system's until it is let go, and keeps the folder: that goes once it is, told
+  // by the very folder judged a moment ago.
+  if (!removal.removed && removal.judged && removal.said.isEmpty() &&
+      removal.standing != ScratchFolderStanding::InUse) {
+    ask.record = [&](int, const struct stat& opened) {
+      return SameFile(opened, proven) ? QString() : SubjectWithReason(path, QStringLiteral("another folder took its place"));
+    };
+    removal.removed = RemoveEntryIfMayAt(folder, folderPath, name, ask, &why);
+  }
+  return removal;
 }
 
 QString ScratchFolderRecordFlaw(int fd, const QString& path) {

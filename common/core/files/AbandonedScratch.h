@@ -5,6 +5,7 @@
 // using.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // How long after its last change a scratch file counts as abandoned: far longer than a
@@ -44,6 +45,21 @@ struct ScratchFolderLook {
 };
 // Judges the scratch folder `fd` (at `path`, opened without following a link).
 ScratchFolderLook JudgeScratchFolder(int fd, const QString& path);
+
+// What became of a scratch folder that RemoveScratchFolderAt met.
+struct ScratchFolderRemoval {
+  bool removed = false;
+  bool judged = false;  // it was a folder of this user's, and was judged (`standing`)
+  ScratchFolderStanding standing = ScratchFolderStanding::Unproven;
+  QString said;  // Unproven: what the user is told, naming the folder
+};
+// Removes the folder `name` of the open folder `folder` (at `path`), a scratch folder's
+// name, with all it holds where the one judgement of removals (EntryRemoval.h) lets it by
+// the folder's own record: a folder of this user's that holds nothing, or that its owner
+// file proves the program's own while no job holds it (JudgeScratchFolder), judged and
+// emptied through the descriptor it was opened as. Another user's entry, a link, a folder
+// in use or not proven stays.
+ScratchFolderRemoval RemoveScratchFolderAt(int folder, const QByteArray& name, const QString& path);
 
 // Why the scratch folder `fd` (at `path`) is not proven one the program made, as a line
 // that names it: its owner file is not there, or is not a plain file of this user's with

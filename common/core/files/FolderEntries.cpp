@@ -596,48 +596,6 @@ int RemoveEntryBelow(const QString& path) {
   return RemoveEntryAt(entry.folder.get(), entry.name);
 }
 
-bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, QString* why, const QByteArray& last) {
-  return RemoveFolderAt(
-      folder, name, path, why, [&path](int, const struct stat& opened) { return OwnEntryFlaw(opened, S_IFDIR, path); },
-      last);
-}
-
-bool RemoveFolderAt(int folder, const QByteArray& name, const QString& path, QString* why,
-                    const std::function<QString(int fd, const struct stat& opened)>& flawOf, const QByteArray& last) {
-  const int fd = OpenSubFolderAt(folder, name);
-  if (fd < 0) {
-    if (errno == ENOENT) return true;
-    const EntryLook look = LookAt(folder, name);
-    *why = look.there ? OwnEntryFlaw(look.info, S_IFDIR, path) : QString();
-    if (why->isEmpty()) *why = SubjectWithReason(path, SystemErrorText(errno));
-    return false;
-  }
-  struct stat opened {};
-  if (::fstat(fd, &opened) != 0) {
-    *why = SubjectWithReason(path, SystemErrorText(errno));
-    ::close(fd);
-    return false;
-  }
-  if (QString flaw = flawOf(fd, opened); !flaw.isEmpty()) {
-    *why = flaw;
-    ::close(fd);
-    return false;
-  }
-  int error = EmptyFolderAt(fd, last);
-  ::close(fd);
-  // The entry removed is the folder emptied: one swapped in since stays.
-  const EntryLook now = LookAt(folder, name);
-  if (!now.there) return true;
-  if (!SameFile(now.info, opened)) {
-    *why = SubjectWithReason(
-        path, QStringLiteral("another folder took its place while it was emptied; that one is left as it is"));
-    return false;
-  }
-  if (!error && ::unlinkat(folder, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) error = errno;
-  if (error) *why = SubjectWithReason(path, SystemErrorText(error));
-  return error == 0;
-}
-
 namespace {
 
 // Whether a rename flag or a hard link is beyond the file system (rather than refused for

@@ -207,18 +207,6 @@ std::vector<QByteArray> EntryNamesAt(int fd, int* error = nullptr);
 // RemoveEntryAt for the entry at `path` below the application folder (ReachEntry).
 int RemoveEntryBelow(const QString& path);
 
-// Removes the folder `name` of `folder` with its content only when it is a real folder of
-// this user's own (OwnEntryFlaw), judged on the folder as it was opened: an entry swapped
-// in after the look is not removed. False with the reason (naming `path`) when it is not,
-// or cannot be removed. Its entry `last` goes last (EmptyFolderAt).
-bool RemoveOwnFolderAt(int folder, const QByteArray& name, const QString& path, QString* why,
-                       const QByteArray& last = {});
-// The same with `flawOf` judging the folder, open as `fd` and found as `opened`, in place
-// of OwnEntryFlaw: why it is not to be removed, empty when it is.
-bool RemoveFolderAt(int folder, const QByteArray& name, const QString& path, QString* why,
-                    const std::function<QString(int fd, const struct stat& opened)>& flawOf,
-                    const QByteArray& last = {});
-
 // Renames the entry `from` of `fromFolder` to `to` of `toFolder`, never replacing an
 // existing entry: EEXIST when one is there. A file system without that flag links a
 // plain file and unlinks it; one without hard links either (FAT and exFAT on a stick)

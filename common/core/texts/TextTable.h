@@ -1168,6 +1168,8 @@ inline constexpr TextId kTextSetAsideNameTaken{12564, u"%s is in the way of the 
 inline constexpr TextId kTextSetAsideLeft{12565, u"The restore of %s left %s as it is: %s"};
 inline constexpr TextId kTextEntryOfAnotherUser{12566, u"%s belongs to the user %s"};
 inline constexpr TextId kTextDeletedFarmsMediaFolderLeft{12567, u"The delete of %s left its media folder as it is, as the folder may hold another farm's pictures: %s"};
+inline constexpr TextId kTextNotTheFarmsOwnLeft{12600, u"%s is not surely the farm's own, which the restore replaces: it is %s of the user %s, and %s; %s. The restore neither sets it aside nor removes it, and the farm is left as it was."};
+inline constexpr TextId kTextNotTheFarmsOwnHoldsTheRestore{12601, u"%s is not surely the farm's own, which the restore replaces: it is %s of the user %s, and %s; %s. The restore neither sets it aside nor removes it, and is finished at the next start of the program once it is moved away."};
 inline constexpr TextId kTextOwnLinkNotFollowedInSharedFolder{12700, u"%s is your symbolic link, which is not followed now: %s may be written by %s, who could change where it leads. To have it followed, make that folder writable by you alone; or, to share the folder, move what the link leads to into a folder in the link's place"};
 inline constexpr TextId kTextOpenWithoutItsPicturesLinkNotFollowed{12701, u"The Acrefield '%s' is open without its pictures: %s. Until then, adding or deleting its pictures, backing it up, restoring, renaming and deleting it are refused."};
 inline constexpr TextId kTextPictureBehindALinkNotFollowed{12702, u"The item was not deleted, as its picture cannot be reached now: %s. Once it can, delete it."};

@@ -110,13 +110,13 @@ void DeleteAfterDatabase(const QString& farm, JobProgress* progress = nullptr) {
   if (progress) report = [progress](qint64 removed, qint64 total) { progress->Percent(int(removed * 100 / total)); };
   // Only a folder that may hold the farm's pictures, through the descriptor it was proven
   // on: a link or another user's folder put in its place keeps all it holds. So does one
-  // that another user could have put at the farm's name (another user who may write
-  // Media can rename there another farm's folder, whose pictures that user may not
-  // remove): it stays, and the log says why.
+  // this program may not remove (RemovalFlaw: another user who may write Media can
+  // rename there another farm's folder, whose pictures that user may not remove): it
+  // stays, and the log says why.
   const FarmMediaFolderAccess media = OpenFarmMediaFolder(farm, false, true);
   if (!media.folder.valid()) return;
-  if (!media.placement.isEmpty()) {
-    const QString line = FillPlaceholders(Text(kTextDeletedFarmsMediaFolderLeft), {farm, media.placement});
+  if (!media.removal.isEmpty()) {
+    const QString line = FillPlaceholders(Text(kTextDeletedFarmsMediaFolderLeft), {farm, media.removal});
     fnLogMsg(0, ProductKeyPath, kLogNotice, kTextDeletedFarmsMediaFolderLeft.number, u"%s", Utf16Chars(line));
     return;
   }

@@ -12,7 +12,7 @@ class MarkerScan;
 
 // Deletes the farm's database file with the engine's side files, then its media folder
 // (its files and sub-folders, never following a link out of it) where no other user
-// could have put that folder at the farm's name (FarmMediaFolderAccess::placement; else
+// could have put that folder at the farm's name (FarmMediaFolderAccess::removal; else
 // it stays, and the log says why). Backups stay, and so does every file of another farm.
 // A name that breaks the farm-name rules deletes nothing. Refused while something stands in the way of the delete (FarmPending.h: work
 // pending on the farm, a farm this user may not open and change). Answers 1, or 0 with

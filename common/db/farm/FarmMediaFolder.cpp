@@ -1,6 +1,7 @@
 #include "db/farm/FarmMediaFolder.h"
 
 #include "core/files/ApplicationFolder.h"
+#include "core/files/EntryRemoval.h"
 #include "core/files/FileNames.h"
 #include "core/files/OtherWriters.h"
 #include "core/files/PlainFile.h"
@@ -99,7 +100,7 @@ QString MediaFolderFlaw(const struct stat& folder, const FarmDatabaseLook* datab
   return {};
 }
 
-FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create, bool judgePlacement) {
+FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create, bool judgeRemoval) {
   FarmMediaFolderAccess access;
   const QString path = FarmMediaFolder(farm);
   QString mediaPath;
@@ -178,7 +179,7 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create, bool
   }
   if (!access.refusal.isEmpty()) return access;
   // Judged on the folder opened, in the folder it was opened from.
-  if (judgePlacement && !linked) access.placement = EntryPlacementFlaw(media.get(), mediaPath, info, path);
+  if (judgeRemoval && !linked) access.removal = RemovalFlaw(media.get(), mediaPath, folder.get(), info, {path, S_IFDIR, false, {}, true});
   access.folder = std::move(folder);
   return access;
 }

@@ -46,10 +46,11 @@ struct FarmMediaFolderAccess {
   // out of reach as with a disk away, not refused for good; `refusal` names the link,
   // why and how to go on.
   bool notFollowed = false;
-  // Asked for: why another user could have put the folder at the farm's name
-  // (EntryPlacementFlaw; for the user's own link, FollowOwnLink proved its way), so that
-  // it may be another farm's folder renamed there; empty when none could.
-  QString placement;
+  // Asked for: why this program may not remove the folder now at the farm's name, nor
+  // what it holds, as the one judgement of removals tells it (RemovalFlaw, EntryRemoval.h):
+  // another user could have put it there, and it may be another farm's folder renamed
+  // there. Empty when it may; for the user's own link, FollowOwnLink proved its way.
+  QString removal;
 };
 
 // Opens the media folder of `farm` when it may hold the farm's pictures (MediaFolderFlaw),
@@ -57,8 +58,8 @@ struct FarmMediaFolderAccess {
 // folder is named with its owner and who may remove it. With `create`, a missing one is
 // made, no more open than the farm's database. With
 // neither a folder nor `create`, the folder is invalid and nothing refused. With
-// `judgePlacement`, the folder's placement is judged too.
-FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create, bool judgePlacement = false);
+// `judgeRemoval`, whether it may be removed is judged too.
+FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create, bool judgeRemoval = false);
 
 // Why the media folder of `farm` may not be used by a command that moves, replaces or
 // removes it (empty when it is missing or may).

@@ -2,6 +2,7 @@
 
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
+#include "core/files/EntryRemoval.h"
 #include "core/files/FileNames.h"
 #include "core/files/FolderEntries.h"
 #include "core/files/OtherWriters.h"
@@ -79,38 +80,86 @@ Entry Look(const QString& path) {
   return {look.there, look.error, look.info};
 }
 
-// Why the entry at the set-aside name `aside`, found as `info` in the open folder `folder`,
-// is not surely the farm's file a swap set aside there, so that neither the restore before
-// it moves the farm's files nor the swap once they are replaced may remove it: it is
-// neither the very entry this run of the swap set aside (`setAside`, when given), nor
-// one of this user's that no other user could have put at that name (EntryPlacementFlaw:
-// another user who may write Media can rename a folder of this user's there, another
-// farm's pictures that user may not remove), nor one the marker's record tells for the
-// farm's (`recorded`, when given, asked last: it may read every picture). Empty when it
-// is surely the farm's.
-QString SetAsideFlaw(int folder, const QString& aside, const struct stat& info, const struct stat* setAside,
-                     const std::function<bool()>& recorded) {
-  if (setAside && SameFile(*setAside, info)) return {};
-  QString flaw = EntryPlacementFlaw(folder, QFileInfo(aside).path(), info, aside);
-  if (flaw.isEmpty() && info.st_uid != ::geteuid())
-    flaw = FillPlaceholders(Text(kTextEntryOfAnotherUser), {aside, UserAccountName(info.st_uid)});
-  if (flaw.isEmpty() || (recorded && recorded())) return {};
-  return flaw;
+// What the restore of `farm` means by the farm file `target` (its database, one of the
+// engine's files beside it, its media folder) at `path`, its name or its set-aside name,
+// as the one judgement of removals asks it (EntryRemoval.h): one of this user's that no
+// other user could have put at that name (another user who may write Media can rename
+// there a folder of this user's, another farm's pictures that user may not remove), or
+// the farm's as the marker recorded it before anything moved (`files`; none before the
+// marker is written). The entry the restore itself moved to the set-aside name tells
+// nothing: another user may have put anything at the farm's name before it moved.
+RemovalAsk FarmFileAsk(const QString& farm, const QString& target, const QString& path, RecordedFiles* files) {
+  RemovalAsk ask{path, 0, true, {}, true};
+  if (!files) return ask;
+  const QString notRecorded = QStringLiteral("it is not what the restore recorded of the farm's files as it began");
+  const QString database = FarmDatabasePath(farm);
+  if (target == database) {
+    ask.record = [files, notRecorded](int fd, const struct stat& opened) {
+      return files->IsRecordedFarmDatabase(fd, opened) ? QString() : notRecorded;
+    };
+  } else if (target == FarmMediaFolder(farm)) {
+    ask.record = [files, notRecorded](int fd, const struct stat& opened) {
+      return files->IsRecordedFarmMedia(fd, opened) ? QString() : notRecorded;
+    };
+  } else {
+    ask.record = [files, notRecorded, suffix = target.mid(database.size())](int, const struct stat& opened) {
+      return files->IsRecordedSideFile(suffix, opened) ? QString() : notRecorded;
+    };
+  }
+  return ask;
+}
+
+// An entry at one of the names a restore acts on, opened and judged as the restore may
+// set it aside or remove it (`flaw` empty when it may, or when nothing is there).
+struct JudgedEntry {
+  QString path;
+  ReachedEntry at;
+  OpenedEntry entry;
+  QString flaw;
+
+  // `text` told of it: its path, kind and owner, why it stays and who may remove it.
+  QString Told(const TextId& text) const {
+    return FillPlaceholders(Text(text), {path, EntryKindText(entry.info), UserAccountName(entry.info.st_uid), flaw,
+                                         WhoMayRemoveEntry(entry.info, at.folder.get())});
+  }
+};
+
+JudgedEntry Judge(const QString& path, const RemovalAsk& ask) {
+  JudgedEntry judged{path, ReachEntry(path), {}, {}};
+  if (judged.at.valid()) judged.entry = OpenEntryAt(judged.at.folder.get(), judged.at.name);
+  if (judged.entry.there)
+    judged.flaw =
+        RemovalFlaw(judged.at.folder.get(), QFileInfo(path).path(), judged.entry.fd.get(), judged.entry.info, ask);
+  return judged;
+}
+
+// Logs that the restore of `farm` left the entry at `path` as it is, and why.
+void LogLeft(const QString& farm, const QString& path, const QString& why) {
+  const QString line = FillPlaceholders(Text(kTextSetAsideLeft), {farm, path, why});
+  fnLogMsg(0, ProductKeyPath, kLogNotice, kTextSetAsideLeft.number, u"%s",
+           reinterpret_cast<const char16_t*>(line.utf16()));
+}
+
+// Why the entry at the farm file `target` of the restore of `farm` is not to be set aside
+// (nor so removed later): not surely the farm's (FarmFileAsk), judged on the entry as
+// it is opened now, and logged. Empty when it may be, or nothing is there.
+JudgedEntry NotTheFarmsAt(const QString& farm, const QString& target, RecordedFiles& files) {
+  JudgedEntry judged = Judge(target, FarmFileAsk(farm, target, target, &files));
+  if (!judged.flaw.isEmpty()) LogLeft(farm, target, judged.flaw);
+  return judged;
 }
 
 // Why the farm file `target` cannot be moved to its set-aside name: an entry is there that
-// a restore may not remove (SetAsideFlaw), named with whose it is, why it stays and who
-// may remove it. Empty when nothing is there.
-QString SetAsideNameTakenText(const QString& target) {
+// a restore may not remove (FarmFileAsk, before the marker records the farm's files),
+// named with whose it is, why it stays and who may remove it. Empty when nothing is there.
+QString SetAsideNameTakenText(const QString& farm, const QString& target) {
   const QString aside = AsidePath(target);
-  const ReachedEntry entry = ReachEntry(aside);
-  const EntryLook look = entry.valid() ? LookAt(entry.folder.get(), entry.name) : EntryLook{};
-  if (!look.there) return {};
-  const QString flaw = SetAsideFlaw(entry.folder.get(), aside, look.info, nullptr, {});
-  if (flaw.isEmpty()) return SubjectWithReason(aside, SystemErrorText(EEXIST));
-  return FillPlaceholders(Text(kTextSetAsideNameTaken), {aside, target, EntryKindText(look.info),
-                                                         UserAccountName(look.info.st_uid), flaw,
-                                                         WhoMayRemoveEntry(look.info, entry.folder.get())});
+  const JudgedEntry judged = Judge(aside, FarmFileAsk(farm, target, aside, nullptr));
+  if (!judged.entry.there) return {};
+  if (judged.flaw.isEmpty()) return SubjectWithReason(aside, SystemErrorText(EEXIST));
+  return FillPlaceholders(Text(kTextSetAsideNameTaken),
+                          {aside, target, EntryKindText(judged.entry.info), UserAccountName(judged.entry.info.st_uid),
+                           judged.flaw, WhoMayRemoveEntry(judged.entry.info, judged.at.folder.get())});
 }
 
 // The farm files a swap of `farm` sets aside: its database, the engine's files beside it,
@@ -124,39 +173,18 @@ QStringList SetAsideTargets(const QString& farm, bool intoLink) {
 }
 
 // Removes what stands at the set-aside name of the farm file `target` once the swap is
-// done with it, where it is surely the farm's (SetAsideFlaw, `setAside` what this run set
-// aside there): a folder emptied through the descriptor it was judged on
-// (`recordedFolder` tells it by the marker's record), and its name removed only while it
-// is still that folder's; anything else unlinked (`recordedFile` tells it by the record).
-// What is left, and why, is logged.
-void RemoveSetAside(const QString& farm, const QString& target, const struct stat* setAside,
-                    const std::function<bool()>& recordedFile,
-                    const std::function<bool(int fd, const struct stat& info)>& recordedFolder) {
+// done with it, where it is surely the farm's (FarmFileAsk, by the marker's record
+// `files`): a folder emptied through the descriptor it was judged on, and its name
+// removed only while it is still that folder's; anything else unlinked. What is left,
+// and why, is logged.
+void RemoveSetAside(const QString& farm, const QString& target, RecordedFiles* files) {
   const QString aside = AsidePath(target);
   const ReachedEntry entry = ReachEntry(aside);
   if (!entry.valid()) return;
-  const EntryLook look = LookAt(entry.folder.get(), entry.name);
-  if (!look.there) return;
-  const int folder = entry.folder.get();
   QString why;
-  if (S_ISDIR(look.info.st_mode)) {
-    RemoveFolderAt(folder, entry.name, aside, &why, [&](int fd, const struct stat& opened) {
-      return SetAsideFlaw(folder, aside, opened, setAside,
-                          recordedFolder ? std::function<bool()>([&] { return recordedFolder(fd, opened); })
-                                         : std::function<bool()>());
-    });
-  } else {
-    // A file put in its place between the look and the unlink is one whoever put it there
-    // may remove: another user may rename a file into a folder only where that user may
-    // remove it from there.
-    why = SetAsideFlaw(folder, aside, look.info, setAside, recordedFile);
-    if (why.isEmpty() && ::unlinkat(folder, entry.name.constData(), 0) != 0 && errno != ENOENT)
-      why = SubjectWithReason(aside, SystemErrorText(errno));
-  }
-  if (why.isEmpty()) return;
-  const QString line = FillPlaceholders(Text(kTextSetAsideLeft), {farm, aside, why});
-  fnLogMsg(0, ProductKeyPath, kLogNotice, kTextSetAsideLeft.number, u"%s",
-           reinterpret_cast<const char16_t*>(line.utf16()));
+  if (!RemoveEntryIfMayAt(entry.folder.get(), QFileInfo(aside).path(), entry.name,
+                          FarmFileAsk(farm, target, aside, files), &why))
+    LogLeft(farm, aside, why);
 }
 
 // Undoes SetAside when nothing took the target's place.
@@ -301,16 +329,42 @@ class StagedFiles {
   QString DatabaseContent() const {
     return scratch_.valid() ? ContentStateAt(scratch_.fd(), database_) : QStringLiteral("none");
   }
-  // Moves the farm file `target` to its set-aside name, never over an entry there; what it
-  // set aside is kept in mind (SetAsideBy). False with errno set (EEXIST: the name is
-  // taken).
-  bool SetAside(const QString& target) {
-    const Entry before = Look(target);
-    if (!before.exists) return true;
-    if (!RenamePath(target, AsidePath(target))) return false;
-    setAside_[target] = before.info;
+  // Moves the farm file `target` to its set-aside name, never over an entry there, where
+  // the restore may set aside, and so later remove, the entry at `target`: the farm's as
+  // the marker's record `files` tells it (NotTheFarmsAt), judged on the entry as opened.
+  // What moved is that very entry, or it goes back. What it set aside is kept in mind
+  // (SetAsideBy). False with errno set: EEXIST, the set-aside name is taken; EPERM, the
+  // entry stays where it is as not surely the farm's (Left() names it, and why).
+  bool SetAside(const QString& target, RecordedFiles& files) {
+    left_ = NotTheFarmsAt(farm_, target, files);
+    if (!left_.flaw.isEmpty()) {
+      errno = EPERM;
+      return false;
+    }
+    if (!left_.entry.there) return true;
+    const ReachedEntry aside = ReachEntry(AsidePath(target));
+    const int error = !aside.valid() ? aside.error
+                                     : RenameNoReplaceAt(left_.at.folder.get(), left_.at.name, aside.folder.get(),
+                                                         aside.name);
+    if (error) {
+      errno = error;
+      return false;
+    }
+    const EntryLook moved = LookAt(aside.folder.get(), aside.name);
+    if (!moved.there || !SameFile(moved.info, left_.entry.info)) {
+      // Another entry took the judged one's place at the last instant: it goes back.
+      if (moved.there) RenameNoReplaceAt(aside.folder.get(), aside.name, left_.at.folder.get(), left_.at.name);
+      left_.flaw = SubjectWithReason(target, QStringLiteral("another entry took its place as it was set aside"));
+      LogLeft(farm_, target, left_.flaw);
+      errno = EPERM;
+      return false;
+    }
+    setAside_[target] = left_.entry.info;
+    left_ = {};
     return true;
   }
+  // The entry the last SetAside left where it is, and why.
+  const JudgedEntry& Left() const { return left_; }
   // The entry this object moved from `target` to its set-aside name, as it was found
   // before it moved; null when it moved none.
   const struct stat* SetAsideBy(const QString& target) const {
@@ -320,20 +374,20 @@ class StagedFiles {
   // Puts the staged database in the place of `target`, the old one set aside first;
   // false with errno set. With the farm's lock `lock`, the staged database is locked
   // first and held by `lock` once it is in; one that cannot be locked is not moved.
-  bool MoveDatabaseIn(const QString& target, FarmLock* lock) {
+  bool MoveDatabaseIn(const QString& target, FarmLock* lock, RecordedFiles& files) {
     FarmLock coming;
     if (lock && (!scratch_.valid() || !LockComingDatabase(scratch_.fd(), database_, &coming))) {
       if (!scratch_.valid()) errno = EBADF;
       return false;
     }
-    if (!MoveIn(scratch_, database_, target)) return false;
+    if (!MoveIn(scratch_, database_, target, files)) return false;
     if (lock) lock->TakeDatabaseOf(std::move(coming));
     return true;
   }
   // The same of the media folder; into the folder a link of the farm's leads to, the
   // pictures one by one (MovePicturesThroughLink).
-  bool MoveMediaIn(const QString& target) {
-    return intoLink_ ? MovePicturesThroughLink() : MoveIn(MediaHolder(), media_, target);
+  bool MoveMediaIn(const QString& target, RecordedFiles& files) {
+    return intoLink_ ? MovePicturesThroughLink() : MoveIn(MediaHolder(), media_, target, files);
   }
   // Gives the staged database the access of the farm's database `current`
   // (KeepFarmFileAccess).
@@ -360,12 +414,12 @@ class StagedFiles {
  private:
   const HeldScratch& MediaHolder() const { return mediaScratch_.path().isEmpty() ? scratch_ : mediaScratch_; }
 
-  bool MoveIn(const HeldScratch& from, const QByteArray& name, const QString& target) {
+  bool MoveIn(const HeldScratch& from, const QByteArray& name, const QString& target, RecordedFiles& files) {
     if (!from.valid()) {
       errno = EBADF;
       return false;
     }
-    if (!SetAside(target)) return false;
+    if (!SetAside(target, files)) return false;
     const ReachedEntry to = ReachEntry(target);
     const int error = !to.valid() ? to.error : RenameNoReplaceAt(from.fd(), name, to.folder.get(), to.name);
     errno = error;
@@ -430,6 +484,7 @@ class StagedFiles {
   QByteArray database_;
   QByteArray media_;
   std::map<QString, struct stat> setAside_;  // by the farm file's path
+  JudgedEntry left_;
 };
 
 // A swap as its marker records it: the plan, and the record of the files it acts on
@@ -657,10 +712,13 @@ QString StagedDatabaseFlaw(const MarkedSwap& swap, RecordedFiles& files, const S
 // as the swap moves it in once the restored database is in: by a rename, when the
 // farm's media folder is a link of the user's own (which the swap keeps, and so cannot
 // replace) or the folder that holds it lies on another file system than the staged one;
-// entry by entry into the folder that link leads to, when the link is gone. Told before
-// anything moves, so that no restore stops between the backup's database and the farm's
-// old pictures. Empty when nothing stands in the way.
-QString MediaMoveObstacle(const FarmSwapPlan& plan, const QString& media, const Entry& stagedMedia) {
+// entry by entry into the folder that link leads to, when the link is gone; at all, when
+// what stands at the name is not surely the farm's own, which the swap would set aside
+// and remove (NotTheFarmsAt, by the marker's record `files`). Told before anything
+// moves, so that no restore stops between the backup's database and the farm's old
+// pictures. Empty when nothing stands in the way.
+QString MediaMoveObstacle(const FarmSwapPlan& plan, const QString& media, const Entry& stagedMedia,
+                          RecordedFiles& files) {
   if (!stagedMedia.exists) return {};
   const ReachedEntry target = ReachEntry(media);
   // No Media folder is made by the move; one that cannot be reached (the user's own link
@@ -683,6 +741,8 @@ QString MediaMoveObstacle(const FarmSwapPlan& plan, const QString& media, const 
     return FillNumbered(QStringLiteral("%1 lies on another file system than %2, where the backup is unpacked, and "
                                        "the pictures cannot be moved there whole; the farm is left as it is"),
                         {media, QFileInfo(plan.stagedMedia).absolutePath()});
+  if (const JudgedEntry left = NotTheFarmsAt(plan.farm, media, files); !left.flaw.isEmpty())
+    return left.Told(kTextNotTheFarmsOwnLeft);
   return {};
 }
 
@@ -720,7 +780,14 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
       *error = flaw;
       return SwapEnd::NotSwapped;
     }
-    if (const QString obstacle = MediaMoveObstacle(plan, media, staging.Media()); !obstacle.isEmpty()) {
+    // Nothing moves while what stands at the farm's names is not surely the farm's own.
+    if (Exists(database)) {
+      if (const JudgedEntry left = NotTheFarmsAt(plan.farm, database, files); !left.flaw.isEmpty()) {
+        *error = left.Told(kTextNotTheFarmsOwnLeft);
+        return SwapEnd::NotSwapped;
+      }
+    }
+    if (const QString obstacle = MediaMoveObstacle(plan, media, staging.Media(), files); !obstacle.isEmpty()) {
       *error = obstacle;
       return SwapEnd::NotSwapped;
     }
@@ -729,21 +796,26 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
     // The old database's journal files must never meet the restored file.
     for (const char* suffix : kDatabaseSideSuffixes) {
       // An empty one holds nothing of the old database: one that only the user whose
-      // program left it may move (in a sticky folder) stays.
+      // program left it may move (in a sticky folder), or that is not surely the farm's,
+      // stays.
       const QString side = database + QLatin1String(suffix);
-      if (staging.SetAside(side)) continue;
+      if (staging.SetAside(side, files)) continue;
       const int failure = errno;
       if (IsEmptyPlainFile(side)) continue;
       const Entry entry = Look(side);
       const uid_t owner = entry.exists ? entry.info.st_uid : 0;
-      *error = failure == EEXIST ? SetAsideNameTakenText(side) : QString();
+      *error = failure == EPERM && !staging.Left().flaw.isEmpty() ? staging.Left().Told(kTextNotTheFarmsOwnLeft)
+               : failure == EEXIST                               ? SetAsideNameTakenText(plan.farm, side)
+                                                                 : QString();
       if (error->isEmpty()) *error = SubjectWithReason(side, QStringLiteral("cannot be set aside; ") + WhoMayRemove(side, owner));
       for (const char* each : kDatabaseSideSuffixes) PutBack(database + QLatin1String(each));
       return SwapEnd::NotSwapped;
     }
-    if (!staging.MoveDatabaseIn(database, plan.lock)) {
+    if (!staging.MoveDatabaseIn(database, plan.lock, files)) {
       const int failure = errno;
-      *error = failure == EEXIST && !staging.SetAsideBy(database) ? SetAsideNameTakenText(database) : QString();
+      *error = failure == EPERM && !staging.Left().flaw.isEmpty() ? staging.Left().Told(kTextNotTheFarmsOwnLeft)
+               : failure == EEXIST && !staging.SetAsideBy(database) ? SetAsideNameTakenText(plan.farm, database)
+                                                                    : QString();
       if (error->isEmpty())
         *error = SubjectWithReason(database, QStringLiteral("cannot be replaced (") + SystemErrorText(failure) + u')');
       PutBack(database);
@@ -760,9 +832,23 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
   step(RestoreStep::DatabaseSwapped);
   const FolderFd mediaFolders = OpenApplicationSubFolder(QStringLiteral("Media"), true);
   const Entry stagedMedia = staging.Media();
-  if (stagedMedia.exists && (!mediaFolders.valid() || !staging.MoveMediaIn(media))) {
+  if (stagedMedia.exists && (!mediaFolders.valid() || !staging.MoveMediaIn(media, files))) {
     const int failure = errno;
-    *error = failure == EEXIST && !plan.intoLink && !staging.SetAsideBy(media) ? SetAsideNameTakenText(media)
+    if (failure == EPERM && !staging.Left().flaw.isEmpty()) {
+      // What took the place of the farm's pictures stays where it is. A restored database
+      // as it was staged goes back out, and the farm's own takes back its place: the farm
+      // is as it was. One worked on since keeps the restore waiting for the name.
+      if (files.IsRestoredUntouched(database) && files.IsFarmDatabase(AsidePath(database)) &&
+          staging.TakeBackDatabase(database)) {
+        PutBack(database);
+        for (const char* suffix : kDatabaseSideSuffixes) PutBack(database + QLatin1String(suffix));
+        *error = staging.Left().Told(kTextNotTheFarmsOwnLeft);
+        return SwapEnd::NotSwapped;
+      }
+      *error = staging.Left().Told(kTextNotTheFarmsOwnHoldsTheRestore);
+      return SwapEnd::Failed;
+    }
+    *error = failure == EEXIST && !plan.intoLink && !staging.SetAsideBy(media) ? SetAsideNameTakenText(plan.farm, media)
                                                                                 : QString();
     if (error->isEmpty())
       *error = SubjectWithReason(media, QStringLiteral("cannot be replaced (") + SystemErrorText(failure) + u')');
@@ -772,15 +858,11 @@ SwapEnd CarryOut(const MarkedSwap& swap, RecordedFiles& files, StagedFiles& stag
   if (!plan.hasMedia && mediaFolders.valid())
     ::unlinkat(mediaFolders.get(), QFile::encodeName(plan.farm).constData(), AT_REMOVEDIR);
   step(RestoreStep::MediaSwapped);
-  const bool databaseRecorded = !swap.record.farmDatabase.isEmpty() || !swap.record.farmDatabaseContent.isEmpty();
-  RemoveSetAside(plan.farm, database, staging.SetAsideBy(database),
-                 [&] { return databaseRecorded && files.IsFarmDatabase(AsidePath(database)); }, {});
-  for (const char* suffix : kDatabaseSideSuffixes) {
-    const QString side = database + QLatin1String(suffix);
-    RemoveSetAside(plan.farm, side, staging.SetAsideBy(side), {}, {});
-  }
-  RemoveSetAside(plan.farm, media, staging.SetAsideBy(media), {},
-                 [&](int fd, const struct stat& info) { return files.IsRecordedFarmMedia(fd, info); });
+  // What was set aside goes where it is surely the farm's: what the marker recorded of
+  // it, wherever this run or a killed one moved it.
+  RemoveSetAside(plan.farm, database, &files);
+  for (const char* suffix : kDatabaseSideSuffixes) RemoveSetAside(plan.farm, database + QLatin1String(suffix), &files);
+  RemoveSetAside(plan.farm, media, &files);
   step(RestoreStep::SetAsideRemoved);
   staging.Remove();
   if (UnlinkAtPath(marker) != 0) {
@@ -804,7 +886,7 @@ bool PutBackSetAside(const MarkedSwap& swap, RecordedFiles& files) {
     PutBack(side);
     // One whose place a file of the farm's present database took belonged to a database
     // that is no more.
-    if (Exists(side)) RemoveSetAside(swap.plan.farm, side, nullptr, {}, {});
+    if (Exists(side)) RemoveSetAside(swap.plan.farm, side, &files);
   }
   PutBackAsMarked(media, [&](const QString& path) { return files.MayBeFarmMedia(path); });
   return !Exists(AsidePath(media));
@@ -994,13 +1076,14 @@ bool ClearSetAsideNames(const QString& farm, bool intoLink, QString* refusal) {
       return false;
     }
     if (!look.there) continue;
-    if (!SetAsideFlaw(entry.folder.get(), aside, look.info, nullptr, {}).isEmpty()) {
-      *refusal = SetAsideNameTakenText(target);
+    const RemovalAsk ask = FarmFileAsk(farm, target, aside, nullptr);
+    if (!Judge(aside, ask).flaw.isEmpty()) {
+      *refusal = SetAsideNameTakenText(farm, target);
       return false;
     }
     // What a killed program of this user's left there, which no other user can take.
-    if (const int error = RemoveEntryAt(entry.folder.get(), entry.name)) {
-      *refusal = SubjectWithReason(aside, SystemErrorText(error));
+    if (QString why; !RemoveEntryIfMayAt(entry.folder.get(), QFileInfo(aside).path(), entry.name, ask, &why)) {
+      *refusal = why;
       return false;
     }
   }
@@ -1127,7 +1210,7 @@ QStringList RemoveAbandonedScratch(MarkerScan* shared) {
   QStringList leftPaths;
   // Only this user's own scratch folders go: real folders, opened without following a
   // link and emptied through their descriptors, and only those that hold nothing or that
-  // their owner file proves the program's own (JudgeScratchFolder). Another user's entry,
+  // their owner file proves the program's own (RemoveScratchFolderAt). Another user's entry,
   // or a link put under a scratch folder's name, stays as it is; a folder of this user's
   // that is not proven stays and is said. `restoresOnly`: among the pictures, where only
   // restores make scratch folders.
@@ -1138,23 +1221,12 @@ QStringList RemoveAbandonedScratch(MarkerScan* shared) {
       if (restoresOnly && !name.startsWith(QLatin1String(".restore-"))) continue;
       const EntryLook look = LookAt(in, entry);
       if (!look.there || !S_ISDIR(look.info.st_mode) || look.info.st_uid != ::geteuid()) continue;
-      const FolderFd folder(OpenSubFolderAt(in, entry));
-      struct stat opened {};
-      if (!folder.valid() || ::fstat(folder.get(), &opened) != 0 || !SameFile(opened, look.info)) continue;
       const QString folderPath = path + u'/' + name;
-      const ScratchFolderLook judged = JudgeScratchFolder(folder.get(), folderPath);
-      if (judged.standing == ScratchFolderStanding::Unproven) {
-        left << judged.said;
+      const ScratchFolderRemoval removal = RemoveScratchFolderAt(in, entry, folderPath);
+      if (!removal.said.isEmpty()) {
+        left << removal.said;
         leftPaths << folderPath;
       }
-      if (judged.standing != ScratchFolderStanding::Abandoned && judged.standing != ScratchFolderStanding::Empty)
-        continue;
-      QString unused;
-      const bool removed = RemoveOwnFolderAt(in, entry, folderPath, &unused, kScratchFolderOwnerFile);
-      if (judged.lock >= 0) ::close(judged.lock);
-      // Through FUSE the owner file, removed while locked, stays under a hidden name of the
-      // file system's until it is let go, and keeps the folder: that goes once it is.
-      if (!removed) RemoveOwnFolderAt(in, entry, folderPath, &unused);
     }
   };
   const FolderFd tempFolder = OpenApplicationSubFolder(QStringLiteral("Temp"));

@@ -65,7 +65,12 @@ struct FarmSwapPlan {
 // `error` when a move failed: when the database could not be moved in, the farm stays
 // as it was and the staged files go; after that, the marker stays, and the next start
 // finishes the swap. Nothing moves, and the staged files go, where what stands at the
-// names the farm's files are set aside to cannot be cleared (ClearSetAsideNames).
+// names the farm's files are set aside to cannot be cleared (ClearSetAsideNames). What
+// stands at the farm's own names is set aside, and removed once replaced, only where it
+// is what the marker recorded of the farm's files or no other user could have put it
+// there (EntryRemoval.h): anything else stays where it is, named in `error` with whose it
+// is and who may remove it, and logged; the farm is then kept as it was (the restored
+// database taken back out where it was already in).
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep = {});
 
 // A restored database takes the permissions, owner and group of the one it replaces,

@@ -2,6 +2,7 @@
 
 #include "core/files/FolderEntries.h"
 #include "core/files/ScratchFolder.h"
+#include "db/farm/FarmFiles.h"
 #include "db/farm/FileDigest.h"
 
 #include <QCryptographicHash>
@@ -264,6 +265,8 @@ constexpr std::pair<const char*, QString SwapRecord::*> kRecordFields[] = {
     {"restoredDatabaseContent", &SwapRecord::restoredDatabaseContent},
     {"farmMediaListing", &SwapRecord::farmMediaListing},
     {"farmMediaContent", &SwapRecord::farmMediaContent},
+    {"farmMediaFolder", &SwapRecord::farmMediaFolder},
+    {"farmSideFiles", &SwapRecord::farmSideFiles},
 };
 
 }  // namespace
@@ -334,9 +337,16 @@ SwapRecord SwapRecord::Take(const QString& database, const QString& media, const
   if (ahead) record.farmDatabaseContent = ahead->DatabaseContent(database);
   if (record.farmDatabaseContent.isEmpty()) record.farmDatabaseContent = ContentState(database);
   record.farmMedia = FolderState(media);
+  struct stat folder {};
+  const int error = LookedUp(media, &folder);
+  record.farmMediaFolder = error ? Missing(error) : S_ISDIR(folder.st_mode) ? FileIdentity(folder) : QString();
   record.farmMediaListing = ListingState(media);
   if (ahead) record.farmMediaContent = ahead->MediaContent(media);
   if (record.farmMediaContent.isEmpty()) record.farmMediaContent = MediaContentState(media);
+  QStringList sides;
+  for (const char* suffix : kDatabaseSideSuffixes)
+    sides << QLatin1String(suffix) + u' ' + EntryState(database + QLatin1String(suffix));
+  record.farmSideFiles = sides.join(u'\n');
   return record;
 }
 
@@ -382,9 +392,35 @@ bool RecordedFiles::IsFarmMedia(const QString& path) {
   return *known == record.farmMediaContent;
 }
 
+bool RecordedFiles::IsRecordedFarmDatabase(int fd, const struct stat& info) {
+  const SwapRecord& record = record_;
+  if (record.farmDatabase.isEmpty() && record.farmDatabaseContent.isEmpty()) return false;
+  const QString now = EntryStateOf(fd, {}, info);
+  if (!record.farmDatabase.isEmpty() && now == record.farmDatabase) return true;
+  if (record.farmDatabaseContent.isEmpty())
+    return !record.farmDatabase.isEmpty() && WithoutIdentity(now) == WithoutIdentity(record.farmDatabase);
+  // Only an entry of the recorded kind and size can hold the recorded content.
+  const QString outline = OutlineKey(Outline(info));
+  if (record.farmDatabaseContent != outline && !record.farmDatabaseContent.startsWith(outline + u' ')) return false;
+  auto known = contents_.constFind(now);
+  if (known == contents_.cend()) {
+    const int own = S_ISREG(info.st_mode) ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    known = contents_.insert(now, ContentOf(info, own));
+  }
+  return ContentKey(*known) == ContentKey(record.farmDatabaseContent);
+}
+
+bool RecordedFiles::IsRecordedSideFile(const QString& suffix, const struct stat& info) const {
+  const QString entry = EntryStateOf(-1, {}, info);
+  for (const QString& line : record_.farmSideFiles.split(u'\n', Qt::SkipEmptyParts))
+    if (line.section(u' ', 0, 0) == suffix) return line.section(u' ', 1) == entry;
+  return false;
+}
+
 bool RecordedFiles::IsRecordedFarmMedia(int fd, const struct stat& info) {
   const SwapRecord& record = record_;
   if (!S_ISDIR(info.st_mode)) return false;
+  if (!record.farmMediaFolder.isEmpty() && FileIdentity(info) == record.farmMediaFolder) return true;
   if (!record.farmMedia.isEmpty() && OpenedFolderDigest(fd, info, EntryStateOf) == record.farmMedia) return true;
   if (!record.farmMediaContent.isEmpty()) return OpenedFolderDigest(fd, info, HeldState) == record.farmMediaContent;
   return !record.farmMediaListing.isEmpty() && OpenedFolderDigest(fd, info, OutlineOf) == record.farmMediaListing;

@@ -45,9 +45,15 @@ struct SwapRecord {
   QString restoredDatabaseContent;
   QString farmMediaListing;  // names, kinds, sizes and times below the media folder
   QString farmMediaContent;  // names, kinds, sizes and bytes below the media folder
+  // The media folder itself as the entry it is (device and inode), which stays that
+  // folder's whatever its pictures become; earlier programs did not record it.
+  QString farmMediaFolder;
+  // The engine's files beside the farm's database, a line each: its suffix and its entry
+  // ("none" where there was none). Markers of earlier programs did not record them.
+  QString farmSideFiles;
 
-  // The record of the farm's database `database` and media folder `media` as they are
-  // now, and of the restored database staged as `staged`, holding `stagedContent`
+  // The record of the farm's database `database` (with the engine's files beside it) and
+  // media folder `media` as they are now, and of the restored database staged as `staged`, holding `stagedContent`
   // (ContentStateAt). What `ahead` (when given) read of them is taken where it still
   // holds; the rest is read here.
   static SwapRecord Take(const QString& database, const QString& media, const struct stat& staged,
@@ -130,8 +136,15 @@ class RecordedFiles {
   // and may take back its place.
   bool MayBeFarmMedia(const QString& path);
   // Whether the folder open as `fd` (found as `info`) is the farm's media folder the
-  // record names, as IsFarmMedia tells it: false where the record names none.
+  // record names: that very folder, whatever its pictures became since, or as
+  // IsFarmMedia tells it. False where the record names none.
   bool IsRecordedFarmMedia(int fd, const struct stat& info);
+  // The same of the farm's database, open as `fd` (for reading, where this user may),
+  // found as `info`: false where the record names none.
+  bool IsRecordedFarmDatabase(int fd, const struct stat& info);
+  // Whether `info` is the very entry the record names as the engine's file with the
+  // suffix `suffix` ("-journal") beside the farm's database: false where it names none.
+  bool IsRecordedSideFile(const QString& suffix, const struct stat& info) const;
   // The restored database as it was staged.
   bool IsRestoredUntouched(const QString& path);
   // The restored database, perhaps worked on since: the very file, or as it was staged.

@@ -6,13 +6,16 @@
 // file of its own. The farm's user (kFarmUser, acting) restores Vale: the restore refuses
 // before anything moves, naming the entry, whose it is and who may remove it, and
 // nothing is removed. So too when the other user swaps Dale's pictures in for Vale's
-// once the restore set those aside: the restore ends, and removes neither. In a folder no
-// other user may write, what this user left at the name goes, as it always did.
+// once the restore set those aside: the restore ends, and removes neither; or swaps
+// Dale's pictures or database in at Vale's own names while the restore runs, or before
+// the next start finishes a killed one: nothing of Dale's is set aside or removed. In a
+// folder no other user may write, what this user left at the name goes, as it always did.
 #include "core/ProgressJob.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/UserAccounts.h"
 #include "db/FarmUserFolder.h"
 #include "db/KilledRestore.h"
+#include "db/SqliteFile.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmSwap.h"
@@ -28,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -86,6 +90,24 @@ class RenamedSetAside : public FarmUserFolderTest {
       if (!path.endsWith(QStringLiteral(".lock"))) entries[path.mid(folder.size())] = StateOf(path);
     }
     return entries;
+  }
+
+  // What `path` is, with everything below it: byte for byte, entry for entry.
+  static std::map<QString, EntryState> Whole(const QString& path) {
+    auto whole = Tree(path);
+    whole[QString()] = StateOf(path);
+    return whole;
+  }
+
+  // The other user's two moves: what is at `at` to `movedTo`, then `dales` to `at`
+  // (paths below the application folder); false when one failed.
+  bool SwapIn(const TestUser& other, const QString& at, const QString& movedTo, const QString& dales) {
+    return AsOther(other, [&] {
+      const auto move = [&](const QString& from, const QString& to) {
+        return ::rename(QFile::encodeName(app_ + from).constData(), QFile::encodeName(app_ + to).constData());
+      };
+      return move(at, movedTo) == 0 && move(dales, at) == 0 ? 0 : 1;
+    });
   }
 
   ArchiveResult Restore(QString* error, const RestoreStepHook& atStep = {}) {
@@ -191,6 +213,142 @@ TEST_F(RenamedSetAside, ARestoreRemovesNothingSwappedInAtTheNameItSetTheFarmsPic
     EXPECT_EQ(Tree(movedAway), vale);
     EXPECT_EQ(Tree(Media(QStringLiteral("Vale"))).size(), 1u);
     EXPECT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+  }
+}
+
+// Each tree of the application folder `tree` (by path below it) as the moves of SwapIn
+// leave it.
+std::map<QString, EntryState> Swapped(const std::map<QString, EntryState>& tree, const QString& at,
+                                      const QString& movedTo, const QString& dales) {
+  const auto moved = [](const QString& path, const QString& from, const QString& to) -> std::optional<QString> {
+    if (path == from) return to;
+    if (path.startsWith(from + u'/')) return to + path.mid(from.size());
+    return std::nullopt;
+  };
+  std::map<QString, EntryState> swapped;
+  for (const auto& [path, state] : tree) {
+    if (const auto away = moved(path, at, movedTo)) swapped[*away] = state;
+    else if (const auto in = moved(path, dales, at)) swapped[*in] = state;
+    else swapped[path] = state;
+  }
+  return swapped;
+}
+
+// The other user moves Vale's pictures or database away and Dale's to Vale's name the
+// moment the restore of Vale wrote its marker, or moved the restored database in. Before
+// the restored database is in, and after it for the pictures, the restore refuses: it
+// sets aside and removes nothing, leaves the application folder as the other user left
+// it (Vale's database back in its place), and says what it left at Vale's name, whose it
+// is, why and who may remove it; the log names it too. A restored database that Dale's
+// took the place of once it was in stays replaced, as the other user may replace any
+// file there: nothing of Dale's is removed.
+TEST_F(RenamedSetAside, ARestoreSetsAsideNothingOfAnotherFarmsSwappedInAtTheFarmsNames) {
+  const struct {
+    const char* what;
+    const char* at;  // Vale's file or folder, where Dale's is put
+    const char* movedTo;
+    const char* dales;
+    RestoreStep step;
+    bool refused;
+  } cases[] = {
+      {"the pictures, once the marker is written", "Media/Vale", "Media/Vale-old", "Media/Dale", RestoreStep::Marked,
+       true},
+      {"the pictures, once the database is in", "Media/Vale", "Media/Vale-old", "Media/Dale",
+       RestoreStep::DatabaseSwapped, true},
+      {"the database, once the marker is written", "Databases/Vale.db", "Databases/Vale-old.db", "Databases/Dale.db",
+       RestoreStep::Marked, true},
+      {"the database, once the database is in", "Databases/Vale.db", "Databases/Vale-old.db", "Databases/Dale.db",
+       RestoreStep::DatabaseSwapped, false},
+  };
+  for (const auto& c : cases) {
+    for (const auto& other : kGroupWriters) {
+      SCOPED_TRACE(std::string(c.what) + ", by " + other.name);
+      ASSERT_NO_FATAL_FAILURE(MakeFarms());
+      ASSERT_EQ(SqliteExec(app_ + QStringLiteral("Databases/Dale.db"),
+                           "INSERT INTO dbAnimals (AFID_ANI, MODIFIED, NAME) VALUES (900, 0, 'Dale''s ram')"),
+                QString());
+      ShareWithGroup("Media", other.group);
+      ShareWithGroup("Databases", other.group);
+      const QString at = QLatin1String(c.at);
+      const auto dale = Whole(app_ + QLatin1String(c.dales));
+      const auto expected = Swapped(Tree(app_), at, QLatin1String(c.movedTo), QLatin1String(c.dales));
+      bool swapped = false;
+
+      QString error;
+      ArchiveResult restored = ArchiveResult::Failed;
+      const QStringList logged = LoggedLines([&] {
+        restored = Restore(&error, [&](RestoreStep step) {
+          if (step == c.step) swapped = SwapIn(other.other, at, QLatin1String(c.movedTo), QLatin1String(c.dales));
+        });
+      });
+
+      ASSERT_TRUE(swapped);
+      EXPECT_EQ(Whole(app_ + at), dale);
+      if (!c.refused) {
+        EXPECT_EQ(restored, ArchiveResult::Ok) << error.toStdString();
+        continue;
+      }
+      EXPECT_EQ(restored, ArchiveResult::Failed);
+      EXPECT_EQ(Tree(app_), expected);
+      const QString writer =
+          other.group == kUnlistedGroup ? GroupAccountName(kUnlistedGroup) : UserAccountName(kOtherUser);
+      for (const QString& named :
+           {app_ + at, UserAccountName(kFarmUser.uid), writer, QStringLiteral("this user may remove it")})
+        EXPECT_TRUE(error.contains(named)) << named.toStdString() << " in " << error.toStdString();
+      EXPECT_EQ(logged.filter(app_ + at).size(), 1) << logged.join(u'\n').toStdString();
+    }
+  }
+}
+
+// A restore of Vale killed part way in a shared folder, and the other user's swap of
+// Dale's pictures in at Vale's before the next start: the start settles the restore as
+// it finds it and removes nothing of Dale's. Where it cannot finish the restore (its
+// database, worked on since, has to keep the backup's pictures), it says what is in the
+// way, and the restore waits.
+TEST_F(RenamedSetAside, AKilledRestoreIsSettledWithoutRemovingAnotherFarmsPicturesSwappedIn) {
+  const GroupWriter& other = kGroupWriters[0];
+  const struct {
+    const char* what;
+    RestoreStep killAt;
+    bool workedOn;  // the restored database was worked on since
+    const char* at;
+    int finished;
+    const char* said;  // in the start's one line, or none
+  } cases[] = {
+      {"killed once its marker was written", RestoreStep::Marked, false, "Media/Vale", 0,
+       "changed after the restore began"},
+      {"killed once its database was in, worked on since", RestoreStep::DatabaseSwapped, true, "Media/Vale", 0,
+       "Media/Vale"},
+      {"killed once the pictures were in", RestoreStep::MediaSwapped, false, "Media/.Vale.replaced", 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(MakeFarms());
+    ShareWithGroup("Media", other.group);
+    ShareWithGroup("Databases", other.group);
+    const auto dale = Whole(Media(QStringLiteral("Dale")));
+
+    ASSERT_TRUE(KillRestoreAt(c.killAt, archive_, QStringLiteral("Vale")));
+    if (c.workedOn) {
+      ASSERT_EQ(SqliteExec(app_ + QStringLiteral("Databases/Vale.db"),
+                           "INSERT INTO dbAnimals (AFID_ANI, MODIFIED, NAME) VALUES (900, 0, 'Lamb')"),
+                QString());
+    }
+    const QString at = QLatin1String(c.at);
+    ASSERT_TRUE(SwapIn(other.other, at, QStringLiteral("Media/Vale-old"), QStringLiteral("Media/Dale")));
+    int finished = -1;
+    QStringList said;
+    const QStringList logged = LoggedLines([&] { said = FinishInterruptedRestores(&finished); });
+
+    EXPECT_EQ(Whole(app_ + at), dale);
+    EXPECT_EQ(finished, c.finished);
+    if (c.said) {
+      ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+      EXPECT_TRUE(said[0].contains(QLatin1String(c.said))) << said[0].toStdString();
+    } else {
+      EXPECT_EQ(said, QStringList());
+      EXPECT_EQ(logged.filter(app_ + at).size(), 1) << logged.join(u'\n').toStdString();
+    }
   }
 }
 
