@@ -445,6 +445,28 @@ void fnSetMessageHandle(void* target, TWACMiscMessageSink sink) {
   st.sink = sink;
 }
 
+namespace {
+
+// The message as the log keeps it: without the marks that set its values apart where it
+// is shown (the isolates, and the mark of its sentence's direction put before a message
+// whose first letter lies in one), which order what is drawn and are no part of what is
+// read: a path or a name copied from the log is the path or the name. The message as
+// shown keeps them.
+std::u16string AsKept(const std::u16string& shown) {
+  const auto isolate = [](char16_t c) { return c >= u'\u2066' && c <= u'\u2069'; };
+  if (std::none_of(shown.begin(), shown.end(), isolate)) return shown;
+  std::u16string kept;
+  kept.reserve(shown.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const char16_t c = shown[i];
+    const bool sentenceMark = (c == u'\u200E' || c == u'\u200F') && (i == 0 || shown[i - 1] == u'\n');
+    if (!isolate(c) && !sentenceMark) kept.push_back(c);
+  }
+  return kept;
+}
+
+}  // namespace
+
 void fnLogMsg(int, const char16_t* productKeyPath, int level, int textNumber, const char16_t* format, ...) {
   auto& st = State();
   // The translated format of the text number, with the given format as its default.
@@ -471,7 +493,7 @@ void fnLogMsg(int, const char16_t* productKeyPath, int level, int textNumber, co
                 now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec, int(tv.tv_usec / 1000),
                 level);
   std::string line = stamp;
-  std::string body = utf16::ToUtf8(message);
+  std::string body = utf16::ToUtf8(AsKept(message));
   // One log line per message: line breaks inside the text are kept visible but escaped.
   for (char c : body) {
     if (c == '\n') line += "\\n";

@@ -315,6 +315,8 @@ ChangeRefusal KernelChangeRefusal(int file, int folder) {
   ChangeRefusal refusal;
   if ((refusal.error = AccessRefusal(file, W_OK)) != 0) {
     refusal.owner = OwnerOf(file);
+    if (folder >= 0 && (refusal.folderError = AccessRefusal(folder, W_OK | X_OK)) != 0)
+      refusal.folderOwner = OwnerOf(folder);
   } else if (folder >= 0 && (refusal.error = AccessRefusal(folder, W_OK | X_OK)) != 0) {
     refusal.inFolder = true;
     refusal.owner = OwnerOf(folder);

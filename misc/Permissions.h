@@ -133,11 +133,15 @@ TWACMISC_CPP_API bool EveryHolderMayChange(const struct stat& info, const Access
 // a file marked immutable (EPERM), a network or user-space file system that decides
 // itself. `error` is 0 when the process may change the file, else the kernel's reason
 // (EACCES, EPERM, EROFS ...); `inFolder` tells that the folder refused, the file itself
-// being writable; `owner` owns what refused.
+// being writable; `owner` owns what refused. Where the file refused, the folder is asked
+// too, so that both can be said at once: `folderError` is its reason (0 when it may be
+// changed, or was not asked) and `folderOwner` its owner.
 struct ChangeRefusal {
   int error = 0;
   bool inFolder = false;
   uid_t owner = 0;
+  int folderError = 0;
+  uid_t folderOwner = 0;
 };
 TWACMISC_CPP_API ChangeRefusal KernelChangeRefusal(int file, int folder);
 

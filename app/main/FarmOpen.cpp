@@ -25,7 +25,6 @@
 #include "core/StartProgram.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
-#include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
 #include "db/animals/AnimalWrites.h"
 #include "db/rows/ClipboardEntries.h"
@@ -172,7 +171,7 @@ int Backup(int (*backup)(QWidget*, const QString&, const DbFileIdentity*, QStrin
 
 // A text about the farm `name`, with what went wrong as a paragraph of its own below it.
 QString WithParagraph(TextId text, const QString& name, const QString& below) {
-  return FillPlaceholders(Text(text), {IsolateField(name)}) + QStringLiteral("\n\n") + below;
+  return FillPlaceholders(Text(text), {name}) + QStringLiteral("\n\n") + below;
 }
 
 // Shows why the farm `name` could not be opened, read or indexed: a file beside its
@@ -259,7 +258,7 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
     // Nothing of the farm was changed: once the backup can be made, the next open upgrades it.
     MessageBox(window,
                WithParagraph(kTextNotUpgradedWithoutItsBackup, name, backupFailure) + QStringLiteral("\n\n") +
-                   FillPlaceholders(Text(kTextHowToUpgradeOnceBackedUp), {IsolateField(BackupsFolder())}),
+                   FillPlaceholders(Text(kTextHowToUpgradeOnceBackedUp), {BackupsFolder()}),
                ProductTitle(), MB_OK | MB_ICONERROR);
     return FormatCheck::NotBackedUp;
   }
@@ -474,7 +473,9 @@ int OpenFarm(QWidget* window, const QString& name, DbHandle* handle, int backupF
   }
   if (!backupFailure.isEmpty()) said << WithParagraph(kTextOpenWithoutTheBackupAsked, name, backupFailure);
   if (const FarmMediaFolderAccess media = OpenFarmMediaFolder(name, false); media.unreachable)
-    said << FillPlaceholders(Text(kTextOpenWithoutItsPictures), {IsolateField(name), media.refusal});
+    said << FillPlaceholders(Text(kTextOpenWithoutItsPictures), {name, media.refusal});
+  else if (media.notFollowed)
+    said << FillPlaceholders(Text(kTextOpenWithoutItsPicturesLinkNotFollowed), {name, media.refusal});
   const bool partMissing = said.size() > (viewOnly ? 1 : 0);
   if (!said.isEmpty())
     MessageBox(window, said.join(QStringLiteral("\n\n")), ProductTitle(),

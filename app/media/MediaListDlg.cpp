@@ -371,9 +371,12 @@ void MultimediaListDlg::deleteItem() {
   const std::unique_ptr<MediaItem> selected = itemAt(row);
   if (!selected) return;
   // A picture on a disk that is not there now could not go with its item.
-  if (const FarmMediaFolderAccess media = OpenFarmMediaFolder(owner_.farmName, false); media.unreachable) {
-    MessageBox(this, FillPlaceholders(Text(kTextPictureOnADiskNotThere), {media.refusal}), ProductTitle(),
-               MB_OK | MB_ICONERROR);
+  if (const FarmMediaFolderAccess media = OpenFarmMediaFolder(owner_.farmName, false);
+      media.unreachable || media.notFollowed) {
+    MessageBox(this,
+               FillPlaceholders(Text(media.unreachable ? kTextPictureOnADiskNotThere : kTextPictureBehindALinkNotFollowed),
+                                {media.refusal}),
+               ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
   if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),

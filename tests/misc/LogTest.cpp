@@ -80,6 +80,39 @@ TEST(Log, MirrorsEachMessageToTheInstalledSink) {
   EXPECT_EQ(seen[0], u"00042|ff|Z|%");
 }
 
+// A message shown with its values set apart (isolates around a name and a path, twice
+// where a value set apart was filled into another message, and the mark of the
+// sentence's direction before it) is kept in the log without those marks: a path copied
+// from the log is the path. The window's log line, which shows it, gets it as it came;
+// a mark of a message without values set apart is the message's own and stays.
+TEST(Log, KeepsAMessageWithoutTheMarksThatSetItsValuesApartWhereShown) {
+  const auto folder = U(TestHome() + "/Logs/");
+  QDir().mkpath(TestHome() + "/Logs");
+  fnSetLogName(kProgramLog, folder.c_str(), u"ACRF");
+  static std::vector<std::u16string> seen;
+  seen.clear();
+  fnSetMessageHandle(nullptr, [](void*, const char16_t* line) { seen.emplace_back(line); });
+  const std::u16string shown =
+      u"\u200F\u2068\u2068/home/ruth/\u05D7\u05D5\u05D5\u05D4.db\u2069\u2069: \u2067\u05D7\u2069 is read-only\n"
+      u"\u200E\u2066second\u2069 line";
+  const std::u16string own = u"\u200Fkept as typed";
+  fnLogMsg(0, nullptr, kLogNotice, 0, u"%s", shown.c_str());
+  fnLogMsg(0, nullptr, kLogNotice, 0, u"%s", own.c_str());
+  fnSetMessageHandle(nullptr, nullptr);
+  const QString path = LogPath();
+  fnCloseLog(kProgramLog);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_TRUE(lines[lines.size() - 2].endsWith(
+      QString::fromUtf16(u"[3] /home/ruth/\u05D7\u05D5\u05D5\u05D4.db: \u05D7 is read-only\\nsecond line")))
+      << lines[lines.size() - 2].toStdString();
+  EXPECT_TRUE(lines.back().endsWith(QString::fromUtf16(u"[3] \u200Fkept as typed"))) << lines.back().toStdString();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], shown);
+}
+
 TEST(Log, TextNumberUsesTheInstalledLookup) {
   static std::vector<std::u16string> seen;
   seen.clear();

@@ -44,12 +44,24 @@ QString ReadStoredPath(HKEY key) { return ReadLocation(key, kApplicationPathValu
 
 enum class FolderState { Written, ReadOnly, Unwritable, Refused };
 
+// Whether the sub-folder `sub` of `folder` is one a user may keep elsewhere through a
+// link (Media, Backups), and a link stands at its name.
+bool IsLinkPart(const QString& folder, const char16_t* sub) {
+  const QString name = Str(sub);
+  if (name != QLatin1String("Media") && name != QLatin1String("Backups")) return false;
+  const FolderFd application = FolderFd(OpenFolderNoLink(folder));
+  if (!application.valid()) return false;
+  const EntryLook look = LookAt(application.get(), QFile::encodeName(name));
+  return look.there && S_ISLNK(look.info.st_mode);
+}
+
 // Makes the folder and its sub-folders and writes a file into it: the permission bits
 // alone do not tell (an administrator writes anywhere, a read-only mount refuses all).
 // A sub-folder is taken only as OpenApplicationFolderBelow takes it: one that is a link
 // (but the user's own at Media or Backups, where no other user could have made it) or
 // another user's who may not change the farms is refused (named in `refusal`) before
-// anything is made in it. The user's own link whose disk is not there goes into `missing`.
+// anything is made in it. A link at Media or Backups that is not followed, or whose disk
+// is not there, goes into `missing`: nothing is made where it leads.
 // A folder with its farms' folder that the kernel does not let this user write is
 // ReadOnly, with the system's reason in `refusal`.
 FolderState MakeWritableFolder(const QString& folder, QString* refusal, QStringList* missing) {
@@ -62,7 +74,11 @@ FolderState MakeWritableFolder(const QString& folder, QString* refusal, QStringL
       farms = farms || Str(sub) == QLatin1String("Databases");
       continue;
     }
-    if (errno == kOwnLinkUnreachable) {
+    // A link at Media or Backups that is not followed (the folder that holds it is shared
+    // since, or it is another user's) keeps nothing of the farms: what needs it is refused
+    // naming it, and the farms open all the same.
+    const int error = errno;
+    if (error == kOwnLinkUnreachable || (error == ELOOP && IsLinkPart(folder, sub))) {
       missing->append(*refusal);
       refusal->clear();
       continue;

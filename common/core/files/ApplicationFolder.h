@@ -38,9 +38,10 @@ using FolderChoice = std::function<QString(const QString& unwritableFolder)>;
 // saying the system's reason. A sub-folder that is a link, or that a user who may not
 // change the farms made (OpenApplicationFolderBelow), is used for nothing: Refused, with
 // `refusal` (when given) naming it and who may remove it. A sub-folder kept on another
-// disk through the user's own link (Media, Backups) that leads nowhere now (the disk is
-// not mounted) is a part missing, no reason to stop: Ready, with `missing` (when given)
-// naming each such link and why.
+// disk through a link (Media, Backups) that leads nowhere now (the disk is not mounted),
+// or that is not followed (the folder that holds it was shared since the user made it,
+// or the link is another user's), is a part missing, no reason to stop: Ready, with
+// `missing` (when given) naming each such link and why.
 ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, const FolderChoice& chooseAnother = {},
                                                  QString* refusal = nullptr, QStringList* missing = nullptr);
 

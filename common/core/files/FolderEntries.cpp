@@ -174,9 +174,11 @@ Placement PlacementOf(int folder, const QString& path, const struct stat& entry)
 // Why the entry `entry` of the open folder `folder` (at `path`), on the way of the link
 // `link`, could have been put there, or put in place of another, by a user other than
 // this one and the administrator (PlacementOf). Empty when no other user could; else the
-// link's refusal, ending with `remover`.
+// link's refusal, ending with `remover`; for a link of this user's own whose way goes
+// through a folder others may write (a folder shared since the link was made), with the
+// way to have it followed again instead.
 QString PlacementFlaw(int folder, const QString& path, const struct stat& entry, const QString& entryPath,
-                      const QString& link, const QString& remover) {
+                      const QString& link, const QString& remover, bool ownLink) {
   const Placement placement = PlacementOf(folder, path, entry);
   switch (placement.kind) {
     case Placement::NoOther: return {};
@@ -189,6 +191,9 @@ QString PlacementFlaw(int folder, const QString& path, const struct stat& entry,
                               {link, entryPath, UserAccountName(entry.st_uid), path, remover});
     case Placement::FolderOthersMayWrite: break;
   }
+  if (ownLink)
+    return FillPlaceholders(Text(kTextOwnLinkNotFollowedInSharedFolder),
+                            {link, path, OtherAccountsText(placement.writers)});
   return FillPlaceholders(Text(kTextLinkNotFollowedInOthersFolder),
                           {link, path, OtherAccountsText(placement.writers), remover});
 }
@@ -343,6 +348,7 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
   };
   const EntryLook own = LookAt(folder, name);
   const QString remover = own.there ? WhoMayRemoveEntry(own.info, folder) : QString();
+  const bool ownLink = own.there && S_ISLNK(own.info.st_mode) && own.info.st_uid == ::geteuid();
   // Where the link leads is said as the link says it, whole: the step found missing on its
   // way (the folder a disk is mounted on, say) is no name the user gave.
   QByteArray ownTarget;
@@ -374,7 +380,8 @@ LinkedFolder FollowOwnLink(int folder, const QString& path, const QByteArray& na
       leadsNowhere(look.error ? look.error : ENOENT, stepPath);
       return linked;
     }
-    if (QString flaw = PlacementFlaw(here, way.back().path, look.info, stepPath, link, remover); !flaw.isEmpty()) {
+    if (QString flaw = PlacementFlaw(here, way.back().path, look.info, stepPath, link, remover, ownLink);
+        !flaw.isEmpty()) {
       refuse(ELOOP, flaw);
       return linked;
     }

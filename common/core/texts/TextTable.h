@@ -1173,4 +1173,24 @@ inline constexpr TextId kTextKeptBackByUnseenProgram{12651, u"a program this use
 inline constexpr TextId kTextFarmChangesKeptBack{12652, u"No change can be made to the Acrefield '%s' now: %s holds a lock on its database %s that lets programs read the farm but keeps every program from changing it. Once that program has ended (whoever runs it can close it, and an administrator can end it), try again."};
 inline constexpr TextId kTextViewOnlyKeptBack{12653, u"Changes to it are kept back: %s holds a lock on its database %s that lets programs read it but keeps every program from changing it. To change it, open it again once that program has ended (whoever runs it can close it, and an administrator can end it)."};
 inline constexpr TextId kTextFarmChangeWaitedTooLong{12654, u"The Acrefield '%s' could not be used now: another program was changing it and did not finish within the time this program waits. Try again once it has finished."};
+inline constexpr TextId kTextOwnLinkNotFollowedInSharedFolder{12700, u"%s is your symbolic link, which is not followed now: %s may be written by %s, who could change where it leads. To have it followed, make that folder writable by you alone; or, to share the folder, move what the link leads to into a folder in the link's place"};
+inline constexpr TextId kTextOpenWithoutItsPicturesLinkNotFollowed{12701, u"The Acrefield '%s' is open without its pictures: %s. Until then, adding or deleting its pictures, backing it up, restoring, renaming and deleting it are refused."};
+inline constexpr TextId kTextPictureBehindALinkNotFollowed{12702, u"The item was not deleted, as its picture cannot be reached now: %s. Once it can, delete it."};
+inline constexpr TextId kTextViewOnlyOwnReadOnlyFolder{12703, u"You may not write its folder %s, where every change writes beside the Acrefield. The folder is yours: make it writable, then open the Acrefield again."};
+inline constexpr TextId kTextViewOnlyFileAndFolder{12704, u"Neither its file %s nor its folder %s, where every change writes beside the Acrefield, may be written by you. %s Then open the Acrefield again."};
+inline constexpr TextId kTextViewOnlyBothYours{12705, u"Both are yours: make them writable."};
+inline constexpr TextId kTextViewOnlyFileYours{12706, u"The file is yours: make it writable."};
+inline constexpr TextId kTextViewOnlyFileOfAnother{12707, u"The file belongs to %s, who has not given you the right to change it: ask %s to let you write it."};
+inline constexpr TextId kTextViewOnlyFolderYours{12708, u"The folder is yours: make it writable."};
+inline constexpr TextId kTextViewOnlyFolderOfAnother{12709, u"The folder belongs to %s: have it made writable for you."};
+inline constexpr TextId kTextBackupWayConnectPicturesDisk{12710, u"Connect the disk the pictures are kept on, then make the backup again."};
+inline constexpr TextId kTextBackupWayConnectBackupsDisk{12711, u"Connect the disk the backups folder %s is on, or choose another backups folder in the general options, then make the backup again."};
+inline constexpr TextId kTextBackupWayRoomInBackups{12712, u"Free room on the disk of the backups folder %s, or choose another backups folder in the general options, then make the backup again."};
+inline constexpr TextId kTextBackupWayOwnBackupsFolder{12713, u"The backups folder %s is yours: make it writable, or choose another backups folder in the general options, then make the backup again."};
+inline constexpr TextId kTextBackupWayOthersBackupsFolder{12714, u"The backups folder %s belongs to %s: have it made writable for you, or choose another backups folder in the general options, then make the backup again."};
+inline constexpr TextId kTextBackupWayReadOnlyBackupsDisk{12715, u"The backups folder %s lies on a disk that can only be read: choose another backups folder in the general options, then make the backup again."};
+inline constexpr TextId kTextBackupWayRoomInTemp{12716, u"The backup is put together in %s first: free room on its disk, then make the backup again."};
+inline constexpr TextId kTextBackupWayOwnTemp{12717, u"The backup is put together in %s first, which is yours: make it writable, then make the backup again."};
+inline constexpr TextId kTextBackupWayOthersTemp{12718, u"The backup is put together in %s first, which belongs to %s: have it made writable for you, then make the backup again."};
+inline constexpr TextId kTextBackupWayReadOnlyTemp{12719, u"The backup is put together in %s first, which lies on a disk that can only be read: copy the application folder to a disk you may write, and make the backup there."};
 // clang-format on

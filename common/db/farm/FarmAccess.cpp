@@ -2,7 +2,6 @@
 
 #include "core/files/HeldFile.h"
 #include "core/files/UserAccounts.h"
-#include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
@@ -36,25 +35,54 @@ FarmAccess AccessOf(const permissions::ChangeRefusal& refusal, const QString& fi
     access.reason = ViewOnlyReason::ReadOnlyFolder;
   else
     access.reason = refusal.owner == ::geteuid() ? ViewOnlyReason::ReadOnlyFile : ViewOnlyReason::OtherUsersFarm;
+  // Said with the file's, so that one trip puts both right; on a disk that may only be
+  // read, the disk is the one reason.
+  if (refusal.error != EROFS && !refusal.inFolder && MayOnlyRead(refusal.folderError) &&
+      refusal.folderError != EROFS) {
+    access.folderPath = QFileInfo(file).absolutePath();
+    access.folderOwner = refusal.folderOwner;
+  }
   return access;
 }
 
+// The way on where the file and its folder both refused (`access.folderPath`).
+QString FileAndFolderText(const FarmAccess& access) {
+  const uid_t self = ::geteuid();
+  QString ways;
+  if (access.owner == self && access.folderOwner == self) {
+    ways = Text(kTextViewOnlyBothYours);
+  } else {
+    const QString fileOwner = UserAccountName(access.owner);
+    const QString folderOwner = UserAccountName(access.folderOwner);
+    ways = (access.owner == self ? Text(kTextViewOnlyFileYours)
+                                 : FillPlaceholders(Text(kTextViewOnlyFileOfAnother), {fileOwner, fileOwner})) +
+           u' ' +
+           (access.folderOwner == self ? Text(kTextViewOnlyFolderYours)
+                                       : FillPlaceholders(Text(kTextViewOnlyFolderOfAnother), {folderOwner}));
+  }
+  return FillPlaceholders(Text(kTextViewOnlyFileAndFolder), {access.path, access.folderPath, ways});
+}
+
 QString Said(TextId frame, const QString& farm, const FarmAccess& access) {
-  return FillPlaceholders(Text(frame), {IsolateField(farm), ViewOnlyReasonText(access)});
+  return FillPlaceholders(Text(frame), {farm, ViewOnlyReasonText(access)});
 }
 
 }  // namespace
 
 QString ViewOnlyReasonText(const FarmAccess& access) {
-  const QString path = IsolateField(access.path);
-  const QString owner = IsolateField(UserAccountName(access.owner));
+  if (!access.folderPath.isEmpty()) return FileAndFolderText(access);
+  // Set apart where shown by the fill, once.
+  const QString& path = access.path;
+  const QString owner = UserAccountName(access.owner);
   switch (access.reason) {
     case ViewOnlyReason::None: return {};
     case ViewOnlyReason::ReadOnlyFile: return FillPlaceholders(Text(kTextViewOnlyReadOnlyFile), {path});
     case ViewOnlyReason::OtherUsersFarm:
       return FillPlaceholders(Text(kTextViewOnlyOtherUsersFarm), {owner, owner, path});
     case ViewOnlyReason::ReadOnlyDisk: return FillPlaceholders(Text(kTextViewOnlyReadOnlyDisk), {path});
-    case ViewOnlyReason::ReadOnlyFolder: return FillPlaceholders(Text(kTextViewOnlyReadOnlyFolder), {path, owner});
+    case ViewOnlyReason::ReadOnlyFolder:
+      if (access.owner == ::geteuid()) return FillPlaceholders(Text(kTextViewOnlyOwnReadOnlyFolder), {path});
+      return FillPlaceholders(Text(kTextViewOnlyReadOnlyFolder), {path, owner});
     case ViewOnlyReason::OpenedForViewing: return Text(kTextViewOnlyOpenedForViewing);
     case ViewOnlyReason::KeptBack:
       return FillPlaceholders(Text(kTextViewOnlyKeptBack), {access.holder, path});
@@ -88,6 +116,18 @@ FarmAccess AccessOfRefusal(DbHandle database, QString* farm) {
   refusal.error = cause.error;
   refusal.inFolder = cause.inFolder != 0;
   refusal.owner = uid_t(cause.owner);
+  // The engine asked no more once the file refused: its folder is asked now.
+  if (!refusal.inFolder) {
+    const HeldFile held = HeldFile::At(path);
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (held.valid() && folder >= 0) {
+      const permissions::ChangeRefusal now = permissions::KernelChangeRefusal(held.fd(), folder);
+      refusal.folderError = now.error ? now.folderError : 0;
+      refusal.folderOwner = now.folderOwner;
+    }
+    if (folder >= 0) ::close(folder);
+  }
   FarmAccess access = AccessOf(refusal, path);
   if (access.viewOnly()) return access;
   // The file and its folder may be changed: only the open was for viewing, for a reader's

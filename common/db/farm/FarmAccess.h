@@ -28,6 +28,10 @@ struct FarmAccess {
   ViewOnlyReason reason = ViewOnlyReason::None;
   uid_t owner = 0;  // of what refused
   QString path;     // what refused: the farm's database file, or its folder
+  // Where the file refused (ReadOnlyFile, OtherUsersFarm), its folder when it refuses
+  // too, and whose it is: every reason is said at once. Empty when it does not.
+  QString folderPath;
+  uid_t folderOwner = 0;
   QString holder;   // KeptBack: who holds the lock, as a sentence names it (ChangesKeptBackAt)
   bool viewOnly() const { return reason != ViewOnlyReason::None; }
 };

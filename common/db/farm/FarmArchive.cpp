@@ -8,7 +8,6 @@
 #include "core/files/FolderEntries.h"
 #include "core/files/PlainFile.h"
 #include "core/files/UserAccounts.h"
-#include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
 #include "db/farm/ZipLibrary.h"
 #include "db/farm/ZipScratchTarget.h"
@@ -356,7 +355,8 @@ mode_t ReadersLetIn(const struct stat& info, const permissions::AccessList& list
 
 ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::vector<ArchiveFile>& files,
                            const QString& firstComment, JobProgress& progress, QString* error,
-                           const FarmDatabaseLook* like, QStringList* leftOut) {
+                           const FarmDatabaseLook* like, QStringList* leftOut, int* writeError) {
+  if (writeError) *writeError = 0;
   if (!LoadZipLibrary(error)) return ArchiveResult::Failed;
   if (leftOut) leftOut->clear();
   // Every file is judged before the archive is made: its name, with `like` whose it is
@@ -378,7 +378,7 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
       if (look.there && S_ISREG(look.info.st_mode) && !guard.OfTheFarm(look.info)) {
         if (leftOut)
           *leftOut << FillPlaceholders(Text(kTextFileOfAnotherUserLeftOutOfTheBackup),
-                                       {IsolateField(file.shown), IsolateField(UserAccountName(look.info.st_uid)),
+                                       {file.shown, UserAccountName(look.info.st_uid),
                                         WhoMayRemoveEntry(look.info, file.folder)});
         continue;
       }
@@ -472,6 +472,10 @@ ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::ve
       nullptr, &state);
   if (Zip().close(archive.get()) != 0) {
     const bool cancelled = Zip().error_code_zip(Zip().get_error(archive.get())) == ZIP_ER_CANCELLED;
+    const int code = Zip().error_code_zip(Zip().get_error(archive.get()));
+    if (writeError && failure.isEmpty() && target.failure().isEmpty() &&
+        (code == ZIP_ER_WRITE || code == ZIP_ER_TMPOPEN || code == ZIP_ER_RENAME))
+      *writeError = target.systemError();
     if (error && !cancelled && !failure.isEmpty()) *error = failure;
     else if (error && !cancelled && !target.failure().isEmpty()) *error = target.failure();
     else if (error)

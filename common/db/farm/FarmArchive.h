@@ -56,11 +56,13 @@ struct ArchiveFile {
 // farm (a former member of its group) is no file of the farm's: whoever that user is may
 // have written it. It is left out, and `leftOut` (optional) gets a line naming it, its
 // owner and who may remove it; the rest is written. One that becomes such a file while
-// the archive reads it fails the write, named.
+// the archive reads it fails the write, named. `writeError` (optional) receives the
+// system's reason where writing the archive into its folder failed (ENOSPC ...), else 0.
 ArchiveResult WriteArchive(int folder, const QString& archivePath, const std::vector<ArchiveFile>& files,
                            const QString& firstComment,
                            JobProgress& progress, QString* error, const FarmDatabaseLook* like = nullptr,
-                           QStringList* leftOut = nullptr);
+                           QStringList* leftOut = nullptr,
+                           int* writeError = nullptr);
 
 // Which of the classes S_IRGRP (the members of the group `group`) and S_IROTH (every
 // other user) the file `info` with the access list `list` lets read it, each user of

@@ -169,6 +169,50 @@ QString ScratchFolderFailure(int error) {
   return ApplicationFolderPath() + QStringLiteral("Temp: ") + SystemErrorText(error);
 }
 
+// How to put right a folder a backup writes that it could not write, the system's
+// reason being `error`: the backups folder `path` (`backups`), or the folder `path` the
+// backup is put together in first. `fd` is the folder open, or -1. Empty where the
+// reason names nothing the user can put right.
+QString FolderWayOn(const QString& path, int fd, int error, bool backups) {
+  struct stat info {};
+  const bool seen = fd >= 0 ? ::fstat(fd, &info) == 0 : ::stat(QFile::encodeName(path).constData(), &info) == 0;
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return FillPlaceholders(Text(backups ? kTextBackupWayRoomInBackups : kTextBackupWayRoomInTemp), {path});
+    case EROFS:
+      return FillPlaceholders(Text(backups ? kTextBackupWayReadOnlyBackupsDisk : kTextBackupWayReadOnlyTemp), {path});
+    case EACCES:
+    case EPERM:
+      if (seen && info.st_uid == ::geteuid())
+        return FillPlaceholders(Text(backups ? kTextBackupWayOwnBackupsFolder : kTextBackupWayOwnTemp), {path});
+      return FillPlaceholders(Text(backups ? kTextBackupWayOthersBackupsFolder : kTextBackupWayOthersTemp),
+                              {path, seen ? UserAccountName(info.st_uid) : Text(kTextUnknown)});
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case EIO:
+    case kOwnLinkUnreachable:
+      return backups ? FillPlaceholders(Text(kTextBackupWayConnectBackupsDisk), {path}) : QString();
+    default: return {};
+  }
+}
+
+// `reason` with the way to put it right after it, as one more sentence.
+QString WithWayOn(const QString& reason, const QString& way) {
+  if (way.isEmpty()) return reason;
+  return reason + (reason.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ")) + way;
+}
+
+// Why the open folder `fd` at `path` may not be written by this user, as the kernel
+// answers (access(2) with the effective ids, never worked out from its modes), with how
+// to put it right; empty when it may, or the kernel's answer says nothing of that.
+QString UnwritableFolder(const QString& path, int fd, bool backups) {
+  if (::faccessat(fd, "", W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) return {};
+  const int error = errno;
+  if (error != EACCES && error != EPERM && error != EROFS) return {};
+  return WithWayOn(SubjectWithReason(path, SystemErrorText(error)), FolderWayOn(path, fd, error, backups));
+}
+
 bool FarmFilesFolderMade(const QString& folder, QString* why) { return OpenFarmFilesFolder(folder, true, why).valid(); }
 
 // A backup of the same second replaces this user's own; how many seconds later a name is
@@ -301,7 +345,27 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
     return ArchiveResult::Failed;
   }
   const FolderFd backups = OpenFarmFilesFolder(folder, true, &why);
-  if (!backups.valid()) return ArchiveResult::Failed;
+  const QString shownFolder = QDir::cleanPath(folder);
+  if (!backups.valid()) {
+    // A refused folder (a link not followed) says its own way on.
+    if (const int error = errno; error != ELOOP && error != EPERM)
+      why = WithWayOn(why, FolderWayOn(shownFolder, -1, error, true));
+    return ArchiveResult::Failed;
+  }
+  // Each folder the backup writes that this user may not write is said at once: the
+  // backups folder, and the folder it is put together in first.
+  {
+    QStringList unwritable;
+    if (QString flaw = UnwritableFolder(shownFolder, backups.get(), true); !flaw.isEmpty()) unwritable << flaw;
+    const FolderFd temp = OpenApplicationSubFolder(QStringLiteral("Temp"));
+    if (temp.valid()) {
+      if (QString flaw = UnwritableFolder(ScratchTempFolder(), temp.get(), false); !flaw.isEmpty()) unwritable << flaw;
+    }
+    if (!unwritable.isEmpty()) {
+      why = unwritable.join(u'\n');
+      return ArchiveResult::Failed;
+    }
+  }
   // What an earlier backup killed part way left there goes first.
   RemoveAbandonedScratchFilesAt(backups.get(), IsWholeFileScratchName);
   QString archive;
@@ -316,7 +380,7 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   // proven.
   const FarmMediaFolderAccess media = OpenFarmMediaFolder(farm, false);
   if (!media.refusal.isEmpty()) {
-    why = media.refusal;
+    why = media.unreachable ? WithWayOn(media.refusal, Text(kTextBackupWayConnectPicturesDisk)) : media.refusal;
     return ArchiveResult::Failed;
   }
   MediaFiles pictures;
@@ -330,12 +394,21 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
 
   ScratchFolder scratch(QStringLiteral("backup"));
   if (!scratch.isValid()) {
-    why = ScratchFolderFailure(errno);
+    const int error = errno;
+    why = WithWayOn(ScratchFolderFailure(error), FolderWayOn(ScratchTempFolder(), -1, error, false));
     return ArchiveResult::Failed;
   }
   const QString snapshot = scratch.filePath(QStringLiteral("farm.db"));
-  if (!SnapshotDatabase(FarmDatabasePath(farm), snapshot, progress, &why, databaseFile))
-    return progress.Cancelled() ? ArchiveResult::Cancelled : ArchiveResult::Failed;
+  if (!SnapshotDatabase(FarmDatabasePath(farm), snapshot, progress, &why, databaseFile)) {
+    if (progress.Cancelled()) return ArchiveResult::Cancelled;
+    // The engine says a full disk in words of its own: the room left tells.
+    const EntryLook farmFile = LookAtPath(FarmDatabasePath(farm));
+    struct statvfs disk {};
+    if (farmFile.there && ::fstatvfs(scratch.fd(), &disk) == 0 &&
+        quint64(disk.f_bavail) * disk.f_frsize < quint64(farmFile.info.st_size))
+      why = WithWayOn(why, FolderWayOn(ScratchTempFolder(), -1, ENOSPC, false));
+    return ArchiveResult::Failed;
+  }
 
   // The media folders' folder, which a restore of the backup needs.
   (void)OpenApplicationSubFolder(QStringLiteral("Media"), true);
@@ -358,7 +431,12 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   FarmDatabaseLook like;
   like.info = farmFile.info;
   like.accessList = AccessListOf(FarmDatabasePath(farm));
-  return WriteArchive(backups.get(), archive, files, description.left(255), progress, &why, &like, leftOut);
+  int writeError = 0;
+  const ArchiveResult written =
+      WriteArchive(backups.get(), archive, files, description.left(255), progress, &why, &like, leftOut, &writeError);
+  if (written == ArchiveResult::Failed && writeError != 0)
+    why = WithWayOn(why, FolderWayOn(shownFolder, backups.get(), writeError, true));
+  return written;
 }
 
 ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error,

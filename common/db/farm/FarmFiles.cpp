@@ -7,7 +7,6 @@
 #include "core/files/FolderEntries.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
-#include "core/texts/TextDirection.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "core/files/WholeFile.h"
@@ -180,7 +179,7 @@ constexpr mode_t kNewDatabaseMode = 0666;
 // A new farm whose file could not be made at `path` for the system's reason `error`.
 FarmCreation NotMade(const QString& farm, const QString& path, int error) {
   const QString why =
-      FillPlaceholders(Text(kTextNewFarmFileNotMade), {IsolateField(farm), IsolateField(path), SystemErrorText(error)});
+      FillPlaceholders(Text(kTextNewFarmFileNotMade), {farm, path, SystemErrorText(error)});
   fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16Chars(why));
   return {FarmCreateResult::Failed, DbSuccess(), why, {}, {}};
 }

@@ -109,6 +109,7 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create, bool
   if (!media.valid()) {
     const int error = errno;
     access.unreachable = error == kOwnLinkUnreachable;
+    access.notFollowed = error == ELOOP && !refused.isEmpty();
     if (!refused.isEmpty())
       access.refusal = refused;
     else if (error != ENOENT || create)
@@ -142,6 +143,7 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create, bool
       if (!followed.folder.valid()) {
         access.refusal = followed.refusal;
         access.unreachable = followed.unreachable;
+        access.notFollowed = !followed.unreachable;
         return access;
       }
       folder = std::move(followed.folder);
@@ -171,8 +173,10 @@ FarmMediaFolderAccess OpenFarmMediaFolder(const QString& farm, bool create, bool
     return access;
   }
   access.refusal = MediaFolderFlaw(info, hasDatabase ? &database : nullptr, linked ? where : path, folder.get());
-  if (linked && !access.refusal.isEmpty())
+  if (linked && !access.refusal.isEmpty()) {
     access.refusal = FillPlaceholders(Text(kTextLinkLeadsToAFolderThatMayNotHoldPictures), {path, access.refusal});
+    access.notFollowed = true;
+  }
   if (!access.refusal.isEmpty()) return access;
   // Judged on the folder opened, in the folder it was opened from.
   if (judgeRemoval && !linked) access.removal = RemovalFlaw(media.get(), mediaPath, folder.get(), info, {path, S_IFDIR, false, {}, true});

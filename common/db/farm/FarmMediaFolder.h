@@ -42,6 +42,10 @@ struct FarmMediaFolderAccess {
   // The user's own link at Media or at the folder leads where nothing can be opened now
   // (a disk not mounted): the pictures are missing, not refused; `refusal` names the link.
   bool unreachable = false;
+  // A link at Media or at the folder is not followed (FollowOwnLink): the pictures are
+  // out of reach as with a disk away, not refused for good; `refusal` names the link,
+  // why and how to go on.
+  bool notFollowed = false;
   // Asked for: why this program may not remove the folder now at the farm's name, nor
   // what it holds, as the one judgement of removals tells it (RemovalFlaw, EntryRemoval.h):
   // another user could have put it there, and it may be another farm's folder renamed

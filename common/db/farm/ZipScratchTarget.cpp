@@ -6,7 +6,6 @@
 #include "core/files/PlainFile.h"
 #include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
-#include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
 #include "db/farm/ZipLibrary.h"
 
@@ -101,7 +100,7 @@ zip_int64_t ZipScratchTarget::Commit() {
       failure_ = TakenArchiveNameText(archive_, there.info);
   }
   if (error != 0 && failure_.isEmpty())
-    failure_ = FillPlaceholders(Text(kTextArchiveNotNamed), {IsolateField(archive_), SystemErrorText(error)});
+    failure_ = FillPlaceholders(Text(kTextArchiveNotNamed), {archive_, SystemErrorText(error)});
   if (error != 0) return Fail(ZIP_ER_RENAME, error);
   scratch_.clear();
   return 0;

@@ -46,6 +46,9 @@ class ZipScratchTarget {
   zip_source_t* Source(zip_error_t* error);
   // Why the commit failed where the library's error would not say (empty otherwise).
   const QString& failure() const { return failure_; }
+  // The system's reason of the last of its own writes that failed (making, writing,
+  // syncing or naming the scratch file), 0 when none did.
+  int systemError() const { return systemError_; }
 
  private:
   static zip_int64_t Call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command);

@@ -78,8 +78,9 @@ int SetupApplicationFolder() {
         return RunModal(dialog);
       },
       ChooseAnotherApplicationFolder, &refusal, &missing);
-  // A part kept on a disk that is not there now is said where it is needed (a farm's
-  // pictures when the farm opens, a backup when one is made); the start goes on.
+  // A part kept on a disk that is not there now, or behind a link that is not followed,
+  // is said where it is needed (a farm's pictures when the farm opens, a backup when one
+  // is made); the start goes on.
   for (const QString& part : missing)
     fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(part.utf16()));
   if (!damaged.empty()) {

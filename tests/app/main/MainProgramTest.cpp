@@ -414,17 +414,22 @@ TEST_F(MainProgramTest, TheBackupAtOpenQuestionIsAskedOnTheUserInterfaceThreadAn
 }
 
 // The pictures or the backups are kept through the user's own link on a disk that is not
-// there (a folder that is not there stands for it): the program starts, and the farm used
-// last opens without them. One box names the link: for the pictures at the open, for the
-// backups when the backup asked for at the open was not made.
+// there (a folder that is not there stands for it), or through one that is no longer
+// followed as the application folder was shared with a group since: the program starts,
+// and the farm used last opens without them. One box names the link: for the pictures at
+// the open, for the backups when the backup asked for at the open was not made.
 TEST_F(MainProgramTest, APartOnADiskThatIsNotThereNeitherStopsTheStartNorClosesTheFarm) {
   const struct {
     const char* link;
     bool askBackup;
+    bool shared;  // the link leads to a folder that is there, in a folder its group may write
     const char* said;  // how the box begins
   } cases[] = {
-      {"Media", false, "The Acrefield 'Home' is open without its pictures: "},
-      {"Backups", true,
+      {"Media", false, false, "The Acrefield 'Home' is open without its pictures: "},
+      {"Backups", true, false,
+       "The backup asked for at the opening of the Acrefield 'Home' was not made; the Acrefield is open without it."},
+      {"Media", false, true, "The Acrefield 'Home' is open without its pictures: "},
+      {"Backups", true, true,
        "The backup asked for at the opening of the Acrefield 'Home' was not made; the Acrefield is open without it."},
   };
   CreateFarm(QStringLiteral("Home"));
@@ -434,7 +439,21 @@ TEST_F(MainProgramTest, APartOnADiskThatIsNotThereNeitherStopsTheStartNorClosesT
     SetDefaultsDword(u"PromptBackupAtOpen", c.askBackup ? kPromptAsk : kPromptNo);
     const QString link = appFolder_ + QLatin1String(c.link);
     ASSERT_TRUE(QDir(link).removeRecursively());
-    ASSERT_TRUE(QFile::link(TestHome() + QStringLiteral("/disk/not-mounted"), link));
+    const QString disk = TestHome() + QLatin1String(c.shared ? "/disk/mounted" : "/disk/not-mounted");
+    if (c.shared) {
+      ASSERT_TRUE(QDir().mkpath(disk));
+    }
+    ASSERT_TRUE(QFile::link(disk, link));
+    const QByteArray app = QFile::encodeName(appFolder_);
+    // Shared with the group, whose members reach it.
+    const QByteArray home = QFile::encodeName(TestHome());
+    struct stat homeInfo {};
+    ASSERT_EQ(::stat(home.constData(), &homeInfo), 0);
+    if (c.shared) {
+      ASSERT_EQ(::chown(app.constData(), uid_t(-1), kOtherUser), 0);
+      ASSERT_EQ(::chmod(app.constData(), 02775), 0);
+      ASSERT_EQ(::chmod(home.constData(), (homeInfo.st_mode & 07777) | 0011), 0);
+    }
     UiScript script;
     QString current;
     PlanMainWindow(script, [&](MainDlg& main) {
@@ -450,9 +469,14 @@ TEST_F(MainProgramTest, APartOnADiskThatIsNotThereNeitherStopsTheStartNorClosesT
     ASSERT_EQ(script.boxes().size(), 1u);
     const QString said = script.boxes()[0].text;
     EXPECT_TRUE(said.startsWith(QLatin1String(c.said))) << said.toStdString();
-    EXPECT_TRUE(said.contains(link + QStringLiteral(" is a symbolic link to "))) << said.toStdString();
+    EXPECT_TRUE(said.contains(link + (c.shared ? QStringLiteral(" is your symbolic link, which is not followed now")
+                                               : QStringLiteral(" is a symbolic link to "))))
+        << said.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     ASSERT_TRUE(QFile::remove(link));
+    ASSERT_EQ(::chmod(app.constData(), 0755), 0);
+    ASSERT_EQ(::chmod(home.constData(), homeInfo.st_mode & 07777), 0);
   }
 }
 

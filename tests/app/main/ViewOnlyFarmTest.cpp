@@ -203,9 +203,9 @@ TEST_F(ViewOnlyFarmTest, AFarmThisUserMayOnlyReadOpensForViewingWithoutItsLockSa
                       "open the Acrefield again.")
            .arg(farm_)},
       {"a copy from a disc, with the lock file an earlier open left", [this] { MakeDiscCopy(); },
-       QStringLiteral("Its file %1 is read-only. To change the Acrefield, allow yourself to write that file, then "
-                      "open the Acrefield again.")
-           .arg(farm_)},
+       QStringLiteral("Neither its file %1 nor its folder %2, where every change writes beside the Acrefield, may be "
+                      "written by you. Both are yours: make them writable. Then open the Acrefield again.")
+           .arg(farm_, DatabasesFolder().chopped(1))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -491,9 +491,14 @@ TEST_F(ViewOnlyFarmTest, TheStartInAFolderThisUserMayNotWriteOpensTheFarmForView
   ASSERT_EQ(script.boxes().size(), 1u);
   const QString said = script.boxes()[0].text;
   EXPECT_TRUE(said.startsWith(QStringLiteral("The Acrefield 'Home' is open for viewing only"))) << said.toStdString();
+  // The backup names each folder it would write, and that the user may make them writable.
   EXPECT_TRUE(said.contains(QStringLiteral("\n\nThe backup asked for at the opening of the Acrefield 'Home' was not "
                                            "made; the Acrefield is open without it.")) &&
-              said.endsWith(SystemErrorText(EACCES)))
+              said.contains(QStringLiteral("%1Backups: %2. The backups folder %1Backups is yours: make it writable")
+                                .arg(appFolder_, SystemErrorText(EACCES))) &&
+              said.endsWith(QStringLiteral("%1Temp: %2. The backup is put together in %1Temp first, which is yours: "
+                                           "make it writable, then make the backup again.")
+                                .arg(appFolder_, SystemErrorText(EACCES))))
       << said.toStdString();
   EXPECT_EQ(script.boxes()[0].flags, unsigned(MB_OK | MB_ICONWARNING));
   EXPECT_EQ(MarksBelow(appFolder_), before);

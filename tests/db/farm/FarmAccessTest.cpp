@@ -115,16 +115,22 @@ TEST_F(FarmAccessTest, AFarmIsForViewingOnlyWhereTheKernelLetsThisUserReadButNot
     mode_t folder;
     TestUser who;
     ViewOnlyReason expected;
+    bool folderToo;  // the folder refused beside the file, and is said with it
   } cases[] = {
       {"a member reading the owner's 0644 farm in a 2775 group folder", kFarmOwner, 0644, 02775, kFarmUser,
-       ViewOnlyReason::OtherUsersFarm},
-      {"a member of a group farm it may write", kFarmOwner, 0664, 02775, kFarmUser, ViewOnlyReason::None},
-      {"the owner of a 0644 farm in the group folder", kFarmOwner, 0644, 02775, kFarmOwner, ViewOnlyReason::None},
-      {"the user's own 0444 farm", kFarmUser, 0444, 0755, kFarmUser, ViewOnlyReason::ReadOnlyFile},
+       ViewOnlyReason::OtherUsersFarm, false},
+      {"a member of a group farm it may write", kFarmOwner, 0664, 02775, kFarmUser, ViewOnlyReason::None, false},
+      {"the owner of a 0644 farm in the group folder", kFarmOwner, 0644, 02775, kFarmOwner, ViewOnlyReason::None,
+       false},
+      {"the user's own 0444 farm", kFarmUser, 0444, 0755, kFarmUser, ViewOnlyReason::ReadOnlyFile, false},
       {"the user's own farm in its own 0555 folder", kFarmUser, 0644, 0555, kFarmUser,
-       ViewOnlyReason::ReadOnlyFolder},
+       ViewOnlyReason::ReadOnlyFolder, false},
       {"another's farm the user may write, in a folder the user may not", kFarmOwner, 0666, 0755, kFarmUser,
-       ViewOnlyReason::ReadOnlyFolder},
+       ViewOnlyReason::ReadOnlyFolder, false},
+      {"a copy from a disc: the user's own 0444 farm in its own 0555 folder", kFarmUser, 0444, 0555, kFarmUser,
+       ViewOnlyReason::ReadOnlyFile, true},
+      {"another's 0644 farm in a 0755 folder of its own", kFarmOwner, 0644, 0755, kFarmUser,
+       ViewOnlyReason::OtherUsersFarm, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,7 +146,61 @@ TEST_F(FarmAccessTest, AFarmIsForViewingOnlyWhereTheKernelLetsThisUserReadButNot
     if (c.expected == ViewOnlyReason::ReadOnlyFolder) {
       EXPECT_EQ(access.path, folder_);
     }
+    EXPECT_EQ(access.folderPath, c.folderToo ? folder_ : QString());
+    if (c.folderToo) {
+      EXPECT_EQ(access.folderOwner, c.owner.uid);
+    }
   }
+}
+
+// A copy from a disc (the user's own file 0444 in its own folder 0555) is told both
+// reasons at its first open, and that both are the user's to put right; once the file
+// is writable, the folder alone, still as the user's own. Where the file and the folder
+// are another user's, each is named with whom to ask.
+TEST_F(FarmAccessTest, EveryReasonIsSaidAtOnceWithTheWayOnOfWhoeverOwnsIt) {
+  const auto notice = [&](const TestUser& who) {
+    ActingUser acting(who);
+    EXPECT_TRUE(acting.ok());
+    return ViewOnlyNotice(QStringLiteral("Home"), Judge());
+  };
+  const QString opening = QStringLiteral("The Acrefield 'Home' is open for viewing only: nothing in it can be changed. ");
+  Give(kFarmUser, 0444, 0555);
+  EXPECT_EQ(notice(kFarmUser),
+            opening + QStringLiteral("Neither its file %1 nor its folder %2, where every change writes beside the "
+                                     "Acrefield, may be written by you. Both are yours: make them writable. Then open "
+                                     "the Acrefield again.")
+                          .arg(farm_, folder_));
+  Give(kFarmUser, 0644, 0555);
+  EXPECT_EQ(notice(kFarmUser),
+            opening + QStringLiteral("You may not write its folder %1, where every change writes beside the "
+                                     "Acrefield. The folder is yours: make it writable, then open the Acrefield again.")
+                          .arg(folder_));
+  Give(kFarmOwner, 0644, 0755);
+  const QString owner = UserAccountName(kFarmOwner.uid);
+  EXPECT_EQ(notice(kFarmUser),
+            opening + QStringLiteral("Neither its file %1 nor its folder %2, where every change writes beside the "
+                                     "Acrefield, may be written by you. The file belongs to %3, who has not given you "
+                                     "the right to change it: ask %3 to let you write it. The folder belongs to %3: "
+                                     "have it made writable for you. Then open the Acrefield again.")
+                          .arg(farm_, folder_, owner));
+}
+
+// A farm's name and path in Hebrew are set apart once in the notice, where it is shown:
+// not once by the sentence that names the path and again by the notice that holds it.
+TEST_F(FarmAccessTest, ANameAndAPathAreSetApartOnceInTheNotice) {
+  const QString farm = QString::fromUtf16(u"\u05D7\u05D5\u05D5\u05D4");
+  FarmAccess access;
+  access.reason = ViewOnlyReason::ReadOnlyFile;
+  access.owner = ::geteuid();
+  access.path = QStringLiteral("/srv/farms/Databases/") + farm + QStringLiteral(".db");
+  const QString notice = ViewOnlyNotice(farm, access);
+  const QChar open(u'\u2068');
+  const QChar close(u'\u2069');
+  EXPECT_TRUE(notice.contains(QStringLiteral("'") + open + farm + close + QStringLiteral("'")))
+      << notice.toStdString();
+  EXPECT_TRUE(notice.contains(open + access.path + close)) << notice.toStdString();
+  EXPECT_FALSE(notice.contains(QString(open) + open)) << notice.toStdString();
+  EXPECT_FALSE(notice.contains(QString(close) + close)) << notice.toStdString();
 }
 
 // On a file system mounted read-only, whoever may write its files elsewhere (the

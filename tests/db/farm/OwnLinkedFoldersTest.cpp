@@ -134,12 +134,11 @@ TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt)
       ASSERT_TRUE(QDir().mkpath(disk));
       const QString link = app + QLatin1String(at.name);
       const QString holderFolder = QFileInfo(link).path();
-      // A farm's pictures are moved to the other disk once the farm is there.
+      // The pictures or the backups are moved to the other disk once the farm is there.
       QString refusal;
-      if (at.at == At::FarmMedia) {
-        ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
-        ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
-      }
+      ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
+      ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
+      ASSERT_TRUE(QDir(link).removeRecursively());
       const QByteArray target = at.at == At::Media     ? QFile::encodeName(disk)
                                 : at.at == At::Backups ? QByteArrayLiteral("../../disk/backups")
                                                        : QByteArrayLiteral("../../../disk/pictures");
@@ -147,18 +146,17 @@ TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt)
       MakeHolder(holderFolder, link, holder.holder);
       const EntryState planted = StateOf(link);
 
-      const ApplicationFolderResult start = PrepareApplicationFolder({}, {}, &refusal);
-      if (at.at != At::FarmMedia && !holder.followed) {
-        EXPECT_EQ(start, ApplicationFolderResult::Refused);
-        EXPECT_TRUE(refusal.contains(link)) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(WhoCouldHaveMadeIt(holder.holder))) << refusal.toStdString();
-        EXPECT_EQ(StateOf(link), planted);
-        EXPECT_EQ(EntriesBelow(disk), QStringList());
-        continue;
-      }
+      // A link at Media or Backups that is not followed is a part missing, named: the
+      // start goes on.
+      QStringList missing;
+      const ApplicationFolderResult start = PrepareApplicationFolder({}, {}, &refusal, &missing);
       ASSERT_EQ(start, ApplicationFolderResult::Ready) << refusal.toStdString();
-      if (at.at != At::FarmMedia) {
-        ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
+      if (at.at != At::FarmMedia && !holder.followed) {
+        ASSERT_EQ(missing.size(), 1) << missing.join(u'\n').toStdString();
+        EXPECT_TRUE(missing[0].contains(link)) << missing[0].toStdString();
+        EXPECT_TRUE(missing[0].contains(WhoCouldHaveMadeIt(holder.holder))) << missing[0].toStdString();
+      } else {
+        EXPECT_EQ(missing, QStringList());
       }
 
       // A picture added, as the media list adds one.
@@ -168,9 +166,12 @@ TEST_F(OwnLinkedFolders, AUsersOwnLinkIsFollowedWhereNoOtherUserCouldHaveMadeIt)
       QString error;
       if (!holder.followed) {
         const ArchiveResult backup = BackupFarm(QStringLiteral("Hill"), QString(), progress, &archive, &error);
-        EXPECT_FALSE(media.folder.valid());
-        EXPECT_TRUE(media.refusal.contains(link)) << media.refusal.toStdString();
-        EXPECT_TRUE(media.refusal.contains(WhoCouldHaveMadeIt(holder.holder))) << media.refusal.toStdString();
+        if (at.at != At::Backups) {
+          EXPECT_FALSE(media.folder.valid());
+          EXPECT_TRUE(media.notFollowed);
+          EXPECT_TRUE(media.refusal.contains(link)) << media.refusal.toStdString();
+          EXPECT_TRUE(media.refusal.contains(WhoCouldHaveMadeIt(holder.holder))) << media.refusal.toStdString();
+        }
         EXPECT_EQ(backup, ArchiveResult::Failed);
         EXPECT_TRUE(error.contains(link)) << error.toStdString();
         EXPECT_EQ(StateOf(link), planted);
@@ -358,6 +359,88 @@ TEST_F(OwnLinkedFolders, ALinkToADiskThatIsNotThereIsAPartMissing) {
     EXPECT_EQ(StateOf(link), planted);
     EXPECT_FALSE(QFileInfo::exists(disk));
   }
+}
+
+// The user's own link at Media, to the folder of another disk that holds the farm's
+// pictures, in an application folder the user then shares with a farm hand (kOtherUser)
+// through the hand's group, as `chgrp -R` and `chmod -R g+w` leave it: the hand could
+// now change where the link leads, and it is followed no more, but neither user's start
+// stops. Each is told the link and why (the user also how to have it followed again);
+// the farm's pictures and its backup are refused naming the link, as with a disk away,
+// and nothing where it leads changes.
+TEST_F(OwnLinkedFolders, SharingTheFolderOfAUsersOwnLinkStopsNeitherUsersStart) {
+  const QString app = MakeApplicationFolder();
+  QString refusal;
+  ASSERT_EQ(PrepareApplicationFolder({}, {}, &refusal), ApplicationFolderResult::Ready) << refusal.toStdString();
+  ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Hill")).result, FarmCreateResult::Created);
+  const QString disk = TestHome() + QStringLiteral("/disk/pictures");
+  ASSERT_TRUE(QDir().mkpath(disk));
+  const QString link = app + QStringLiteral("Media");
+  ASSERT_TRUE(QDir(link).removeRecursively());
+  ASSERT_EQ(::symlink(QFile::encodeName(disk).constData(), QFile::encodeName(link).constData()), 0);
+  {
+    const FarmMediaFolderAccess media = OpenFarmMediaFolder(QStringLiteral("Hill"), true);
+    ASSERT_TRUE(media.folder.valid()) << media.refusal.toStdString();
+    ASSERT_TRUE(WriteFileAt(media.folder.get(), "cow.jpg", "the cow's picture"));
+  }
+  // Shared as the user shares it; the link itself keeps its owner and leads on.
+  QStringList entries{app};
+  QDirIterator below(app, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+  while (below.hasNext()) entries << below.next();
+  for (const QString& entry : entries) {
+    const QByteArray name = QFile::encodeName(entry);
+    struct stat info {};
+    ASSERT_EQ(::lstat(name.constData(), &info), 0);
+    ASSERT_EQ(::lchown(name.constData(), uid_t(-1), kOtherUser), 0) << entry.toStdString();
+    if (!S_ISLNK(info.st_mode)) {
+      ASSERT_EQ(::chmod(name.constData(), (info.st_mode & 07777) | S_IWGRP), 0);
+    }
+  }
+  const EntryState planted = StateOf(link);
+  const QStringList pictures = EntriesBelow(disk);
+
+  // What a user's start and the farm's pictures and backup answer; empty when as said.
+  const auto startAndUse = [&](bool ownLink) {
+    QStringList wrong;
+    QString refused;
+    QStringList missing;
+    if (PrepareApplicationFolder({}, {}, &refused, &missing) != ApplicationFolderResult::Ready)
+      wrong << QStringLiteral("the start stopped: ") + refused;
+    // The user is told who may write the folder that holds the link, the hand whose link it is.
+    const QString named = UserAccountName(ownLink ? kOtherUser : kFarmUser.uid);
+    if (missing.size() != 1 || !missing[0].contains(link) || !missing[0].contains(named)) {
+      wrong << QStringLiteral("the start named: ") + missing.join(u'|');
+    } else if (ownLink && !missing[0].contains(QStringLiteral("make that folder writable by you alone"))) {
+      wrong << QStringLiteral("no way on: ") + missing[0];
+    }
+    const FarmMediaFolderAccess media = OpenFarmMediaFolder(QStringLiteral("Hill"), false);
+    if (media.folder.valid() || !media.notFollowed || !media.refusal.contains(link))
+      wrong << QStringLiteral("the pictures: ") + media.refusal;
+    JobProgress progress;
+    QString error;
+    if (BackupFarm(QStringLiteral("Hill"), QString(), progress, nullptr, &error) != ArchiveResult::Failed ||
+        !error.contains(link))
+      wrong << QStringLiteral("the backup: ") + error;
+    return wrong.join(u'\n');
+  };
+  EXPECT_EQ(startAndUse(true), QString());
+  // The hand's program, with settings of the hand's own that name the shared folder.
+  const QString handSettings = TestHome() + QStringLiteral("/hand-settings");
+  std::string hand;
+  AsAdministrator([&] {
+    ASSERT_TRUE(QDir().mkpath(handSettings));
+    ASSERT_EQ(::chown(QFile::encodeName(handSettings).constData(), kOtherUser, kOtherUser), 0);
+    hand = AsUserAnswering({kOtherUser, kOtherUser, {}}, [&] {
+      ::setenv("XDG_CONFIG_HOME", QFile::encodeName(handSettings).constData(), 1);
+      WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+      return startAndUse(false).toStdString();
+    });
+    QDir(handSettings).removeRecursively();
+  });
+  EXPECT_EQ(hand, "");
+  EXPECT_EQ(StateOf(link), planted);
+  EXPECT_EQ(EntriesBelow(disk), pictures);
 }
 
 // Another user's plain file, pipe or socket at a farm's media folder in a sticky Media

@@ -119,6 +119,12 @@ class SharedSubFolders : public testing::Test {
 // folder, whose members may all change the farms.
 bool Taken(SharedFolderKind kind, Left left) { return kind == SharedFolderKind::Group && left == Left::OthersFolder; }
 
+// Whether the start goes on without what the other user left, named: a link at a folder
+// that may be kept elsewhere (Media, Backups), which is never followed.
+bool PartMissing(const QString& sub, Left left) {
+  return left == Left::LinkIntoHome && (sub == QLatin1String("Media") || sub == QLatin1String("Backups"));
+}
+
 std::string CaseName(SharedFolderKind kind, bool subFoldersMade, const QString& sub, const char* left) {
   return std::string(SharedFolderKindName(kind)) + (subFoldersMade ? ", sub-folders made" : ", only its top") + ", " +
          sub.toStdString() + ": " + left;
@@ -137,11 +143,17 @@ TEST_F(SharedSubFolders, TheStartTakesASubFolderOnlyOfAUserWhoMayChangeTheFarms)
           const EntryState planted = StateOf(path);
 
           QString refusal;
-          const ApplicationFolderResult result = PrepareApplicationFolder({}, {}, &refusal);
+          QStringList missing;
+          const ApplicationFolderResult result = PrepareApplicationFolder({}, {}, &refusal, &missing);
 
           if (Taken(kind, left.left)) {
             EXPECT_EQ(result, ApplicationFolderResult::Ready);
             EXPECT_EQ(refusal, QString());
+          } else if (PartMissing(sub, left.left)) {
+            EXPECT_EQ(result, ApplicationFolderResult::Ready);
+            EXPECT_EQ(refusal, QString());
+            ASSERT_EQ(missing.size(), 1);
+            EXPECT_TRUE(missing[0].contains(path)) << missing[0].toStdString();
           } else {
             EXPECT_EQ(result, ApplicationFolderResult::Refused);
             EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();

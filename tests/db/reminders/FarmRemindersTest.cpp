@@ -654,12 +654,15 @@ TEST_F(FarmRemindersTest, AFarmWhoseWriterWasKilledInsideATransactionIsPutRightA
   KillWriterInsideTransaction(farm);
 
   if (CanBeOtherUser()) {
-    // Another user, who may read the farms but not write them, cannot put it right: it
-    // is named, with why and who can, its lock never taken.
+    // Another user, who may read the farms but not write them nor their folder, cannot
+    // put it right: it is named, with why and who can, its lock never taken.
     for (const QString& file : {farm, folder + "Dale.db"}) ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
-    const QString why = QStringLiteral("It belongs to %1, who has not given you the right to change it. To change it, "
-                                       "ask %1 to let you write its file %2, then open it again.")
-                            .arg(UserAccountName(::geteuid()), farm);
+    const QString why =
+        QStringLiteral("Neither its file %2 nor its folder %3, where every change writes beside the Acrefield, may be "
+                       "written by you. The file belongs to %1, who has not given you the right to change it: ask %1 "
+                       "to let you write it. The folder belongs to %1: have it made writable for you. Then open the "
+                       "Acrefield again.")
+            .arg(UserAccountName(::geteuid()), farm, own.path());
     EXPECT_EQ(AsOtherUser([&] {
                 const FarmReminderScan scan = ScanFarmReminders(folder, kReminderFilterDue);
                 const bool named = scan.interruptedFarms.size() == 1 && scan.interruptedFarms[0].farm == "Hill" &&
